@@ -1,0 +1,12 @@
+// The entry point of the scriblo executable.
+
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+
+#include <cstdio>
+
+int main(int, char**) {
+    core::RunLoop::main().bindToCurrentThread();
+    std::puts("Scriblo: there is no window yet.");
+    return 0;
+}

@@ -1,0 +1,39 @@
+# Helpers that keep every folder's CMakeLists.txt a few lines long.
+
+# scriblo_library(<target> DEPS <targets...>)
+# One static library made of every .cpp under the current folder (sub-folders included unless
+# they have a CMakeLists.txt of their own). Headers are included by their path from the repository
+# root: #include "platform/core/RunLoop.h".
+function(scriblo_library target)
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    foreach(pattern ${ARG_EXCLUDE})
+        list(FILTER sources EXCLUDE REGEX "${pattern}")
+    endforeach()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# scriblo_test(<name> DEPS <targets...>)
+# One GoogleTest program made of every .cpp in the current test folder, run by CTest.
+function(scriblo_test name)
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    if(ARG_SOURCES)
+        set(sources ${ARG_SOURCES})
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} scriblo_testsupport GTest::gtest GTest::gmock)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+endfunction()
+
+# scriblo_bench(<name> DEPS <targets...>)
+# One Google Benchmark program; tools/bench runs them all.
+function(scriblo_bench name)
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+    set_property(GLOBAL APPEND PROPERTY SCRIBLO_BENCHES ${name})
+endfunction()

@@ -1,0 +1,104 @@
+#include "platform/core/Config.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Resources.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace core {
+
+namespace {
+
+// Reads a JSON object from a file; nullopt (with a log line) when absent, unreadable or not an object.
+std::optional<Value::Dictionary> readObject(const std::filesystem::path& path, bool logMissing) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (logMissing) log("Configuration: cannot read ", path.string(), "; using the defaults");
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = Value::fromJson(text.str());
+    if (!parsed || !parsed->dictionary()) {
+        log("Configuration: ", path.string(), " is not a JSON object; using the defaults");
+        return std::nullopt;
+    }
+    return *parsed->dictionary();
+}
+
+// Turns an environment text into the kind of the default it replaces.
+Value parseLike(const Value& model, const std::string& text) {
+    switch (model.kind()) {
+    case Value::Kind::Boolean: return Value(text == "1" || text == "true" || text == "yes" || text == "YES");
+    case Value::Kind::Integer:
+    case Value::Kind::Real: {
+        char* end = nullptr;
+        const double number = std::strtod(text.c_str(), &end);
+        if (end && *end == '\0' && end != text.c_str()) {
+            return model.kind() == Value::Kind::Integer ? Value(static_cast<std::int64_t>(number)) : Value(number);
+        }
+        return model;
+    }
+    default: return Value(text);
+    }
+}
+
+} // namespace
+
+Config& Config::shared() {
+    static Config* config = new Config();
+    return *config;
+}
+
+Config::Config() { reload(); }
+
+std::string Config::environmentName(std::string_view key) {
+    std::string name = "SCRIBLO_";
+    for (char c : key) name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(c) : '_');
+    return name;
+}
+
+void Config::reload() {
+    Value::Dictionary values;
+    if (auto path = Resources::pathForResource("config.default", "json")) {
+        if (auto defaults = readObject(*path, true)) values = std::move(*defaults);
+    } else {
+        log("Configuration: the resource config.default.json is missing");
+    }
+    const auto userFile = paths::configFile();
+    std::error_code error;
+    if (std::filesystem::exists(userFile, error)) {
+        if (auto user = readObject(userFile, true))
+            for (auto& [key, value] : *user) values[key] = std::move(value);
+    }
+    for (auto& [key, value] : values) {
+        if (const char* env = std::getenv(environmentName(key).c_str())) value = parseLike(value, env);
+    }
+    std::lock_guard lock(m_mutex);
+    m_values = std::move(values);
+}
+
+void Config::set(std::string key, Value value) {
+    std::lock_guard lock(m_mutex);
+    m_values[std::move(key)] = std::move(value);
+}
+
+Value Config::value(std::string_view key) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_values.find(std::string(key));
+    return it == m_values.end() ? Value() : it->second;
+}
+
+std::string Config::string(std::string_view key, std::string fallback) const {
+    return value(key).stringOr(std::move(fallback));
+}
+
+double Config::number(std::string_view key, double fallback) const { return value(key).doubleOr(fallback); }
+
+bool Config::boolean(std::string_view key, bool fallback) const { return value(key).boolOr(fallback); }
+
+} // namespace core

@@ -1,0 +1,120 @@
+#include "platform/core/Dispatch.h"
+
+#include "platform/core/Log.h"
+
+#include <exception>
+
+namespace core {
+
+WorkerPool::WorkerPool(unsigned threads) {
+    if (threads == 0) threads = 1;
+    m_threads.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (auto& thread : m_threads) thread.join();
+}
+
+WorkerPool& WorkerPool::shared() {
+    // Never destroyed: blocks may still be submitted while the process exits.
+    static WorkerPool* pool = new WorkerPool(std::max(2u, std::thread::hardware_concurrency()));
+    return *pool;
+}
+
+void WorkerPool::submit(Block block) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_blocks.push_back(std::move(block));
+    }
+    m_wake.notify_one();
+}
+
+void WorkerPool::waitIdle() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_blocks.empty() && m_running == 0; });
+}
+
+void WorkerPool::work() {
+    for (;;) {
+        Block block;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_blocks.empty(); });
+            if (m_blocks.empty()) return;
+            block = std::move(m_blocks.front());
+            m_blocks.pop_front();
+            ++m_running;
+        }
+        try {
+            block();
+        } catch (const std::exception& e) {
+            log("WorkerPool: a background block threw: ", e.what());
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            --m_running;
+            if (m_blocks.empty() && m_running == 0) m_idle.notify_all();
+        }
+    }
+}
+
+struct SerialQueue::State {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<Block> blocks;
+    bool draining = false;
+
+    static void drain(const std::shared_ptr<State>& state) {
+        for (;;) {
+            Block block;
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->blocks.empty()) {
+                    state->draining = false;
+                    state->idle.notify_all();
+                    return;
+                }
+                block = std::move(state->blocks.front());
+                state->blocks.pop_front();
+            }
+            try {
+                block();
+            } catch (const std::exception& e) {
+                log("SerialQueue: a block threw: ", e.what());
+            }
+        }
+    }
+};
+
+SerialQueue::SerialQueue() : m_state(std::make_shared<State>()) {}
+
+void SerialQueue::async(Block block) {
+    bool start = false;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->blocks.push_back(std::move(block));
+        if (!m_state->draining) start = m_state->draining = true;
+    }
+    if (start) WorkerPool::shared().submit([state = m_state] { State::drain(state); });
+}
+
+void SerialQueue::waitIdle() {
+    std::unique_lock lock(m_state->mutex);
+    m_state->idle.wait(lock, [this] { return !m_state->draining && m_state->blocks.empty(); });
+}
+
+void dispatchMain(Block block) { RunLoop::main().post(std::move(block)); }
+
+TimerPtr dispatchMainAfter(double delay, Block block) { return RunLoop::main().postAfter(delay, std::move(block)); }
+
+void dispatchBackground(Block block) { WorkerPool::shared().submit(std::move(block)); }
+
+bool isMainThread() { return RunLoop::main().isCurrentThread(); }
+
+} // namespace core

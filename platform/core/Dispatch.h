@@ -1,0 +1,60 @@
+#pragma once
+// Queues. The main queue is the main run loop; the "high-priority background queue" is a pool of
+// worker threads; a SerialQueue runs its blocks one at a time, in order, on that pool.
+
+#include "platform/core/RunLoop.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace core {
+
+class WorkerPool {
+public:
+    explicit WorkerPool(unsigned threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // The process-wide pool, one thread per core.
+    static WorkerPool& shared();
+
+    void submit(Block block);
+    // Blocks the caller until every submitted block has finished (tests, shutdown).
+    void waitIdle();
+    unsigned threadCount() const { return static_cast<unsigned>(m_threads.size()); }
+
+private:
+    void work();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Block> m_blocks;
+    std::vector<std::thread> m_threads;
+    unsigned m_running = 0;
+    bool m_stopping = false;
+};
+
+// Blocks run one after another, in submission order, on the shared pool.
+class SerialQueue {
+public:
+    SerialQueue();
+    void async(Block block);
+    void waitIdle();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+void dispatchMain(Block block);
+TimerPtr dispatchMainAfter(double delay, Block block);
+void dispatchBackground(Block block);
+bool isMainThread();
+
+} // namespace core

@@ -1,0 +1,95 @@
+#pragma once
+// The main run loop: one thread (the main thread) runs posted blocks, timers and delayed blocks in
+// order. Posting is safe from any thread. The window host calls run(); tests call runUntilIdle()
+// or advance a ManualClock, which drives the timers here.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace core {
+
+using Block = std::function<void()>;
+
+class Timer;
+using TimerPtr = std::shared_ptr<Timer>;
+
+class RunLoop {
+public:
+    static RunLoop& main();
+
+    // The thread that runs this loop; the first thread to ask for main() unless rebound.
+    void bindToCurrentThread();
+    bool isCurrentThread() const;
+
+    // Runs block on this loop's thread after everything posted before it.
+    void post(Block block);
+    // Runs block once, delay seconds from now (by Clock::current()); the returned timer cancels it.
+    TimerPtr postAfter(double delay, Block block);
+
+    // Runs every block and timer that is ready now, including those they post, until none is.
+    // Returns how many ran.
+    std::size_t runUntilIdle();
+    // Runs for the given time: waits on the system clock, or advances an installed ManualClock.
+    void runFor(double seconds);
+    // Runs until stop() is called (the window host's loop).
+    void run();
+    void stop();
+
+    // The earliest fire time of a scheduled timer, in Clock::current() seconds.
+    std::optional<double> nextFireTime() const;
+    // Drops every scheduled timer (tests, between cases).
+    void cancelAllTimers();
+
+private:
+    friend class Timer;
+    RunLoop() = default;
+
+    void schedule(const TimerPtr& timer, double fireTime);
+    void unschedule(Timer* timer);
+    bool runOne();
+    void waitForWork(double deadline);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Block> m_blocks;
+    // Ordered by fire time, then by scheduling order.
+    std::map<std::pair<double, std::uint64_t>, TimerPtr> m_timers;
+    std::uint64_t m_sequence = 0;
+    std::thread::id m_thread = std::this_thread::get_id();
+    bool m_stopRequested = false;
+};
+
+// A one-shot or repeating timer on the main run loop. The run loop keeps a scheduled timer alive
+// until it is invalidated or (one-shot) has fired; the caller may keep the pointer to invalidate it.
+class Timer : public std::enable_shared_from_this<Timer> {
+public:
+    using Action = std::function<void(Timer&)>;
+
+    [[nodiscard("keep the timer to invalidate it")]] static TimerPtr scheduledTimer(double interval, bool repeats,
+                                                                                    Action action);
+
+    void invalidate();
+    bool isValid() const { return m_valid; }
+    double timeInterval() const { return m_interval; }
+    // Runs the action now; a repeating timer keeps its schedule, a one-shot one is invalidated.
+    void fire();
+
+private:
+    friend class RunLoop;
+    Timer(double interval, bool repeats, Action action);
+
+    double m_interval;
+    bool m_repeats;
+    Action m_action;
+    bool m_valid = true;
+    std::optional<std::pair<double, std::uint64_t>> m_key;
+};
+
+} // namespace core

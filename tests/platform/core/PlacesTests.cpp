@@ -1,0 +1,168 @@
+#include "platform/core/Config.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Random.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/core/Uuid.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace core;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+TEST(Paths, DataFolderFollowsTheEnvironmentInOrder) {
+    TempDir dir;
+    {
+        ScopedEnv home("SCRIBLO_HOME", (dir.path() / "home").string());
+        EXPECT_EQ(paths::dataFolder(), dir.path() / "home");
+        EXPECT_EQ(paths::documentsFolder(), dir.path() / "home" / "Documents");
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "home" / "Documents"));
+    }
+    ScopedEnv noHome("SCRIBLO_HOME", "");
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", (dir.path() / "xdg").string());
+        EXPECT_EQ(paths::dataFolder(), dir.path() / "xdg" / "scriblo");
+    }
+    ScopedEnv noXdg("XDG_DATA_HOME", "");
+    ScopedEnv user("HOME", (dir.path() / "user").string());
+    EXPECT_EQ(paths::dataFolder(), dir.path() / "user" / ".local/share/scriblo");
+}
+
+TEST(Paths, ChildPathRefusesAnythingButOneComponent) {
+    const std::filesystem::path folder = "/data/Projects";
+    EXPECT_EQ(*paths::childPath(folder, "20261214-ABC"), folder / "20261214-ABC");
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc"}) EXPECT_FALSE(paths::childPath(folder, bad).ok()) << bad;
+}
+
+TEST(Resources, FindsByNameTypeAndSubfolder) {
+    TempDir dir;
+    writeFile(dir.path() / "Filters.plist", "a");
+    writeFile(dir.path() / "overlays/snow_1.jpg", "b");
+    writeFile(dir.path() / "fr.lproj/Localizable.json", "{}");
+    ScopedEnv env("SCRIBLO_RESOURCES", dir.path().string());
+    Resources::reload();
+    EXPECT_EQ(Resources::pathForResource("Filters", "plist"), dir.path() / "Filters.plist");
+    EXPECT_EQ(Resources::pathForResource("snow_1", "jpg"), dir.path() / "overlays/snow_1.jpg");
+    EXPECT_EQ(Resources::pathForResource("Localizable", "json", "fr.lproj"), dir.path() / "fr.lproj/Localizable.json");
+    EXPECT_EQ(Resources::pathForResource("Filters", "json"), std::nullopt);
+    EXPECT_EQ(Resources::pathForResource("Missing", "plist"), std::nullopt);
+    // The real resources are found after the test folder.
+    EXPECT_TRUE(Resources::pathForResource("config.default", "json").has_value());
+    Resources::reload();
+}
+
+TEST(Resources, InfoValues) {
+    EXPECT_EQ(Resources::infoValue("CFBundleExecutable"), "scriblo");
+    EXPECT_FALSE(Resources::infoValue("CFBundleShortVersionString").empty());
+    EXPECT_FALSE(Resources::infoValue("CFBundleVersion").empty());
+    EXPECT_EQ(Resources::infoValue("NoSuchKey"), "");
+}
+
+TEST(Localization, TableLookupAndMissingKeyReturnsTheKey) {
+    TempDir dir;
+    writeFile(dir.path() / "de.lproj/Localizable.json", R"({"Cancel": "Abbrechen", "Bad": 3})");
+    ScopedEnv env("SCRIBLO_RESOURCES", dir.path().string());
+    ScopedEnv lang("LC_ALL", "de_DE.UTF-8");
+    Resources::reload();
+    reloadLocalization();
+    EXPECT_EQ(localizedString("Cancel"), "Abbrechen");
+    EXPECT_EQ(localizedString("Not translated"), "Not translated");
+    EXPECT_EQ(localizedString("Bad"), "Bad");
+    Resources::reload();
+    reloadLocalization();
+}
+
+TEST(Locale, ParsesPosixNames) {
+    struct Case { const char* name; const char* language; const char* country; };
+    const Case cases[] = {{"en_US.UTF-8", "en", "US"}, {"pt_BR", "pt", "BR"}, {"de", "de", ""},
+                          {"C", "en", ""}, {"POSIX", "en", ""}, {"sr_RS@latin", "sr", "RS"}, {"", "en", ""}};
+    for (const auto& c : cases) {
+        const Locale locale = Locale::fromPosix(c.name);
+        EXPECT_EQ(locale.languageCode, c.language) << c.name;
+        EXPECT_EQ(locale.countryCode, c.country) << c.name;
+    }
+}
+
+TEST(Config, UserFileAndEnvironmentOverrideDefaults) {
+    TempDir dir;
+    writeFile(dir.path() / "scriblo/config.json", R"({"idiom": "tablet", "extra": 5})");
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    ScopedEnv version("SCRIBLO_SYSTEMVERSION", "12.4");
+    Config::shared().reload();
+    EXPECT_EQ(Config::shared().string("idiom"), "tablet");
+    EXPECT_EQ(Config::shared().number("extra"), 5);
+    EXPECT_EQ(Config::shared().string("systemVersion"), "12.4");
+    EXPECT_EQ(SystemInfo::shared().idiom(), Idiom::Pad);
+    EXPECT_FALSE(SystemInfo::shared().systemVersionAtLeast(13));
+}
+
+TEST(Config, MissingOrMalformedUserFileFallsBackToDefaults) {
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    Config::shared().reload();
+    EXPECT_EQ(Config::shared().string("systemVersion"), "13.0");
+    for (const char* bad : {"{not json", "[1, 2]", "\"text\""}) {
+        writeFile(dir.path() / "scriblo/config.json", bad);
+        Config::shared().reload();
+        EXPECT_EQ(Config::shared().string("systemVersion"), "13.0") << bad;
+        EXPECT_EQ(Config::shared().string("idiom"), "phone") << bad;
+    }
+}
+
+TEST(Config, EnvironmentNames) {
+    EXPECT_EQ(Config::environmentName("stock.pixabayKey"), "SCRIBLO_STOCK_PIXABAYKEY");
+    EXPECT_EQ(Config::environmentName("systemVersion"), "SCRIBLO_SYSTEMVERSION");
+}
+
+TEST(SystemInfo, OverridesAndDefaults) {
+    auto& info = SystemInfo::shared();
+    Config::shared().reload();
+    EXPECT_EQ(info.systemVersion(), "13.0");
+    EXPECT_TRUE(info.systemVersionAtLeast(13, 0));
+    EXPECT_FALSE(info.systemVersionAtLeast(13, 1));
+    EXPECT_GT(info.physicalMemory(), 0u);
+    info.setSystemVersion("10.3");
+    info.setMachineIdentifier("iPhone7,2");
+    info.setPhysicalMemory(1u << 30);
+    EXPECT_FALSE(info.systemVersionAtLeast(11));
+    EXPECT_TRUE(info.systemVersionAtLeast(10, 3));
+    EXPECT_EQ(info.machineIdentifier(), "iPhone7,2");
+    EXPECT_EQ(info.physicalMemory(), 1u << 30);
+    info.resetOverrides();
+    EXPECT_EQ(info.systemVersion(), "13.0");
+}
+
+TEST(Uuid, UpperCaseVersion4AndUnique) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string uuid = uuidString();
+        EXPECT_TRUE(isUuidString(uuid)) << uuid;
+        EXPECT_EQ(uuid[14], '4');
+        for (char c : uuid) EXPECT_FALSE(std::islower(static_cast<unsigned char>(c)));
+        seen.insert(uuid);
+    }
+    EXPECT_EQ(seen.size(), 1000u);
+    EXPECT_FALSE(isUuidString("../../etc/passwd-aaaaaaaaaaaaaaaaaaaaaaa"));
+}
+
+TEST(Random, SeededSourceRepeatsAndUniformStaysInRange) {
+    SeededRandom a(42), b(42);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.uniform(7), b.uniform(7));
+    for (std::uint32_t bound : {0u, 1u, 2u, 3u, 1000u}) {
+        for (int i = 0; i < 200; ++i) {
+            const auto r = a.uniform(bound);
+            EXPECT_LT(r, std::max(bound, 1u));
+        }
+    }
+    RandomSource::install(std::make_shared<SeededRandom>(1));
+    const auto first = RandomSource::shared().next32();
+    RandomSource::install(std::make_shared<SeededRandom>(1));
+    EXPECT_EQ(RandomSource::shared().next32(), first);
+    RandomSource::install(nullptr);
+}

@@ -1,0 +1,128 @@
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+using namespace core;
+
+TEST(RunLoop, BlocksRunInPostingOrderIncludingThosePostedWhileRunning) {
+    std::vector<int> order;
+    dispatchMain([&] {
+        order.push_back(1);
+        dispatchMain([&] { order.push_back(4); });
+    });
+    dispatchMain([&] { order.push_back(2); });
+    dispatchMain([&] { order.push_back(3); });
+    EXPECT_EQ(RunLoop::main().runUntilIdle(), 4u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(RunLoop, DelayedBlockFiresAtItsManualClockTime) {
+    ManualClockScope time;
+    std::vector<double> firedAt;
+    dispatchMainAfter(0.5, [&] { firedAt.push_back(time.clock().now()); });
+    dispatchMainAfter(0.1, [&] { firedAt.push_back(time.clock().now()); });
+    time.advance(0.09);
+    EXPECT_TRUE(firedAt.empty());
+    time.advance(1.0);
+    EXPECT_EQ(firedAt, (std::vector<double>{0.1, 0.5}));
+}
+
+TEST(RunLoop, CancelledDelayedBlockNeverRuns) {
+    ManualClockScope time;
+    bool ran = false;
+    auto handle = dispatchMainAfter(0.5, [&] { ran = true; });
+    handle->invalidate();
+    time.advance(1.0);
+    EXPECT_FALSE(ran);
+}
+
+TEST(RunLoop, RepeatingTimerFiresEveryIntervalUntilInvalidated) {
+    ManualClockScope time;
+    std::vector<double> fires;
+    auto timer = Timer::scheduledTimer(10.0, true, [&](Timer&) { fires.push_back(time.clock().now()); });
+    time.advance(35.0);
+    EXPECT_EQ(fires, (std::vector<double>{10.0, 20.0, 30.0}));
+    timer->invalidate();
+    time.advance(100.0);
+    EXPECT_EQ(fires.size(), 3u);
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST(RunLoop, TimerMayInvalidateItselfFromItsOwnAction) {
+    ManualClockScope time;
+    int count = 0;
+    auto timer = Timer::scheduledTimer(0.1, true, [&](Timer& t) {
+        if (++count == 3) t.invalidate();
+    });
+    time.advance(10.0);
+    EXPECT_EQ(count, 3);
+}
+
+TEST(RunLoop, OneShotTimerIsInvalidAfterFiringAndFireRunsItEarly) {
+    ManualClockScope time;
+    int count = 0;
+    auto timer = Timer::scheduledTimer(1.0, false, [&](Timer&) { ++count; });
+    timer->fire();
+    EXPECT_EQ(count, 1);
+    EXPECT_FALSE(timer->isValid());
+    time.advance(2.0);
+    EXPECT_EQ(count, 1);
+}
+
+TEST(RunLoop, ManualClockDatesAdvanceWithTheClock) {
+    ManualClockScope time;
+    const Date start = Date::now();
+    time.advance(86400);
+    EXPECT_DOUBLE_EQ(Date::now().timeIntervalSince(start), 86400);
+}
+
+TEST(RunLoop, PostingFromWorkerThreadsIsSafeAndEveryBlockRunsOnTheMainThread) {
+    std::atomic<int> offMain{0};
+    int ran = 0;
+    constexpr int kThreads = 8, kPerThread = 200;
+    for (int t = 0; t < kThreads; ++t) {
+        dispatchBackground([&] {
+            for (int i = 0; i < kPerThread; ++i)
+                dispatchMain([&] {
+                    if (!isMainThread()) ++offMain;
+                    ++ran;
+                });
+        });
+    }
+    WorkerPool::shared().waitIdle();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(ran, kThreads * kPerThread);
+    EXPECT_EQ(offMain.load(), 0);
+}
+
+TEST(RunLoop, RunForOnTheSystemClockWakesForAPostFromAnotherThread) {
+    bool ran = false;
+    std::thread poster([] { dispatchMain([] {}); });
+    dispatchMainAfter(0.02, [&] { ran = true; });
+    RunLoop::main().runFor(0.05);
+    poster.join();
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(ran);
+}
+
+TEST(SerialQueue, RunsBlocksOneAtATimeInOrder) {
+    SerialQueue queue;
+    std::vector<int> order;
+    std::atomic<int> inside{0};
+    bool overlapped = false;
+    for (int i = 0; i < 100; ++i)
+        queue.async([&, i] {
+            if (inside.fetch_add(1) != 0) overlapped = true;
+            order.push_back(i);
+            inside.fetch_sub(1);
+        });
+    queue.waitIdle();
+    ASSERT_EQ(order.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_FALSE(overlapped);
+}

@@ -1,0 +1,18 @@
+// The main() of every test program: the test thread is the main thread, and every program runs with
+// its own empty data folder so no test reads or writes the user's files.
+
+#include "platform/core/RunLoop.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    core::RunLoop::main().bindToCurrentThread();
+    testing_support::TempDir home;
+    setenv("SCRIBLO_HOME", (home.path() / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,60 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::random_device device;
+    for (;;) {
+        m_path = fs::temp_directory_path() / ("scriblo-test-" + std::to_string(getpid()) + "-" + std::to_string(device()));
+        if (fs::create_directories(m_path)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code error;
+    fs::remove_all(m_path, error);
+}
+
+ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::move(name)) {
+    if (const char* old = std::getenv(m_name.c_str())) {
+        m_had = true;
+        m_old = old;
+    }
+    setenv(m_name.c_str(), value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+    else unsetenv(m_name.c_str());
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& contents) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+fs::path testData(const std::string& relative) {
+#ifdef SCRIBLO_TEST_DATA
+    return fs::path(SCRIBLO_TEST_DATA) / relative;
+#else
+    return fs::path("tests/data") / relative;
+#endif
+}
+
+} // namespace testing_support
