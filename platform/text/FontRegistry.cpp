@@ -99,8 +99,11 @@ const FontFace* FontRegistry::systemFace(std::string_view name) {
     const FontFace* face = nullptr;
     for (int i = 0; set && i < set->nfont && !face; ++i) {
         FcChar8* file = nullptr;
+        FcChar8* found = nullptr;
         int index = 0;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &found) != FcResultMatch ||
+            owned != reinterpret_cast<const char*>(found))
             continue;
         FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
         auto opened = openFace(reinterpret_cast<const char*>(file), index, 0, false);
