@@ -111,6 +111,7 @@ core::Result<std::shared_ptr<FaceFile>> FaceFile::open(FT_Library library, const
     file->m_ftFace = face;
     file->m_path = path;
     file->m_unitsPerEm = face->units_per_EM;
+    file->m_hasColorGlyphs = FT_HAS_COLOR(face);
     if (const char* name = FT_Get_Postscript_Name(face))
         file->m_postScriptName = name;
 

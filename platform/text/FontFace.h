@@ -45,6 +45,8 @@ public:
     // The PostScript name stored in the file (not the name the application asks for).
     const std::string& postScriptName() const { return m_postScriptName; }
     double unitsPerEm() const { return m_unitsPerEm; }
+    // Colour (bitmap or layered) glyphs, which Cairo draws from its glyph cache, not as paths.
+    bool hasColorGlyphs() const { return m_hasColorGlyphs; }
 
     // Glyph of a character in this file's cmap, 0 when it has none.
     uint32_t glyphForCharacter(char32_t c) const;
@@ -59,6 +61,7 @@ private:
     std::filesystem::path m_path;
     std::string m_postScriptName;
     double m_unitsPerEm = 1000;
+    bool m_hasColorGlyphs = false;
 };
 
 // Vertical metrics in em units; ascender > 0, descender < 0.

@@ -48,10 +48,17 @@ void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, Point baselin
         if (face) {
             selectFace(cr, *face, size);
             std::lock_guard guard(face->file().lock());
-            if (mode == Mode::Fill)
-                cairo_show_glyphs(cr, batch.data(), int(batch.size()));
-            else
+            if (mode == Mode::Path) {
                 cairo_glyph_path(cr, batch.data(), int(batch.size()));
+            } else if (face->file().hasColorGlyphs()) {
+                cairo_show_glyphs(cr, batch.data(), int(batch.size()));
+            } else {
+                // Filled as paths: Cairo's glyph cache puts glyphs at whole pixels, which would
+                // move the drawn ink up to half a pixel away from the measured ink.
+                cairo_new_path(cr);
+                cairo_glyph_path(cr, batch.data(), int(batch.size()));
+                cairo_fill(cr);
+            }
         }
         start = end;
     }
