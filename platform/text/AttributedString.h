@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/text/Font.h"
-#include "platform/text/Geometry.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Geometry.h"
 
 namespace txt {
 
@@ -24,9 +25,9 @@ struct ParagraphStyle {
 
 struct TextAttributes {
     FontPtr font; // none: the system font at 12 points
-    Color foregroundColor{0, 0, 0, 1};
+    gfx::Color foregroundColor{0, 0, 0, 1};
     double kern = 0; // extra advance in points after every character
-    std::optional<Color> backgroundColor;
+    std::optional<gfx::Color> backgroundColor;
     ParagraphStyle paragraphStyle;
 };
 

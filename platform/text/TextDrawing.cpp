@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -34,7 +35,8 @@ void selectFace(cairo_t* cr, const FontFace& face, double size) {
 enum class Mode { Fill, Path };
 
 // Glyphs are positioned relative to `baseline`; consecutive glyphs of one face go to Cairo at once.
-void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, Point baseline, Mode mode) {
+// In Path mode the outlines are added to the current path.
+void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, gfx::Point baseline, Mode mode) {
     std::vector<cairo_glyph_t> batch;
     for (size_t start = 0; start < glyphs.size();) {
         const FontFace* face = glyphs[start].face;
@@ -64,37 +66,74 @@ void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, Point baselin
     }
 }
 
-} // namespace
-
-void drawGlyphRun(cairo_t* cr, const Font& font, const GlyphRun& run, Point baseline, const Color& color) {
-    if (run.glyphs.empty())
+void fill(cairo_t* cr, const Font& font, std::span<const Glyph> glyphs, gfx::Point baseline, const gfx::Color& color,
+          double alpha) {
+    if (glyphs.empty())
         return;
     cairo_save(cr);
-    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
-    emit(cr, font.pointSize(), run.glyphs, baseline, Mode::Fill);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, std::clamp(color.alpha, 0.0, 1.0) * alpha);
+    emit(cr, font.pointSize(), glyphs, baseline, Mode::Fill);
     cairo_restore(cr);
 }
 
-void drawText(cairo_t* cr, const Font& font, std::u16string_view text, Point baseline, const Color& color,
-              double kern) {
-    drawGlyphRun(cr, font, layoutGlyphs(font, text, kern), baseline, color);
-}
-
-void drawGlyph(cairo_t* cr, const Font& font, const Glyph& glyph, Point origin, const Color& color) {
+Glyph atOrigin(const Glyph& glyph) {
     Glyph placed = glyph;
     placed.x = 0;
-    cairo_save(cr);
-    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
-    emit(cr, font.pointSize(), std::span<const Glyph>(&placed, 1), origin, Mode::Fill);
-    cairo_restore(cr);
+    return placed;
 }
 
-void appendGlyphPath(cairo_t* cr, const Font& font, const Glyph& glyph, Point origin) {
-    Glyph placed = glyph;
-    placed.x = 0;
-    cairo_save(cr);
+} // namespace
+
+void drawGlyphRun(cairo_t* cr, const Font& font, const GlyphRun& run, gfx::Point baseline, const gfx::Color& color) {
+    fill(cr, font, run.glyphs, baseline, color, 1);
+}
+
+void drawGlyphRun(gfx::Context& context, const Font& font, const GlyphRun& run, gfx::Point baseline,
+                  const gfx::Color& color) {
+    fill(context.cairo(), font, run.glyphs, baseline, color, context.alpha());
+}
+
+void drawText(gfx::Context& context, const Font& font, std::u16string_view text, gfx::Point baseline,
+              const gfx::Color& color, double kern) {
+    drawGlyphRun(context, font, layoutGlyphs(font, text, kern), baseline, color);
+}
+
+void drawGlyph(gfx::Context& context, const Font& font, const Glyph& glyph, gfx::Point origin,
+               const gfx::Color& color) {
+    Glyph placed = atOrigin(glyph);
+    fill(context.cairo(), font, std::span<const Glyph>(&placed, 1), origin, color, context.alpha());
+}
+
+gfx::Path glyphPath(const Font& font, const Glyph& glyph, gfx::Point origin) {
+    // A scratch context only to let Cairo flatten nothing and hand back the outline.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    Glyph placed = atOrigin(glyph);
     emit(cr, font.pointSize(), std::span<const Glyph>(&placed, 1), origin, Mode::Path);
-    cairo_restore(cr);
+    gfx::Path path;
+    cairo_path_t* outline = cairo_copy_path(cr);
+    for (int i = 0; outline->status == CAIRO_STATUS_SUCCESS && i < outline->num_data;
+         i += outline->data[i].header.length) {
+        const cairo_path_data_t* d = &outline->data[i];
+        switch (d->header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            path.moveTo({d[1].point.x, d[1].point.y});
+            break;
+        case CAIRO_PATH_LINE_TO:
+            path.lineTo({d[1].point.x, d[1].point.y});
+            break;
+        case CAIRO_PATH_CURVE_TO:
+            path.curveTo({d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y}, {d[3].point.x, d[3].point.y});
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            path.close();
+            break;
+        }
+    }
+    cairo_path_destroy(outline);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return path;
 }
 
 } // namespace txt

@@ -1,12 +1,14 @@
 #pragma once
-// Drawing shaped text with Cairo. Glyphs are drawn unhinted, at exactly the positions measuring
+// Drawing shaped text. Glyphs are filled as unhinted outlines at exactly the positions measuring
 // uses (TextMeasure.h), so the drawn ink is the measured ink. Points are in the context's user
-// space, y down; each call leaves the context's state as it found it (the path excepted for
-// appendGlyphPath).
+// space, y down; the context's global alpha and blend mode apply, and its state is left as it was.
 
 #include <string_view>
 
-#include "platform/text/Geometry.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Context.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Path.h"
 #include "platform/text/TextMeasure.h"
 
 typedef struct _cairo cairo_t;
@@ -14,14 +16,19 @@ typedef struct _cairo cairo_t;
 namespace txt {
 
 // One line with its baseline origin at `baseline`.
-void drawText(cairo_t* cr, const Font& font, std::u16string_view text, Point baseline, const Color& color,
-              double kern = 0);
-void drawGlyphRun(cairo_t* cr, const Font& font, const GlyphRun& run, Point baseline, const Color& color);
+void drawText(gfx::Context& context, const Font& font, std::u16string_view text, gfx::Point baseline,
+              const gfx::Color& color, double kern = 0);
+void drawGlyphRun(gfx::Context& context, const Font& font, const GlyphRun& run, gfx::Point baseline,
+                  const gfx::Color& color);
 
 // A single glyph with its origin (pen position on the baseline, before the glyph's offsets) at
 // `origin`. Draw it under a rotation to set glyphs on a curve.
-void drawGlyph(cairo_t* cr, const Font& font, const Glyph& glyph, Point origin, const Color& color);
-// Adds the glyph's outline to the current path.
-void appendGlyphPath(cairo_t* cr, const Font& font, const Glyph& glyph, Point origin);
+void drawGlyph(gfx::Context& context, const Font& font, const Glyph& glyph, gfx::Point origin,
+               const gfx::Color& color);
+// The glyph's outline placed the same way.
+gfx::Path glyphPath(const Font& font, const Glyph& glyph, gfx::Point origin);
+
+// For code that draws with Cairo directly (the colour's alpha is used as given).
+void drawGlyphRun(cairo_t* cr, const Font& font, const GlyphRun& run, gfx::Point baseline, const gfx::Color& color);
 
 } // namespace txt

@@ -196,14 +196,15 @@ TextLayout::TextLayout(const AttributedString& text, double maxWidth) {
     m_size.height = top;
 }
 
-Rect boundingRect(const AttributedString& text, Size size) {
+gfx::Rect boundingRect(const AttributedString& text, gfx::Size size) {
     TextLayout layout(text, size.width);
-    return Rect{{0, 0}, layout.size()};
+    return gfx::Rect{{0, 0}, layout.size()};
 }
 
 namespace {
 
-void drawLine(cairo_t* cr, const AttributedString& text, const LayoutLine& line, double x, double top) {
+void drawLine(gfx::Context& context, const AttributedString& text, const LayoutLine& line, double x, double top) {
+    cairo_t* cr = context.cairo();
     const double baseline = top + line.ascent;
     std::u16string_view s(text.string());
     forEachPiece(text, line.start, line.end, [&](const Piece& piece) {
@@ -214,27 +215,28 @@ void drawLine(cairo_t* cr, const AttributedString& text, const LayoutLine& line,
         GlyphRun run = layoutGlyphs(*font, slice, piece.attributes->kern);
         if (const auto& background = piece.attributes->backgroundColor) {
             cairo_save(cr);
-            cairo_set_source_rgba(cr, background->red, background->green, background->blue, background->alpha);
+            cairo_set_source_rgba(cr, background->red, background->green, background->blue,
+                                  std::clamp(background->alpha, 0.0, 1.0) * context.alpha());
             cairo_rectangle(cr, x, top, run.width, line.height());
             cairo_fill(cr);
             cairo_restore(cr);
         }
-        drawGlyphRun(cr, *font, run, Point{x, baseline}, piece.attributes->foregroundColor);
+        drawGlyphRun(context, *font, run, gfx::Point{x, baseline}, piece.attributes->foregroundColor);
         x += run.width;
     });
 }
 
 } // namespace
 
-void drawAttributedString(cairo_t* cr, const AttributedString& text, Point point) {
+void drawAttributedString(gfx::Context& context, const AttributedString& text, gfx::Point point) {
     if (text.empty())
         return;
     LayoutLine line{0, text.length()};
     setVerticalMetrics(text, line);
-    drawLine(cr, text, line, point.x, point.y);
+    drawLine(context, text, line, point.x, point.y);
 }
 
-void drawAttributedString(cairo_t* cr, const AttributedString& text, const Rect& rect) {
+void drawAttributedString(gfx::Context& context, const AttributedString& text, const gfx::Rect& rect) {
     TextLayout layout(text, rect.size.width);
     for (const LayoutLine& line : layout.lines()) {
         double offset = 0;
@@ -248,7 +250,7 @@ void drawAttributedString(cairo_t* cr, const AttributedString& text, const Rect&
         default:
             break;
         }
-        drawLine(cr, text, line, rect.origin.x + offset, rect.origin.y + line.top);
+        drawLine(context, text, line, rect.origin.x + offset, rect.origin.y + line.top);
     }
 }
 

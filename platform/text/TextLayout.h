@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/text/AttributedString.h"
-#include "platform/text/Geometry.h"
-
-typedef struct _cairo cairo_t;
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Context.h"
+#include "platform/gfx/Geometry.h"
 
 namespace txt {
 
@@ -34,23 +34,23 @@ public:
 
     const std::vector<LayoutLine>& lines() const { return m_lines; }
     // The widest line and the sum of the line heights.
-    Size size() const { return m_size; }
+    gfx::Size size() const { return m_size; }
 
 private:
     std::vector<LayoutLine> m_lines;
-    Size m_size;
+    gfx::Size m_size;
 };
 
 // The bounding rectangle of the text laid out within `size.width`, with its origin at {0, 0}
 // (the line-fragment origin); the height is not limited.
-Rect boundingRect(const AttributedString& text, Size size);
+gfx::Rect boundingRect(const AttributedString& text, gfx::Size size);
 
 // Draws the text as a single line (no wrapping, alignment has no effect) with the top-left corner
 // of the line at `point`: the baseline lies at point.y plus the line's ascent.
-void drawAttributedString(cairo_t* cr, const AttributedString& text, Point point);
+void drawAttributedString(gfx::Context& context, const AttributedString& text, gfx::Point point);
 
 // Draws the text laid out within rect.width, from rect's top, each line aligned by its
 // paragraph's alignment (justified lines are set flush left).
-void drawAttributedString(cairo_t* cr, const AttributedString& text, const Rect& rect);
+void drawAttributedString(gfx::Context& context, const AttributedString& text, const gfx::Rect& rect);
 
 } // namespace txt

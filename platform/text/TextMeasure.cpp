@@ -18,7 +18,7 @@ LineMetrics measureLine(const Font& font, std::u16string_view text, double kern)
     return metrics;
 }
 
-Rect inkBounds(const Font& font, std::u16string_view text, double kern) {
+gfx::Rect inkBounds(const Font& font, std::u16string_view text, double kern) {
     auto shaped = shapeText(font.face(), text);
     const double size = font.pointSize();
     // The pen runs in em units with the kern converted, so the union is scaled once at the end.
@@ -38,7 +38,7 @@ Rect inkBounds(const Font& font, std::u16string_view text, double kern) {
     }
     if (!(x1 > x0))
         return {};
-    return Rect{{x0 * size, y0 * size}, {(x1 - x0) * size, (y1 - y0) * size}};
+    return gfx::Rect{{x0 * size, y0 * size}, {(x1 - x0) * size, (y1 - y0) * size}};
 }
 
 GlyphRun layoutGlyphs(const Font& font, std::u16string_view text, double kern) {
@@ -58,7 +58,7 @@ GlyphRun layoutGlyphs(const Font& font, std::u16string_view text, double kern) {
         glyph.yOffset = shapedGlyph.yOffset * size;
         if (!shapedGlyph.box.empty()) {
             const EmBox& box = shapedGlyph.box;
-            glyph.ink = Rect{{box.x0 * size, box.y0 * size}, {(box.x1 - box.x0) * size, (box.y1 - box.y0) * size}};
+            glyph.ink = gfx::Rect{{box.x0 * size, box.y0 * size}, {(box.x1 - box.x0) * size, (box.y1 - box.y0) * size}};
         }
         pen += glyph.advance;
         run.glyphs.push_back(glyph);

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/text/Font.h"
-#include "platform/text/Geometry.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Geometry.h"
 
 namespace txt {
 
@@ -28,7 +29,7 @@ LineMetrics measureLine(const Font& font, std::u16string_view text, double kern 
 // The ink of a line: the union of the glyphs' outline boxes at their pen positions, in points,
 // y up, relative to the line's origin on the baseline. origin.y is the bottom of the ink (negative
 // with descenders). Glyphs without an outline add nothing; no ink gives {0, 0, 0, 0}.
-Rect inkBounds(const Font& font, std::u16string_view text, double kern = 0);
+gfx::Rect inkBounds(const Font& font, std::u16string_view text, double kern = 0);
 
 // One glyph of a shaped line, in points, for code that places glyphs itself (text on an arc).
 struct Glyph {
@@ -39,7 +40,7 @@ struct Glyph {
     double advance = 0;   // the glyph's own advance plus the kern if it ends a character
     double xOffset = 0;   // from the pen position
     double yOffset = 0;   // y up
-    Rect ink;             // outline box relative to the glyph's origin (pen + offsets), y up
+    gfx::Rect ink;             // outline box relative to the glyph's origin (pen + offsets), y up
 };
 
 struct GlyphRun {

@@ -85,7 +85,7 @@ TEST(FontRegistry, NamesSharingAFileShareOneFace) {
     EXPECT_EQ(upright->face().slant(), 0);
     EXPECT_GT(oblique->face().slant(), 0.2);
     // The oblique leans right: same advance, the top of an "l" moves right by slant * height.
-    Rect a = inkBounds(*upright, u"l"), b = inkBounds(*oblique, u"l");
+    gfx::Rect a = inkBounds(*upright, u"l"), b = inkBounds(*oblique, u"l");
     EXPECT_DOUBLE_EQ(measureLine(*upright, u"l").width, measureLine(*oblique, u"l").width);
     EXPECT_NEAR(b.size.width - a.size.width, oblique->face().slant() * a.size.height, 0.05);
 }

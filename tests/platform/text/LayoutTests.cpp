@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <limits>
 
+#include "platform/gfx/Image.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/text/TextLayout.h"
 #include "platform/text/TextMeasure.h"
@@ -62,7 +61,7 @@ TEST(Layout, WrapsWordsWithinTheWidth) {
         SCOPED_TRACE(testing::PrintToString(std::vector<char16_t>(c.text.begin(), c.text.end())));
         AttributedString text = plain(c.text, 20, c.mode);
         EXPECT_EQ(lineTexts(text, c.width), c.lines);
-        Rect rect = boundingRect(text, Size{c.width, 1000});
+        gfx::Rect rect = boundingRect(text, gfx::Size{c.width, 1000});
         EXPECT_EQ(rect.origin.x, 0);
         EXPECT_EQ(rect.origin.y, 0);
         EXPECT_NEAR(rect.size.height, lineHeight * double(c.lines.size()), 1e-9);
@@ -87,7 +86,7 @@ TEST(Layout, AWordWiderThanTheLineIsSplitBetweenCharacters) {
 }
 
 TEST(Layout, EmptyTextHasNoSize) {
-    Rect rect = boundingRect(AttributedString(), Size{100, 100});
+    gfx::Rect rect = boundingRect(AttributedString(), gfx::Size{100, 100});
     EXPECT_EQ(rect.size.width, 0);
     EXPECT_EQ(rect.size.height, 0);
 }
@@ -100,7 +99,7 @@ TEST(Layout, MixedRunsTakeTheLargestFontAndAddTheirKern) {
     AttributedString text;
     text.append(u"tiny ", a);
     text.append(u"Big", b);
-    Rect rect = boundingRect(text, Size{1000, 1000});
+    gfx::Rect rect = boundingRect(text, gfx::Size{1000, 1000});
     EXPECT_NEAR(rect.size.width, measureLine(*small, u"tiny ").width + measureLine(*big, u"Big").width + 3 * 2, 1e-9);
     const FontMetrics& m = big->metrics();
     EXPECT_NEAR(rect.size.height,
@@ -114,24 +113,22 @@ TEST(Layout, MixedRunsTakeTheLargestFontAndAddTheirKern) {
 
 TEST(Layout, DrawingPlacesTheBaselineAtTheTopPlusTheAscent) {
     auto f = workSans(40);
-    TextAttributes attributes{f, Color{1, 1, 1, 1}};
-    attributes.backgroundColor = Color{0, 0, 1, 1};
+    TextAttributes attributes{f, gfx::Color{1, 1, 1, 1}};
+    attributes.backgroundColor = gfx::Color{0, 0, 1, 1};
     AttributedString text(u"H", attributes);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
-    cairo_t* cr = cairo_create(surface);
-    drawAttributedString(cr, text, Point{10, 10});
-    cairo_surface_flush(surface);
-    const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
-    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    auto context = gfx::Context::create(gfx::Size(100, 100));
+    ASSERT_TRUE(context);
+    drawAttributedString(**context, text, gfx::Point{10, 10});
+    auto image = (*context)->makeImage();
+    ASSERT_TRUE(image);
+    auto pixel = [&](int x, int y) { return (*image)->row(y)[x]; };
     // The background covers the line; the "H" is white within it, its top at the cap height.
     const double baseline = 10 + f->metrics().ascender;
-    Rect ink = inkBounds(*f, u"H");
+    gfx::Rect ink = inkBounds(*f, u"H");
     const int inkTop = int(baseline - ink.origin.y - ink.size.height) + 1;
     const int middleX = int(10 + ink.origin.x + 1);
-    EXPECT_EQ(pixels[12 * stride + 12], 0xFF0000FFu);
-    EXPECT_EQ(pixels[inkTop * stride + middleX], 0xFFFFFFFFu);
-    EXPECT_EQ(pixels[(inkTop - 2) * stride + middleX], 0xFF0000FFu);
-    EXPECT_EQ(pixels[int(10 + f->metrics().lineHeight + 2) * stride + 12], 0u);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    EXPECT_EQ(pixel(12, 12), 0xFF0000FFu);
+    EXPECT_EQ(pixel(middleX, inkTop), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(middleX, (inkTop - 2)), 0xFF0000FFu);
+    EXPECT_EQ(pixel(12, int(10 + f->metrics().lineHeight + 2)), 0u);
 }

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <cmath>
 #include <optional>
 
+#include "platform/gfx/Image.h"
 #include "platform/text/FontFace.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/text/TextDrawing.h"
@@ -25,15 +24,13 @@ struct PixelBox {
     int left, top, right, bottom;
 };
 
-std::optional<PixelBox> inkedPixels(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
+std::optional<PixelBox> inkedPixels(gfx::Context& context) {
+    auto image = context.makeImage();
+    EXPECT_TRUE(image);
     std::optional<PixelBox> box;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (data[y * stride + x]) {
+    for (int y = 0; y < (*image)->pixelHeight(); ++y)
+        for (int x = 0; x < (*image)->pixelWidth(); ++x)
+            if ((*image)->row(y)[x] >> 24) {
                 if (!box)
                     box = PixelBox{x, y, x + 1, y + 1};
                 box->left = std::min(box->left, x);
@@ -67,18 +64,16 @@ TEST(Measure, InkBoundsMatchThePixelsCairoDraws) {
         SCOPED_TRACE(c.font);
         auto f = font(c.font, c.size);
         ASSERT_TRUE(f);
-        Rect ink = inkBounds(*f, c.text, c.kern);
+        gfx::Rect ink = inkBounds(*f, c.text, c.kern);
         ASSERT_GT(ink.size.width, 0);
-        // Draw with the baseline origin well inside an A8 surface, at a fractional position.
+        // Draw with the baseline origin well inside the bitmap, at a fractional position.
         const double ox = 20.25, oy = std::ceil(f->metrics().ascender) + 20.5;
         const int width = int(std::ceil(ink.origin.x + ink.size.width + 2 * ox));
         const int height = int(std::ceil(oy - f->metrics().descender + 20));
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-        cairo_t* cr = cairo_create(surface);
-        drawText(cr, *f, c.text, Point{ox, oy}, Color{0, 0, 0, 1}, c.kern);
-        auto pixels = inkedPixels(surface);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
+        auto context = gfx::Context::create(gfx::Size(width, height));
+        ASSERT_TRUE(context);
+        drawText(**context, *f, c.text, gfx::Point{ox, oy}, gfx::Color{0, 0, 0, 1}, c.kern);
+        auto pixels = inkedPixels(**context);
         ASSERT_TRUE(pixels);
         // Ink is y up from the baseline; pixels are y down.
         EXPECT_NEAR(pixels->left, ox + ink.origin.x, 1.0);
@@ -94,7 +89,7 @@ TEST(Measure, InkAndWidthScaleLinearlyWithTheSize) {
         auto small = font(name, 7), big = font(name, 1400);
         ASSERT_TRUE(small && big);
         const double fraction = 0.03; // the width search kerns by a fraction of the size
-        Rect a = inkBounds(*small, u"Quarterly Fig", fraction * 7), b = inkBounds(*big, u"Quarterly Fig", fraction * 1400);
+        gfx::Rect a = inkBounds(*small, u"Quarterly Fig", fraction * 7), b = inkBounds(*big, u"Quarterly Fig", fraction * 1400);
         EXPECT_NEAR(b.size.width, a.size.width * 200, 1e-9 * b.size.width);
         EXPECT_NEAR(b.size.height, a.size.height * 200, 1e-9 * b.size.height);
         EXPECT_NEAR(b.origin.y, a.origin.y * 200, 1e-9 * b.size.height);
@@ -107,7 +102,7 @@ TEST(Measure, SpacesHaveNoInkAndBlankTextIsZero) {
     auto f = font("WorkSans-Regular", 50);
     ASSERT_TRUE(f);
     for (std::u16string blank : {u"", u" ", u"   ", u"\u00A0\u2003"}) {
-        Rect ink = inkBounds(*f, blank);
+        gfx::Rect ink = inkBounds(*f, blank);
         EXPECT_EQ(ink.origin.x, 0);
         EXPECT_EQ(ink.origin.y, 0);
         EXPECT_EQ(ink.size.width, 0);
@@ -117,7 +112,7 @@ TEST(Measure, SpacesHaveNoInkAndBlankTextIsZero) {
     EXPECT_GT(measureLine(*f, u" ").width, 0);
 
     // Leading spaces move the ink; trailing ones only widen the line.
-    Rect word = inkBounds(*f, u"ink"), padded = inkBounds(*f, u"  ink  ");
+    gfx::Rect word = inkBounds(*f, u"ink"), padded = inkBounds(*f, u"  ink  ");
     EXPECT_NEAR(padded.origin.x - word.origin.x, measureLine(*f, u"  ").width, 1e-9);
     EXPECT_DOUBLE_EQ(padded.size.width, word.size.width);
     EXPECT_DOUBLE_EQ(padded.size.height, word.size.height);
@@ -171,4 +166,33 @@ TEST(Measure, GlyphRunAdvancesAddUpToTheLineWidth) {
     }
     EXPECT_NEAR(run.width, sum, 1e-9);
     EXPECT_NEAR(run.width, measureLine(*f, u"Hello there ", 1.5).width, 1e-9);
+}
+
+TEST(Measure, SingleGlyphsDrawAndOutlineWhereTheirInkSays) {
+    auto f = font("ThirstyScriptMedium", 90);
+    ASSERT_TRUE(f);
+    GlyphRun run = layoutGlyphs(*f, u"Qg");
+    ASSERT_EQ(run.glyphs.size(), 2u);
+    for (const Glyph& glyph : run.glyphs) {
+        const gfx::Point origin{40.5, 100.25};
+        // The ink box in y-down user space around `origin`.
+        const gfx::Rect ink(origin.x + glyph.xOffset + glyph.ink.origin.x,
+                            origin.y - glyph.yOffset - glyph.ink.origin.y - glyph.ink.size.height, glyph.ink.size.width,
+                            glyph.ink.size.height);
+        gfx::Rect control = glyphPath(*f, glyph, origin).controlBounds();
+        EXPECT_LE(control.minX(), ink.minX() + 1e-6);
+        EXPECT_GE(control.maxX(), ink.maxX() - 1e-6);
+        EXPECT_LE(control.minY(), ink.minY() + 1e-6);
+        EXPECT_GE(control.maxY(), ink.maxY() - 1e-6);
+
+        auto context = gfx::Context::create(gfx::Size(200, 160));
+        ASSERT_TRUE(context);
+        drawGlyph(**context, *f, glyph, origin, gfx::Color::black());
+        auto pixels = inkedPixels(**context);
+        ASSERT_TRUE(pixels);
+        EXPECT_NEAR(pixels->left, ink.minX(), 1.0);
+        EXPECT_NEAR(pixels->right, ink.maxX(), 1.0);
+        EXPECT_NEAR(pixels->top, ink.minY(), 1.0);
+        EXPECT_NEAR(pixels->bottom, ink.maxY(), 1.0);
+    }
 }
