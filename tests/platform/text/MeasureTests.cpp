@@ -179,11 +179,12 @@ TEST(Measure, SingleGlyphsDrawAndOutlineWhereTheirInkSays) {
         const gfx::Rect ink(origin.x + glyph.xOffset + glyph.ink.origin.x,
                             origin.y - glyph.yOffset - glyph.ink.origin.y - glyph.ink.size.height, glyph.ink.size.width,
                             glyph.ink.size.height);
+        // Cairo scales outlines in 1/64 pixel steps.
         gfx::Rect control = glyphPath(*f, glyph, origin).controlBounds();
-        EXPECT_LE(control.minX(), ink.minX() + 1e-6);
-        EXPECT_GE(control.maxX(), ink.maxX() - 1e-6);
-        EXPECT_LE(control.minY(), ink.minY() + 1e-6);
-        EXPECT_GE(control.maxY(), ink.maxY() - 1e-6);
+        EXPECT_LE(control.minX(), ink.minX() + 0.05);
+        EXPECT_GE(control.maxX(), ink.maxX() - 0.05);
+        EXPECT_LE(control.minY(), ink.minY() + 0.05);
+        EXPECT_GE(control.maxY(), ink.maxY() - 0.05);
 
         auto context = gfx::Context::create(gfx::Size(200, 160));
         ASSERT_TRUE(context);
