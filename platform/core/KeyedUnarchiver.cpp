@@ -325,6 +325,15 @@ Result<std::vector<ArchivablePtr>> KeyedUnarchiver::unarchiveArray(const Data& d
     return result;
 }
 
+Result<Value> KeyedUnarchiver::unarchiveValue(const Data& data) {
+    State state;
+    auto rootUID = state.open(data);
+    if (!rootUID) return rootUID.error();
+    Value root = state.value(*rootUID, 0);
+    if (state.failure) return *state.failure;
+    return root;
+}
+
 bool KeyedUnarchiver::containsKey(std::string_view key) const { return m_state.member(key) != nullptr; }
 
 ArchivablePtr KeyedUnarchiver::decodeObject(std::string_view key) {
