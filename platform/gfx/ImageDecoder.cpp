@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,18 +93,26 @@ int exifOrientationOfJpeg(jpeg_decompress_struct& cinfo) {
     return 1;
 }
 
-core::Result<ImagePtr> decodeJPEG(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
+// What the JPEG decoder makes, kept outside the frame that libjpeg's error handler jumps back to,
+// so nothing is lost or leaked when it does.
+struct JpegOutput {
+    ImagePtr image;
+    std::vector<uint8_t> cmykRow;
+    ImageInfo info;
+    std::optional<core::Error> error;
+};
+
+// Returns false when libjpeg failed (out->error says why) or the size was refused.
+bool runJpegDecoder(Bytes bytes, const DecodeOptions& options, bool infoOnly, JpegOutput* out) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegFail;
     err.mgr.emit_message = jpegMessage;
-    // Everything that needs cleaning after a jump lives outside the setjmp frame.
-    ImagePtr image;
-    std::vector<uint8_t> cmykRow;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return damaged(err.message);
+        out->error = damaged(err.message);
+        return false;
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
@@ -111,13 +120,14 @@ core::Result<ImagePtr> decodeJPEG(Bytes bytes, const DecodeOptions& options, Ima
     jpeg_read_header(&cinfo, TRUE);
     if (auto ok = checkSize(cinfo.image_width, cinfo.image_height, options.limits); !ok) {
         jpeg_destroy_decompress(&cinfo);
-        return ok.error();
+        out->error = ok.error();
+        return false;
     }
     const ImageOrientation orientation = orientationFromExif(exifOrientationOfJpeg(cinfo));
+    out->info = {ImageFormat::JPEG, int(cinfo.image_width), int(cinfo.image_height), orientation};
     if (infoOnly) {
-        *infoOnly = {ImageFormat::JPEG, int(cinfo.image_width), int(cinfo.image_height), orientation};
         jpeg_destroy_decompress(&cinfo);
-        return ImagePtr();
+        return true;
     }
     if (options.maxPixelSize > 0) {
         // The smallest eighth whose longer side still reaches the requested size.
@@ -131,35 +141,50 @@ core::Result<ImagePtr> decodeJPEG(Bytes bytes, const DecodeOptions& options, Ima
     cinfo.out_color_space = cmyk ? JCS_CMYK : (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? JCS_EXT_BGRA : JCS_EXT_ARGB);
     cinfo.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&cinfo);
-    auto made = Image::create(int(cinfo.output_width), int(cinfo.output_height), options.scale, orientation);
-    if (!made) {
-        jpeg_destroy_decompress(&cinfo);
-        return made.error();
+    {
+        // Scoped: no object with a destructor may be alive in this frame when libjpeg jumps.
+        auto made = Image::create(int(cinfo.output_width), int(cinfo.output_height), options.scale, orientation);
+        if (made) out->image = std::move(*made);
+        else out->error = made.error();
     }
-    image = *made;
-    if (cmyk) cmykRow.resize(size_t(cinfo.output_width) * 4);
+    if (!out->image) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    Image& image = *out->image;
+    if (cmyk) out->cmykRow.resize(size_t(cinfo.output_width) * 4);
     // Adobe writes CMYK inverted; its marker says so.
     const bool inverted = cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height) {
-        const int y = int(cinfo.output_scanline);
-        uint32_t* row = image->row(y);
+        uint32_t* row = image.row(int(cinfo.output_scanline));
         if (!cmyk) {
             JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
             jpeg_read_scanlines(&cinfo, rows, 1);
             continue;
         }
-        JSAMPROW rows[1] = {cmykRow.data()};
+        const uint8_t* k4 = out->cmykRow.data();
+        JSAMPROW rows[1] = {out->cmykRow.data()};
         jpeg_read_scanlines(&cinfo, rows, 1);
         for (unsigned x = 0; x < cinfo.output_width; ++x) {
-            uint32_t c = cmykRow[x * 4], m = cmykRow[x * 4 + 1], ye = cmykRow[x * 4 + 2], k = cmykRow[x * 4 + 3];
+            uint32_t c = k4[x * 4], m = k4[x * 4 + 1], ye = k4[x * 4 + 2], k = k4[x * 4 + 3];
             if (!inverted) { c = 255 - c; m = 255 - m; ye = 255 - ye; k = 255 - k; }
             row[x] = 0xff000000u | ((c * k / 255) << 16) | ((m * k / 255) << 8) | (ye * k / 255);
         }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    image->markDirty();
-    return fitToMaxPixelSize(image, options.maxPixelSize);
+    return true;
+}
+
+core::Result<ImagePtr> decodeJPEG(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
+    JpegOutput out;
+    if (!runJpegDecoder(bytes, options, infoOnly != nullptr, &out)) return *out.error;
+    if (infoOnly) {
+        *infoOnly = out.info;
+        return ImagePtr();
+    }
+    out.image->markDirty();
+    return fitToMaxPixelSize(out.image, options.maxPixelSize);
 }
 
 // ---- PNG ----
@@ -179,7 +204,7 @@ core::Result<ImagePtr> decodePNG(Bytes bytes, const DecodeOptions& options, Imag
     spng_set_png_buffer(s.ctx, bytes.data(), bytes.size());
     spng_ihdr ihdr;
     if (int rc = spng_get_ihdr(s.ctx, &ihdr)) {
-        if (rc == SPNG_EWIDTH || rc == SPNG_EHEIGHT || rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT)
+        if (rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT)
             return core::platformError(kDecodeErrorTooLarge, "The image is too large");
         return damaged(spng_strerror(rc));
     }
@@ -420,7 +445,7 @@ ImageFormat sniffImageFormat(Bytes b) {
         return b.size() >= at + n && std::memcmp(b.data() + at, sig, n) == 0;
     };
     if (starts("\x89PNG\r\n\x1a\n")) return ImageFormat::PNG;
-    if (b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff) return ImageFormat::JPEG;
+    if (b.size() >= 2 && b[0] == 0xff && b[1] == 0xd8) return ImageFormat::JPEG;
     if (starts("RIFF") && starts("WEBP", 8)) return ImageFormat::WebP;
     if (starts("GIF87a") || starts("GIF89a")) return ImageFormat::GIF;
     if (starts("ftyp", 4)) {
