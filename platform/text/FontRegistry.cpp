@@ -124,8 +124,7 @@ const FontFace* FontRegistry::faceNamed(std::string_view name) {
 
     const FontFace* face = nullptr;
     auto table = fontTable();
-    auto entry = std::lower_bound(table.begin(), table.end(), name,
-                                  [](const FontTableEntry& e, std::string_view n) { return e.postScriptName < n; });
+    auto entry = std::find_if(table.begin(), table.end(), [&](const FontTableEntry& e) { return e.postScriptName == name; });
     if (entry != table.end() && entry->postScriptName == name) {
         auto opened = openFace(fontFilePath(*entry), 0, entry->slant, entry->source == FontSource::Npm);
         if (opened)
