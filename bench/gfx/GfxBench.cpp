@@ -81,7 +81,7 @@ constexpr double kBlurSigma = 10;
 
 void jpegOurs(benchmark::State& state, int maxPixelSize) {
     for (auto _ : state) {
-        auto image = decodeImage(jpeg4000(), {.limits = {}, .maxPixelSize = maxPixelSize});
+        auto image = decodeImage(jpeg4000(), {.maxPixelSize = maxPixelSize});
         if (!image) state.SkipWithError(image.error().description.c_str());
         benchmark::DoNotOptimize(image);
     }
