@@ -1,6 +1,7 @@
 #include "platform/gfx/ImageEncoder.h"
 
 #include "platform/gfx/ImageOps.h"
+#include "platform/gfx/JpegError.h"
 #include "platform/gfx/Parallel.h"
 
 #include <jpeglib.h>
@@ -298,19 +299,8 @@ core::Result<std::vector<uint8_t>> encodePNG(const Image& source, const PngOptio
 
 // ---- JPEG ----
 
-namespace {
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpegFail(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    longjmp(err->jump, 1);
-}
-} // namespace
+using jpeg_detail::JpegError;
+using jpeg_detail::jpegFail;
 
 core::Result<std::vector<uint8_t>> encodeJPEG(const Image& source, const JpegOptions& options) {
     auto upright = uprightImage(source);
