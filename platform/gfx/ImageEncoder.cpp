@@ -74,6 +74,7 @@ inline uint32_t magnitude(int residual) { return uint32_t(std::abs(int(int8_t(ui
 // usual adaptive heuristic). The five costs are summed in one pass without storing any candidate;
 // only the winner is written. `out` gets the filter byte first. The first pixel has no left
 // neighbour, so it is handled apart from the loop the compiler vectorises.
+__attribute__((target_clones("avx2", "default")))
 void filterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8_t* out) {
     uint32_t cost[5] = {0, 0, 0, 0, 0};
     for (int i = 0; i < bpp; ++i) {
