@@ -19,7 +19,7 @@ struct PngOptions {
     // zlib's levels: 0 stores, 1..9 trade time for size; photographic slices at 1..6 use
     // run-length matching (see above).
     int compressionLevel = 6;
-    // 0 picks the number of cores.
+    // 1 keeps the work on the calling thread; anything else shares it with the worker pool.
     int threads = 0;
 };
 
