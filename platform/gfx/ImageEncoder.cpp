@@ -195,7 +195,7 @@ private:
 // 32 KiB window, re-filtered here) and ends on a byte boundary with a sync flush, so the slices
 // simply concatenate into one ordinary zlib stream.
 void compressSlice(const PngRowFilter& filter, Slice& slice, bool last, int level) {
-    // Scratch kept per thread across calls: the slices are about a megabyte and touching fresh
+    // Scratch kept per thread across calls: the slices are half a megabyte and touching fresh
     // pages for each would cost more than the filtering.
     thread_local std::vector<uint8_t> scratch, prev, cur;
     const size_t stride = filter.rowBytes() + 1;
@@ -247,9 +247,10 @@ core::Result<std::vector<uint8_t>> encodePNG(const Image& source, const PngOptio
     const int level = std::clamp(options.compressionLevel, 0, 9);
     const PngRowFilter filter(image, alpha, level);
 
-    // Bands of about 1 MiB of filtered data each.
+    // Bands of about 512 KiB of filtered data each: enough to amortise the 32 KiB priming, small
+    // enough that a busy core holding one slice does not keep the others waiting long.
     const size_t stride = filter.rowBytes() + 1;
-    const int rowsPerSlice = int(std::max<size_t>(1, (size_t(1) << 20) / stride));
+    const int rowsPerSlice = int(std::max<size_t>(1, (size_t(1) << 19) / stride));
     std::vector<Slice> slices;
     for (int y = 0; y < height; y += rowsPerSlice) {
         Slice& slice = slices.emplace_back();

@@ -1,7 +1,7 @@
 #pragma once
 // Encoding images as PNG and JPEG. An image whose orientation is not Up is written upright.
 // PNG encoding is tuned for speed at the size zlib's default gives: rows get the usual adaptive
-// filter choice, the stream is compressed in 1 MiB slices on several cores (each primed with the
+// filter choice, the stream is compressed in 512 KiB slices on several cores (each primed with the
 // 32 KiB before it, so the result is one ordinary zlib stream), and slices that look photographic
 // use run-length matching, which is as small there and several times faster.
 
