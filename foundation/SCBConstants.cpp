@@ -2,11 +2,16 @@
 
 #include "foundation/QRVErrors.h"
 #include "foundation/QRVFileUtils.h"
+#include "foundation/KXStringWithFormat.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/core/UserDefaults.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace fs = std::filesystem;
@@ -22,13 +27,13 @@ std::shared_ptr<SCBRemoteQualitySource> remoteQualitySource() {
     return g_remoteQuality;
 }
 
-} // namespace
-
-std::shared_ptr<SCBPushSettingsSource> scbPushSettingsSource() {
+std::shared_ptr<SCBPushSettingsSource> pushSettingsSource() {
     std::lock_guard lock(g_sourcesMutex);
     if (!g_pushSettings) g_pushSettings = std::make_shared<SCBNoPushService>();
     return g_pushSettings;
 }
+
+} // namespace
 
 std::string SCBConstants::getLocalizedString(std::string_view key) { return core::localizedString(key); }
 
@@ -50,7 +55,10 @@ bool SCBConstants::isOldDevice() {
     return isLowPerformanceDevice();
 }
 
-int SCBConstants::getOutPutResolutionEdge() { return isLowPerformanceDevice() ? 1000 : 1600; }
+gfx::Size SCBConstants::getOutPutResolutionSize() {
+    const double edge = isLowPerformanceDevice() ? 1000 : 1600;
+    return {edge, edge};
+}
 
 core::Error SCBConstants::createErrorWithText(std::string_view text) {
     return core::Error(kSCBErrorDomain, text == kSCBOfflineErrorText ? 100 : 0, getLocalizedString(text));
@@ -93,4 +101,54 @@ void SCBConstants::setRemoteQualitySource(std::shared_ptr<SCBRemoteQualitySource
 void SCBConstants::setPushSettingsSource(std::shared_ptr<SCBPushSettingsSource> source) {
     std::lock_guard lock(g_sourcesMutex);
     g_pushSettings = std::move(source);
+}
+
+int SCBConstants::getRenderImageQuality() {
+    auto& defaults = core::UserDefaults::standard();
+    const auto selected = static_cast<std::int32_t>(defaults.integerForKey("user_selected_quality"));
+    const bool old = isOldDevice();
+    if (selected > 1) {
+        int quality = selected;
+        if (old && selected >= 6 && !defaults.boolForKey("quality_disclaimer_accepted")) quality = 5;
+        quality = std::clamp(quality, 1, 10);
+        core::log(KXStringWithFormat("Return %ld as quality. (selected by user)", quality));
+        return quality;
+    }
+    std::optional<double> remote;
+    if (auto source = remoteQualitySource()) remote = old ? source->getOldDeviceQuality() : source->getNewDeviceQuality();
+    std::int32_t quality = 0;
+    if (remote && std::isfinite(*remote))
+        quality = static_cast<std::int32_t>(std::clamp(*remote, -2147483648.0, 2147483647.0));
+    quality = std::clamp(quality, 1, 10);
+    core::log(KXStringWithFormat("Return %d as quality", quality));
+    return quality;
+}
+
+void SCBConstants::notificationAuthorizationStatusWithCompletionBlock(PushStatusBlock block) {
+    constexpr const char* kAsked = "PermissionForRemoteNotificationsAsked";
+    constexpr const char* kRejected = "RemoteNotificationsAskRejected";
+    auto& defaults = core::UserDefaults::standard();
+    for (const char* key : {kAsked, kRejected}) {
+        if (!defaults.has(key)) {
+            defaults.setBool(false, key);
+            (void)defaults.synchronize();
+        }
+    }
+    if (defaults.boolForKey(kRejected)) return block(SCBPushPermissionStatusRejected, std::nullopt);
+    if (!defaults.boolForKey(kAsked)) return block(SCBPushPermissionStatusNotAsked, std::nullopt);
+    auto source = pushSettingsSource();
+    if (core::SystemInfo::shared().systemVersionAtLeast(10, 0)) {
+        source->getAuthorizationStatus([block](SCBNotificationAuthorization authorization) {
+            SCBPushPermissionStatus status = SCBPushPermissionStatusNotAsked;
+            if (authorization == SCBNotificationAuthorization::Denied) status = SCBPushPermissionStatusRejected;
+            if (authorization == SCBNotificationAuthorization::Authorized) status = SCBPushPermissionStatusAuthorized;
+            core::dispatchMain([block, status] { block(status, std::nullopt); });
+        });
+        return;
+    }
+    const std::uint32_t types = source->currentNotificationTypes();
+    SCBPushPermissionStatus status = SCBPushPermissionStatusNotAsked;
+    if (types == SCBNotificationTypeNone) status = SCBPushPermissionStatusRejected;
+    else if (types & SCBNotificationTypeAlert) status = SCBPushPermissionStatusAuthorized;
+    block(status, std::nullopt);
 }

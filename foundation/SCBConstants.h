@@ -10,6 +10,7 @@
 #include "foundation/SCBPushSettings.h"
 #include "foundation/SCBRemoteQualitySource.h"
 #include "platform/core/Error.h"
+#include "platform/gfx/Geometry.h"
 
 #include <filesystem>
 #include <functional>
@@ -40,8 +41,8 @@ public:
     // Less than 2 GiB of memory, or a low-performance model.
     static bool isOldDevice();
 
-    // Output canvas edge in pixels: 1000 on a low-performance device, else 1600 (the size is square).
-    static int getOutPutResolutionEdge();
+    // The output canvas in pixels: 1000 x 1000 on a low-performance device, else 1600 x 1600.
+    static gfx::Size getOutPutResolutionSize();
 
     // Calls block once, on the main thread, with the push-permission status. Without a system query
     // the block runs before this returns; the system query answers later through the main queue.
