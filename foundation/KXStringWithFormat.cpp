@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -94,14 +95,15 @@ std::string formatArgument(const Specifier& spec, const KXFormatArgument& argume
             return cFormat(spec, conversion, value);
         }
         break;
-    case 'c':
-        if ((kind == Kind::Signed || kind == Kind::Unsigned) && argument.unsignedValue() < 128 &&
-            argument.signedValue() >= 0 && argument.signedValue() < 128) {
-            const char c = static_cast<char>(kind == Kind::Signed ? argument.signedValue() : argument.unsignedValue());
-            if (c != '\0') return padded(spec, std::string(1, c));
-            return {};
-        }
+    case 'c': {
+        const std::int64_t code = kind == Kind::Signed     ? argument.signedValue()
+                                  : kind == Kind::Unsigned ? static_cast<std::int64_t>(std::min<std::uint64_t>(argument.unsignedValue(), 128))
+                                                           : -1;
+        // A character code outside ASCII (or no number at all) is written by its description.
+        if (code == 0) return {};
+        if (code > 0 && code < 128) return padded(spec, std::string(1, static_cast<char>(code)));
         break;
+    }
     case 's':
         if (kind == Kind::Text) {
             std::string text = argument.textValue();

@@ -1,7 +1,10 @@
 #include "foundation/QRVFileUtils.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageEncoder.h"
 
 #include <system_error>
 
@@ -32,3 +35,9 @@ fs::path QRVFileUtils::qrv_getFullDocumentURLString(std::string_view name) {
 }
 
 fs::path QRVFileUtils::qrv_getApplicationSupportDirectory() { return core::paths::dataFolder(); }
+
+bool QRVFileUtils::qrv_saveImageToDisk(const gfx::ImagePtr& image, const fs::path& path) {
+    if (!image || !qrv_createFolderAtPath(path.parent_path(), true)) return false;
+    auto png = gfx::encodePNG(*image);
+    return png && core::writeFileAtomically(path, *png).ok();
+}

@@ -2,6 +2,8 @@
 // Folder and file handling under the application's documents folder. Answers are plain success
 // flags: the callers only need to know whether the item is there (or gone) afterwards.
 
+#include "platform/gfx/Forward.h"
+
 #include <filesystem>
 #include <string_view>
 
@@ -19,4 +21,6 @@ public:
     static std::filesystem::path qrv_getFullDocumentURLString(std::string_view name);
     // The data folder (settings, caches), which plays the part of the application-support folder.
     static std::filesystem::path qrv_getApplicationSupportDirectory();
+    // Makes the parent folder, then writes the picture's PNG over path atomically.
+    static bool qrv_saveImageToDisk(const gfx::ImagePtr& image, const std::filesystem::path& path);
 };
