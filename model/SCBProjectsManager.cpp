@@ -82,6 +82,9 @@ struct SaveSnapshot {
 core::Result<void> writeSnapshot(const SaveSnapshot& snapshot) {
     auto path = archivePath(snapshot.projectID);
     if (!path) return path.error();
+    // A project deleted meanwhile stays deleted: its folder is not made again.
+    if (!fs::is_directory(path->parent_path()))
+        return core::platformError(2, "The folder of the project " + snapshot.projectID + " does not exist");
     std::optional<core::Error> firstError;
     auto keep = [&](core::Result<void> result) {
         if (!result && !firstError) firstError = result.error();
