@@ -45,6 +45,7 @@ core::Result<fs::path> archivePath(std::string_view projectID) {
 
 core::Result<SCBProjectPtr> readProject(const fs::path& path) {
     if (!fs::is_regular_file(path)) return core::platformError(2, "No project archive at " + path.string());
+    ensureModelArchiveClassesRegistered();
     auto data = core::readFileData(path, core::KeyedUnarchiver::kMaximumArchiveSize);
     if (!data) return data.error();
     auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(*data);
