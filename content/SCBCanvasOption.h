@@ -2,12 +2,11 @@
 // One canvas ratio of the crop screen and the canvas presets. The ratio is the two numbers of the
 // list as they stand (16 and 9, or 1000 and 1500), never reduced.
 
+#include "platform/gfx/Forward.h"
+
 #include <memory>
 #include <string>
 
-namespace gfx {
-class Image;
-}
 
 struct SCBCanvasRatio {
     double width = 0;
@@ -17,6 +16,6 @@ struct SCBCanvasRatio {
 
 struct SCBCanvasOption {
     std::string name; // a localisation key; may hold a line break
-    std::shared_ptr<gfx::Image> image;
+    gfx::ImagePtr image;
     SCBCanvasRatio ratio;
 };

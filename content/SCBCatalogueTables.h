@@ -1,7 +1,7 @@
 #pragma once
 // The fixed tables behind the built-in catalogues: the overlay table, the colour tables and the
-// watermark font table. Colours are six-digit hexadecimal strings here; the catalogue turns them
-// into colours.
+// watermark font table. Colours are six-digit hexadecimal strings here; SCBContentManager turns
+// them into colours.
 
 #include <string>
 #include <vector>

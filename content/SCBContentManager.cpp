@@ -6,29 +6,45 @@
 #include <array>
 #include <cctype>
 #include <set>
+#include <tuple>
 
 namespace {
 
 // FIXME: decode the resource picture with gfx once the image module is in the build; until then
 // every picture reads as missing, which the catalogues treat as a record without its image.
-std::shared_ptr<gfx::Image> loadResourceImage(std::string_view /*fileName*/) { return nullptr; }
+gfx::ImagePtr loadResourceImage(std::string_view /*fileName*/) { return nullptr; }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+gfx::Color colorFromHex(const std::string& hex) {
+    // The tables are ours and hold only valid colours; black stands in should one ever be wrong.
+    return gfx::Color::fromHex(hex).value_or(gfx::Color::black());
 }
 
-// Entries compared by their colours: the same colours in the same order, whatever the case.
-SCBColorEntryHexes comparable(const SCBColorEntryHexes& entry) {
-    SCBColorEntryHexes lowered;
-    for (const std::string& hex : entry) lowered.push_back(lowerCase(hex));
-    return lowered;
+std::vector<SCBContentManager::ColorEntry> entriesFromHexes(const std::vector<SCBColorEntryHexes>& table) {
+    std::vector<SCBContentManager::ColorEntry> entries;
+    for (const SCBColorEntryHexes& hexes : table) {
+        SCBContentManager::ColorEntry entry;
+        for (const std::string& hex : hexes) entry.push_back(colorFromHex(hex));
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
-void appendDistinct(std::vector<SCBColorEntryHexes>& out, std::set<SCBColorEntryHexes>& seen,
-                    const std::vector<SCBColorEntryHexes>& entries) {
-    for (const SCBColorEntryHexes& entry : entries)
-        if (seen.insert(comparable(entry)).second) out.push_back(entry);
+// Entries compared by their colours' components, in order.
+struct EntryLess {
+    bool operator()(const SCBContentManager::ColorEntry& a, const SCBContentManager::ColorEntry& b) const {
+        auto components = [](const gfx::Color& c) { return std::tuple(c.red, c.green, c.blue, c.alpha); };
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [&](const gfx::Color& x, const gfx::Color& y) {
+                                                return components(x) < components(y);
+                                            });
+    }
+};
+
+void appendDistinct(std::vector<SCBContentManager::ColorEntry>& out,
+                    std::set<SCBContentManager::ColorEntry, EntryLess>& seen,
+                    const std::vector<SCBContentManager::ColorEntry>& entries) {
+    for (const auto& entry : entries)
+        if (seen.insert(entry).second) out.push_back(entry);
 }
 
 } // namespace
@@ -70,24 +86,32 @@ int SCBContentManager::blendModeForOverlayFileName(std::string_view fileName) {
     return 0;
 }
 
-std::vector<std::string> SCBContentManager::getBackgroundsColorHexes() { return SCBBackgroundPaletteHexes(); }
+void SCBContentManager::getBackgroundsColorsWithCompletionBlock(const ColorsCompletion& completion) {
+    std::vector<gfx::Color> colors;
+    for (const std::string& hex : SCBBackgroundPaletteHexes()) colors.push_back(colorFromHex(hex));
+    if (completion) completion(std::move(colors), std::nullopt);
+}
 
-std::vector<SCBColorEntryHexes> SCBContentManager::getSingleColorHexes() { return SCBSingleColorEntries(); }
+std::vector<SCBContentManager::ColorEntry> SCBContentManager::getSingleColors() {
+    return entriesFromHexes(SCBSingleColorEntries());
+}
 
-std::vector<SCBColorEntryHexes> SCBContentManager::getMultipleColorHexes() { return SCBMultipleColorEntries(); }
+std::vector<SCBContentManager::ColorEntry> SCBContentManager::getMultipleColors() {
+    return entriesFromHexes(SCBMultipleColorEntries());
+}
 
-std::vector<SCBColorEntryHexes> SCBContentManager::getTextColorHexes() {
-    std::vector<SCBColorEntryHexes> entries;
-    std::set<SCBColorEntryHexes> seen;
-    appendDistinct(entries, seen, SCBSingleColorEntries());
-    appendDistinct(entries, seen, SCBMultipleColorEntries());
+std::vector<SCBContentManager::ColorEntry> SCBContentManager::getTextColors() {
+    std::vector<ColorEntry> entries;
+    std::set<ColorEntry, EntryLess> seen;
+    appendDistinct(entries, seen, getSingleColors());
+    appendDistinct(entries, seen, getMultipleColors());
     return entries;
 }
 
-std::vector<SCBColorEntryHexes> SCBContentManager::getShadowColorHexes() {
-    std::vector<SCBColorEntryHexes> entries;
-    std::set<SCBColorEntryHexes> seen;
-    appendDistinct(entries, seen, SCBSingleColorEntries());
+std::vector<SCBContentManager::ColorEntry> SCBContentManager::getShadowColors() {
+    std::vector<ColorEntry> entries;
+    std::set<ColorEntry, EntryLess> seen;
+    appendDistinct(entries, seen, getSingleColors());
     return entries;
 }
 

@@ -11,6 +11,7 @@
 #include "content/SCBOverlay.h"
 
 #include "platform/core/Error.h"
+#include "platform/gfx/Color.h"
 
 #include <functional>
 #include <optional>
@@ -31,16 +32,20 @@ public:
     // "SCBBlendModeMultiply"; anything else is Normal. "x-y-SCBBlendModeScreen.png" gives Screen.
     static int blendModeForOverlayFileName(std::string_view fileName);
 
-    // Colours as six-digit hexadecimal strings, in catalogue order.
-    static std::vector<std::string> getBackgroundsColorHexes();
-    static std::vector<SCBColorEntryHexes> getSingleColorHexes();
-    static std::vector<SCBColorEntryHexes> getMultipleColorHexes();
-    // The single and multiple entries as a set (an entry is equal to another with the same colours
-    // in the same order): singles first, then the multiple entries not seen before.
-    static std::vector<SCBColorEntryHexes> getTextColorHexes();
-    // The single entries as a set.
-    static std::vector<SCBColorEntryHexes> getShadowColorHexes();
-    static std::vector<SCBColorEntryHexes> getWatermarkTextColorHexes() { return getShadowColorHexes(); }
+    // The 203 colours of the background palette, before returning; the error is always none.
+    using ColorsCompletion = std::function<void(std::vector<gfx::Color> colors, std::optional<core::Error> error)>;
+    static void getBackgroundsColorsWithCompletionBlock(const ColorsCompletion& completion);
+
+    // Colour entries: one colour, or a few shown as bands.
+    using ColorEntry = std::vector<gfx::Color>;
+    static std::vector<ColorEntry> getSingleColors();   // 67
+    static std::vector<ColorEntry> getMultipleColors(); // 40
+    // The single and multiple entries as a set (equal entries have the same colours in the same
+    // order): 106. The order is fixed here: singles first, then the multiple entries not seen before.
+    static std::vector<ColorEntry> getTextColors();
+    // The single entries as a set: 67, in their list order.
+    static std::vector<ColorEntry> getShadowColors();
+    static std::vector<ColorEntry> getWatermarkTextColors() { return getShadowColors(); }
 
     // The 86 watermark fonts sorted by name in code-unit order (upper case before lower case); the
     // fonts without a name follow in making order.

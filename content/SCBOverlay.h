@@ -3,21 +3,20 @@
 // overlay strip makes it once from fileName and blendMode when the user first picks the entry
 // (the first two entries of the table come with theirs).
 
+#include "platform/gfx/Forward.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace gfx {
-class Image;
-}
 class SCBOverlayItem;
 
 class SCBOverlay {
 public:
     SCBOverlay() = default;
-    SCBOverlay(std::string identifier, std::string name, std::shared_ptr<gfx::Image> thumbnailImage)
+    SCBOverlay(std::string identifier, std::string name, gfx::ImagePtr thumbnailImage)
         : identifier(std::move(identifier)), name(std::move(name)), thumbnailImage(std::move(thumbnailImage)) {}
-    SCBOverlay(std::string identifier, std::string name, std::shared_ptr<gfx::Image> thumbnailImage,
+    SCBOverlay(std::string identifier, std::string name, gfx::ImagePtr thumbnailImage,
                std::string fileName, int blendMode)
         : identifier(std::move(identifier)), name(std::move(name)), thumbnailImage(std::move(thumbnailImage)),
           fileName(std::move(fileName)), blendMode(blendMode) {}
@@ -26,7 +25,7 @@ public:
     std::string name;
     std::shared_ptr<SCBOverlayItem> overlayItem;
     std::string overlayPackName;
-    std::shared_ptr<gfx::Image> thumbnailImage;
+    gfx::ImagePtr thumbnailImage;
     std::optional<std::string> fileName; // none for the entries built with their item
     int blendMode = 0;                   // an SCBBlendMode
 };

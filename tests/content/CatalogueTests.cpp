@@ -86,8 +86,22 @@ TEST(OverlayCatalogue, BlendModeFromFileName) {
     for (const auto& [name, mode] : cases) EXPECT_EQ(SCBContentManager::blendModeForOverlayFileName(name), mode) << name;
 }
 
+std::vector<std::string> hexes(const std::vector<gfx::Color>& colors) {
+    std::vector<std::string> out;
+    for (const auto& color : colors) out.push_back(color.hexString());
+    return out;
+}
+
 TEST(ColourCatalogue, PaletteIsTheWebSafeColoursLessThirteen) {
-    const auto palette = SCBContentManager::getBackgroundsColorHexes();
+    std::vector<std::string> palette;
+    bool called = false;
+    SCBContentManager::getBackgroundsColorsWithCompletionBlock(
+        [&](std::vector<gfx::Color> colors, std::optional<core::Error> error) {
+            EXPECT_FALSE(error);
+            palette = hexes(colors);
+            called = true;
+        });
+    ASSERT_TRUE(called) << "answers before returning";
     ASSERT_EQ(palette.size(), 203u);
     EXPECT_EQ(std::vector(palette.begin(), palette.begin() + 12),
               (std::vector<std::string>{"000000", "333333", "666666", "999999", "CCCCCC", "FFFFFF", "FF0033", "FF0000",
@@ -97,8 +111,10 @@ TEST(ColourCatalogue, PaletteIsTheWebSafeColoursLessThirteen) {
     const std::set<std::string> distinct(palette.begin(), palette.end());
     EXPECT_EQ(distinct.size(), 203u);
     for (const std::string& hex : palette) {
-        for (size_t i = 0; i < 6; i += 2) EXPECT_NE(std::string("0369CF").find(hex[i]), std::string::npos) << hex;
-        EXPECT_EQ(hex[0], hex[1]) << hex;
+        for (size_t i = 0; i < 6; i += 2) {
+            EXPECT_NE(std::string("0369CF").find(hex[i]), std::string::npos) << hex;
+            EXPECT_EQ(hex[i], hex[i + 1]) << hex;
+        }
     }
     for (const char* excluded : {"00CC00", "00FF00", "33CC00", "33FF00", "33FF33", "66CC33", "66FF00", "66FF33",
                                  "99FF33", "99FF66", "FF00CC", "FF3399", "FF99CC"})
@@ -106,31 +122,33 @@ TEST(ColourCatalogue, PaletteIsTheWebSafeColoursLessThirteen) {
 }
 
 TEST(ColourCatalogue, SingleMultipleTextAndShadowEntries) {
-    const auto singles = SCBContentManager::getSingleColorHexes();
+    const auto singles = SCBContentManager::getSingleColors();
     ASSERT_EQ(singles.size(), 67u);
     std::set<std::string> seen;
     for (const auto& entry : singles) {
         ASSERT_EQ(entry.size(), 1u);
-        EXPECT_TRUE(seen.insert(entry[0]).second) << entry[0] << " repeats";
-        EXPECT_EQ(entry[0].find_first_not_of("0123456789abcdef"), std::string::npos) << entry[0];
+        EXPECT_TRUE(seen.insert(entry[0].hexString()).second) << entry[0].hexString() << " repeats";
     }
-    EXPECT_EQ(singles[0][0], "000000");
-    EXPECT_EQ(singles[5][0], "c92a2e");
-    EXPECT_EQ(singles[64][0], "ca1d30");
-    EXPECT_EQ(singles[66][0], "ffde99");
+    EXPECT_EQ(singles[0][0].hexString(), "000000");
+    EXPECT_EQ(singles[5][0].hexString(), "C92A2E");
+    EXPECT_EQ(singles[64][0].hexString(), "CA1D30");
+    EXPECT_EQ(singles[66][0].hexString(), "FFDE99");
 
-    const auto multiples = SCBContentManager::getMultipleColorHexes();
+    const auto multiples = SCBContentManager::getMultipleColors();
     ASSERT_EQ(multiples.size(), 40u);
     for (size_t i = 0; i < multiples.size(); ++i) EXPECT_EQ(multiples[i].size(), i < 15 ? 2u : 3u) << i;
-    EXPECT_EQ(multiples[0], (SCBColorEntryHexes{"fff334", "348fff"}));
-    EXPECT_EQ(multiples[15], (SCBColorEntryHexes{"c334ff", "bcad90", "f0d20b"}));
-    EXPECT_EQ(multiples[27], (SCBColorEntryHexes{"348AA7", "525174", "513B56"}));
+    EXPECT_EQ(hexes(multiples[0]), (std::vector<std::string>{"FFF334", "348FFF"}));
+    EXPECT_EQ(hexes(multiples[15]), (std::vector<std::string>{"C334FF", "BCAD90", "F0D20B"}));
+    EXPECT_EQ(hexes(multiples[27]), (std::vector<std::string>{"348AA7", "525174", "513B56"}));
     EXPECT_EQ(multiples[28], multiples[27]);
-    EXPECT_EQ(multiples[39], (SCBColorEntryHexes{"b3b3b3", "1f1a4f", "c82027"}));
+    EXPECT_EQ(hexes(multiples[39]), (std::vector<std::string>{"B3B3B3", "1F1A4F", "C82027"}));
 
-    EXPECT_EQ(SCBContentManager::getTextColorHexes().size(), 106u);
-    EXPECT_EQ(SCBContentManager::getShadowColorHexes(), singles);
-    EXPECT_EQ(SCBContentManager::getWatermarkTextColorHexes(), singles);
+    // The text colours are the set union: the repeated entry counts once.
+    const auto text = SCBContentManager::getTextColors();
+    EXPECT_EQ(text.size(), 106u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), multiples[27]), 1);
+    EXPECT_EQ(SCBContentManager::getShadowColors(), singles);
+    EXPECT_EQ(SCBContentManager::getWatermarkTextColors(), singles);
 }
 
 TEST(FontCatalogue, NamedFontsComeFirstInTableOrder) {
