@@ -44,7 +44,8 @@ void Canvas::drawScaled(const Canvas& other, cairo_operator_t op, double alpha) 
     cairo_set_source_surface(m_cr, other.surface(), 0, 0);
     cairo_pattern_t* pattern = cairo_get_source(m_cr);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    const bool enlarging = other.width() < m_width;
+    cairo_pattern_set_filter(pattern, enlarging ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
     cairo_paint_with_alpha(m_cr, alpha);
     cairo_restore(m_cr);
 }

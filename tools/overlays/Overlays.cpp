@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace resgen {
 
@@ -393,10 +394,24 @@ void paintGrain(Canvas& canvas, Random& random, int n, bool inverted) {
     const auto seed = std::uint32_t(random.integer(1, 1 << 30));
     std::mt19937 engine(seed);
     std::normal_distribution<float> grain(0.f, float(amount));
+    // Large faint blotches of uneven development under the fine grain: smooth, so sampled on a
+    // coarse grid and interpolated.
+    constexpr int kCell = 16;
+    const int gridW = w / kCell + 2, gridH = h / kCell + 2;
+    std::vector<double> grid(size_t(gridW) * gridH);
+    for (int gy = 0; gy < gridH; ++gy)
+        for (int gx = 0; gx < gridW; ++gx)
+            grid[gy * gridW + gx] = (fractalNoise(gx * kCell / 260.0, gy * kCell / 260.0, 3, seed) - 0.5) * 40;
     for (int y = 0; y < h; ++y) {
+        const int gy = y / kCell;
+        const double ty = double(y % kCell) / kCell;
         for (int x = 0; x < w; ++x) {
-            // Large faint blotches of uneven development under the fine grain.
-            const double blotch = (fractalNoise(x / 260.0, y / 260.0, 3, seed) - 0.5) * 40;
+            const int gx = x / kCell;
+            const double tx = double(x % kCell) / kCell;
+            const double* cell = &grid[gy * gridW + gx];
+            const double top = cell[0] + (cell[1] - cell[0]) * tx;
+            const double bottom = cell[gridW] + (cell[gridW + 1] - cell[gridW]) * tx;
+            const double blotch = top + (bottom - top) * ty;
             double value;
             if (inverted) {
                 const float g = grain(engine);

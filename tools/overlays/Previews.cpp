@@ -85,44 +85,73 @@ Pixel saturate(const Pixel& p, double amount) {
     return {l + (p.r - l) * amount, l + (p.g - l) * amount, l + (p.b - l) * amount};
 }
 
+// The numbers of a look, read once (a preview reads them for every pixel).
+struct LookParameters {
+    explicit LookParameters(const Look& look) {
+        brightness = look.value("Brightness", 0);
+        contrast = look.value("Contrast", 0);
+        saturation = look.value("Saturation", 0);
+        exposure = std::exp2(look.value("Exposure", 0));
+        vibrancy = look.value("Vibrancy", 0);
+        hue = look.value("Hue", 0) * kPi / 180;
+        const char* channels[] = {"Red", "Green", "Blue"};
+        for (int c = 0; c < 3; ++c) {
+            const std::string key = std::string(channels[c]) + "ColorLevel";
+            levels[c] = {look.value(key + "x", 0), look.value(key + "y", 0), look.value(key + "z", 0)};
+        }
+        for (int i = 0; i < 5; ++i) {
+            const std::string key = "ToneCurvePoint" + std::to_string(i);
+            curve[i] = {look.value(key + "x", 0), look.value(key + "y", 0)};
+        }
+        gradientOpacity = look.value("GradientOpacity", 0);
+        highlights = look.value("HighlightAmount", 0);
+        shadows = look.value("ShadowAmount", 0);
+        noir = look.value("HasNoirEffect", 0) != 0;
+        transfer = look.value("HasTransferEffect", 0) != 0;
+        fade = look.value("HasFadeEffect", 0) != 0;
+        chrome = look.value("HasChromeEffect", 0) != 0;
+        instant = look.value("HasInstantEffect", 0) != 0;
+    }
+    double brightness, contrast, saturation, exposure, vibrancy, hue;
+    std::array<std::array<double, 3>, 3> levels;
+    std::array<std::array<double, 2>, 5> curve;
+    double gradientOpacity, highlights, shadows;
+    bool noir, transfer, fade, chrome, instant;
+};
+
 // The look applied in the order of the application's filter chain, in a simplified form that is
 // close enough for a 240-pixel preview.
-Pixel applyLook(const Look& look, Pixel p, double u, double v, const std::array<Pixel, 2>& gradient) {
-    const double brightness = look.value("Brightness", 0), contrast = look.value("Contrast", 0);
-    const double saturation = look.value("Saturation", 0);
-    p = {p.r + brightness, p.g + brightness, p.b + brightness};
-    p = {(p.r - 0.5) * contrast + 0.5, (p.g - 0.5) * contrast + 0.5, (p.b - 0.5) * contrast + 0.5};
-    p = saturate(p, saturation);
-    const double exposure = std::exp2(look.value("Exposure", 0));
-    p = {p.r * exposure, p.g * exposure, p.b * exposure};
-    if (const double vibrancy = look.value("Vibrancy", 0); vibrancy != 0) {
+Pixel applyLook(const LookParameters& look, Pixel p, double u, double v, const std::array<Pixel, 2>& gradient) {
+    p = {p.r + look.brightness, p.g + look.brightness, p.b + look.brightness};
+    p = {(p.r - 0.5) * look.contrast + 0.5, (p.g - 0.5) * look.contrast + 0.5, (p.b - 0.5) * look.contrast + 0.5};
+    p = saturate(p, look.saturation);
+    p = {p.r * look.exposure, p.g * look.exposure, p.b * look.exposure};
+    if (look.vibrancy != 0) {
         const double mx = std::max({p.r, p.g, p.b}), mn = std::min({p.r, p.g, p.b});
-        p = saturate(p, 1 + vibrancy * (1 - (mx - mn)));
+        p = saturate(p, 1 + look.vibrancy * (1 - (mx - mn)));
     }
-    if (const double hue = look.value("Hue", 0) * kPi / 180; hue != 0) {
+    if (const double hue = look.hue; hue != 0) {
         // Rotation about the grey axis.
         const double c = std::cos(hue), s = std::sin(hue), k = (1 - c) / 3, q = std::sqrt(1.0 / 3) * s;
         p = {p.r * (c + k) + p.g * (k - q) + p.b * (k + q), p.r * (k + q) + p.g * (c + k) + p.b * (k - q),
              p.r * (k - q) + p.g * (k + q) + p.b * (c + k)};
     }
-    auto polynomial = [&](const char* channel, double c) {
-        const std::string key = channel;
-        return look.value(key + "ColorLevelx", 0) + look.value(key + "ColorLevely", 0) * c +
-               look.value(key + "ColorLevelz", 0) * c * c;
+    auto polynomial = [&](int channel, double c) {
+        const auto& l = look.levels[channel];
+        return l[0] + l[1] * c + l[2] * c * c;
     };
-    p = {polynomial("Red", p.r), polynomial("Green", p.g), polynomial("Blue", p.b)};
+    p = {polynomial(0, p.r), polynomial(1, p.g), polynomial(2, p.b)};
     auto curve = [&](double c) {
         c = std::clamp(c, 0.0, 1.0);
         for (int i = 0; i < 4; ++i) {
-            const std::string a = "ToneCurvePoint" + std::to_string(i), b = "ToneCurvePoint" + std::to_string(i + 1);
-            const double x0 = look.value(a + "x", 0), y0 = look.value(a + "y", 0);
-            const double x1 = look.value(b + "x", 0), y1 = look.value(b + "y", 0);
+            const double x0 = look.curve[i][0], y0 = look.curve[i][1];
+            const double x1 = look.curve[i + 1][0], y1 = look.curve[i + 1][1];
             if (c <= x1 || i == 3) return x1 > x0 ? y0 + (y1 - y0) * (c - x0) / (x1 - x0) : y1;
         }
         return c;
     };
     p = {curve(p.r), curve(p.g), curve(p.b)};
-    if (const double opacity = look.value("GradientOpacity", 0); opacity != 0) {
+    if (const double opacity = look.gradientOpacity; opacity != 0) {
         const double t = std::clamp((u + v) / 2, 0.0, 1.0);
         const Pixel g{gradient[0].r + (gradient[1].r - gradient[0].r) * t,
                       gradient[0].g + (gradient[1].g - gradient[0].g) * t,
@@ -130,27 +159,26 @@ Pixel applyLook(const Look& look, Pixel p, double u, double v, const std::array<
         auto screen = [&](double c, double s) { return c + s * opacity - c * s * opacity; };
         p = {screen(p.r, g.r), screen(p.g, g.g), screen(p.b, g.b)};
     }
-    const double highlights = look.value("HighlightAmount", 0), shadows = look.value("ShadowAmount", 0);
-    if (highlights != 0 || shadows != 0) {
+    if (look.highlights != 0 || look.shadows != 0) {
         const double l = std::clamp(luma(p), 0.0, 1.0);
-        const double lift = shadows * (1 - l) * (1 - l) * 0.4 - (1 - highlights) * l * l * 0.4;
+        const double lift = look.shadows * (1 - l) * (1 - l) * 0.4 - (1 - look.highlights) * l * l * 0.4;
         p = {p.r + lift, p.g + lift, p.b + lift};
     }
-    if (look.value("HasNoirEffect", 0) != 0) {
+    if (look.noir) {
         const double l = std::clamp(luma(p), 0.0, 1.0);
         const double s = l * l * (3 - 2 * l);
         p = {s, s, s};
     }
-    if (look.value("HasTransferEffect", 0) != 0) p = {p.r * 0.95 + 0.06, p.g * 0.92 + 0.04, p.b * 0.8 + 0.02};
-    if (look.value("HasFadeEffect", 0) != 0) {
+    if (look.transfer) p = {p.r * 0.95 + 0.06, p.g * 0.92 + 0.04, p.b * 0.8 + 0.02};
+    if (look.fade) {
         p = saturate(p, 0.7);
         p = {0.12 + p.r * 0.8, 0.12 + p.g * 0.8, 0.12 + p.b * 0.8};
     }
-    if (look.value("HasChromeEffect", 0) != 0) {
+    if (look.chrome) {
         p = saturate(p, 1.25);
         p = {(p.r - 0.5) * 1.1 + 0.5, (p.g - 0.5) * 1.1 + 0.5, (p.b - 0.5) * 1.1 + 0.5};
     }
-    if (look.value("HasInstantEffect", 0) != 0) {
+    if (look.instant) {
         p = saturate(p, 0.8);
         p = {0.08 + p.r * 0.9, 0.07 + p.g * 0.87, 0.04 + p.b * 0.78};
     }
@@ -272,12 +300,13 @@ bool writeFilterPreview(const Look& look, const std::filesystem::path& path) {
         return Pixel{((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0};
     };
     const std::array<Pixel, 2> gradient = {colourOf("GradientVector1color"), colourOf("GradientVector2color")};
+    const LookParameters parameters(look);
     std::uint32_t* pixels = canvas.pixels();
     for (int y = 0; y < kPreviewSide; ++y) {
         for (int x = 0; x < kPreviewSide; ++x) {
             std::uint32_t& px = pixels[y * canvas.stride() + x];
             Pixel p{((px >> 16) & 0xFF) / 255.0, ((px >> 8) & 0xFF) / 255.0, (px & 0xFF) / 255.0};
-            p = applyLook(look, p, double(x) / kPreviewSide, double(y) / kPreviewSide, gradient);
+            p = applyLook(parameters, p, double(x) / kPreviewSide, double(y) / kPreviewSide, gradient);
             auto byte = [](double c) { return std::uint32_t(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
             px = 0xFF000000u | (byte(p.r) << 16) | (byte(p.g) << 8) | byte(p.b);
         }
