@@ -1,5 +1,7 @@
 #include "content/SCBContentManager.h"
 
+#include "model/SCBFilter.h"
+
 #include "platform/core/Dispatch.h"
 
 #include <algorithm>
@@ -9,10 +11,6 @@
 #include <tuple>
 
 namespace {
-
-// FIXME: decode the resource picture with gfx once the image module is in the build; until then
-// every picture reads as missing, which the catalogues treat as a record without its image.
-gfx::ImagePtr loadResourceImage(std::string_view /*fileName*/) { return nullptr; }
 
 gfx::Color colorFromHex(const std::string& hex) {
     // The tables are ours and hold only valid colours; black stands in should one ever be wrong.
@@ -55,10 +53,12 @@ void SCBContentManager::getOverlaysWithCompletionBlock(OverlaysCompletion comple
     core::dispatchBackground([completion = std::move(completion)]() mutable {
         std::vector<SCBOverlayPtr> overlays;
         for (const SCBOverlayTableEntry& entry : SCBOverlayTable()) {
-            auto thumbnail = loadResourceImage(entry.thumbnailName);
+            auto thumbnail = resourceImageNamed(entry.thumbnailName);
             SCBOverlayPtr overlay;
             if (entry.fileName.empty()) {
                 overlay = std::make_shared<SCBOverlay>(entry.identifier, entry.name, thumbnail);
+                overlay->overlayItem = std::make_shared<SCBOverlayItem>(resourceImageNamed(entry.readyItemFile),
+                                                                        entry.readyItemBlendMode);
             } else {
                 overlay = std::make_shared<SCBOverlay>(entry.identifier, entry.name, thumbnail, entry.fileName,
                                                        entry.blendMode);

@@ -1,26 +1,66 @@
 #pragma once
 // SCBContentManager is the catalogue of everything the user picks from. This half builds the
-// catalogues that ship with the application: overlays, colours and watermark fonts. Every list is
-// made afresh on each call.
+// catalogues that ship with the application: filter looks and canvas ratios (the "Filters" and
+// "CropRatios" resource property lists), overlays, colours and watermark fonts. Every list is made
+// afresh on each call, so two calls give equal but distinct records.
 //
 // When completions run: the overlay list is built on the background pool and its completion always
 // runs later on the main queue; everything else answers before returning, on the caller's thread.
 
+#include "content/SCBCanvasOption.h"
 #include "content/SCBCatalogueTables.h"
 #include "content/SCBFont.h"
 #include "content/SCBOverlay.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/Value.h"
 #include "platform/gfx/Color.h"
+#include "platform/gfx/Forward.h"
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class SCBFilter;
+using SCBFilterPtr = std::shared_ptr<SCBFilter>;
+using SCBOverlayItemPtr = std::shared_ptr<SCBOverlayItem>;
+
 class SCBContentManager {
 public:
+    using FiltersCompletion = std::function<void(std::vector<SCBFilterPtr> filters, std::optional<core::Error> error)>;
+    using CanvasOptionsCompletion =
+        std::function<void(std::vector<SCBCanvasOption> options, std::optional<core::Error> error)>;
+
+    // The looks of the "Filters" list, before returning; a missing or empty list gives no filters
+    // and error 2 "File not found".
+    static void getFiltersWithCompletionBlock(const FiltersCompletion& completion);
+    // One look from its dictionary. Numbers are narrowed to single precision (the blend mode is an
+    // integer); a missing key gives 0, NO or none. The alpha level is always (0, 1, 0, 0) and the
+    // gradient always runs from (0, 0) to (1000, 1000).
+    static SCBFilterPtr getFilter(const core::Value& dictionary);
+    // The ratios of the "CropRatios" list, before returning; a missing or empty list gives error 2.
+    // The first ratio keeps the picture as it is.
+    static void getCanvasOptionsWithCompletionBlock(const CanvasOptionsCompletion& completion);
+
+    // The same from a given list file (none: missing).
+    static core::Result<std::vector<SCBFilterPtr>> filtersFromPropertyList(
+        const std::optional<std::filesystem::path>& path);
+    static core::Result<std::vector<SCBCanvasOption>> canvasOptionsFromPropertyList(
+        const std::optional<std::filesystem::path>& path);
+
+    // Overlay items from every file of a folder, sorted by name in the user's locale ignoring case,
+    // each with the blend mode its name gives and opacity 1; a folder that cannot be listed gives
+    // none. No screen uses it.
+    static std::vector<SCBOverlayItemPtr> getOverlayWithFolderPath(const std::filesystem::path& folder);
+
+    // A picture among the resources by file name, with or without its extension (PNG, then JPEG);
+    // nullptr when missing or not decodable.
+    static gfx::ImagePtr resourceImageNamed(std::string_view name);
+
     using OverlaysCompletion =
         std::function<void(std::vector<SCBOverlayPtr> overlays, std::optional<core::Error> error)>;
 
