@@ -51,6 +51,13 @@ std::optional<gfx::Color> hexColor(const core::Value& value) {
     return std::nullopt;
 }
 
+// Calls the completion with the list and no error, or with no list and the error.
+template <class List, class Completion> void complete(core::Result<List> list, const Completion& completion) {
+    if (!completion) return;
+    if (list) completion(std::move(*list), std::nullopt);
+    else completion({}, list.error());
+}
+
 } // namespace
 
 gfx::ImagePtr SCBContentManager::resourceImageNamed(std::string_view name) {
@@ -115,9 +122,7 @@ core::Result<std::vector<SCBFilterPtr>> SCBContentManager::filtersFromPropertyLi
 
 void SCBContentManager::getFiltersWithCompletionBlock(const FiltersCompletion& completion) {
     auto filters = filtersFromPropertyList(core::Resources::pathForResource("Filters", "plist"));
-    if (!completion) return;
-    if (filters) completion(std::move(*filters), std::nullopt);
-    else completion({}, filters.error());
+    complete(std::move(filters), completion);
 }
 
 core::Result<std::vector<SCBCanvasOption>> SCBContentManager::canvasOptionsFromPropertyList(
@@ -140,9 +145,7 @@ core::Result<std::vector<SCBCanvasOption>> SCBContentManager::canvasOptionsFromP
 
 void SCBContentManager::getCanvasOptionsWithCompletionBlock(const CanvasOptionsCompletion& completion) {
     auto options = canvasOptionsFromPropertyList(core::Resources::pathForResource("CropRatios", "plist"));
-    if (!completion) return;
-    if (options) completion(std::move(*options), std::nullopt);
-    else completion({}, options.error());
+    complete(std::move(options), completion);
 }
 
 std::vector<SCBOverlayItemPtr> SCBContentManager::getOverlayWithFolderPath(const std::filesystem::path& folder) {
