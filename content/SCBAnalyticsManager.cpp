@@ -154,19 +154,16 @@ SCBAnalyticsManager& SCBAnalyticsManager::sharedManager() {
             if (!sink) core::log("analytics: the collector address is not https; events stay in the local log");
         }
         if (!sink) sink = std::make_unique<SCBJsonLinesAnalyticsSink>(folder / "analytics.jsonl");
-        // The attribution request is not offered on this platform, so the keychain entry is never
-        // reached through the shared manager.
         return SCBAnalyticsManager(std::move(sink), installUserId(folder), std::make_unique<SCBNoAttributionProvider>(),
-                                   SCBAttributionKeychain{});
+                                   core::KeychainStore::shared());
     }();
     return manager;
 }
 
 SCBAnalyticsManager::SCBAnalyticsManager(std::unique_ptr<SCBAnalyticsSink> sink, std::string userId,
                                          std::unique_ptr<SCBAttributionProvider> provider,
-                                         SCBAttributionKeychain keychain)
-    : m_sink(std::move(sink)), m_userId(std::move(userId)), m_provider(std::move(provider)),
-      m_keychain(std::move(keychain)) {}
+                                         core::KeychainStore& keychain)
+    : m_sink(std::move(sink)), m_userId(std::move(userId)), m_provider(std::move(provider)), m_keychain(&keychain) {}
 
 void SCBAnalyticsManager::logEvent(const std::string& name) { logEvent(name, {}); }
 
@@ -181,11 +178,13 @@ void SCBAnalyticsManager::logError(const std::string& errorId, const std::string
 
 void SCBAnalyticsManager::checkSearchAdsAttribution() {
     if (!m_provider || !m_provider->offersAttributionDetails()) return;
-    // The handler may run on any thread; it touches only the keychain functions.
+    // The handler may run on any thread; it touches only the keychain store, which is thread-safe.
     m_provider->requestAttributionDetails([keychain = m_keychain](const core::Value& details) {
-        if (!keychain.read || !keychain.write) return;
-        const bool hasRecord = keychain.read(kAttributionKeychainKey).has_value();
-        if (auto record = attributionRecord(details, hasRecord)) keychain.write(kAttributionKeychainKey, *record);
+        const bool hasRecord = keychain->has(kAttributionKeychainKey);
+        if (auto record = attributionRecord(details, hasRecord)) {
+            if (auto written = keychain->setValue(*record, kAttributionKeychainKey); !written)
+                core::log("analytics: the attribution record could not be stored");
+        }
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/KeychainStore.h"
 #include "platform/core/Value.h"
 
 #include <cstdint>
@@ -88,19 +89,14 @@ public:
     void requestAttributionDetails(std::function<void(const core::Value&)>) override {}
 };
 
-// The keychain entry the attribution record is kept under: read and write one dictionary.
-struct SCBAttributionKeychain {
-    std::function<std::optional<core::Value>(const std::string& key)> read;
-    std::function<void(const std::string& key, const core::Value& value)> write;
-};
-
 class SCBAnalyticsManager {
 public:
     static SCBAnalyticsManager& sharedManager();
 
-    // The manager over a given sink, provider and keychain (tests; the shared one uses the defaults).
+    // The manager over a given sink, provider and keychain store (tests; the shared one uses the
+    // defaults). The store must outlive every attribution request.
     SCBAnalyticsManager(std::unique_ptr<SCBAnalyticsSink> sink, std::string userId,
-                        std::unique_ptr<SCBAttributionProvider> provider, SCBAttributionKeychain keychain);
+                        std::unique_ptr<SCBAttributionProvider> provider, core::KeychainStore& keychain);
 
     void logEvent(const std::string& name);
     void logEvent(const std::string& name, const SCBAnalyticsParameters& parameters);
@@ -124,5 +120,5 @@ private:
     std::unique_ptr<SCBAnalyticsSink> m_sink;
     std::string m_userId;
     std::unique_ptr<SCBAttributionProvider> m_provider;
-    SCBAttributionKeychain m_keychain;
+    core::KeychainStore* m_keychain;
 };

@@ -19,28 +19,16 @@ public:
     explicit FakeAttributionProvider(Value details) : m_details(std::move(details)) {}
     bool offersAttributionDetails() const override { return true; }
     void requestAttributionDetails(std::function<void(const Value&)> handler) override {
-        ++requests;
         handler(m_details);
     }
-    int requests = 0;
-
 private:
     Value m_details;
 };
 
-struct MemoryKeychain {
-    std::map<std::string, Value> items;
-    int writes = 0;
-    SCBAttributionKeychain functions() {
-        return {[this](const std::string& key) -> std::optional<Value> {
-                    auto it = items.find(key);
-                    return it == items.end() ? std::nullopt : std::optional<Value>(it->second);
-                },
-                [this](const std::string& key, const Value& value) {
-                    items[key] = value;
-                    ++writes;
-                }};
-    }
+// A keychain store of its own in a temporary folder.
+struct TestKeychain {
+    testing_support::TempDir folder;
+    core::KeychainStore store{folder.path() / "keychain.plist"};
 };
 
 Value details(Value::Dictionary fields) { return Value(Value::Dictionary{{"Version3.1", Value(std::move(fields))}}); }
@@ -65,8 +53,9 @@ std::vector<nlohmann::json> readLines(const std::filesystem::path& file) {
 TEST(Analytics, EventsAndErrorsReachTheFileWithTheirParameters) {
     testing_support::TempDir folder;
     const auto file = folder.path() / "analytics.jsonl";
+    TestKeychain keychain;
     SCBAnalyticsManager manager(std::make_unique<SCBJsonLinesAnalyticsSink>(file), "user-1",
-                                std::make_unique<SCBNoAttributionProvider>(), {});
+                                std::make_unique<SCBNoAttributionProvider>(), keychain.store);
     manager.logEvent("App Opened");
     manager.logEvent("Share", {{"Target", std::string("Instagram")}, {"Slab Text Count", std::int64_t(3)},
                                {"Quality", 7.5}});
@@ -130,12 +119,23 @@ TEST(Analytics, AttributionDecisionTable) {
         Value::Dictionary fields = fullAnswer();
         for (const auto& [key, value] : c.change) fields[key] = value;
         for (const auto& key : c.remove) fields.erase(key);
-        MemoryKeychain keychain;
-        if (c.alreadyStored) keychain.items["SearchAdsAttribution"] = Value(Value::Dictionary{{"iadKeyword", "old"}});
+        TestKeychain keychain;
+        const Value old(Value::Dictionary{{"iadKeyword", "old"}});
+        if (c.alreadyStored) ASSERT_TRUE(keychain.store.setValue(old, "SearchAdsAttribution").ok());
         auto provider = std::make_unique<FakeAttributionProvider>(details(fields));
-        SCBAnalyticsManager manager(nullptr, "u", std::move(provider), keychain.functions());
+        SCBAnalyticsManager manager(nullptr, "u", std::move(provider), keychain.store);
         manager.checkSearchAdsAttribution();
-        EXPECT_EQ(keychain.writes, c.writes ? 1 : 0) << c.title;
+        const Value stored = keychain.store.valueForKey("SearchAdsAttribution");
+        if (c.writes) {
+            EXPECT_EQ(stored["iadKeyword"], Value("typography")) << c.title;
+            EXPECT_EQ(stored["logged"], Value(false)) << c.title;
+            ASSERT_TRUE(stored["iadClickDate"].date()) << c.title;
+            EXPECT_EQ(stored["iadClickDate"].date()->timeIntervalSince1970, 1551694830.0);
+        } else if (c.alreadyStored) {
+            EXPECT_EQ(stored, old) << c.title;
+        } else {
+            EXPECT_TRUE(stored.isNull()) << c.title;
+        }
     }
 }
 
@@ -182,10 +182,10 @@ TEST(Analytics, AttributionDates) {
 }
 
 TEST(Analytics, NoAttributionRequestWhenThePlatformOffersNone) {
-    MemoryKeychain keychain;
-    SCBAnalyticsManager manager(nullptr, "u", std::make_unique<SCBNoAttributionProvider>(), keychain.functions());
+    TestKeychain keychain;
+    SCBAnalyticsManager manager(nullptr, "u", std::make_unique<SCBNoAttributionProvider>(), keychain.store);
     manager.checkSearchAdsAttribution();
-    EXPECT_EQ(keychain.writes, 0);
+    EXPECT_FALSE(keychain.store.has("SearchAdsAttribution"));
 }
 
 } // namespace
