@@ -1,0 +1,150 @@
+#include "platform/fx/Blur.h"
+
+#include "platform/fx/Parallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace fx::detail {
+
+RecursiveGaussian::RecursiveGaussian(float sigmaIn) {
+    // Young and van Vliet's third-order recursive Gaussian: one causal and one anti-causal pass,
+    // a cost per pixel independent of sigma. It is defined from sigma 0.5 up.
+    const double sigma = std::max(double(sigmaIn), 0.5);
+    const double q = sigma >= 2.5 ? 0.98711 * sigma - 0.96330 : 3.97156 - 4.14554 * std::sqrt(1.0 - 0.26891 * sigma);
+    const double q2 = q * q, q3 = q2 * q;
+    const double c0 = 1.57825 + 2.44413 * q + 1.4281 * q2 + 0.422205 * q3;
+    const double c1 = 2.44413 * q + 2.85619 * q2 + 1.26661 * q3;
+    const double c2 = -(1.4281 * q2 + 1.26661 * q3);
+    const double c3 = 0.422205 * q3;
+    b1 = float(c1 / c0);
+    b2 = float(c2 / c0);
+    b3 = float(c3 / c0);
+    B = float(1.0 - (c1 + c2 + c3) / c0);
+    // Follow the causal impulse response until it has fallen below 1e-6 of its peak.
+    double w1 = 0, w2 = 0, w3 = 0, peak = 0;
+    const int limit = int(20 * sigma) + 64;
+    tail = limit;
+    for (int n = 0; n < limit; ++n) {
+        const double w = (n == 0 ? B : 0.0) + b1 * w1 + b2 * w2 + b3 * w3;
+        peak = std::max(peak, std::fabs(w));
+        w3 = w2, w2 = w1, w1 = w;
+        if (n > 3 && std::fabs(w) + std::fabs(w2) + std::fabs(w3) < 1e-6 * peak) {
+            tail = n + 1;
+            break;
+        }
+    }
+}
+
+namespace {
+
+// Both passes along an interleaved RGBA line of n pixels followed by `tail` zero pixels.
+void blurLine(float* line, int total, const RecursiveGaussian& g) {
+    float w1[4] = {}, w2[4] = {}, w3[4] = {};
+    for (int i = 0; i < total; ++i) {
+        float* p = line + 4 * i;
+        for (int c = 0; c < 4; ++c) {
+            const float w = g.B * p[c] + g.b1 * w1[c] + g.b2 * w2[c] + g.b3 * w3[c];
+            w3[c] = w2[c], w2[c] = w1[c], w1[c] = w;
+            p[c] = w;
+        }
+    }
+    float y1[4] = {}, y2[4] = {}, y3[4] = {};
+    for (int i = total - 1; i >= 0; --i) {
+        float* p = line + 4 * i;
+        for (int c = 0; c < 4; ++c) {
+            const float y = g.B * p[c] + g.b1 * y1[c] + g.b2 * y2[c] + g.b3 * y3[c];
+            y3[c] = y2[c], y2[c] = y1[c], y1[c] = y;
+            p[c] = y;
+        }
+    }
+}
+
+// One step of the recursion for a run of floats: out = B x + b1 s1 + b2 s2 + b3 s3.
+inline void step(float* __restrict out, const float* __restrict x, const float* __restrict s1,
+                 const float* __restrict s2, const float* __restrict s3, int n, const RecursiveGaussian& g) {
+    const float B = g.B, b1 = g.b1, b2 = g.b2, b3 = g.b3;
+    for (int j = 0; j < n; ++j)
+        out[j] = B * x[j] + b1 * s1[j] + b2 * s2[j] + b3 * s3[j];
+}
+
+} // namespace
+
+void gaussianBlur(float sigma, const Extent& area, const std::function<void(int, int, int, float*)>& produceRow,
+                  FloatImage& out, int originX, int originY) {
+    // Transparent outside the area.
+    const int ax = area.x - originX, ay = area.y - originY;
+    for (int y = 0; y < out.height(); ++y) {
+        float* row = out.row(y);
+        if (y < ay || y >= ay + area.height || area.isEmpty()) {
+            std::memset(row, 0, out.rowFloats() * sizeof(float));
+            continue;
+        }
+        std::memset(row, 0, 4 * size_t(std::max(ax, 0)) * sizeof(float));
+        const int right = ax + area.width;
+        if (right < out.width()) std::memset(row + 4 * size_t(right), 0, 4 * size_t(out.width() - right) * sizeof(float));
+    }
+    if (area.isEmpty()) return;
+
+    const RecursiveGaussian g(sigma);
+    const int w = area.width, h = area.height;
+
+    // Rows: read the input row, blur it with its trailing zeros, keep the area's part.
+    parallelFor(h, 8, [&](int begin, int end) {
+        std::vector<float> line(4 * size_t(w + g.tail));
+        for (int y = begin; y < end; ++y) {
+            std::fill(line.begin() + 4 * size_t(w), line.end(), 0.0f);
+            produceRow(area.y + y, area.x, w, line.data());
+            blurLine(line.data(), w + g.tail, g);
+            std::memcpy(out.pixel(ax, ay + y), line.data(), 4 * size_t(w) * sizeof(float));
+        }
+    });
+
+    // Columns, in place, a strip of columns per task so every row step is one contiguous run.
+    const int stripPixels = std::max(16, ((w + 2 * workerCount() - 1) / (2 * workerCount()) + 15) / 16 * 16);
+    const int strips = (w + stripPixels - 1) / stripPixels;
+    parallelFor(strips, 1, [&](int begin, int end) {
+        const int n = 4 * stripPixels;
+        std::vector<float> state(4 * size_t(n), 0.0f);
+        std::vector<float> tail(size_t(g.tail) * n, 0.0f);
+        const std::vector<float> zeros(n, 0.0f);
+        for (int s = begin; s < end; ++s) {
+            const int x0 = s * stripPixels;
+            const int floats = 4 * std::min(stripPixels, w - x0);
+            auto at = [&](int y) { return out.pixel(ax + x0, ay + y); };
+            // s1, s2, s3: the last three results; next: where the new one goes.
+            float *s1, *s2, *s3, *next;
+            auto restart = [&] {
+                std::fill(state.begin(), state.end(), 0.0f);
+                s1 = state.data(), s2 = s1 + n, s3 = s2 + n, next = s3 + n;
+            };
+            auto advance = [&](const float* x) {
+                step(next, x, s1, s2, s3, floats, g);
+                float* freed = s3;
+                s3 = s2, s2 = s1, s1 = next, next = freed;
+            };
+            // Causal pass down the strip, then on through the zero rows below it.
+            restart();
+            for (int y = 0; y < h; ++y) {
+                advance(at(y));
+                std::memcpy(at(y), s1, floats * sizeof(float));
+            }
+            for (int t = 0; t < g.tail; ++t) {
+                advance(zeros.data());
+                std::memcpy(tail.data() + size_t(t) * n, s1, floats * sizeof(float));
+            }
+            // Anti-causal pass back up.
+            restart();
+            for (int t = g.tail - 1; t >= 0; --t)
+                advance(tail.data() + size_t(t) * n);
+            for (int y = h - 1; y >= 0; --y) {
+                advance(at(y));
+                std::memcpy(at(y), s1, floats * sizeof(float));
+            }
+        }
+    });
+}
+
+} // namespace fx::detail
