@@ -9,29 +9,58 @@
 
 namespace fx::detail {
 
-RecursiveGaussian::RecursiveGaussian(float sigmaIn) {
-    // Young and van Vliet's third-order recursive Gaussian: one causal and one anti-causal pass,
-    // a cost per pixel independent of sigma. It is defined from sigma 0.5 up.
-    const double sigma = std::max(double(sigmaIn), 0.5);
-    const double q = sigma >= 2.5 ? 0.98711 * sigma - 0.96330 : 3.97156 - 4.14554 * std::sqrt(1.0 - 0.26891 * sigma);
+namespace {
+
+struct Coefficients {
+    double B, b1, b2, b3;
+};
+
+// Young and van Vliet's third-order recursive Gaussian for their parameter q.
+Coefficients coefficientsFor(double q) {
     const double q2 = q * q, q3 = q2 * q;
     const double c0 = 1.57825 + 2.44413 * q + 1.4281 * q2 + 0.422205 * q3;
     const double c1 = 2.44413 * q + 2.85619 * q2 + 1.26661 * q3;
     const double c2 = -(1.4281 * q2 + 1.26661 * q3);
     const double c3 = 0.422205 * q3;
-    b1 = float(c1 / c0);
-    b2 = float(c2 / c0);
-    b3 = float(c3 / c0);
-    B = float(1.0 - (c1 + c2 + c3) / c0);
-    // Follow the causal impulse response until it has fallen below 1e-6 of its peak.
+    return {1.0 - (c1 + c2 + c3) / c0, c1 / c0, c2 / c0, c3 / c0};
+}
+
+// Variance of the causal and anti-causal passes together, from the filter's transfer function
+// H(t) = B / D(t), D(t) = 1 - b1 t - b2 t^2 - b3 t^3, at t = 1: twice H''(1) + H'(1) - H'(1)^2.
+double varianceOf(const Coefficients& c) {
+    const double a = 1.0 - c.b1 - c.b2 - c.b3;
+    const double p = c.b1 + 2.0 * c.b2 + 3.0 * c.b3;
+    const double q = 2.0 * c.b2 + 6.0 * c.b3;
+    return 2.0 * (q / a + (p * p) / (a * a) + p / a);
+}
+
+} // namespace
+
+RecursiveGaussian::RecursiveGaussian(float sigmaIn) {
+    // One causal and one anti-causal third-order pass (Young and van Vliet), a cost per pixel
+    // independent of sigma. Their closed form for q drifts from sigma by up to a fifth, so q is
+    // found here such that the filter's variance is exactly sigma^2.
+    const double sigma = std::max(double(sigmaIn), 0.0);
+    double lo = 0.0, hi = 2.0 * sigma + 2.0;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (varianceOf(coefficientsFor(mid)) < sigma * sigma ? lo : hi) = mid;
+    }
+    const Coefficients c = coefficientsFor(0.5 * (lo + hi));
+    b1 = float(c.b1);
+    b2 = float(c.b2);
+    b3 = float(c.b3);
+    // From the rounded feedback terms, so a flat input keeps its level exactly.
+    B = float(1.0 - (double(b1) + double(b2) + double(b3)));
+    // Follow the causal impulse response until it has fallen below 1e-7 of its peak.
     double w1 = 0, w2 = 0, w3 = 0, peak = 0;
-    const int limit = int(20 * sigma) + 64;
+    const int limit = int(30 * sigma) + 64;
     tail = limit;
     for (int n = 0; n < limit; ++n) {
         const double w = (n == 0 ? B : 0.0) + b1 * w1 + b2 * w2 + b3 * w3;
         peak = std::max(peak, std::fabs(w));
         w3 = w2, w2 = w1, w1 = w;
-        if (n > 3 && std::fabs(w) + std::fabs(w2) + std::fabs(w3) < 1e-6 * peak) {
+        if (n > 3 && std::fabs(w) + std::fabs(w2) + std::fabs(w3) < 1e-7 * peak) {
             tail = n + 1;
             break;
         }
