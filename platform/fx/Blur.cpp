@@ -69,26 +69,46 @@ RecursiveGaussian::RecursiveGaussian(float sigmaIn) {
 
 namespace {
 
-// Both passes along an interleaved RGBA line of n pixels followed by `tail` zero pixels.
-void blurLine(float* line, int total, const RecursiveGaussian& g) {
-    float w1[4] = {}, w2[4] = {}, w3[4] = {};
-    for (int i = 0; i < total; ++i) {
-        float* p = line + 4 * i;
-        for (int c = 0; c < 4; ++c) {
-            const float w = g.B * p[c] + g.b1 * w1[c] + g.b2 * w2[c] + g.b3 * w3[c];
-            w3[c] = w2[c], w2[c] = w1[c], w1[c] = w;
-            p[c] = w;
+// One RGBA pixel as a vector of four floats (GCC and Clang vector extension), so the row pass
+// computes all four channels of a step at once.
+typedef float Pixel4 __attribute__((vector_size(16)));
+
+inline Pixel4 loadPixel(const float* p) {
+    Pixel4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storePixel(float* p, Pixel4 v) { std::memcpy(p, &v, sizeof v); }
+
+// Both passes along R interleaved RGBA lines of `total` pixels (the row and its zero tail). Each
+// step depends on the previous one, so R independent lines run side by side to keep the
+// arithmetic units busy, and the term with the newest value is added last to shorten the chain.
+template <int R> void blurLines(float* const* lines, int total, const RecursiveGaussian& g) {
+    const Pixel4 B = {g.B, g.B, g.B, g.B}, b1 = {g.b1, g.b1, g.b1, g.b1};
+    const Pixel4 b2 = {g.b2, g.b2, g.b2, g.b2}, b3 = {g.b3, g.b3, g.b3, g.b3};
+    Pixel4 w1[R] = {}, w2[R] = {}, w3[R] = {};
+    for (int i = 0; i < total; ++i)
+        for (int r = 0; r < R; ++r) {
+            const Pixel4 w = (B * loadPixel(lines[r] + 4 * i) + b3 * w3[r] + b2 * w2[r]) + b1 * w1[r];
+            w3[r] = w2[r], w2[r] = w1[r], w1[r] = w;
+            storePixel(lines[r] + 4 * i, w);
         }
-    }
-    float y1[4] = {}, y2[4] = {}, y3[4] = {};
-    for (int i = total - 1; i >= 0; --i) {
-        float* p = line + 4 * i;
-        for (int c = 0; c < 4; ++c) {
-            const float y = g.B * p[c] + g.b1 * y1[c] + g.b2 * y2[c] + g.b3 * y3[c];
-            y3[c] = y2[c], y2[c] = y1[c], y1[c] = y;
-            p[c] = y;
+    for (int r = 0; r < R; ++r)
+        w1[r] = w2[r] = w3[r] = Pixel4{};
+    for (int i = total - 1; i >= 0; --i)
+        for (int r = 0; r < R; ++r) {
+            const Pixel4 w = (B * loadPixel(lines[r] + 4 * i) + b3 * w3[r] + b2 * w2[r]) + b1 * w1[r];
+            w3[r] = w2[r], w2[r] = w1[r], w1[r] = w;
+            storePixel(lines[r] + 4 * i, w);
         }
-    }
+}
+
+// Working memory of one thread, kept between passes so no pass allocates.
+std::vector<float>& scratch(int which, size_t floats) {
+    thread_local std::vector<float> buffers[3];
+    std::vector<float>& b = buffers[which];
+    if (b.size() < floats) b.resize(floats);
+    return b;
 }
 
 // One step of the recursion for a run of floats: out = B x + b1 s1 + b2 s2 + b3 s3.
@@ -121,13 +141,27 @@ void gaussianBlur(float sigma, const Extent& area, const std::function<void(int,
     const int w = area.width, h = area.height;
 
     // Rows: read the input row, blur it with its trailing zeros, keep the area's part.
+    constexpr int kLines = 4;
     parallelFor(h, 8, [&](int begin, int end) {
-        std::vector<float> line(4 * size_t(w + g.tail));
-        for (int y = begin; y < end; ++y) {
-            std::fill(line.begin() + 4 * size_t(w), line.end(), 0.0f);
-            produceRow(area.y + y, area.x, w, line.data());
-            blurLine(line.data(), w + g.tail, g);
-            std::memcpy(out.pixel(ax, ay + y), line.data(), 4 * size_t(w) * sizeof(float));
+        const size_t lineFloats = 4 * size_t(w + g.tail);
+        float* memory = scratch(0, kLines * lineFloats).data();
+        float* lines[kLines];
+        for (int r = 0; r < kLines; ++r)
+            lines[r] = memory + r * lineFloats;
+        for (int y = begin; y < end; y += kLines) {
+            const int count = std::min(kLines, end - y);
+            for (int r = 0; r < count; ++r) {
+                std::fill(lines[r] + 4 * size_t(w), lines[r] + lineFloats, 0.0f);
+                produceRow(area.y + y + r, area.x, w, lines[r]);
+            }
+            if (count == kLines) {
+                blurLines<kLines>(lines, w + g.tail, g);
+            } else {
+                for (int r = 0; r < count; ++r)
+                    blurLines<1>(lines + r, w + g.tail, g);
+            }
+            for (int r = 0; r < count; ++r)
+                std::memcpy(out.pixel(ax, ay + y + r), lines[r], 4 * size_t(w) * sizeof(float));
         }
     });
 
@@ -136,9 +170,10 @@ void gaussianBlur(float sigma, const Extent& area, const std::function<void(int,
     const int strips = (w + stripPixels - 1) / stripPixels;
     parallelFor(strips, 1, [&](int begin, int end) {
         const int n = 4 * stripPixels;
-        std::vector<float> state(4 * size_t(n), 0.0f);
-        std::vector<float> tail(size_t(g.tail) * n, 0.0f);
-        const std::vector<float> zeros(n, 0.0f);
+        std::vector<float>& state = scratch(0, 5 * size_t(n));
+        std::fill(state.begin() + 4 * n, state.begin() + 5 * n, 0.0f);
+        const float* zeros = state.data() + 4 * n;
+        float* tail = scratch(1, size_t(g.tail) * n).data();
         for (int s = begin; s < end; ++s) {
             const int x0 = s * stripPixels;
             const int floats = 4 * std::min(stripPixels, w - x0);
@@ -146,7 +181,7 @@ void gaussianBlur(float sigma, const Extent& area, const std::function<void(int,
             // s1, s2, s3: the last three results; next: where the new one goes.
             float *s1, *s2, *s3, *next;
             auto restart = [&] {
-                std::fill(state.begin(), state.end(), 0.0f);
+                std::fill(state.begin(), state.begin() + 4 * n, 0.0f);
                 s1 = state.data(), s2 = s1 + n, s3 = s2 + n, next = s3 + n;
             };
             auto advance = [&](const float* x) {
@@ -161,13 +196,13 @@ void gaussianBlur(float sigma, const Extent& area, const std::function<void(int,
                 std::memcpy(at(y), s1, floats * sizeof(float));
             }
             for (int t = 0; t < g.tail; ++t) {
-                advance(zeros.data());
-                std::memcpy(tail.data() + size_t(t) * n, s1, floats * sizeof(float));
+                advance(zeros);
+                std::memcpy(tail + size_t(t) * n, s1, floats * sizeof(float));
             }
             // Anti-causal pass back up.
             restart();
             for (int t = g.tail - 1; t >= 0; --t)
-                advance(tail.data() + size_t(t) * n);
+                advance(tail + size_t(t) * n);
             for (int y = h - 1; y >= 0; --y) {
                 advance(at(y));
                 std::memcpy(at(y), s1, floats * sizeof(float));

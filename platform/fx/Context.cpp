@@ -4,6 +4,7 @@
 #include "platform/fx/Node.h"
 #include "platform/fx/Parallel.h"
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <unordered_map>
@@ -47,6 +48,14 @@ struct Program {
     const PixelSource* base = nullptr;
     std::vector<Step> steps;
 
+    // Bytes read per pixel: the base and every image read beside it.
+    int readsPerPixel() const {
+        int bytes = base->bytesPerPixel();
+        for (const Step& s : steps)
+            if (s.other) bytes += s.other->readsPerPixel();
+        return bytes;
+    }
+
     void produce(Block& k) const {
         base->load(k);
         k.premultiplied = true;
@@ -58,10 +67,15 @@ struct Program {
                 o.reset(k.x, k.y, k.count, k.frameHeight);
                 s.other->produce(o);
                 if (!k.premultiplied) premultiply(k);
+                Block result;
                 if (s.otherIsBackground)
-                    s.kernel->blend(k, k, o);
+                    s.kernel->blend(result, k, o);
                 else
-                    s.kernel->blend(k, o, k);
+                    s.kernel->blend(result, o, k);
+                std::memcpy(k.r, result.r, sizeof k.r);
+                std::memcpy(k.g, result.g, sizeof k.g);
+                std::memcpy(k.b, result.b, sizeof k.b);
+                std::memcpy(k.a, result.a, sizeof k.a);
                 continue;
             }
             if (d == Kernel::Domain::Straight) {
@@ -118,7 +132,7 @@ public:
         for (auto& job : m_jobs)
             job();
     }
-    int passes() const { return m_passes; }
+    int traffic() const { return m_traffic; }
 
     float frameHeight() const { return float(m_frame.y + m_frame.height); }
 
@@ -149,8 +163,17 @@ private:
                     program->produceRow(frame.y + y, frame.x, frame.width, height, buffer->row(y));
             });
         });
-        m_passes += 1 + int(program->steps.size() > 0 ? 1 : 0);
+        m_traffic += program->readsPerPixel() + 16;
         return bufferProgram(buffer);
+    }
+
+    // An image used twice is stored once, unless computing it again costs less than writing and
+    // reading a buffer: a few per-pixel stages over one input (a vignette over a blur).
+    static bool cheapToRepeat(const Program& p) {
+        if (p.steps.size() > 4) return false;
+        for (const Program::Step& s : p.steps)
+            if (s.other) return false;
+        return true;
     }
 
     const Program* compileNode(const Node* n) {
@@ -178,7 +201,8 @@ private:
             p = *primary;
             p.steps.push_back(step);
             result = &p;
-            if (m_fusion == Context::Fusion::Off || m_uses[n] > 1) result = materialise(result);
+            if (m_fusion == Context::Fusion::Off || (m_uses[n] > 1 && !cheapToRepeat(*result)))
+                result = materialise(result);
             break;
         }
         case Node::Kind::Blur: {
@@ -194,7 +218,8 @@ private:
                     [&](int y, int x, int count, float* rgba) { in->produceRow(y, x, count, height, rgba); }, *buffer,
                     frame.x, frame.y);
             });
-            m_passes += 4; // the input streamed in, the rows written, the columns down and back up
+            // The input streamed in and the rows written, then the columns down and back up.
+            m_traffic += in->readsPerPixel() + 16 + 4 * 16;
             result = bufferProgram(buffer);
             break;
         }
@@ -211,7 +236,7 @@ private:
     std::deque<Program> m_programs;
     std::vector<std::shared_ptr<const PixelSource>> m_sources;
     std::vector<std::function<void()>> m_jobs;
-    int m_passes = 0;
+    int m_traffic = 0;
 };
 
 core::Result<void> checkRequest(const Image& image, const Extent& rect) {
@@ -243,13 +268,14 @@ core::Result<void> Context::render(const Image& image, const Extent& rect, const
     plan.runJobs();
     const float height = plan.frameHeight();
     parallelFor(rect.height, 8, [&](int begin, int end) {
-        std::vector<float> line(4 * size_t(rect.width));
+        thread_local std::vector<float> line;
+        line.resize(4 * size_t(rect.width));
         for (int y = begin; y < end; ++y) {
             program->produceRow(rect.y + y, rect.x, rect.width, height, line.data());
             storeARGB32Row(line.data(), rect.width, destination.data + size_t(y) * destination.stride);
         }
     });
-    m_lastPasses = plan.passes() + 1;
+    m_lastTraffic = plan.traffic() + program->readsPerPixel() + 4;
     m_buffers->giveBackAll();
     return {};
 }
@@ -265,7 +291,7 @@ core::Result<FloatImage> Context::renderFloat(const Image& image, const Extent& 
         for (int y = begin; y < end; ++y)
             program->produceRow(rect.y + y, rect.x, rect.width, height, out.row(y));
     });
-    m_lastPasses = plan.passes() + 1;
+    m_lastTraffic = plan.traffic() + program->readsPerPixel() + 16;
     m_buffers->giveBackAll();
     return out;
 }

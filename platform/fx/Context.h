@@ -38,16 +38,16 @@ public:
     // Frees the working buffers kept between renders.
     void releaseBuffers();
 
-    // Float passes over the whole picture the last render made (reading or writing a buffer, or
-    // streaming the final result), for speed reports.
-    int lastPassCount() const { return m_lastPasses; }
+    // Bytes per pixel of the frame that the last render read and wrote (sources, working buffers
+    // and the result), for speed reports.
+    int lastTrafficPerPixel() const { return m_lastTraffic; }
 
     struct Buffers; // the float buffers kept between renders (internal)
 
 private:
     Fusion m_fusion;
     std::unique_ptr<Buffers> m_buffers;
-    int m_lastPasses = 0;
+    int m_lastTraffic = 0;
 };
 
 } // namespace fx

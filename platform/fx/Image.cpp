@@ -30,10 +30,11 @@ class ARGB32Source final : public detail::PixelSource {
 public:
     ARGB32Source(const ARGB32Pixels& pixels, std::shared_ptr<const void> owner)
         : m_pixels(pixels), m_owner(std::move(owner)) {}
+    int bytesPerPixel() const override { return 4; }
     void load(detail::Block& k) const override {
-        if (k.y < 0 || k.y >= m_pixels.height) return;
         const int x0 = std::max(k.x, 0), x1 = std::min(k.x + k.count, m_pixels.width);
-        if (x1 <= x0) return;
+        if (x0 != k.x || x1 != k.x + k.count || k.y < 0 || k.y >= m_pixels.height) k.clear();
+        if (k.y < 0 || k.y >= m_pixels.height || x1 <= x0) return;
         alignas(64) float rgba[4 * detail::kBlockPixels];
         const uint8_t* row = m_pixels.data + static_cast<size_t>(k.y) * m_pixels.stride;
         loadARGB32Row(row + 4 * static_cast<size_t>(x0), x1 - x0, rgba);
@@ -108,9 +109,9 @@ NodePtr blurNode(NodePtr input, float sigma) {
 void FloatSource::load(Block& k) const {
     const FloatImage& img = *m_image;
     const int y = k.y - m_originY;
-    if (y < 0 || y >= img.height()) return;
     const int x0 = std::max(k.x, m_originX), x1 = std::min(k.x + k.count, m_originX + img.width());
-    if (x1 <= x0) return;
+    if (x0 != k.x || x1 != k.x + k.count || y < 0 || y >= img.height()) k.clear();
+    if (y < 0 || y >= img.height() || x1 <= x0) return;
     const float* p = img.pixel(x0 - m_originX, y);
     const int n = x1 - x0, o = x0 - k.x;
     float* __restrict r = k.r + o;

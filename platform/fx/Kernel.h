@@ -23,8 +23,10 @@ struct Block {
     float frameHeight = 0; // height of the rendered rectangle, for bottom-left coordinates
     bool premultiplied = true;
 
-    // Positions the block and zeroes every pixel.
+    // Positions the block and zeroes the pixels past `pixels`. Sources write the others.
     void reset(int x0, int row, int pixels, float height);
+    // Zeroes every pixel (a source that covers only part of the block).
+    void clear();
 };
 
 // Colour from premultiplied to straight form (no colour where alpha <= 0) and back.
@@ -45,7 +47,7 @@ public:
     // One-input kernels.
     virtual void apply(Block& block) const;
     // Two-input kernels (blends): premultiplied source over/with a premultiplied background; the
-    // result goes to `out`, which is one of the two.
+    // result goes to `out`, a third block.
     virtual bool isBlend() const { return false; }
     virtual void blend(Block& out, const Block& source, const Block& background) const;
 };
@@ -56,6 +58,8 @@ public:
     // Fills the block (already reset and positioned) with premultiplied pixels; nothing outside
     // the source's extent.
     virtual void load(Block& block) const = 0;
+    // Bytes of memory read per pixel (for the speed reports); generators read none.
+    virtual int bytesPerPixel() const { return 0; }
 };
 
 } // namespace fx::detail

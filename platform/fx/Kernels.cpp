@@ -10,11 +10,16 @@ namespace fx::detail {
 // ---------------------------------------------------------------------------------------------
 // Block basics
 
-void Block::reset(int x0, int row, int pixels, float height) {
+void Block::clear() {
     std::memset(r, 0, sizeof r);
     std::memset(g, 0, sizeof g);
     std::memset(b, 0, sizeof b);
     std::memset(a, 0, sizeof a);
+}
+
+void Block::reset(int x0, int row, int pixels, float height) {
+    for (int i = pixels; i < kBlockPixels; ++i)
+        r[i] = g[i] = b[i] = a[i] = 0.0f;
     x = x0;
     y = row;
     count = pixels;
@@ -129,10 +134,11 @@ public:
         const float dy = k.y + 0.5f - m_cy;
         const float dy2 = dy * dy;
         const float x0 = k.x + 0.5f - m_cx;
+        const float invReach2 = m_invReach2, intensity = m_intensity;
         for (int i = 0; i < kBlockPixels; ++i) {
             const float dx = x0 + float(i);
-            const float d2 = std::min((dx * dx + dy2) * m_invReach2, 1.0f);
-            const float f = std::max(0.0f, 1.0f - m_intensity * d2);
+            const float d2 = std::min((dx * dx + dy2) * invReach2, 1.0f);
+            const float f = std::max(0.0f, 1.0f - intensity * d2);
             k.r[i] *= f;
             k.g[i] *= f;
             k.b[i] *= f;
@@ -149,7 +155,7 @@ public:
     explicit AffineColor(const std::array<std::array<float, 4>, 3>& m, bool linear) : m_m(m), m_linear(linear) {}
     Domain domain() const override { return m_linear ? Domain::Any : Domain::Straight; }
     void apply(Block& k) const override {
-        const auto& m = m_m;
+        const auto m = m_m; // a local copy: the compiler then knows the stores below leave it alone
         for (int i = 0; i < kBlockPixels; ++i) {
             const float r = k.r[i], g = k.g[i], b = k.b[i];
             k.r[i] = m[0][0] * r + m[0][1] * g + m[0][2] * b + m[0][3];
@@ -195,7 +201,8 @@ public:
     Domain domain() const override { return Domain::Straight; }
     bool changesAlpha() const override { return true; }
     void apply(Block& k) const override {
-        const auto& m = m_m;
+        float m[4][5];
+        std::memcpy(m, m_m, sizeof m);
         for (int i = 0; i < kBlockPixels; ++i) {
             const float r = k.r[i], g = k.g[i], b = k.b[i], a = k.a[i];
             k.r[i] = m[0][0] * r + m[0][1] * g + m[0][2] * b + m[0][3] * a + m[0][4];
@@ -240,7 +247,7 @@ public:
 
 private:
     void curve(float* p) const {
-        const ToneSpline& sp = m_spline;
+        const ToneSpline sp = m_spline;
         for (int i = 0; i < kBlockPixels; ++i) {
             const float v = p[i];
             float o = sp.origin[0], y = sp.y[0], s = sp.s[0], c2 = sp.c2[0], c3 = sp.c3[0];
@@ -284,7 +291,24 @@ private:
 // Blends: W3C compositing on premultiplied data,
 // r = s (1 - ab) + d (1 - as) + as ab B(Cb, Cs), alpha = as + ab - as ab.
 
-inline float unpremul(float c, float a) { return a > 0.0f ? c / a : 0.0f; }
+// 1 / alpha, or 0 where there is no coverage (so straight colour is 0 there).
+inline float inverse(float a) { return a > 0.0f ? 1.0f / a : 0.0f; }
+
+// The planes of blocks that are known to be distinct, so the loops over them vectorise.
+struct Planes {
+    float* __restrict r;
+    float* __restrict g;
+    float* __restrict b;
+    float* __restrict a;
+    explicit Planes(Block& k) : r(k.r), g(k.g), b(k.b), a(k.a) {}
+};
+struct ConstPlanes {
+    const float* __restrict r;
+    const float* __restrict g;
+    const float* __restrict b;
+    const float* __restrict a;
+    explicit ConstPlanes(const Block& k) : r(k.r), g(k.g), b(k.b), a(k.a) {}
+};
 
 inline float lum(float r, float g, float b) { return 0.3f * r + 0.59f * g + 0.11f * b; }
 
@@ -319,14 +343,14 @@ public:
     Domain domain() const override { return Domain::Premultiplied; }
     bool isBlend() const override { return true; }
     void blend(Block& out, const Block& s, const Block& d) const override {
+        Planes o(out);
+        const ConstPlanes sp(s), dp(d);
         for (int i = 0; i < kBlockPixels; ++i) {
-            const float keep = 1.0f - s.a[i];
-            const float r = s.r[i] + d.r[i] * keep, g = s.g[i] + d.g[i] * keep;
-            const float b = s.b[i] + d.b[i] * keep, a = s.a[i] + d.a[i] * keep;
-            out.r[i] = r;
-            out.g[i] = g;
-            out.b[i] = b;
-            out.a[i] = a;
+            const float keep = 1.0f - sp.a[i];
+            o.r[i] = sp.r[i] + dp.r[i] * keep;
+            o.g[i] = sp.g[i] + dp.g[i] * keep;
+            o.b[i] = sp.b[i] + dp.b[i] * keep;
+            o.a[i] = sp.a[i] + dp.a[i] * keep;
         }
     }
 };
@@ -336,16 +360,16 @@ public:
     Domain domain() const override { return Domain::Premultiplied; }
     bool isBlend() const override { return true; }
     void blend(Block& out, const Block& s, const Block& d) const override {
+        Planes o(out);
+        const ConstPlanes sp(s), dp(d);
         for (int i = 0; i < kBlockPixels; ++i) {
-            const float as = s.a[i], ad = d.a[i], both = as * ad;
+            const float as = sp.a[i], ad = dp.a[i], both = as * ad;
             const float ks = 1.0f - ad, kd = 1.0f - as;
-            const float r = s.r[i] * ks + d.r[i] * kd + both * B::f(unpremul(d.r[i], ad), unpremul(s.r[i], as));
-            const float g = s.g[i] * ks + d.g[i] * kd + both * B::f(unpremul(d.g[i], ad), unpremul(s.g[i], as));
-            const float b = s.b[i] * ks + d.b[i] * kd + both * B::f(unpremul(d.b[i], ad), unpremul(s.b[i], as));
-            out.r[i] = r;
-            out.g[i] = g;
-            out.b[i] = b;
-            out.a[i] = as + ad - both;
+            const float is = inverse(as), id = inverse(ad);
+            o.r[i] = sp.r[i] * ks + dp.r[i] * kd + both * B::f(dp.r[i] * id, sp.r[i] * is);
+            o.g[i] = sp.g[i] * ks + dp.g[i] * kd + both * B::f(dp.g[i] * id, sp.g[i] * is);
+            o.b[i] = sp.b[i] * ks + dp.b[i] * kd + both * B::f(dp.b[i] * id, sp.b[i] * is);
+            o.a[i] = as + ad - both;
         }
     }
 };
@@ -386,8 +410,9 @@ public:
     void blend(Block& out, const Block& s, const Block& d) const override {
         for (int i = 0; i < kBlockPixels; ++i) {
             const float as = s.a[i], ad = d.a[i], both = as * ad;
-            const float sr = unpremul(s.r[i], as), sg = unpremul(s.g[i], as), sb = unpremul(s.b[i], as);
-            const float dr = unpremul(d.r[i], ad), dg = unpremul(d.g[i], ad), db = unpremul(d.b[i], ad);
+            const float is = inverse(as), id = inverse(ad);
+            const float sr = s.r[i] * is, sg = s.g[i] * is, sb = s.b[i] * is;
+            const float dr = d.r[i] * id, dg = d.g[i] * id, db = d.b[i] * id;
             float r, g, b;
             if (Luminosity) {
                 r = dr, g = dg, b = db;
@@ -430,13 +455,16 @@ public:
         // y sit at frameHeight - y - 0.5 in those coordinates.
         const float qy = k.frameHeight - float(k.y) - 0.5f - m_y0;
         const float qx0 = float(k.x) + 0.5f - m_x0;
+        const float dx = m_dx, dy = m_dy, invLen2 = m_invLen2;
+        const float r0 = m_c0[0], g0 = m_c0[1], b0 = m_c0[2], a0 = m_c0[3];
+        const float dr = m_c1[0] - r0, dg = m_c1[1] - g0, db = m_c1[2] - b0, da = m_c1[3] - a0;
         for (int i = 0; i < kBlockPixels; ++i) {
             const float qx = qx0 + float(i);
-            const float t = std::clamp((qx * m_dx + qy * m_dy) * m_invLen2, 0.0f, 1.0f);
-            const float a = m_c0[3] + t * (m_c1[3] - m_c0[3]);
-            k.r[i] = a * (m_c0[0] + t * (m_c1[0] - m_c0[0]));
-            k.g[i] = a * (m_c0[1] + t * (m_c1[1] - m_c0[1]));
-            k.b[i] = a * (m_c0[2] + t * (m_c1[2] - m_c0[2]));
+            const float t = std::min(std::max((qx * dx + qy * dy) * invLen2, 0.0f), 1.0f);
+            const float a = a0 + t * da;
+            k.r[i] = a * (r0 + t * dr);
+            k.g[i] = a * (g0 + t * dg);
+            k.b[i] = a * (b0 + t * db);
             k.a[i] = a;
         }
     }

@@ -35,6 +35,7 @@ public:
                          int originX = 0, int originY = 0)
         : m_image(image), m_owner(std::move(owner)), m_originX(originX), m_originY(originY) {}
     void load(Block& block) const override;
+    int bytesPerPixel() const override { return 16; }
 
 private:
     const FloatImage* m_image;

@@ -148,7 +148,7 @@ TEST(FxChain, FusedPassesMatchStageByStageEvaluation) {
             differing += d != 0;
         }
     EXPECT_LT(differing, 50);
-    EXPECT_LT(fusedContext.lastPassCount(), separateContext.lastPassCount());
+    EXPECT_LT(fusedContext.lastTrafficPerPixel(), separateContext.lastTrafficPerPixel());
 
     // A second render reuses the context's buffers and gives the same pixels.
     std::vector<uint32_t> again(150 * 130);
