@@ -5,7 +5,7 @@
 
 #include "platform/fx/Context.h"
 #include "platform/fx/Filter.h"
-#include "platform/fx/Parallel.h"
+#include "platform/gfx/Parallel.h"
 
 #include <benchmark/benchmark.h>
 #include <vips/vips8>
@@ -238,7 +238,7 @@ void BM_FloatCopyPass(benchmark::State& state) {
     in.fill(0.5f, 0.25f, 0.125f, 1.0f);
     out.fill(0, 0, 0, 0);
     for (auto _ : state) {
-        fx::detail::parallelFor(kSide, 8, [&](int begin, int end) {
+        gfx::parallelFor(0, kSide, 8, [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
                 const float* s = in.row(y);
                 float* d = out.row(y);

@@ -1,6 +1,6 @@
 #include "platform/fx/Blur.h"
 
-#include "platform/fx/Parallel.h"
+#include "platform/gfx/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,7 +142,7 @@ void gaussianBlur(float sigma, const Extent& area, const std::function<void(int,
 
     // Rows: read the input row, blur it with its trailing zeros, keep the area's part.
     constexpr int kLines = 4;
-    parallelFor(h, 8, [&](int begin, int end) {
+    gfx::parallelFor(0, h, 8, [&](int begin, int end) {
         const size_t lineFloats = 4 * size_t(w + g.tail);
         float* memory = scratch(0, kLines * lineFloats).data();
         float* lines[kLines];
@@ -166,9 +166,9 @@ void gaussianBlur(float sigma, const Extent& area, const std::function<void(int,
     });
 
     // Columns, in place, a strip of columns per task so every row step is one contiguous run.
-    const int stripPixels = std::max(16, ((w + 2 * workerCount() - 1) / (2 * workerCount()) + 15) / 16 * 16);
+    const int stripPixels = std::max(16, ((w + 2 * gfx::parallelism() - 1) / (2 * gfx::parallelism()) + 15) / 16 * 16);
     const int strips = (w + stripPixels - 1) / stripPixels;
-    parallelFor(strips, 1, [&](int begin, int end) {
+    gfx::parallelFor(0, strips, 1, [&](int begin, int end) {
         const int n = 4 * stripPixels;
         std::vector<float>& state = scratch(0, 5 * size_t(n));
         std::fill(state.begin() + 4 * n, state.begin() + 5 * n, 0.0f);

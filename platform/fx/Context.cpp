@@ -2,7 +2,8 @@
 
 #include "platform/fx/Blur.h"
 #include "platform/fx/Node.h"
-#include "platform/fx/Parallel.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Parallel.h"
 
 #include <cstring>
 #include <deque>
@@ -158,7 +159,7 @@ private:
         const Extent frame = m_frame;
         const float height = frameHeight();
         m_jobs.push_back([program, buffer, frame, height] {
-            parallelFor(frame.height, 8, [&](int begin, int end) {
+            gfx::parallelFor(0, frame.height, 8, [&](int begin, int end) {
                 for (int y = begin; y < end; ++y)
                     program->produceRow(frame.y + y, frame.x, frame.width, height, buffer->row(y));
             });
@@ -267,7 +268,7 @@ core::Result<void> Context::render(const Image& image, const Extent& rect, const
     const Program* program = plan.compile(image.node().get());
     plan.runJobs();
     const float height = plan.frameHeight();
-    parallelFor(rect.height, 8, [&](int begin, int end) {
+    gfx::parallelFor(0, rect.height, 8, [&](int begin, int end) {
         thread_local std::vector<float> line;
         line.resize(4 * size_t(rect.width));
         for (int y = begin; y < end; ++y) {
@@ -280,6 +281,20 @@ core::Result<void> Context::render(const Image& image, const Extent& rect, const
     return {};
 }
 
+core::Result<void> Context::render(const Image& image, const Extent& rect, gfx::Image& destination) {
+    auto done = render(image, rect, {destination.data(), destination.pixelWidth(), destination.pixelHeight(), destination.stride()});
+    if (done) destination.markDirty();
+    return done;
+}
+
+core::Result<gfx::ImagePtr> Context::createImage(const Image& image, const Extent& rect) {
+    if (auto ok = checkRequest(image, rect); !ok) return ok.error();
+    auto bitmap = gfx::Image::create(rect.width, rect.height);
+    if (!bitmap) return bitmap.error();
+    if (auto done = render(image, rect, **bitmap); !done) return done.error();
+    return std::move(bitmap.value());
+}
+
 core::Result<FloatImage> Context::renderFloat(const Image& image, const Extent& rect) {
     if (auto ok = checkRequest(image, rect); !ok) return ok.error();
     Plan plan(m_fusion, rect, *m_buffers);
@@ -287,7 +302,7 @@ core::Result<FloatImage> Context::renderFloat(const Image& image, const Extent& 
     plan.runJobs();
     FloatImage out(rect.width, rect.height);
     const float height = plan.frameHeight();
-    parallelFor(rect.height, 8, [&](int begin, int end) {
+    gfx::parallelFor(0, rect.height, 8, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
             program->produceRow(rect.y + y, rect.x, rect.width, height, out.row(y));
     });

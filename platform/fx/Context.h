@@ -9,6 +9,7 @@
 #include "platform/core/Error.h"
 #include "platform/fx/FloatImage.h"
 #include "platform/fx/Image.h"
+#include "platform/gfx/Forward.h"
 
 #include <memory>
 
@@ -32,6 +33,10 @@ public:
     // Renders `rect` of the frame into 8-bit premultiplied pixels of exactly the rect's size,
     // clamped to [0, 1] and rounded.
     [[nodiscard]] core::Result<void> render(const Image& image, const Extent& rect, const ARGB32Pixels& destination);
+    // The same into a bitmap of exactly the rect's pixel size (a preview surface kept between
+    // renders), or into a new bitmap at scale 1.
+    [[nodiscard]] core::Result<void> render(const Image& image, const Extent& rect, gfx::Image& destination);
+    [[nodiscard]] core::Result<gfx::ImagePtr> createImage(const Image& image, const Extent& rect);
     // The same without clamping, as float premultiplied RGBA.
     [[nodiscard]] core::Result<FloatImage> renderFloat(const Image& image, const Extent& rect);
 

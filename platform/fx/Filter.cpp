@@ -173,6 +173,10 @@ core::Result<void> Filter::setValue(std::string_view key, Value value) {
     return {};
 }
 
+core::Result<void> Filter::setValue(std::string_view key, const gfx::Color& color) {
+    return setValue(key, Vector{color.red, color.green, color.blue, color.alpha});
+}
+
 const Filter::Value* Filter::find(std::string_view key) const {
     auto it = m_values.find(key);
     return it == m_values.end() ? nullptr : &it->second;

@@ -59,6 +59,7 @@
 #include "platform/core/Error.h"
 #include "platform/fx/Image.h"
 #include "platform/fx/Types.h"
+#include "platform/gfx/Color.h"
 
 #include <map>
 #include <optional>
@@ -91,6 +92,8 @@ public:
     void setDefaults();
     // A key the filter does not have, or a value of the wrong kind, is an error and changes nothing.
     [[nodiscard]] core::Result<void> setValue(std::string_view key, Value value);
+    // A colour input ("inputColor0"): the colour's straight components as a vector.
+    [[nodiscard]] core::Result<void> setValue(std::string_view key, const gfx::Color& color);
 
     std::optional<double> numberValue(std::string_view key) const;
     std::optional<Vector> vectorValue(std::string_view key) const;

@@ -1,6 +1,7 @@
 #include "platform/fx/Image.h"
 
 #include "platform/fx/Node.h"
+#include "platform/gfx/Image.h"
 
 #include <algorithm>
 
@@ -57,6 +58,12 @@ Image Image::withARGB32(const ARGB32Pixels& pixels, std::shared_ptr<const void> 
     if (!pixels.data || pixels.width <= 0 || pixels.height <= 0 || pixels.stride < 4 * pixels.width) return Image();
     return Image(detail::sourceNode(std::make_shared<ARGB32Source>(pixels, std::move(owner)),
                                     Extent{0, 0, pixels.width, pixels.height, false}));
+}
+
+Image Image::withImage(gfx::ImagePtr image) {
+    if (!image) return Image();
+    const ARGB32Pixels pixels{image->data(), image->pixelWidth(), image->pixelHeight(), image->stride()};
+    return withARGB32(pixels, std::move(image));
 }
 
 Image Image::withFloatImage(std::shared_ptr<const FloatImage> image) {

@@ -5,6 +5,7 @@
 
 #include "platform/fx/FloatImage.h"
 #include "platform/fx/Types.h"
+#include "platform/gfx/Forward.h"
 
 #include <memory>
 
@@ -22,6 +23,9 @@ public:
     // 8-bit premultiplied ARGB32 pixels at the frame origin. The pixels are read when a Context
     // renders, so they must stay unchanged until then; `owner` is kept alive for that long.
     static Image withARGB32(const ARGB32Pixels& pixels, std::shared_ptr<const void> owner);
+    // A bitmap's stored pixels as they are: no orientation is applied and the scale is ignored
+    // (the canvas hands photos over upright at scale 1). The bitmap is kept alive with the image.
+    static Image withImage(gfx::ImagePtr image);
     static Image withFloatImage(std::shared_ptr<const FloatImage> image);
 
     bool isEmpty() const { return !m_node; }

@@ -3,6 +3,8 @@
 
 #include "FxTestSupport.h"
 
+#include "platform/gfx/Image.h"
+
 #include <cmath>
 #include <vector>
 
@@ -182,4 +184,27 @@ TEST(FxChain, ContextRefusesWhatItCannotRender) {
     EXPECT_TRUE(fx::Image::withARGB32({nullptr, 4, 4, 16}, nullptr).isEmpty());
     EXPECT_TRUE(fx::Image::withARGB32({reinterpret_cast<uint8_t*>(out.data()), 4, 4, 8}, nullptr).isEmpty());
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint32_t w) { return w == 0; }));
+}
+
+TEST(FxChain, ReadsAndWritesBitmaps) {
+    auto bitmap = gfx::Image::create(3, 2).value();
+    bitmap->setPixel(0, 0, 0xff402010);
+    bitmap->setPixel(1, 0, 0x80602010); // half-covered
+    bitmap->setPixel(2, 1, 0xffc08040);
+    const fx::Image source = fx::Image::withImage(bitmap);
+    EXPECT_EQ(source.extent(), (fx::Extent{0, 0, 3, 2, false}));
+    const fx::Image brighter = filter("CIExposureAdjust", {{fx::kCIInputEVKey, 1.0}, {fx::kCIInputImageKey, source}})
+                                   .outputImage();
+    fx::Context context;
+    auto out = context.createImage(brighter, source.extent());
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ((*out)->pixelWidth(), 3);
+    EXPECT_EQ((*out)->scale(), 1.0);
+    EXPECT_EQ((*out)->pixel(0, 0), 0xff804020u);
+    EXPECT_EQ((*out)->pixel(1, 0), 0x80804020u); // colour may not pass alpha: clamped to it
+    EXPECT_EQ((*out)->pixel(2, 1), 0xffffff80u);
+    EXPECT_EQ((*out)->pixel(0, 1), 0u);
+
+    auto tooSmall = gfx::Image::create(2, 2).value();
+    EXPECT_FALSE(context.render(brighter, source.extent(), *tooSmall).ok());
 }
