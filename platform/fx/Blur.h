@@ -19,9 +19,11 @@ void gaussianBlur(float sigma, const Extent& area, const std::function<void(int 
 // The recursive filter's coefficients for a sigma (exposed for tests). Any sigma >= 0; 0 is the
 // identity.
 struct RecursiveGaussian {
-    float B = 1, b1 = 0, b2 = 0, b3 = 0; // w[n] = B x[n] + b1 w[n-1] + b2 w[n-2] + b3 w[n-3]
-    int tail = 0;                        // samples after which the response has died out
+    double B = 1, b1 = 0, b2 = 0, b3 = 0; // w[n] = B x[n] + b1 w[n-1] + b2 w[n-2] + b3 w[n-3]
+    int tail = 0;                         // samples after which the response has died out
     explicit RecursiveGaussian(float sigma);
+    // Up to this sigma the passes run in single precision; wider blurs in double.
+    static constexpr float kSinglePrecisionSigma = 24.0f;
 };
 
 } // namespace fx::detail

@@ -117,6 +117,14 @@ TEST(FxBlur, EdgesFadeBecauseTheOutsideIsTransparent) {
     EXPECT_NEAR(at(out, 0, 25)[3], 0.55f, 0.05f); // half of the kernel plus the pixel's own half
     EXPECT_NEAR(at(out, 0, 0)[3], 0.30f, 0.05f);  // a quarter plus
     EXPECT_EQ(at(out, 0, 0)[0], at(out, 0, 0)[3]); // still grey-white, premultiplied
+
+    // A wide blur (run in double precision): the centre of a 200-pixel square keeps what lies
+    // within 100 pixels, erf(100 / (60 sqrt 2))^2 = 0.82 of it for a true Gaussian; the recursive
+    // filter's response is a little more peaked.
+    const fx::FloatImage wide = render(blurred(flatImage(200, 200, {1, 1, 1, 1}), 60));
+    EXPECT_NEAR(at(wide, 100, 100)[3], 0.84f, 0.03f);
+    EXPECT_NEAR(at(wide, 0, 100)[3], at(wide, 199, 100)[3], 1e-3f);
+    EXPECT_NEAR(at(wide, 100, 0)[3], at(wide, 100, 199)[3], 1e-3f);
 }
 
 TEST(FxChain, FusedPassesMatchStageByStageEvaluation) {
