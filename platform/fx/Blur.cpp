@@ -99,7 +99,7 @@ template <int R, typename T> void blurLines(T* const* lines, int total, const Co
     const P B = {c.B, c.B, c.B, c.B}, b1 = {c.b1, c.b1, c.b1, c.b1};
     const P b2 = {c.b2, c.b2, c.b2, c.b2}, b3 = {c.b3, c.b3, c.b3, c.b3};
     P w1[R] = {}, w2[R] = {}, w3[R] = {};
-    for (int i = 0; i < total; ++i)
+    auto at = [&](int i) {
         for (int r = 0; r < R; ++r) {
             P x;
             std::memcpy(&x, lines[r] + 4 * i, sizeof x);
@@ -107,16 +107,13 @@ template <int R, typename T> void blurLines(T* const* lines, int total, const Co
             w3[r] = w2[r], w2[r] = w1[r], w1[r] = w;
             std::memcpy(lines[r] + 4 * i, &w, sizeof w);
         }
+    };
+    for (int i = 0; i < total; ++i)
+        at(i);
     for (int r = 0; r < R; ++r)
         w1[r] = w2[r] = w3[r] = P{};
     for (int i = total - 1; i >= 0; --i)
-        for (int r = 0; r < R; ++r) {
-            P x;
-            std::memcpy(&x, lines[r] + 4 * i, sizeof x);
-            const P w = (B * x + b3 * w3[r] + b2 * w2[r]) + b1 * w1[r];
-            w3[r] = w2[r], w2[r] = w1[r], w1[r] = w;
-            std::memcpy(lines[r] + 4 * i, &w, sizeof w);
-        }
+        at(i);
 }
 
 // Working memory of one thread, kept between passes so no pass allocates.

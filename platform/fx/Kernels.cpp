@@ -82,21 +82,24 @@ private:
     float m_brightness, m_contrast, m_saturation;
 };
 
+// Colour times a factor (exposure), or the whole premultiplied pixel (an alpha-only colour matrix).
 class Scale final : public Kernel {
 public:
-    explicit Scale(float factor) : m_factor(factor) {}
-    Domain domain() const override { return Domain::Any; }
+    Scale(float factor, bool withAlpha) : m_factor(factor), m_withAlpha(withAlpha) {}
+    Domain domain() const override { return m_withAlpha ? Domain::Premultiplied : Domain::Any; }
     void apply(Block& k) const override {
-        const float f = m_factor;
+        const float f = m_factor, fa = m_withAlpha ? m_factor : 1.0f;
         for (int i = 0; i < kBlockPixels; ++i) {
             k.r[i] *= f;
             k.g[i] *= f;
             k.b[i] *= f;
+            k.a[i] *= fa;
         }
     }
 
 private:
     float m_factor;
+    bool m_withAlpha;
 };
 
 class Vibrance final : public Kernel {
@@ -216,25 +219,6 @@ private:
     float m_m[4][5];
 };
 
-// The colour matrix with only an alpha factor: on premultiplied data, every component times it.
-class AlphaScale final : public Kernel {
-public:
-    explicit AlphaScale(float factor) : m_factor(std::max(factor, 0.0f)) {}
-    Domain domain() const override { return Domain::Premultiplied; }
-    void apply(Block& k) const override {
-        const float f = m_factor;
-        for (int i = 0; i < kBlockPixels; ++i) {
-            k.r[i] *= f;
-            k.g[i] *= f;
-            k.b[i] *= f;
-            k.a[i] *= f;
-        }
-    }
-
-private:
-    float m_factor;
-};
-
 class ToneCurve final : public Kernel {
 public:
     explicit ToneCurve(const std::array<Vector, 5>& points) : m_spline(points) {}
@@ -338,10 +322,14 @@ inline void setLum(float& r, float& g, float& b, float l) {
     clipColor(r, g, b);
 }
 
-class SourceOver final : public Kernel {
+class BlendKernel : public Kernel {
 public:
     Domain domain() const override { return Domain::Premultiplied; }
     bool isBlend() const override { return true; }
+};
+
+class SourceOver final : public BlendKernel {
+public:
     void blend(Block& out, const Block& s, const Block& d) const override {
         Planes o(out);
         const ConstPlanes sp(s), dp(d);
@@ -355,10 +343,8 @@ public:
     }
 };
 
-template <typename B> class SeparableBlend final : public Kernel {
+template <typename B> class SeparableBlend final : public BlendKernel {
 public:
-    Domain domain() const override { return Domain::Premultiplied; }
-    bool isBlend() const override { return true; }
     void blend(Block& out, const Block& s, const Block& d) const override {
         Planes o(out);
         const ConstPlanes sp(s), dp(d);
@@ -403,10 +389,8 @@ struct DivideB { // backdrop divided by source, kept within [0, 1]
     }
 };
 
-template <bool Luminosity> class NonSeparableBlend final : public Kernel {
+template <bool Luminosity> class NonSeparableBlend final : public BlendKernel {
 public:
-    Domain domain() const override { return Domain::Premultiplied; }
-    bool isBlend() const override { return true; }
     void blend(Block& out, const Block& s, const Block& d) const override {
         for (int i = 0; i < kBlockPixels; ++i) {
             const float as = s.a[i], ad = d.a[i], both = as * ad;
@@ -541,7 +525,7 @@ float ToneSpline::operator()(float v) const {
 // Makers
 
 KernelPtr makeColorControls(float b, float c, float s) { return std::make_shared<ColorControls>(b, c, s); }
-KernelPtr makeExposure(float ev) { return std::make_shared<Scale>(std::exp2(ev)); }
+KernelPtr makeExposure(float ev) { return std::make_shared<Scale>(std::exp2(ev), false); }
 KernelPtr makeVibrance(float amount) { return std::make_shared<Vibrance>(amount); }
 KernelPtr makeVignette(float intensity, float radius, const Extent& extent) {
     return std::make_shared<Vignette>(intensity, radius, extent);
@@ -576,7 +560,7 @@ KernelPtr makeColorMatrix(const Vector& r, const Vector& g, const Vector& b, con
                                 m[1][0] == 0 && m[1][1] == 1 && m[1][2] == 0 && m[1][3] == 0 && m[1][4] == 0 &&
                                 m[2][0] == 0 && m[2][1] == 0 && m[2][2] == 1 && m[2][3] == 0 && m[2][4] == 0;
     const bool alphaOnly = m[3][0] == 0 && m[3][1] == 0 && m[3][2] == 0 && m[3][4] == 0;
-    if (identityColour && alphaOnly) return std::make_shared<AlphaScale>(m[3][3]);
+    if (identityColour && alphaOnly) return std::make_shared<Scale>(std::max(m[3][3], 0.0f), true);
     return std::make_shared<ColorMatrix>(m);
 }
 
