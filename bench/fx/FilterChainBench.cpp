@@ -8,6 +8,7 @@
 #include "platform/gfx/Parallel.h"
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <vips/vips8>
 
 #include <cmath>
@@ -108,7 +109,10 @@ fx::Image ourChain() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The closest libvips chain: float RGB, the same stages with libvips operations.
+// The closest libvips chain: the same stages with libvips operations on float RGB. It does less
+// than ours: no alpha (the photo is opaque, so nothing is divided by or multiplied with it), the
+// tone curve as a cubic, and libvips' Gaussian kernel cut where it falls below a fifth of its peak
+// (its default), which makes the blur cheaper than a full one.
 
 using vips::VImage;
 
@@ -282,8 +286,11 @@ int main(int argc, char** argv) {
     if (copy > 0 && ours > 0 && vips > 0) {
         const double bytesPerPass = 32.0 * kSide * kSide;
         const double bound = copy * g_traffic * kSide * kSide / bytesPerPass;
-        std::printf("\nfilter chain, %d x %d, every stage on, %u threads\n", kSide, kSide,
-                    std::thread::hardware_concurrency());
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        sched_getaffinity(0, sizeof cpus, &cpus);
+        std::printf("\nfilter chain, %d x %d, every stage on, %d threads on %d CPUs\n", kSide, kSide,
+                    gfx::parallelism(), CPU_COUNT(&cpus));
         std::printf("  ours                 %8.2f ms\n", ours * 1e3);
         std::printf("  libvips              %8.2f ms   ours is %.1fx faster\n", vips * 1e3, vips / ours);
         std::printf("  float read+write     %8.2f ms   %.1f GB/s\n", copy * 1e3, bytesPerPass / copy * 1e-9);
