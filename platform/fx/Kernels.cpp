@@ -384,8 +384,8 @@ struct SoftLightB {
 };
 struct DivideB { // backdrop divided by source, kept within [0, 1]
     static float f(float cb, float cs) {
-        if (cs <= 0.0f) return cb > 0.0f ? 1.0f : 0.0f;
-        return std::clamp(cb / cs, 0.0f, 1.0f);
+        const float q = cs > 0.0f ? cb / cs : (cb > 0.0f ? 1.0f : 0.0f);
+        return std::min(std::max(q, 0.0f), 1.0f);
     }
 };
 
