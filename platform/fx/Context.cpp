@@ -30,6 +30,10 @@ struct Context::Buffers {
         used.push_back(std::make_unique<FloatImage>(width, height));
         return used.back().get();
     }
+    // Drops kept buffers of another size (the photo changed), so memory follows the current one.
+    void keepOnly(int width, int height) {
+        std::erase_if(free, [&](const auto& b) { return b->width() != width || b->height() != height; });
+    }
     void giveBackAll() {
         for (auto& b : used)
             free.push_back(std::move(b));
@@ -264,6 +268,7 @@ core::Result<void> Context::render(const Image& image, const Extent& rect, const
     if (!destination.data || destination.width != rect.width || destination.height != rect.height ||
         destination.stride < 4 * destination.width)
         return core::platformError(4, "The destination does not match the area to render.");
+    m_buffers->keepOnly(rect.width, rect.height);
     Plan plan(m_fusion, rect, *m_buffers);
     const Program* program = plan.compile(image.node().get());
     plan.runJobs();
@@ -297,6 +302,7 @@ core::Result<gfx::ImagePtr> Context::createImage(const Image& image, const Exten
 
 core::Result<FloatImage> Context::renderFloat(const Image& image, const Extent& rect) {
     if (auto ok = checkRequest(image, rect); !ok) return ok.error();
+    m_buffers->keepOnly(rect.width, rect.height);
     Plan plan(m_fusion, rect, *m_buffers);
     const Program* program = plan.compile(image.node().get());
     plan.runJobs();
