@@ -7,8 +7,8 @@ namespace ui {
 
 namespace {
 
-// The spring's natural frequency in radians per duration: the envelope e^(-ζω) of an
-// under-damped spring is 1e-4 at the end; for ζ >= 1 the same ω leaves (1+ω)e^(-ω) ~ 1e-3.
+// The decay rate of the spring's slowest mode, per duration: e^(-9.21) = 1e-4 of the change is
+// left at the end (a critically damped spring keeps (1 + 9.21) times that).
 constexpr double kSettle = 9.21; // ln(10000)
 
 double bezierCoordinate(double t, double p1, double p2) {
@@ -47,7 +47,8 @@ double TimingFunction::progress(double t) const {
     if (m_kind == Kind::Spring) {
         // x = 1 + y, y'' + 2ζωy' + ω²y = 0, y(0) = -1, y'(0) = v.
         double zeta = m_damping, v = m_velocity;
-        double omega = kSettle / std::min(zeta, 1.0);
+        // The natural frequency that gives the slowest mode the decay rate kSettle.
+        double omega = zeta <= 1 ? kSettle / zeta : kSettle / (zeta - std::sqrt(zeta * zeta - 1));
         if (zeta < 1) {
             double wd = omega * std::sqrt(1 - zeta * zeta);
             double b = (v - zeta * omega) / wd;

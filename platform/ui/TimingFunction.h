@@ -4,8 +4,8 @@
 //
 // A spring is given by its damping ratio (1 = critically damped, below 1 overshoots and
 // oscillates) and its initial velocity in units of the whole change per second. Its stiffness
-// is chosen so that the oscillation has died down to 1/10000 of the change at the end of the
-// duration; the last frame lands exactly on the target.
+// is chosen so that the motion has died down to about 1/10000 of the change at the end of the
+// duration, whatever the damping; the last frame lands exactly on the target.
 
 namespace ui {
 
