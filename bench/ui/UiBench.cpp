@@ -57,7 +57,8 @@ ui::ViewPtr buildScreen(bool effects) {
         auto badge = ui::View::create({96, 4, 10, 10});
         badge->setBackgroundColor(gfx::Color(1, 0, 0));
         badge->layer()->setCornerRadius(5);
-        for (auto& v : {icon, title, subtitle, badge}) view->addSubview(v);
+        for (auto& v : {icon, title, subtitle, badge})
+            view->addSubview(v);
         if (effects && index % 6 == 0) {
             view->setAlpha(0.9);
             view->layer()->setShadowOpacity(0.4);
@@ -94,8 +95,12 @@ void renderTree(benchmark::State& state, bool effects) {
     state.counters["views"] = double(kCards * 5 + 1);
 }
 
-void BM_RenderTreePlain(benchmark::State& state) { renderTree(state, false); }
-void BM_RenderTreeWithEffects(benchmark::State& state) { renderTree(state, true); }
+void BM_RenderTreePlain(benchmark::State& state) {
+    renderTree(state, false);
+}
+void BM_RenderTreeWithEffects(benchmark::State& state) {
+    renderTree(state, true);
+}
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
@@ -109,8 +114,8 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
 // The same shapes straight into Cairo: the floor.
 void BM_CairoReference(benchmark::State& state) {
     auto list = cards();
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kScreen.width * kScale), int(kScreen.height * kScale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kScreen.width * kScale),
+                                                          int(kScreen.height * kScale));
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, kScale, kScale);
     for (auto _ : state) {

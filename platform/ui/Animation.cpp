@@ -35,8 +35,10 @@ std::optional<double> Animation::progressAt(double now) const {
     // At the end of a whole cycle the animation sits at the cycle's end, not its start.
     if (ended && phase < kTimeEpsilon && t > 0) phase = cycle;
     double fraction;
-    if (autoreverses && phase > duration) fraction = (cycle - phase) / duration;
-    else fraction = std::min(phase / duration, 1.0);
+    if (autoreverses && phase > duration)
+        fraction = (cycle - phase) / duration;
+    else
+        fraction = std::min(phase / duration, 1.0);
     return timingFunction.progress(fraction);
 }
 
@@ -54,7 +56,8 @@ Animator& Animator::shared() {
 }
 
 void Animator::track(const LayerPtr& layer) {
-    bool known = std::any_of(m_layers.begin(), m_layers.end(), [&](const auto& w) { return w.lock() == layer; });
+    bool known =
+        std::any_of(m_layers.begin(), m_layers.end(), [&](const auto& w) { return w.lock() == layer; });
     if (!known) m_layers.push_back(layer);
     reschedule();
 }
@@ -122,8 +125,10 @@ void Animator::reschedule() {
         auto layer = weak.lock();
         if (!layer) continue;
         for (const auto& [key, a] : layer->m_animations) {
-            if (!a->m_started) next = std::min(next, a->beginTime);
-            else if (!a->m_stopped) next = std::min(next, a->endTime());
+            if (!a->m_started)
+                next = std::min(next, a->beginTime);
+            else if (!a->m_stopped)
+                next = std::min(next, a->endTime());
         }
     }
     if (m_timer && m_timer->isValid() && m_timerFireTime == next) return;

@@ -32,8 +32,11 @@ public:
 
 class Animation {
 public:
-    explicit Animation(std::string keyPath = {}) : keyPath(std::move(keyPath)) {}
-    static AnimationPtr create(std::string keyPath) { return std::make_shared<Animation>(std::move(keyPath)); }
+    explicit Animation(std::string keyPath = {})
+        : keyPath(std::move(keyPath)) {}
+    static AnimationPtr create(std::string keyPath) {
+        return std::make_shared<Animation>(std::move(keyPath));
+    }
 
     std::string keyPath;
     // A missing end takes the layer's model value of the key path at the time it is sampled.

@@ -7,7 +7,9 @@ namespace ui {
 
 namespace {
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 gfx::Transform3D interpolateTransform(const gfx::Transform3D& a, const gfx::Transform3D& b, double t) {
     if (a.isAffine() && b.isAffine()) {
@@ -29,7 +31,8 @@ gfx::Transform3D interpolateTransform(const gfx::Transform3D& a, const gfx::Tran
     const double* pb = &b.m11;
     gfx::Transform3D out;
     double* po = &out.m11;
-    for (int i = 0; i < 16; ++i) po[i] = lerp(pa[i], pb[i], t);
+    for (int i = 0; i < 16; ++i)
+        po[i] = lerp(pa[i], pb[i], t);
     return out;
 }
 
@@ -59,12 +62,8 @@ AffineParts AffineParts::of(const gfx::AffineTransform& m) {
 gfx::AffineTransform AffineParts::compose() const {
     double cosR = std::cos(rotation), sinR = std::sin(rotation);
     // Row 1 = sx * (cos, sin); row 2 = sy * (shear * (cos, sin) + (-sin, cos)).
-    return {scaleX * cosR,
-            scaleX * sinR,
-            scaleY * (shear * cosR - sinR),
-            scaleY * (shear * sinR + cosR),
-            translateX,
-            translateY};
+    return {scaleX * cosR, scaleX * sinR, scaleY * (shear * cosR - sinR), scaleY * (shear * sinR + cosR),
+            translateX,    translateY};
 }
 
 AnimationValue interpolate(const AnimationValue& from, const AnimationValue& to, double t) {
@@ -84,7 +83,8 @@ AnimationValue interpolate(const AnimationValue& from, const AnimationValue& to,
                                  lerp(a.size.width, b.size.width, t), lerp(a.size.height, b.size.height, t)};
             } else if constexpr (std::is_same_v<T, gfx::Color>) {
                 auto c = [&](double x, double y) { return std::clamp(lerp(x, y, t), 0.0, 1.0); };
-                return gfx::Color{c(a.red, b.red), c(a.green, b.green), c(a.blue, b.blue), c(a.alpha, b.alpha)};
+                return gfx::Color{c(a.red, b.red), c(a.green, b.green), c(a.blue, b.blue),
+                                  c(a.alpha, b.alpha)};
             } else {
                 return interpolateTransform(a, b, t);
             }

@@ -12,15 +12,18 @@ namespace ui {
 using S = GestureRecognizerState;
 
 GestureRecognizer::~GestureRecognizer() {
-    for (auto& timer : m_timers) timer->invalidate();
+    for (auto& timer : m_timers)
+        timer->invalidate();
 }
 
 void GestureRecognizer::setEnabled(bool enabled) {
     if (enabled == m_enabled) return;
     if (!enabled) {
         auto keep = shared_from_this();
-        if (isRecognizing()) setState(S::Cancelled);
-        else if (m_state == S::Possible && m_tracking) setState(S::Failed);
+        if (isRecognizing())
+            setState(S::Cancelled);
+        else if (m_state == S::Possible && m_tracking)
+            setState(S::Failed);
         m_enabled = false;
         if (m_tracking) doReset();
         return;
@@ -49,7 +52,8 @@ gfx::Point GestureRecognizer::viewToRoot(gfx::Point viewPoint, const View* view)
 gfx::Point GestureRecognizer::centroid(const TouchSet& touches) {
     gfx::Point sum;
     if (touches.empty()) return sum;
-    for (const auto& t : touches) sum += t->locationInRoot();
+    for (const auto& t : touches)
+        sum += t->locationInRoot();
     return sum / double(touches.size());
 }
 
@@ -62,7 +66,9 @@ gfx::Point GestureRecognizer::locationOfTouch(size_t index, const View* view) co
     return rootToView(m_touches[index]->locationInRoot(), view);
 }
 
-double GestureRecognizer::now() const { return core::Clock::current().now(); }
+double GestureRecognizer::now() const {
+    return core::Clock::current().now();
+}
 
 void GestureRecognizer::scheduleAfter(double delay, std::function<void()> block) {
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
@@ -92,7 +98,8 @@ void GestureRecognizer::touchesCancelled(const TouchSet&, const Event&) {
 void GestureRecognizer::setState(S state) {
     auto keep = shared_from_this();
     switch (state) {
-    case S::Possible: return;
+    case S::Possible:
+        return;
     case S::Began:
         if (m_state == S::Possible && isContinuous()) applyRecognition(S::Began);
         return;
@@ -104,8 +111,10 @@ void GestureRecognizer::setState(S state) {
         return;
     case S::Ended:
         if (m_state == S::Possible) {
-            if (isContinuous()) setState(S::Failed);
-            else applyRecognition(S::Ended);
+            if (isContinuous())
+                setState(S::Failed);
+            else
+                applyRecognition(S::Ended);
         } else if (isRecognizing()) {
             m_state = S::Ended;
             fireActions();
@@ -202,7 +211,8 @@ void GestureRecognizer::resetIfDone() {
 }
 
 void GestureRecognizer::doReset() {
-    for (auto& timer : m_timers) timer->invalidate();
+    for (auto& timer : m_timers)
+        timer->invalidate();
     m_timers.clear();
     m_state = S::Possible;
     m_pending.reset();

@@ -30,7 +30,7 @@ public:
     virtual ~GestureRecognizerDelegate() = default;
     virtual bool gestureRecognizerShouldBegin(GestureRecognizer&) { return true; }
     virtual bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
-                                                                                   GestureRecognizer&) {
+                                                                                     GestureRecognizer&) {
         return false;
     }
     virtual bool gestureRecognizerShouldReceiveTouch(GestureRecognizer&, Touch&) { return true; }

@@ -11,7 +11,9 @@ using S = GestureRecognizerState;
 
 namespace {
 
-bool recognizing(S s) { return s == S::Began || s == S::Changed; }
+bool recognizing(S s) {
+    return s == S::Began || s == S::Changed;
+}
 
 TouchSet without(const TouchSet& all, const TouchSet& gone) {
     TouchSet out;
@@ -34,7 +36,8 @@ bool movedBeyond(const TouchSet& touches, double distance) {
 void TapGestureRecognizer::touchesBegan(const TouchSet& began, const Event&) {
     ++m_tapGeneration; // the wait for this tap is over
     gfx::Point where = centroid(began);
-    if (m_tapsDone == 0 && m_fingersThisTap == 0) m_firstTapLocation = where;
+    if (m_tapsDone == 0 && m_fingersThisTap == 0)
+        m_firstTapLocation = where;
     else if (where.distanceTo(m_firstTapLocation) > kMaximumTapDistance) {
         setState(S::Failed);
         return;
@@ -95,14 +98,16 @@ gfx::Point PanGestureRecognizer::velocityInView(const View* view) const {
 void PanGestureRecognizer::sample() {
     double t = now();
     m_samples.emplace_back(t, m_current);
-    while (m_samples.size() > 2 && t - m_samples.front().first > 0.1) m_samples.pop_front();
+    while (m_samples.size() > 2 && t - m_samples.front().first > 0.1)
+        m_samples.pop_front();
 }
 
 void PanGestureRecognizer::touchCountChanging(const TouchSet& remaining) {
     // A finger joining or leaving moves the centroid; the translation must not jump.
     gfx::Point c = centroid(remaining);
     m_start += c - m_current;
-    for (auto& s : m_samples) s.second += c - m_current;
+    for (auto& s : m_samples)
+        s.second += c - m_current;
     m_current = c;
 }
 
@@ -141,113 +146,92 @@ void PanGestureRecognizer::reset() {
     m_start = m_current = {};
 }
 
-// Pinch.
+// Two fingers.
 
-double PinchGestureRecognizer::spread() const {
-    if (touches().size() < 2) return 0;
-    return touches()[0]->locationInRoot().distanceTo(touches()[1]->locationInRoot());
+gfx::Point TwoFingerGestureRecognizer::span() const {
+    if (touches().size() < 2) return {};
+    return touches()[1]->locationInRoot() - touches()[0]->locationInRoot();
 }
 
-void PinchGestureRecognizer::setScale(double scale) {
-    m_scale = m_baseScale = scale;
-    if (m_active) m_startDistance = spread();
+void TwoFingerGestureRecognizer::setValue(double value) {
+    m_value = value;
     m_velocity = 0;
+    if (m_active) startMeasuring();
 }
 
-void PinchGestureRecognizer::touchesBegan(const TouchSet&, const Event&) {
+void TwoFingerGestureRecognizer::touchesBegan(const TouchSet&, const Event&) {
     if (touches().size() == 2 && !m_active) {
         m_active = true;
-        m_startDistance = spread();
-        m_baseScale = m_scale;
         m_lastTime = now();
+        startMeasuring();
     }
 }
 
-void PinchGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
-    if (!m_active || !(m_startDistance > 0)) return;
-    double d = spread();
-    double scale = m_baseScale * d / m_startDistance;
+void TwoFingerGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
+    if (!m_active) return;
+    double value = measure();
     double t = now();
-    m_velocity = t > m_lastTime ? (scale - m_scale) / (t - m_lastTime) : 0;
-    m_scale = scale;
+    m_velocity = t > m_lastTime ? (value - m_value) / (t - m_lastTime) : 0;
+    m_value = value;
     m_lastTime = t;
     if (state() == S::Possible) {
-        if (std::abs(d - m_startDistance) >= kHysteresis) setState(S::Began);
+        if (pastHysteresis()) setState(S::Began);
     } else if (recognizing(state())) {
         setState(S::Changed);
     }
 }
 
-void PinchGestureRecognizer::touchesEnded(const TouchSet& ended, const Event&) {
+void TwoFingerGestureRecognizer::touchesEnded(const TouchSet& ended, const Event&) {
     TouchSet remaining = without(touches(), ended);
-    if (remaining.size() < 2) {
-        m_active = false;
-        if (recognizing(state())) setState(S::Ended);
-        else if (remaining.empty()) setState(S::Failed);
-    }
+    if (remaining.size() >= 2) return;
+    m_active = false;
+    if (recognizing(state()))
+        setState(S::Ended);
+    else if (remaining.empty())
+        setState(S::Failed);
 }
 
-void PinchGestureRecognizer::reset() {
-    m_scale = m_baseScale = 1;
-    m_velocity = 0;
-    m_startDistance = 0;
+void TwoFingerGestureRecognizer::reset() {
     m_active = false;
+    m_value = restingValue();
+    m_velocity = 0;
+}
+
+// Pinch.
+
+void PinchGestureRecognizer::startMeasuring() {
+    m_startDistance = m_distance = span().length();
+    m_baseScale = value();
+}
+
+double PinchGestureRecognizer::measure() {
+    m_distance = span().length();
+    return m_startDistance > 0 ? m_baseScale * m_distance / m_startDistance : value();
+}
+
+bool PinchGestureRecognizer::pastHysteresis() const {
+    return std::abs(m_distance - m_startDistance) >= kHysteresis;
 }
 
 // Rotation.
 
-double RotationGestureRecognizer::angle() const {
-    if (touches().size() < 2) return 0;
-    gfx::Point d = touches()[1]->locationInRoot() - touches()[0]->locationInRoot();
-    return std::atan2(d.y, d.x);
-}
-
-void RotationGestureRecognizer::setRotation(double rotation) {
-    m_rotation = m_baseRotation = rotation;
+void RotationGestureRecognizer::startMeasuring() {
+    gfx::Point d = span();
+    m_lastAngle = std::atan2(d.y, d.x);
     m_turned = 0;
-    m_velocity = 0;
+    m_baseRotation = value();
 }
 
-void RotationGestureRecognizer::touchesBegan(const TouchSet&, const Event&) {
-    if (touches().size() == 2 && !m_active) {
-        m_active = true;
-        m_lastAngle = angle();
-        m_turned = 0;
-        m_baseRotation = m_rotation;
-        m_lastTime = now();
-    }
+double RotationGestureRecognizer::measure() {
+    gfx::Point d = span();
+    double angle = std::atan2(d.y, d.x);
+    m_turned += std::remainder(angle - m_lastAngle, 2 * M_PI);
+    m_lastAngle = angle;
+    return m_baseRotation + m_turned;
 }
 
-void RotationGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
-    if (!m_active) return;
-    double a = angle();
-    m_turned += std::remainder(a - m_lastAngle, 2 * M_PI);
-    m_lastAngle = a;
-    double rotation = m_baseRotation + m_turned;
-    double t = now();
-    m_velocity = t > m_lastTime ? (rotation - m_rotation) / (t - m_lastTime) : 0;
-    m_rotation = rotation;
-    m_lastTime = t;
-    if (state() == S::Possible) {
-        if (std::abs(m_turned) >= kHysteresis) setState(S::Began);
-    } else if (recognizing(state())) {
-        setState(S::Changed);
-    }
-}
-
-void RotationGestureRecognizer::touchesEnded(const TouchSet& ended, const Event&) {
-    TouchSet remaining = without(touches(), ended);
-    if (remaining.size() < 2) {
-        m_active = false;
-        if (recognizing(state())) setState(S::Ended);
-        else if (remaining.empty()) setState(S::Failed);
-    }
-}
-
-void RotationGestureRecognizer::reset() {
-    m_rotation = m_baseRotation = m_turned = 0;
-    m_velocity = 0;
-    m_active = false;
+bool RotationGestureRecognizer::pastHysteresis() const {
+    return std::abs(m_turned) >= kHysteresis;
 }
 
 // Long press.
@@ -259,7 +243,6 @@ void LongPressGestureRecognizer::touchesBegan(const TouchSet&, const Event&) {
     }
     if (touches().size() == numberOfTouchesRequired && !m_timing) {
         m_timing = true;
-        m_start = centroid(touches());
         scheduleAfter(minimumPressDuration, [this] {
             if (m_timing && state() == S::Possible) setState(S::Began);
         });
@@ -283,6 +266,8 @@ void LongPressGestureRecognizer::touchesEnded(const TouchSet& ended, const Event
     }
 }
 
-void LongPressGestureRecognizer::reset() { m_timing = false; }
+void LongPressGestureRecognizer::reset() {
+    m_timing = false;
+}
 
 } // namespace ui

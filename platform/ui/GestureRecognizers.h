@@ -68,61 +68,88 @@ private:
     std::deque<std::pair<double, gfx::Point>> m_samples;
 };
 
-// Two fingers: scale = distance / distance when the second finger landed (times any scale set).
-class PinchGestureRecognizer : public GestureRecognizer {
+// What pinch and rotation share: they follow the first two fingers from the moment both are
+// down, keep a value (scale, rotation) that a handler may set for incremental use, and its rate.
+class TwoFingerGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
 
-    static constexpr double kHysteresis = 3; // points of change in the distance
-
-    double scale() const { return m_scale; }
-    // Makes the current spread count as `scale` (1 for incremental handling).
-    void setScale(double scale);
+    // Value change per second.
     double velocity() const { return m_velocity; }
 
 protected:
+    // The second finger landed, or the value was set: measure from here.
+    virtual void startMeasuring() = 0;
+    // The value for the fingers' current places.
+    virtual double measure() = 0;
+    // Whether the fingers moved enough since they landed to begin.
+    virtual bool pastHysteresis() const = 0;
+    virtual double restingValue() const = 0;
+
+    double value() const { return m_value; }
+    void setValue(double value);
+    // The vector from the first finger to the second, in root coordinates.
+    gfx::Point span() const;
+
     void touchesBegan(const TouchSet&, const Event&) override;
     void touchesMoved(const TouchSet&, const Event&) override;
     void touchesEnded(const TouchSet&, const Event&) override;
     void reset() override;
 
 private:
-    double spread() const;
-    double m_startDistance = 0;
-    double m_baseScale = 1;
-    double m_scale = 1;
+    double m_value = 0;
     double m_velocity = 0;
     double m_lastTime = 0;
     bool m_active = false;
 };
 
-// Two fingers: rotation (radians, positive clockwise on screen) of the line between them since
-// the second finger landed (plus any rotation set).
-class RotationGestureRecognizer : public GestureRecognizer {
+// scale = distance between the fingers / distance when the second landed (times any scale set).
+class PinchGestureRecognizer : public TwoFingerGestureRecognizer {
 public:
-    using GestureRecognizer::GestureRecognizer;
+    explicit PinchGestureRecognizer(Action action = {})
+        : TwoFingerGestureRecognizer(std::move(action)) {
+        setValue(1);
+    }
+
+    static constexpr double kHysteresis = 3; // points of change in the distance
+
+    double scale() const { return value(); }
+    // Makes the current spread count as `scale` (1 for incremental handling).
+    void setScale(double scale) { setValue(scale); }
+
+protected:
+    void startMeasuring() override;
+    double measure() override;
+    bool pastHysteresis() const override;
+    double restingValue() const override { return 1; }
+
+private:
+    double m_startDistance = 0;
+    double m_distance = 0;
+    double m_baseScale = 1;
+};
+
+// rotation (radians, positive clockwise on screen) of the line between the fingers since the
+// second landed (plus any rotation set); it keeps counting across a half turn.
+class RotationGestureRecognizer : public TwoFingerGestureRecognizer {
+public:
+    using TwoFingerGestureRecognizer::TwoFingerGestureRecognizer;
 
     static constexpr double kHysteresis = 0.035; // radians (2 degrees)
 
-    double rotation() const { return m_rotation; }
-    void setRotation(double rotation);
-    double velocity() const { return m_velocity; }
+    double rotation() const { return value(); }
+    void setRotation(double rotation) { setValue(rotation); }
 
 protected:
-    void touchesBegan(const TouchSet&, const Event&) override;
-    void touchesMoved(const TouchSet&, const Event&) override;
-    void touchesEnded(const TouchSet&, const Event&) override;
-    void reset() override;
+    void startMeasuring() override;
+    double measure() override;
+    bool pastHysteresis() const override;
+    double restingValue() const override { return 0; }
 
 private:
-    double angle() const;
     double m_lastAngle = 0;
-    double m_turned = 0; // since the second finger landed or the last setRotation
+    double m_turned = 0;
     double m_baseRotation = 0;
-    double m_rotation = 0;
-    double m_velocity = 0;
-    double m_lastTime = 0;
-    bool m_active = false;
 };
 
 // Begins when the fingers stayed down minimumPressDuration without moving allowableMovement.
@@ -141,7 +168,6 @@ protected:
     void reset() override;
 
 private:
-    gfx::Point m_start;
     bool m_timing = false;
 };
 

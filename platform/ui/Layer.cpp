@@ -10,7 +10,9 @@ namespace ui {
 
 namespace {
 
-template <typename T> const T* as(const AnimationValue& v) { return std::get_if<T>(&v); }
+template <typename T> const T* as(const AnimationValue& v) {
+    return std::get_if<T>(&v);
+}
 
 // Reads or writes one part of the flat (affine) portion of a 4x4 transform.
 void setAffinePart(gfx::Transform3D& t, const AffineParts& parts) {
@@ -36,7 +38,8 @@ gfx::Transform3D LayerProperties::transformToSuperlayer() const {
 gfx::Rect LayerProperties::frame() const {
     gfx::Homography h = transformToSuperlayer().homography();
     const gfx::Rect& b = bounds;
-    gfx::Point corners[4] = {{b.minX(), b.minY()}, {b.maxX(), b.minY()}, {b.maxX(), b.maxY()}, {b.minX(), b.maxY()}};
+    gfx::Point corners[4] = {
+        {b.minX(), b.minY()}, {b.maxX(), b.minY()}, {b.maxX(), b.maxY()}, {b.minX(), b.maxY()}};
     gfx::Rect out = gfx::Rect::null();
     for (gfx::Point c : corners) {
         if (auto p = h.apply(c)) out = out.unionWith(gfx::Rect{*p, gfx::Size{}});
@@ -74,41 +77,66 @@ std::optional<AnimationValue> LayerProperties::valueForKeyPath(const std::string
 
 bool LayerProperties::setValueForKeyPath(const std::string& k, const AnimationValue& v) {
     auto setDouble = [&](double& field) {
-        if (auto d = as<double>(v)) { field = *d; return true; }
+        if (auto d = as<double>(v)) {
+            field = *d;
+            return true;
+        }
         return false;
     };
     auto setColor = [&](gfx::Color& field) {
-        if (auto c = as<gfx::Color>(v)) { field = *c; return true; }
+        if (auto c = as<gfx::Color>(v)) {
+            field = *c;
+            return true;
+        }
         return false;
     };
     if (k == "bounds") {
-        if (auto r = as<gfx::Rect>(v)) { bounds = *r; return true; }
+        if (auto r = as<gfx::Rect>(v)) {
+            bounds = *r;
+            return true;
+        }
         return false;
     }
     if (k == "bounds.size") {
-        if (auto s = as<gfx::Size>(v)) { bounds.size = *s; return true; }
+        if (auto s = as<gfx::Size>(v)) {
+            bounds.size = *s;
+            return true;
+        }
         return false;
     }
     if (k == "position" || k == "anchorPoint") {
-        if (auto p = as<gfx::Point>(v)) { (k == "position" ? position : anchorPoint) = *p; return true; }
+        if (auto p = as<gfx::Point>(v)) {
+            (k == "position" ? position : anchorPoint) = *p;
+            return true;
+        }
         return false;
     }
     if (k == "zPosition") return setDouble(zPosition);
     if (k == "transform") {
-        if (auto t = as<gfx::Transform3D>(v)) { transform = *t; return true; }
+        if (auto t = as<gfx::Transform3D>(v)) {
+            transform = *t;
+            return true;
+        }
         return false;
     }
     if (k.starts_with("transform.")) {
         auto d = as<double>(v);
         if (!d) return false;
         AffineParts parts = AffineParts::of(transform.affine());
-        if (k == "transform.scale") parts.scaleX = parts.scaleY = *d;
-        else if (k == "transform.scale.x") parts.scaleX = *d;
-        else if (k == "transform.scale.y") parts.scaleY = *d;
-        else if (k == "transform.rotation" || k == "transform.rotation.z") parts.rotation = *d;
-        else if (k == "transform.translation.x") parts.translateX = *d;
-        else if (k == "transform.translation.y") parts.translateY = *d;
-        else return false;
+        if (k == "transform.scale")
+            parts.scaleX = parts.scaleY = *d;
+        else if (k == "transform.scale.x")
+            parts.scaleX = *d;
+        else if (k == "transform.scale.y")
+            parts.scaleY = *d;
+        else if (k == "transform.rotation" || k == "transform.rotation.z")
+            parts.rotation = *d;
+        else if (k == "transform.translation.x")
+            parts.translateX = *d;
+        else if (k == "transform.translation.y")
+            parts.translateY = *d;
+        else
+            return false;
         setAffinePart(transform, parts);
         return true;
     }
@@ -121,26 +149,31 @@ bool LayerProperties::setValueForKeyPath(const std::string& k, const AnimationVa
     if (k == "shadowOpacity") return setDouble(shadowOpacity);
     if (k == "shadowRadius") return setDouble(shadowRadius);
     if (k == "shadowOffset") {
-        if (auto s = as<gfx::Size>(v)) { shadowOffset = *s; return true; }
+        if (auto s = as<gfx::Size>(v)) {
+            shadowOffset = *s;
+            return true;
+        }
         return false;
     }
     return false;
 }
 
 Layer::~Layer() {
-    for (auto& sub : m_sublayers) sub->m_superlayer = nullptr;
+    for (auto& sub : m_sublayers)
+        sub->m_superlayer = nullptr;
     if (m_mask) m_mask->m_maskOwner = nullptr;
     // A running animation still owes its stop notification (view animations' completions).
     auto animations = std::move(m_animations);
-    for (auto& [key, animation] : animations) {
-        if (animation->m_stopped) continue;
-        animation->m_stopped = true;
-        if (auto d = animation->delegate.lock()) d->animationDidStop(*animation, false);
-        if (animation->onStop) animation->onStop(*animation, false);
-    }
+    for (auto& [key, animation] : animations)
+        stopAnimation(animation, false);
+}
+
+void Layer::changed() {
+    Renderer::setNeedsRedraw();
 }
 
 void Layer::setFrame(const gfx::Rect& f) {
+    changed();
     gfx::Rect frame = f.standardized();
     if (m_model.transform.isIdentity()) {
         m_model.bounds.size = frame.size;
@@ -161,6 +194,7 @@ void Layer::setFrame(const gfx::Rect& f) {
 
 void Layer::setMask(LayerPtr mask) {
     if (mask == m_mask) return;
+    changed();
     if (m_mask) m_mask->m_maskOwner = nullptr;
     if (mask) {
         mask->removeFromSuperlayer();
@@ -173,10 +207,13 @@ void Layer::setMask(LayerPtr mask) {
 void Layer::setContentsScaleRecursively(double scale) {
     setContentsScale(scale);
     if (m_mask) m_mask->setContentsScaleRecursively(scale);
-    for (auto& sub : m_sublayers) sub->setContentsScaleRecursively(scale);
+    for (auto& sub : m_sublayers)
+        sub->setContentsScaleRecursively(scale);
 }
 
-void Layer::addSublayer(const LayerPtr& layer) { insertSublayer(layer, m_sublayers.size()); }
+void Layer::addSublayer(const LayerPtr& layer) {
+    insertSublayer(layer, m_sublayers.size());
+}
 
 void Layer::insertSublayer(const LayerPtr& layer, size_t index) {
     if (!layer || layer.get() == this || isDescendantOf(layer.get())) return;
@@ -193,7 +230,7 @@ void Layer::insertSublayer(const LayerPtr& layer, size_t index) {
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + long(index), keep);
     keep->m_superlayer = this;
-    Renderer::setNeedsRedraw();
+    changed();
 }
 
 void Layer::insertSublayerAbove(const LayerPtr& layer, const Layer* sibling) {
@@ -225,10 +262,11 @@ void Layer::removeFromSuperlayer() {
 
 void Layer::detachFromSuperlayer() {
     auto& siblings = m_superlayer->m_sublayers;
-    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](const LayerPtr& l) { return l.get() == this; }),
-                   siblings.end());
+    siblings.erase(
+        std::remove_if(siblings.begin(), siblings.end(), [&](const LayerPtr& l) { return l.get() == this; }),
+        siblings.end());
     m_superlayer = nullptr;
-    Renderer::setNeedsRedraw();
+    changed();
 }
 
 bool Layer::isDescendantOf(const Layer* ancestor) const {
@@ -240,7 +278,7 @@ bool Layer::isDescendantOf(const Layer* ancestor) const {
 
 void Layer::setNeedsDisplay() {
     m_needsDisplay = true;
-    Renderer::setNeedsRedraw();
+    changed();
 }
 
 void Layer::drawInContext(gfx::Context& context) {
@@ -255,7 +293,8 @@ LayerProperties Layer::presentation() const {
     for (const auto& [key, animation] : m_animations) {
         auto modelValue = m_model.valueForKeyPath(animation->keyPath);
         if (!modelValue) continue;
-        if (auto value = animation->valueAt(now, *modelValue)) p.setValueForKeyPath(animation->keyPath, *value);
+        if (auto value = animation->valueAt(now, *modelValue))
+            p.setValueForKeyPath(animation->keyPath, *value);
     }
     return p;
 }
@@ -274,7 +313,7 @@ void Layer::addAnimation(const AnimationPtr& animation, std::string key) {
     animation->m_started = false;
     animation->m_stopped = false;
     m_animations.emplace_back(std::move(key), animation);
-    Renderer::setNeedsRedraw();
+    changed();
     Animator::shared().track(shared_from_this());
 }
 
@@ -287,25 +326,28 @@ AnimationPtr Layer::animationForKey(const std::string& key) const {
 
 std::vector<std::string> Layer::animationKeys() const {
     std::vector<std::string> keys;
-    for (const auto& entry : m_animations) keys.push_back(entry.first);
+    for (const auto& entry : m_animations)
+        keys.push_back(entry.first);
     return keys;
 }
 
 void Layer::removeAnimation(const std::string& key) {
-    auto it = std::find_if(m_animations.begin(), m_animations.end(), [&](const auto& e) { return e.first == key; });
+    auto it =
+        std::find_if(m_animations.begin(), m_animations.end(), [&](const auto& e) { return e.first == key; });
     if (it == m_animations.end()) return;
     AnimationPtr animation = it->second;
     m_animations.erase(it);
-    Renderer::setNeedsRedraw();
+    changed();
     stopAnimation(animation, false);
 }
 
 void Layer::removeAllAnimations() {
     auto animations = std::move(m_animations);
     m_animations.clear();
-    Renderer::setNeedsRedraw();
+    changed();
     auto keep = shared_from_this();
-    for (auto& [key, animation] : animations) stopAnimation(animation, false);
+    for (auto& [key, animation] : animations)
+        stopAnimation(animation, false);
 }
 
 void Layer::stopAnimation(const AnimationPtr& animation, bool finished) {
@@ -328,7 +370,8 @@ gfx::Homography Layer::transformToRoot(LayerTree tree) const {
     gfx::Homography h;
     LayerProperties scratch;
     // Up to the root's bounds coordinates: the root's own place in its (absent) parent is left out.
-    for (const Layer* l = this; l->m_superlayer || l->m_maskOwner; l = l->m_superlayer ? l->m_superlayer : l->m_maskOwner) {
+    for (const Layer* l = this; l->m_superlayer || l->m_maskOwner;
+         l = l->m_superlayer ? l->m_superlayer : l->m_maskOwner) {
         const LayerProperties& p = l->properties(tree, scratch);
         h = h.concatenating(p.transformToSuperlayer().homography());
     }
@@ -337,7 +380,8 @@ gfx::Homography Layer::transformToRoot(LayerTree tree) const {
 
 std::optional<gfx::Point> Layer::convertPoint(gfx::Point point, const Layer* to, LayerTree tree) const {
     auto root = [](const Layer* l) {
-        while (l->m_superlayer || l->m_maskOwner) l = l->m_superlayer ? l->m_superlayer : l->m_maskOwner;
+        while (l->m_superlayer || l->m_maskOwner)
+            l = l->m_superlayer ? l->m_superlayer : l->m_maskOwner;
         return l;
     };
     if (to == this) return point;

@@ -27,8 +27,18 @@ namespace ui {
 
 // Where image contents sit in the bounds; the names are from the top-left origin.
 enum class ContentsGravity {
-    Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight,
-    Resize, ResizeAspect, ResizeAspectFill,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+    Resize,
+    ResizeAspect,
+    ResizeAspectFill,
 };
 
 // The animatable values of a layer.
@@ -78,17 +88,19 @@ public:
 
     // Geometry.
     const gfx::Rect& bounds() const { return m_model.bounds; }
-    void setBounds(const gfx::Rect& bounds) { m_model.bounds = bounds; }
+    void setBounds(const gfx::Rect& bounds) { assign(m_model.bounds, bounds); }
     gfx::Point position() const { return m_model.position; }
-    void setPosition(gfx::Point position) { m_model.position = position; }
+    void setPosition(gfx::Point position) { assign(m_model.position, position); }
     gfx::Point anchorPoint() const { return m_model.anchorPoint; }
-    void setAnchorPoint(gfx::Point anchorPoint) { m_model.anchorPoint = anchorPoint; }
+    void setAnchorPoint(gfx::Point anchorPoint) { assign(m_model.anchorPoint, anchorPoint); }
     double zPosition() const { return m_model.zPosition; }
-    void setZPosition(double z) { m_model.zPosition = z; }
+    void setZPosition(double z) { assign(m_model.zPosition, z); }
     const gfx::Transform3D& transform() const { return m_model.transform; }
-    void setTransform(const gfx::Transform3D& t) { m_model.transform = t; }
+    void setTransform(const gfx::Transform3D& t) { assign(m_model.transform, t); }
     gfx::AffineTransform affineTransform() const { return m_model.transform.affine(); }
-    void setAffineTransform(const gfx::AffineTransform& t) { m_model.transform = gfx::Transform3D::fromAffine(t); }
+    void setAffineTransform(const gfx::AffineTransform& t) {
+        assign(m_model.transform, gfx::Transform3D::fromAffine(t));
+    }
     // The bounding box of the transformed bounds in the superlayer. Setting it with an identity
     // transform sets the bounds size and the position; with another transform, a frame of the
     // same size only moves the layer, and a new size scales the bounds by the same factors.
@@ -97,32 +109,32 @@ public:
 
     // Appearance.
     double opacity() const { return m_model.opacity; }
-    void setOpacity(double opacity) { m_model.opacity = opacity; }
+    void setOpacity(double opacity) { assign(m_model.opacity, opacity); }
     bool isHidden() const { return m_hidden; }
-    void setHidden(bool hidden) { m_hidden = hidden; }
+    void setHidden(bool hidden) { assign(m_hidden, hidden); }
     bool masksToBounds() const { return m_masksToBounds; }
-    void setMasksToBounds(bool masks) { m_masksToBounds = masks; }
+    void setMasksToBounds(bool masks) { assign(m_masksToBounds, masks); }
     gfx::Color backgroundColor() const { return m_model.backgroundColor; }
-    void setBackgroundColor(const gfx::Color& color) { m_model.backgroundColor = color; }
+    void setBackgroundColor(const gfx::Color& color) { assign(m_model.backgroundColor, color); }
     double cornerRadius() const { return m_model.cornerRadius; }
-    void setCornerRadius(double radius) { m_model.cornerRadius = radius; }
+    void setCornerRadius(double radius) { assign(m_model.cornerRadius, radius); }
     double borderWidth() const { return m_model.borderWidth; }
-    void setBorderWidth(double width) { m_model.borderWidth = width; }
+    void setBorderWidth(double width) { assign(m_model.borderWidth, width); }
     gfx::Color borderColor() const { return m_model.borderColor; }
-    void setBorderColor(const gfx::Color& color) { m_model.borderColor = color; }
+    void setBorderColor(const gfx::Color& color) { assign(m_model.borderColor, color); }
 
     // Shadow: drawn under the layer from the alpha of everything it drew (or from shadowPath),
     // blurred with a Gaussian of sigma = shadowRadius, offset (+y down).
     gfx::Color shadowColor() const { return m_model.shadowColor; }
-    void setShadowColor(const gfx::Color& color) { m_model.shadowColor = color; }
+    void setShadowColor(const gfx::Color& color) { assign(m_model.shadowColor, color); }
     double shadowOpacity() const { return m_model.shadowOpacity; }
-    void setShadowOpacity(double opacity) { m_model.shadowOpacity = opacity; }
+    void setShadowOpacity(double opacity) { assign(m_model.shadowOpacity, opacity); }
     double shadowRadius() const { return m_model.shadowRadius; }
-    void setShadowRadius(double radius) { m_model.shadowRadius = radius; }
+    void setShadowRadius(double radius) { assign(m_model.shadowRadius, radius); }
     gfx::Size shadowOffset() const { return m_model.shadowOffset; }
-    void setShadowOffset(gfx::Size offset) { m_model.shadowOffset = offset; }
+    void setShadowOffset(gfx::Size offset) { assign(m_model.shadowOffset, offset); }
     const std::optional<gfx::Path>& shadowPath() const { return m_shadowPath; }
-    void setShadowPath(std::optional<gfx::Path> path) { m_shadowPath = std::move(path); }
+    void setShadowPath(std::optional<gfx::Path> path) { assign(m_shadowPath, std::move(path)); }
 
     // The mask's alpha (its whole rendered tree, placed by its frame in this layer's bounds
     // coordinates) multiplies this layer's result, shadow included; outside the mask is cut.
@@ -131,19 +143,19 @@ public:
 
     // Image contents, placed by the gravity; image pixels per point = contentsScale.
     const gfx::ImagePtr& contents() const { return m_contents; }
-    void setContents(gfx::ImagePtr image) { m_contents = std::move(image); }
+    void setContents(gfx::ImagePtr image) { assign(m_contents, std::move(image)); }
     ContentsGravity contentsGravity() const { return m_contentsGravity; }
-    void setContentsGravity(ContentsGravity gravity) { m_contentsGravity = gravity; }
+    void setContentsGravity(ContentsGravity gravity) { assign(m_contentsGravity, gravity); }
     double contentsScale() const { return m_contentsScale; }
-    void setContentsScale(double scale) { m_contentsScale = scale > 0 ? scale : 1; }
+    void setContentsScale(double scale) { assign(m_contentsScale, scale > 0 ? scale : 1); }
     // Sets contentsScale on this layer, its mask and every sublayer below it.
     void setContentsScaleRecursively(double scale);
 
     // Rendered into a bitmap at rasterizationScale pixels per point and drawn from it.
     bool shouldRasterize() const { return m_shouldRasterize; }
-    void setShouldRasterize(bool rasterize) { m_shouldRasterize = rasterize; }
+    void setShouldRasterize(bool rasterize) { assign(m_shouldRasterize, rasterize); }
     double rasterizationScale() const { return m_rasterizationScale; }
-    void setRasterizationScale(double scale) { m_rasterizationScale = scale > 0 ? scale : 1; }
+    void setRasterizationScale(double scale) { assign(m_rasterizationScale, scale > 0 ? scale : 1); }
 
     const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
@@ -181,6 +193,7 @@ public:
         return presentation().valueForKeyPath(keyPath);
     }
     bool setValueForKeyPath(const std::string& keyPath, const AnimationValue& value) {
+        changed();
         return m_model.setValueForKeyPath(keyPath, value);
     }
 
@@ -202,6 +215,14 @@ public:
                                            LayerTree tree = LayerTree::Model) const;
     // The homography from this layer's bounds coordinates to the root of its tree.
     gfx::Homography transformToRoot(LayerTree tree = LayerTree::Model) const;
+
+protected:
+    // Raises the renderer's redraw flag (every setter of a drawn value calls it).
+    static void changed();
+    template <typename Field, typename Value> static void assign(Field& field, Value&& value) {
+        field = std::forward<Value>(value);
+        changed();
+    }
 
 private:
     friend class Animator;

@@ -23,7 +23,10 @@ std::atomic<bool> g_needsRedraw{true};
 constexpr double kMaxOffscreenSide = 8192;
 
 struct CairoSaver {
-    explicit CairoSaver(cairo_t* cr) : cr(cr) { cairo_save(cr); }
+    explicit CairoSaver(cairo_t* cr)
+        : cr(cr) {
+        cairo_save(cr);
+    }
     ~CairoSaver() { cairo_restore(cr); }
     cairo_t* cr;
 };
@@ -50,7 +53,9 @@ void concat(cairo_t* cr, const gfx::AffineTransform& t) {
 }
 
 // How many device pixels one unit of user space spans (the geometric mean of the axes).
-double deviceScale(cairo_t* cr) { return std::sqrt(std::abs(currentMatrix(cr).determinant())); }
+double deviceScale(cairo_t* cr) {
+    return std::sqrt(std::abs(currentMatrix(cr).determinant()));
+}
 
 void setSource(cairo_t* cr, const gfx::Color& c, double alpha = 1) {
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
@@ -58,8 +63,10 @@ void setSource(cairo_t* cr, const gfx::Color& c, double alpha = 1) {
 
 void roundedRect(cairo_t* cr, const gfx::Rect& r, double radius) {
     gfx::Path path;
-    if (radius > 0) path.addRoundedRect(r, gfx::CornerRadii(radius));
-    else path.addRect(r);
+    if (radius > 0)
+        path.addRoundedRect(r, gfx::CornerRadii(radius));
+    else
+        path.addRect(r);
     path.appendTo(cr);
 }
 
@@ -69,7 +76,8 @@ bool shadowVisible(const LayerProperties& p) {
 
 class Compositor {
 public:
-    explicit Compositor(LayerTree tree) : m_tree(tree) {}
+    explicit Compositor(LayerTree tree)
+        : m_tree(tree) {}
 
     // The user space is the superlayer's bounds coordinates.
     void renderPlaced(const Layer& layer, gfx::Context& ctx) {
@@ -177,14 +185,18 @@ private:
             ordered = zOf(*subs[i - 1]) <= zOf(*subs[i]);
         }
         if (ordered) {
-            for (const auto& sub : subs) renderPlaced(*sub, ctx);
+            for (const auto& sub : subs)
+                renderPlaced(*sub, ctx);
             return;
         }
         std::vector<const Layer*> sorted;
         sorted.reserve(subs.size());
-        for (const auto& sub : subs) sorted.push_back(sub.get());
-        std::stable_sort(sorted.begin(), sorted.end(), [&](const Layer* a, const Layer* b) { return zOf(*a) < zOf(*b); });
-        for (const Layer* sub : sorted) renderPlaced(*sub, ctx);
+        for (const auto& sub : subs)
+            sorted.push_back(sub.get());
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const Layer* a, const Layer* b) { return zOf(*a) < zOf(*b); });
+        for (const Layer* sub : sorted)
+            renderPlaced(*sub, ctx);
     }
 
     double zOf(const Layer& layer) const {
@@ -200,26 +212,19 @@ private:
         auto place = [&](double fx, double fy) {
             r = {b.x() + (b.width() - w) * fx, b.y() + (b.height() - h) * fy, w, h};
         };
-        switch (layer.contentsGravity()) {
-        case ContentsGravity::Resize: break;
-        case ContentsGravity::ResizeAspect:
-        case ContentsGravity::ResizeAspectFill: {
+        ContentsGravity gravity = layer.contentsGravity();
+        if (gravity == ContentsGravity::ResizeAspect || gravity == ContentsGravity::ResizeAspectFill) {
             double sx = b.width() / w, sy = b.height() / h;
-            double s = layer.contentsGravity() == ContentsGravity::ResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+            double s = gravity == ContentsGravity::ResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
             w *= s;
             h *= s;
             place(0.5, 0.5);
-            break;
-        }
-        case ContentsGravity::Center: place(0.5, 0.5); break;
-        case ContentsGravity::Top: place(0.5, 0); break;
-        case ContentsGravity::Bottom: place(0.5, 1); break;
-        case ContentsGravity::Left: place(0, 0.5); break;
-        case ContentsGravity::Right: place(1, 0.5); break;
-        case ContentsGravity::TopLeft: place(0, 0); break;
-        case ContentsGravity::TopRight: place(1, 0); break;
-        case ContentsGravity::BottomLeft: place(0, 1); break;
-        case ContentsGravity::BottomRight: place(1, 1); break;
+        } else if (gravity != ContentsGravity::Resize) {
+            // The share of the free space before the image, per fixed-size gravity (enum order).
+            constexpr gfx::Point kAlignment[] = {{0.5, 0.5}, {0.5, 0}, {0.5, 1}, {0, 0.5}, {1, 0.5},
+                                                 {0, 0},     {1, 0},   {0, 1},   {1, 1}};
+            gfx::Point a = kAlignment[int(gravity)];
+            place(a.x, a.y);
         }
         ctx.drawImage(image, r);
     }
@@ -299,7 +304,8 @@ private:
         if (shadowVisible(p)) {
             double pad = 3 * std::max(p.shadowRadius, 0.0) + 1;
             gfx::Rect source = layer.shadowPath() ? layer.shadowPath()->controlBounds() : extent;
-            gfx::Rect shadow = source.insetBy(-pad, -pad).offsetBy(p.shadowOffset.width, p.shadowOffset.height);
+            gfx::Rect shadow =
+                source.insetBy(-pad, -pad).offsetBy(p.shadowOffset.width, p.shadowOffset.height);
             extent = extent.unionWith(shadow);
         }
         return extent;
@@ -307,7 +313,8 @@ private:
 
     // Renders the layer (effects and opacity included) into a new bitmap covering `extent` of its
     // bounds coordinates at `scale` pixels per point.
-    gfx::ImagePtr renderOffscreen(const Layer& layer, const LayerProperties& p, const gfx::Rect& extent, double scale) {
+    gfx::ImagePtr renderOffscreen(const Layer& layer, const LayerProperties& p, const gfx::Rect& extent,
+                                  double scale) {
         double side = std::max(extent.width(), extent.height()) * scale;
         if (side > kMaxOffscreenSide) scale *= kMaxOffscreenSide / side;
         auto context = gfx::Context::create(extent.size, scale);
@@ -327,7 +334,8 @@ private:
     }
 
     // Draws a layer whose map to its superlayer is the homography `h` (perspective).
-    void renderWarped(const Layer& layer, const LayerProperties& p, const gfx::Homography& h, gfx::Context& ctx) {
+    void renderWarped(const Layer& layer, const LayerProperties& p, const gfx::Homography& h,
+                      gfx::Context& ctx) {
         cairo_t* cr = ctx.cairo();
         gfx::AffineTransform userToDevice = currentMatrix(cr);
         gfx::Homography toDevice = h.concatenating(gfx::Homography::fromAffine(userToDevice));
@@ -346,7 +354,8 @@ private:
         extent = extent.integral();
         if (extent.isEmpty()) return;
         // Flat resolution: the device scale of the layer's plane near its centre.
-        double scale = deviceScale(cr) * std::max(1.0, std::sqrt(std::abs(h.m[0] * h.m[4] - h.m[1] * h.m[3])));
+        double scale =
+            deviceScale(cr) * std::max(1.0, std::sqrt(std::abs(h.m[0] * h.m[4] - h.m[1] * h.m[3])));
         auto flat = renderOffscreen(layer, p, extent, scale);
         if (!flat) return;
         double px = flat->pixelWidth() / extent.width(), py = flat->pixelHeight() / extent.height();
@@ -406,8 +415,12 @@ core::Result<gfx::ImagePtr> Renderer::snapshot(const Layer& layer, double scale,
     return (*context)->target();
 }
 
-void Renderer::setNeedsRedraw() { g_needsRedraw = true; }
+void Renderer::setNeedsRedraw() {
+    g_needsRedraw = true;
+}
 
-bool Renderer::takeNeedsRedraw() { return g_needsRedraw.exchange(false); }
+bool Renderer::takeNeedsRedraw() {
+    return g_needsRedraw.exchange(false);
+}
 
 } // namespace ui

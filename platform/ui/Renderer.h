@@ -25,7 +25,8 @@ public:
     static void render(const Layer& layer, gfx::Context& context, LayerTree tree = LayerTree::Presentation);
     // Draws the layer placed by its position and transform, the context's user space being its
     // superlayer's bounds coordinates.
-    static void renderPlaced(const Layer& layer, gfx::Context& context, LayerTree tree = LayerTree::Presentation);
+    static void renderPlaced(const Layer& layer, gfx::Context& context,
+                             LayerTree tree = LayerTree::Presentation);
     // Draws the view's tree with its bounds stretched into `rect` of the context.
     static void drawViewHierarchy(const View& view, gfx::Context& context, const gfx::Rect& rect);
     // A transparent bitmap of the layer's bounds at `scale` pixels per point with the layer drawn in.

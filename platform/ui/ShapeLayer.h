@@ -14,19 +14,19 @@ public:
     static std::shared_ptr<ShapeLayer> create() { return std::make_shared<ShapeLayer>(); }
 
     const gfx::Path& path() const { return m_path; }
-    void setPath(gfx::Path path) { m_path = std::move(path); }
+    void setPath(gfx::Path path) { assign(m_path, std::move(path)); }
     gfx::Color fillColor() const { return m_fillColor; }
-    void setFillColor(const gfx::Color& color) { m_fillColor = color; }
+    void setFillColor(const gfx::Color& color) { assign(m_fillColor, color); }
     gfx::FillRule fillRule() const { return m_fillRule; }
-    void setFillRule(gfx::FillRule rule) { m_fillRule = rule; }
+    void setFillRule(gfx::FillRule rule) { assign(m_fillRule, rule); }
     gfx::Color strokeColor() const { return m_strokeColor; }
-    void setStrokeColor(const gfx::Color& color) { m_strokeColor = color; }
+    void setStrokeColor(const gfx::Color& color) { assign(m_strokeColor, color); }
     double lineWidth() const { return m_lineWidth; }
-    void setLineWidth(double width) { m_lineWidth = width; }
+    void setLineWidth(double width) { assign(m_lineWidth, width); }
     gfx::LineCap lineCap() const { return m_lineCap; }
-    void setLineCap(gfx::LineCap cap) { m_lineCap = cap; }
+    void setLineCap(gfx::LineCap cap) { assign(m_lineCap, cap); }
     gfx::LineJoin lineJoin() const { return m_lineJoin; }
-    void setLineJoin(gfx::LineJoin join) { m_lineJoin = join; }
+    void setLineJoin(gfx::LineJoin join) { assign(m_lineJoin, join); }
 
     void drawInContext(gfx::Context& context) override;
 

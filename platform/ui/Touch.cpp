@@ -10,9 +10,13 @@ gfx::Point Touch::convert(gfx::Point rootPoint, const View* view) const {
     return view->convertPointFrom(rootPoint, root.get());
 }
 
-gfx::Point Touch::locationInView(const View* view) const { return convert(m_location, view); }
+gfx::Point Touch::locationInView(const View* view) const {
+    return convert(m_location, view);
+}
 
-gfx::Point Touch::previousLocationInView(const View* view) const { return convert(m_previousLocation, view); }
+gfx::Point Touch::previousLocationInView(const View* view) const {
+    return convert(m_previousLocation, view);
+}
 
 TouchSet Event::touchesForView(const View* view) const {
     TouchSet out;

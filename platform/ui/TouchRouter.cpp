@@ -20,7 +20,8 @@ void addUnique(std::vector<GestureRecognizerPtr>& list, const GestureRecognizerP
 std::vector<GestureRecognizerPtr> TouchRouter::recognizersOf(const TouchSet& touches) {
     std::vector<GestureRecognizerPtr> out;
     for (const auto& t : touches) {
-        for (const auto& weak : t->m_recognizers) addUnique(out, weak.lock());
+        for (const auto& weak : t->m_recognizers)
+            addUnique(out, weak.lock());
     }
     return out;
 }
@@ -58,7 +59,8 @@ void TouchRouter::touchCancel(int identifier) {
 
 void TouchRouter::cancelAllTouches() {
     std::vector<TouchInput> inputs;
-    for (auto& [id, touch] : m_touches) inputs.push_back({id, touch->m_location, TouchPhase::Cancelled});
+    for (auto& [id, touch] : m_touches)
+        inputs.push_back({id, touch->m_location, TouchPhase::Cancelled});
     if (!inputs.empty()) dispatch(inputs);
 }
 
@@ -67,7 +69,8 @@ void TouchRouter::dispatch(const std::vector<TouchInput>& inputs) {
     auto root = m_root;
     if (!root) return;
     double now = core::Clock::current().now();
-    const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled};
+    const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended,
+                                 TouchPhase::Cancelled};
     for (TouchPhase phase : phases) {
         TouchSet changed;
         for (const auto& input : inputs) {
@@ -92,7 +95,8 @@ void TouchRouter::dispatch(const std::vector<TouchInput>& inputs) {
                 for (View* v = hit; v; v = v->superview()) {
                     for (const auto& r : v->gestureRecognizers()) {
                         if (!r->isEnabled()) continue;
-                        if (auto d = r->delegate().lock(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch))
+                        if (auto d = r->delegate().lock();
+                            d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch))
                             continue;
                         touch->m_recognizers.push_back(r);
                         r->m_touches.push_back(touch);
@@ -118,9 +122,7 @@ void TouchRouter::dispatch(const std::vector<TouchInput>& inputs) {
         }
         if (changed.empty()) continue;
 
-        Event event;
-        event.m_timestamp = now;
-        for (auto& [id, touch] : m_touches) event.m_allTouches.push_back(touch);
+        Event event = makeEvent();
 
         for (const auto& r : recognizersOf(changed)) {
             if (!r->m_enabled || r->isTerminal()) continue;
@@ -128,10 +130,18 @@ void TouchRouter::dispatch(const std::vector<TouchInput>& inputs) {
             if (mine.empty()) continue;
             r->m_lastLocation = GestureRecognizer::centroid(r->m_touches);
             switch (phase) {
-            case TouchPhase::Began: r->touchesBegan(mine, event); break;
-            case TouchPhase::Moved: r->touchesMoved(mine, event); break;
-            case TouchPhase::Ended: r->touchesEnded(mine, event); break;
-            default: r->touchesCancelled(mine, event); break;
+            case TouchPhase::Began:
+                r->touchesBegan(mine, event);
+                break;
+            case TouchPhase::Moved:
+                r->touchesMoved(mine, event);
+                break;
+            case TouchPhase::Ended:
+                r->touchesEnded(mine, event);
+                break;
+            default:
+                r->touchesCancelled(mine, event);
+                break;
             }
         }
 
@@ -149,13 +159,22 @@ void TouchRouter::dispatch(const std::vector<TouchInput>& inputs) {
                 auto& own = r->m_touches;
                 own.erase(std::remove_if(own.begin(), own.end(),
                                          [&](const TouchPtr& t) {
-                                             return std::find(changed.begin(), changed.end(), t) != changed.end();
+                                             return std::find(changed.begin(), changed.end(), t) !=
+                                                    changed.end();
                                          }),
                           own.end());
                 r->resetIfDone();
             }
         }
     }
+}
+
+Event TouchRouter::makeEvent() const {
+    Event event;
+    event.m_timestamp = core::Clock::current().now();
+    for (const auto& [id, touch] : m_touches)
+        event.m_allTouches.push_back(touch);
+    return event;
 }
 
 void TouchRouter::deliverToViews(const TouchSet& touches, TouchPhase phase, const Event& event) {
@@ -166,16 +185,26 @@ void TouchRouter::deliverToViews(const TouchSet& touches, TouchPhase phase, cons
         ViewPtr view = touch->m_view.lock();
         if (!view) continue;
         auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == view; });
-        if (it == groups.end()) groups.push_back({view, {touch}});
-        else it->second.push_back(touch);
+        if (it == groups.end())
+            groups.push_back({view, {touch}});
+        else
+            it->second.push_back(touch);
         if (phase == TouchPhase::Began) touch->m_viewSawBegan = true;
     }
     for (auto& [view, set] : groups) {
         switch (phase) {
-        case TouchPhase::Began: view->touchesBegan(set, event); break;
-        case TouchPhase::Moved: view->touchesMoved(set, event); break;
-        case TouchPhase::Ended: view->touchesEnded(set, event); break;
-        default: view->touchesCancelled(set, event); break;
+        case TouchPhase::Began:
+            view->touchesBegan(set, event);
+            break;
+        case TouchPhase::Moved:
+            view->touchesMoved(set, event);
+            break;
+        case TouchPhase::Ended:
+            view->touchesEnded(set, event);
+            break;
+        default:
+            view->touchesCancelled(set, event);
+            break;
         }
     }
 }
@@ -188,9 +217,7 @@ void TouchRouter::cancelTouchesInView(GestureRecognizer& recognizer) {
         if (touch->m_viewSawBegan) cancelled.push_back(touch);
     }
     if (cancelled.empty()) return;
-    Event event;
-    event.m_timestamp = core::Clock::current().now();
-    for (auto& [id, touch] : m_touches) event.m_allTouches.push_back(touch);
+    Event event = makeEvent();
     // Delivered as cancelled even though the fingers are still down.
     for (const auto& touch : cancelled) {
         ViewPtr view = touch->m_view.lock();

@@ -23,14 +23,23 @@ struct TouchInput {
 
 class TouchRouter : public std::enable_shared_from_this<TouchRouter> {
 public:
-    explicit TouchRouter(ViewPtr root) : m_root(std::move(root)) {}
-    static std::shared_ptr<TouchRouter> create(ViewPtr root) { return std::make_shared<TouchRouter>(std::move(root)); }
+    explicit TouchRouter(ViewPtr root)
+        : m_root(std::move(root)) {}
+    static std::shared_ptr<TouchRouter> create(ViewPtr root) {
+        return std::make_shared<TouchRouter>(std::move(root));
+    }
 
     // One delivery of several fingers at once (Began, Moved, Ended or Cancelled each).
     void dispatch(const std::vector<TouchInput>& inputs);
-    void touchDown(int identifier, gfx::Point location) { dispatch({{identifier, location, TouchPhase::Began}}); }
-    void touchMove(int identifier, gfx::Point location) { dispatch({{identifier, location, TouchPhase::Moved}}); }
-    void touchUp(int identifier, gfx::Point location) { dispatch({{identifier, location, TouchPhase::Ended}}); }
+    void touchDown(int identifier, gfx::Point location) {
+        dispatch({{identifier, location, TouchPhase::Began}});
+    }
+    void touchMove(int identifier, gfx::Point location) {
+        dispatch({{identifier, location, TouchPhase::Moved}});
+    }
+    void touchUp(int identifier, gfx::Point location) {
+        dispatch({{identifier, location, TouchPhase::Ended}});
+    }
     void touchCancel(int identifier);
     // Cancels every touch that is down (the window lost focus).
     void cancelAllTouches();
@@ -48,6 +57,7 @@ private:
     std::vector<GestureRecognizerPtr> participants();
     void cancelTouchesInView(GestureRecognizer& recognizer);
     static std::vector<GestureRecognizerPtr> recognizersOf(const TouchSet& touches);
+    Event makeEvent() const;
     void deliverToViews(const TouchSet& touches, TouchPhase phase, const Event& event);
 
     ViewPtr m_root;

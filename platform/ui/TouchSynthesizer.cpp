@@ -8,8 +8,10 @@
 namespace ui {
 
 void TouchSynthesizer::wait(double seconds) {
-    if (seconds > 0) core::RunLoop::main().runFor(seconds);
-    else core::RunLoop::main().runUntilIdle();
+    if (seconds > 0)
+        core::RunLoop::main().runFor(seconds);
+    else
+        core::RunLoop::main().runUntilIdle();
 }
 
 void TouchSynthesizer::tap(gfx::Point at, int fingers) {
@@ -53,8 +55,8 @@ void TouchSynthesizer::longPress(gfx::Point at, double duration) {
     wait(0);
 }
 
-void TouchSynthesizer::twoFingers(gfx::Point center, double startDistance, double endDistance, double startAngle,
-                                  double endAngle, int steps, double duration) {
+void TouchSynthesizer::twoFingers(gfx::Point center, double startDistance, double endDistance,
+                                  double startAngle, double endAngle, int steps, double duration) {
     steps = std::max(steps, 1);
     int a = m_nextIdentifier++, b = m_nextIdentifier++;
     auto fingers = [&](double t) {

@@ -13,7 +13,8 @@ namespace ui {
 
 class TouchSynthesizer {
 public:
-    explicit TouchSynthesizer(std::shared_ptr<TouchRouter> router) : m_router(std::move(router)) {}
+    explicit TouchSynthesizer(std::shared_ptr<TouchRouter> router)
+        : m_router(std::move(router)) {}
 
     // Time that passes between two steps of a gesture.
     static constexpr double kStep = 0.016;
@@ -26,9 +27,10 @@ public:
     void longPress(gfx::Point at, double duration = 0.8);
     // Two fingers on opposite sides of `center`: their distance goes from `startDistance` to
     // `endDistance` while the line between them turns from `startAngle` to `endAngle` (radians).
-    void twoFingers(gfx::Point center, double startDistance, double endDistance, double startAngle, double endAngle,
-                    int steps = 10, double duration = 0.2);
-    void pinch(gfx::Point center, double startDistance, double endDistance, int steps = 10, double duration = 0.2) {
+    void twoFingers(gfx::Point center, double startDistance, double endDistance, double startAngle,
+                    double endAngle, int steps = 10, double duration = 0.2);
+    void pinch(gfx::Point center, double startDistance, double endDistance, int steps = 10,
+               double duration = 0.2) {
         twoFingers(center, startDistance, endDistance, 0, 0, steps, duration);
     }
     void rotate(gfx::Point center, double distance, double startAngle, double endAngle, int steps = 10,

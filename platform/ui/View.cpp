@@ -27,27 +27,41 @@ namespace {
 ContentsGravity gravityFor(ContentMode mode) {
     switch (mode) {
     case ContentMode::ScaleToFill:
-    case ContentMode::Redraw: return ContentsGravity::Resize;
-    case ContentMode::ScaleAspectFit: return ContentsGravity::ResizeAspect;
-    case ContentMode::ScaleAspectFill: return ContentsGravity::ResizeAspectFill;
-    case ContentMode::Center: return ContentsGravity::Center;
-    case ContentMode::Top: return ContentsGravity::Top;
-    case ContentMode::Bottom: return ContentsGravity::Bottom;
-    case ContentMode::Left: return ContentsGravity::Left;
-    case ContentMode::Right: return ContentsGravity::Right;
-    case ContentMode::TopLeft: return ContentsGravity::TopLeft;
-    case ContentMode::TopRight: return ContentsGravity::TopRight;
-    case ContentMode::BottomLeft: return ContentsGravity::BottomLeft;
-    case ContentMode::BottomRight: return ContentsGravity::BottomRight;
+    case ContentMode::Redraw:
+        return ContentsGravity::Resize;
+    case ContentMode::ScaleAspectFit:
+        return ContentsGravity::ResizeAspect;
+    case ContentMode::ScaleAspectFill:
+        return ContentsGravity::ResizeAspectFill;
+    case ContentMode::Center:
+        return ContentsGravity::Center;
+    case ContentMode::Top:
+        return ContentsGravity::Top;
+    case ContentMode::Bottom:
+        return ContentsGravity::Bottom;
+    case ContentMode::Left:
+        return ContentsGravity::Left;
+    case ContentMode::Right:
+        return ContentsGravity::Right;
+    case ContentMode::TopLeft:
+        return ContentsGravity::TopLeft;
+    case ContentMode::TopRight:
+        return ContentsGravity::TopRight;
+    case ContentMode::BottomLeft:
+        return ContentsGravity::BottomLeft;
+    case ContentMode::BottomRight:
+        return ContentsGravity::BottomRight;
     }
     return ContentsGravity::Resize;
 }
 
 } // namespace
 
-View::View(const gfx::Rect& frame) : View(frame, Layer::create()) {}
+View::View(const gfx::Rect& frame)
+    : View(frame, Layer::create()) {}
 
-View::View(const gfx::Rect& frame, LayerPtr layer) : m_layer(std::move(layer)) {
+View::View(const gfx::Rect& frame, LayerPtr layer)
+    : m_layer(std::move(layer)) {
     if (!m_layer) m_layer = Layer::create();
     m_layer->setDelegate(this);
     m_layer->setFrame(frame);
@@ -55,14 +69,15 @@ View::View(const gfx::Rect& frame, LayerPtr layer) : m_layer(std::move(layer)) {
 
 View::~View() {
     m_layer->setDelegate(nullptr);
-    for (auto& sub : m_subviews) sub->m_superview = nullptr;
-    for (auto& recognizer : m_gestureRecognizers) recognizer->m_view = nullptr;
+    for (auto& sub : m_subviews)
+        sub->m_superview = nullptr;
+    for (auto& recognizer : m_gestureRecognizers)
+        recognizer->m_view = nullptr;
 }
 
 void View::changeAnimatable(std::initializer_list<const char*> keyPaths, const std::function<void()>& apply) {
     if (!ViewAnimation::isAnimating()) {
         apply();
-        m_layer->setNeedsDisplay();
         return;
     }
     bool current = ViewAnimation::beginsFromCurrentState();
@@ -73,7 +88,6 @@ void View::changeAnimatable(std::initializer_list<const char*> keyPaths, const s
         auto to = m_layer->valueForKeyPath(key);
         if (from && to && *from != *to) ViewAnimation::record(*m_layer, key, *from, *to);
     }
-    m_layer->setNeedsDisplay();
 }
 
 void View::setFrame(const gfx::Rect& frame) {
@@ -108,7 +122,6 @@ void View::setAlpha(double alpha) {
 
 void View::setHidden(bool hidden) {
     m_layer->setHidden(hidden);
-    m_layer->setNeedsDisplay();
 }
 
 void View::setBackgroundColor(const gfx::Color& color) {
@@ -117,18 +130,18 @@ void View::setBackgroundColor(const gfx::Color& color) {
 
 void View::setClipsToBounds(bool clips) {
     m_layer->setMasksToBounds(clips);
-    m_layer->setNeedsDisplay();
 }
 
 void View::setContentMode(ContentMode mode) {
     m_contentMode = mode;
     m_layer->setContentsGravity(gravityFor(mode));
-    m_layer->setNeedsDisplay();
 }
 
 // Hierarchy.
 
-void View::addSubview(const ViewPtr& view) { insertSubview(view, m_subviews.size()); }
+void View::addSubview(const ViewPtr& view) {
+    insertSubview(view, m_subviews.size());
+}
 
 void View::insertSubview(const ViewPtr& view, size_t index) {
     if (!view || view.get() == this || isDescendantOfView(view.get())) return;
@@ -162,12 +175,14 @@ void View::insertSubview(const ViewPtr& view, size_t index) {
 }
 
 void View::insertSubviewAbove(const ViewPtr& view, const View* sibling) {
-    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const ViewPtr& v) { return v.get() == sibling; });
+    auto it = std::find_if(m_subviews.begin(), m_subviews.end(),
+                           [&](const ViewPtr& v) { return v.get() == sibling; });
     insertSubview(view, it == m_subviews.end() ? m_subviews.size() : size_t(it - m_subviews.begin()) + 1);
 }
 
 void View::insertSubviewBelow(const ViewPtr& view, const View* sibling) {
-    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const ViewPtr& v) { return v.get() == sibling; });
+    auto it = std::find_if(m_subviews.begin(), m_subviews.end(),
+                           [&](const ViewPtr& v) { return v.get() == sibling; });
     insertSubview(view, it == m_subviews.end() ? 0 : size_t(it - m_subviews.begin()));
 }
 
@@ -178,7 +193,8 @@ void View::detach() {
     m_superview = nullptr;
     auto& siblings = parent->m_subviews;
     // The erase may destroy *this when the superview held the last reference.
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const ViewPtr& v) { return v.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](const ViewPtr& v) { return v.get() == this; });
     parent->setNeedsLayout();
     if (it != siblings.end()) siblings.erase(it);
 }
@@ -192,13 +208,15 @@ void View::removeFromSuperview() {
 }
 
 void View::bringSubviewToFront(const View* view) {
-    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const ViewPtr& v) { return v.get() == view; });
+    auto it =
+        std::find_if(m_subviews.begin(), m_subviews.end(), [&](const ViewPtr& v) { return v.get() == view; });
     if (it == m_subviews.end()) return;
     insertSubview(*it, m_subviews.size());
 }
 
 void View::sendSubviewToBack(const View* view) {
-    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const ViewPtr& v) { return v.get() == view; });
+    auto it =
+        std::find_if(m_subviews.begin(), m_subviews.end(), [&](const ViewPtr& v) { return v.get() == view; });
     if (it == m_subviews.end()) return;
     insertSubview(*it, 0);
 }
@@ -220,7 +238,8 @@ View* View::viewWithTag(int tag) {
 
 View* View::rootView() {
     View* v = this;
-    while (v->m_superview) v = v->m_superview;
+    while (v->m_superview)
+        v = v->m_superview;
     return v;
 }
 
@@ -238,9 +257,11 @@ gfx::Point View::convertPointFrom(gfx::Point point, const View* view) const {
 
 namespace {
 template <typename Convert> gfx::Rect convertCorners(const gfx::Rect& r, Convert convert) {
-    gfx::Point corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+    gfx::Point corners[4] = {
+        {r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
     gfx::Rect out = gfx::Rect::null();
-    for (auto c : corners) out = out.unionWith(gfx::Rect{convert(c), gfx::Size{}});
+    for (auto c : corners)
+        out = out.unionWith(gfx::Rect{convert(c), gfx::Size{}});
     return out;
 }
 } // namespace
@@ -262,7 +283,8 @@ void View::layoutIfNeeded() {
         layoutSubviews();
     }
     auto subviews = m_subviews; // layoutSubviews of a child may change the list
-    for (auto& sub : subviews) sub->layoutIfNeeded();
+    for (auto& sub : subviews)
+        sub->layoutIfNeeded();
 }
 
 void View::drawRect(gfx::Context&, const gfx::Rect&) {}
@@ -282,16 +304,19 @@ bool View::pointInside(gfx::Point point, const Event*) const {
 }
 
 View* View::hitTest(gfx::Point point, const Event* event) {
-    if (!m_userInteractionEnabled || m_layer->isHidden() || m_layer->blocksUserInteractionNow()) return nullptr;
+    if (!m_userInteractionEnabled || m_layer->isHidden() || m_layer->blocksUserInteractionNow())
+        return nullptr;
     LayerProperties own = m_layer->presentation();
     if (own.opacity < 0.01) return nullptr;
     if (!pointInside(point, event)) return nullptr;
     // Front to back: what is drawn on top is asked first (zPosition, then order).
     std::vector<std::pair<size_t, LayerProperties>> order;
     order.reserve(m_subviews.size());
-    for (size_t i = 0; i < m_subviews.size(); ++i) order.emplace_back(i, m_subviews[i]->m_layer->presentation());
+    for (size_t i = 0; i < m_subviews.size(); ++i)
+        order.emplace_back(i, m_subviews[i]->m_layer->presentation());
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        return a.second.zPosition > b.second.zPosition || (a.second.zPosition == b.second.zPosition && a.first > b.first);
+        return a.second.zPosition > b.second.zPosition ||
+               (a.second.zPosition == b.second.zPosition && a.first > b.first);
     });
     auto subviews = m_subviews;
     for (const auto& [index, props] : order) {
@@ -308,8 +333,10 @@ View* View::hitTest(gfx::Point point, const Event* event) {
 
 void View::addGestureRecognizer(const GestureRecognizerPtr& recognizer) {
     if (!recognizer) return;
-    if (recognizer->m_view && recognizer->m_view != this) recognizer->m_view->removeGestureRecognizer(recognizer.get());
-    if (std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer) != m_gestureRecognizers.end())
+    if (recognizer->m_view && recognizer->m_view != this)
+        recognizer->m_view->removeGestureRecognizer(recognizer.get());
+    if (std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer) !=
+        m_gestureRecognizers.end())
         return;
     m_gestureRecognizers.push_back(recognizer);
     recognizer->m_view = this;
@@ -323,6 +350,8 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
     m_gestureRecognizers.erase(it);
 }
 
-Responder* View::nextResponder() const { return m_superview; }
+Responder* View::nextResponder() const {
+    return m_superview;
+}
 
 } // namespace ui

@@ -23,8 +23,19 @@ namespace ui {
 
 // How the layer's image contents fill the bounds (an image view's content mode).
 enum class ContentMode {
-    ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
-    TopLeft, TopRight, BottomLeft, BottomRight,
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
 };
 
 class View : public Responder, public LayerDelegate, public std::enable_shared_from_this<View> {

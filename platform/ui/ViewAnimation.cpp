@@ -40,10 +40,14 @@ std::vector<BlockContext>& stack() {
 
 TimingFunction curveFor(AnimationOptions options) {
     switch ((unsigned(options) >> 16) & 3u) {
-    case 1: return TimingFunction::easeIn();
-    case 2: return TimingFunction::easeOut();
-    case 3: return TimingFunction::linear();
-    default: return TimingFunction::easeInEaseOut();
+    case 1:
+        return TimingFunction::easeIn();
+    case 2:
+        return TimingFunction::easeOut();
+    case 3:
+        return TimingFunction::linear();
+    default:
+        return TimingFunction::easeInEaseOut();
     }
 }
 
@@ -73,8 +77,9 @@ void ViewAnimation::animate(double duration, double delay, AnimationOptions opti
     run(std::move(context), animations);
 }
 
-void ViewAnimation::animateWithSpring(double duration, double delay, double dampingRatio, double initialVelocity,
-                                      AnimationOptions options, const std::function<void()>& animations,
+void ViewAnimation::animateWithSpring(double duration, double delay, double dampingRatio,
+                                      double initialVelocity, AnimationOptions options,
+                                      const std::function<void()>& animations,
                                       std::function<void(bool)> completion) {
     BlockContext context;
     context.duration = std::max(duration, 0.0);
@@ -92,7 +97,9 @@ void ViewAnimation::performWithoutAnimation(const std::function<void()>& changes
     stack().pop_back();
 }
 
-bool ViewAnimation::isAnimating() { return !stack().empty() && stack().back().completion != nullptr; }
+bool ViewAnimation::isAnimating() {
+    return !stack().empty() && stack().back().completion != nullptr;
+}
 
 bool ViewAnimation::beginsFromCurrentState() {
     return isAnimating() && hasOption(stack().back().options, AnimationOptions::BeginFromCurrentState);
@@ -109,7 +116,8 @@ void ViewAnimation::record(Layer& layer, const std::string& keyPath, const Anima
     animation->timingFunction = context.timing;
     animation->fillsBackwards = true;
     animation->blocksUserInteraction = !hasOption(context.options, AnimationOptions::AllowUserInteraction);
-    if (hasOption(context.options, AnimationOptions::Repeat)) animation->repeatCount = Animation::kRepeatForever;
+    if (hasOption(context.options, AnimationOptions::Repeat))
+        animation->repeatCount = Animation::kRepeatForever;
     animation->autoreverses = hasOption(context.options, AnimationOptions::Autoreverse);
     auto completion = context.completion;
     ++completion->pending;

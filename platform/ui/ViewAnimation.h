@@ -38,7 +38,8 @@ constexpr bool hasOption(AnimationOptions set, AnimationOptions option) {
 class ViewAnimation {
 public:
     static void animate(double duration, double delay, AnimationOptions options,
-                        const std::function<void()>& animations, std::function<void(bool finished)> completion);
+                        const std::function<void()>& animations,
+                        std::function<void(bool finished)> completion);
     static void animateWithSpring(double duration, double delay, double dampingRatio, double initialVelocity,
                                   AnimationOptions options, const std::function<void()>& animations,
                                   std::function<void(bool finished)> completion);

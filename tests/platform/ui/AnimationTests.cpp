@@ -36,10 +36,8 @@ TEST_F(AnimationTest, BasicAnimationFollowsItsCurveAndStops) {
         double expected;
     };
     const Case cases[] = {
-        {ui::TimingFunction::linear(), 0.25, 0.25},
-        {ui::TimingFunction::easeInEaseOut(), 0.25, 0.12916},
-        {ui::TimingFunction::easeInEaseOut(), 0.5, 0.5},
-        {ui::TimingFunction::defaultCurve(), 0.25, 0.40851},
+        {ui::TimingFunction::linear(), 0.25, 0.25},      {ui::TimingFunction::easeInEaseOut(), 0.25, 0.12916},
+        {ui::TimingFunction::easeInEaseOut(), 0.5, 0.5}, {ui::TimingFunction::defaultCurve(), 0.25, 0.40851},
         {ui::TimingFunction::linear(), 1.0, 1.0}, // ended: model value again
     };
     for (const auto& c : cases) {
@@ -86,7 +84,8 @@ TEST_F(AnimationTest, DelegateHearsStartAndStopAndRemoval) {
     layer->addAnimation(d, "fade");
     clock.advance(1);
     int stops = 0;
-    for (auto& e : recorder->events) stops += e.rfind("stop", 0) == 0;
+    for (auto& e : recorder->events)
+        stops += e.rfind("stop", 0) == 0;
     EXPECT_EQ(stops, 3);
 }
 
@@ -150,11 +149,14 @@ TEST_F(AnimationTest, TransformsInterpolateByParts) {
 TEST_F(AnimationTest, BlockAnimationChangesTheModelAtOnceAndCompletesOnce) {
     auto view = ui::View::create({0, 0, 10, 10});
     std::vector<bool> completions;
-    ui::View::animate(1, 0, ui::AnimationOptions::CurveLinear, [&] {
-        view->setAlpha(0);
-        view->setFrame({100, 0, 20, 20});
-        view->setBackgroundColor(gfx::Color(1, 0, 0));
-    }, [&](bool finished) { completions.push_back(finished); });
+    ui::View::animate(
+        1, 0, ui::AnimationOptions::CurveLinear,
+        [&] {
+            view->setAlpha(0);
+            view->setFrame({100, 0, 20, 20});
+            view->setBackgroundColor(gfx::Color(1, 0, 0));
+        },
+        [&](bool finished) { completions.push_back(finished); });
     EXPECT_EQ(view->alpha(), 0);
     EXPECT_EQ(view->frame(), (Rect{100, 0, 20, 20}));
     clock.advance(0.25);
@@ -182,12 +184,19 @@ TEST_F(AnimationTest, DelayShowsTheOldValueUntilItStarts) {
 TEST_F(AnimationTest, InterruptedBlockCompletesUnfinishedAndCurrentStateIsKept) {
     auto view = ui::View::create({0, 0, 10, 10});
     std::vector<std::string> log;
-    ui::View::animate(1, 0, ui::AnimationOptions::CurveLinear, [&] { view->setCenter({105, 5}); },
-                      [&](bool finished) { log.push_back(finished ? "first finished" : "first cut"); });
+    ui::View::animate(
+        1, 0, ui::AnimationOptions::CurveLinear,
+        [&] {
+            view->setCenter({105, 5});
+        },
+        [&](bool finished) { log.push_back(finished ? "first finished" : "first cut"); });
     clock.advance(0.5); // on screen at x = 55
-    ui::View::animate(1, 0, ui::AnimationOptions::CurveLinear | ui::AnimationOptions::BeginFromCurrentState,
-                      [&] { view->setCenter({5, 5}); },
-                      [&](bool finished) { log.push_back(finished ? "second finished" : "second cut"); });
+    ui::View::animate(
+        1, 0, ui::AnimationOptions::CurveLinear | ui::AnimationOptions::BeginFromCurrentState,
+        [&] {
+            view->setCenter({5, 5});
+        },
+        [&](bool finished) { log.push_back(finished ? "second finished" : "second cut"); });
     EXPECT_EQ(log, (std::vector<std::string>{"first cut"}));
     EXPECT_NEAR(view->layer()->presentation().position.x, 55, 1e-9); // no jump
     clock.advance(0.5);
@@ -200,7 +209,12 @@ TEST_F(AnimationTest, BlockThatChangesNothingCompletesOnTheNextTurn) {
     auto view = ui::View::create({0, 0, 10, 10});
     int calls = 0;
     bool result = false;
-    ui::View::animate(1, [&] { view->setAlpha(1); }, [&](bool finished) { ++calls; result = finished; });
+    ui::View::animate(
+        1, [&] { view->setAlpha(1); },
+        [&](bool finished) {
+            ++calls;
+            result = finished;
+        });
     EXPECT_EQ(calls, 0);
     core::RunLoop::main().runUntilIdle();
     EXPECT_EQ(calls, 1);
@@ -234,8 +248,12 @@ TEST_F(AnimationTest, SpringOvershootsWhenUnderdampedAndSettlesOnTheTarget) {
     for (auto c : {Case{0.3, true}, Case{1.0, false}, Case{2.0, false}}) {
         auto view = ui::View::create({0, 0, 10, 10});
         bool done = false;
-        ui::View::animateWithSpring(1, 0, c.damping, 0, ui::AnimationOptions::None,
-                                    [&] { view->setCenter({105, 5}); }, [&](bool finished) { done = finished; });
+        ui::View::animateWithSpring(
+            1, 0, c.damping, 0, ui::AnimationOptions::None,
+            [&] {
+                view->setCenter({105, 5});
+            },
+            [&](bool finished) { done = finished; });
         double highest = 0, previous = 5;
         bool monotonic = true;
         for (int i = 1; i < 100; ++i) {
@@ -267,7 +285,12 @@ TEST_F(AnimationTest, DestroyedLayerStopsItsAnimationsUnfinished) {
     int calls = 0;
     {
         auto view = ui::View::create({0, 0, 10, 10});
-        ui::View::animate(1, [&] { view->setAlpha(0); }, [&](bool f) { finished = f; ++calls; });
+        ui::View::animate(
+            1, [&] { view->setAlpha(0); },
+            [&](bool f) {
+                finished = f;
+                ++calls;
+            });
     }
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(finished);
@@ -280,7 +303,9 @@ TEST_F(AnimationTest, HitTestingSeesPresentationValues) {
     auto mover = ui::View::create({0, 0, 20, 20});
     root->addSubview(mover);
     ui::View::animate(1, 0, ui::AnimationOptions::CurveLinear | ui::AnimationOptions::AllowUserInteraction,
-                      [&] { mover->setCenter({190, 10}); });
+                      [&] {
+                          mover->setCenter({190, 10});
+                      });
     clock.advance(0.5); // centre at 100
     EXPECT_EQ(root->hitTest({100, 10}), mover.get());
     EXPECT_EQ(root->hitTest({188, 10}), root.get());

@@ -46,8 +46,9 @@ private:
 };
 
 struct Simultaneous : ui::GestureRecognizerDelegate {
-    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer&,
-                                                                           ui::GestureRecognizer&) override {
+    bool
+    gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer&,
+                                                                        ui::GestureRecognizer&) override {
         return true;
     }
 };
@@ -315,7 +316,9 @@ TEST_F(GestureTest, DelegateCanRefuseTheBeginningOrTheTouch) {
     struct Refuse : ui::GestureRecognizerDelegate {
         bool begin = true, touch = true;
         bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override { return begin; }
-        bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, ui::Touch&) override { return touch; }
+        bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, ui::Touch&) override {
+            return touch;
+        }
     };
     auto refuse = std::make_shared<Refuse>();
     auto pan = attach<ui::PanGestureRecognizer>("pan", *target);

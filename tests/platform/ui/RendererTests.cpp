@@ -31,11 +31,11 @@ TEST(Renderer, CornerRadiusWithBorder) {
     layer->setBorderColor(Color(1, 0, 0));
     auto image = renderPlaced(*layer, {20, 20}, 2);
     ASSERT_TRUE(image);
-    EXPECT_EQ(pixelAt(*image, 20, 20), kBlue);      // centre
-    EXPECT_EQ(pixelAt(*image, 1, 20), kRed);        // left edge, inside the 4-pixel band
-    EXPECT_EQ(pixelAt(*image, 20, 38), kRed);       // bottom edge
-    EXPECT_EQ(pixelAt(*image, 5, 20), kBlue);       // just inside the band
-    EXPECT_EQ(pixelAt(*image, 0, 0), kClear);       // cut corner
+    EXPECT_EQ(pixelAt(*image, 20, 20), kBlue); // centre
+    EXPECT_EQ(pixelAt(*image, 1, 20), kRed);   // left edge, inside the 4-pixel band
+    EXPECT_EQ(pixelAt(*image, 20, 38), kRed);  // bottom edge
+    EXPECT_EQ(pixelAt(*image, 5, 20), kBlue);  // just inside the band
+    EXPECT_EQ(pixelAt(*image, 0, 0), kClear);  // cut corner
     EXPECT_EQ(pixelAt(*image, 39, 39), kClear);
     // Along the diagonal the rounded border runs at (1 - 1/sqrt 2) * 12 px ~ 3.5 px from the
     // corner, 4 px thick: pixel 5 is red, pixel 9 is blue.
@@ -171,7 +171,8 @@ TEST(Renderer, PerspectiveLayerCornersLandWhereTheHomographyPutsThem) {
         centroid += projected[i] / 4;
     }
     // The tilt makes a trapezoid: one side comes nearer and is taller than the other.
-    EXPECT_GT(std::abs(std::abs(projected[1].y - projected[2].y) - std::abs(projected[0].y - projected[3].y)), 10);
+    EXPECT_GT(std::abs(std::abs(projected[1].y - projected[2].y) - std::abs(projected[0].y - projected[3].y)),
+              10);
     for (auto corner : projected) {
         gfx::Point toward = (centroid - corner) / (centroid - corner).length();
         gfx::Point inside = corner + toward * 3, outside = corner - toward * 3;
@@ -191,7 +192,8 @@ TEST(Renderer, PerspectiveBehindTheViewerIsClipped) {
     ASSERT_TRUE(image);
     int filled = 0;
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) filled += pixelAt(*image, x, y).a > 0;
+        for (int x = 0; x < 200; ++x)
+            filled += pixelAt(*image, x, y).a > 0;
     EXPECT_LT(filled, 200 * 100);
 }
 
@@ -202,7 +204,7 @@ TEST(Renderer, MasksToBoundsClipsSublayersToTheRoundedBounds) {
     layer->addSublayer(solid({-10, -10, 40, 40}, Color(1, 0, 0)));
     auto image = renderPlaced(*layer, {30, 30});
     EXPECT_EQ(pixelAt(*image, 10, 10), kRed);
-    EXPECT_EQ(pixelAt(*image, 1, 1), kClear);  // outside the circle
+    EXPECT_EQ(pixelAt(*image, 1, 1), kClear);   // outside the circle
     EXPECT_EQ(pixelAt(*image, 25, 10), kClear); // outside the bounds
     layer->setMasksToBounds(false);
     image = renderPlaced(*layer, {30, 30});
@@ -218,13 +220,15 @@ TEST(Renderer, RenderingAtScaleTwoMatchesScaleOne) {
     auto two = renderPlaced(*root, {30, 30}, 2);
     ASSERT_EQ(two->pixelWidth(), 60);
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 30; ++x) ASSERT_EQ(pixelAt(*one, x, y), pixelAt(*two, 2 * x + 1, 2 * y + 1)) << x << "," << y;
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(pixelAt(*one, x, y), pixelAt(*two, 2 * x + 1, 2 * y + 1)) << x << "," << y;
 }
 
 TEST(Renderer, ContentsFollowTheGravity) {
     auto image = gfx::Image::create(10, 20).value(); // 10 x 20 points at contents scale 1
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 10; ++x) image->setPixel(x, y, 0xff00ff00);
+        for (int x = 0; x < 10; ++x)
+            image->setPixel(x, y, 0xff00ff00);
     image->markDirty();
     auto layer = ui::Layer::create();
     layer->setFrame({0, 0, 40, 40});
@@ -264,7 +268,7 @@ TEST(Renderer, GradientAndShapeLayers) {
     shape->setLineWidth(2);
     out = renderPlaced(*shape, {20, 20});
     EXPECT_EQ(pixelAt(*out, 10, 10), kGreen);
-    EXPECT_EQ(pixelAt(*out, 3, 10), kRed);  // stroke straddles x = 4
+    EXPECT_EQ(pixelAt(*out, 3, 10), kRed); // stroke straddles x = 4
     EXPECT_EQ(pixelAt(*out, 1, 10), kClear);
 }
 

@@ -120,13 +120,12 @@ TEST(View, HitTestingThroughTransformsAndFlags) {
         ui::View* expected;
     };
     const Case cases[] = {
-        {{150, 65}, rotated.get()},  // upright bar spans y 60..160 at x 140..160
-        {{180, 110}, root.get()},    // where the bar was before turning
-        {{22, 22}, scaled.get()},
-        {{27, 5}, root.get()},
-        {{-5, -5}, nullptr},         // outside the root
+        {{150, 65}, rotated.get()}, // upright bar spans y 60..160 at x 140..160
+        {{180, 110}, root.get()},   // where the bar was before turning
+        {{22, 22}, scaled.get()},   {{27, 5}, root.get()}, {{-5, -5}, nullptr}, // outside the root
     };
-    for (const auto& c : cases) EXPECT_EQ(root->hitTest(c.point), c.expected) << c.point.x << "," << c.point.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(root->hitTest(c.point), c.expected) << c.point.x << "," << c.point.y;
 
     // Hidden, nearly transparent and non-interactive views are passed by; a non-interactive
     // parent hides its children too.
@@ -138,7 +137,8 @@ TEST(View, HitTestingThroughTransformsAndFlags) {
     };
     check([&] { rotated->setHidden(true); }, [&] { rotated->setHidden(false); });
     check([&] { rotated->setAlpha(0.005); }, [&] { rotated->setAlpha(1); });
-    check([&] { rotated->setUserInteractionEnabled(false); }, [&] { rotated->setUserInteractionEnabled(true); });
+    check([&] { rotated->setUserInteractionEnabled(false); },
+          [&] { rotated->setUserInteractionEnabled(true); });
     root->setUserInteractionEnabled(false);
     EXPECT_EQ(root->hitTest({150, 65}), nullptr);
 }
@@ -170,7 +170,7 @@ TEST(View, LayoutRunsOnRealTriggersOnly) {
     view->layoutIfNeeded();
     EXPECT_EQ(view->layouts, 1); // new views need layout
     view->layoutIfNeeded();
-    view->setCenter({10, 10});     // a move is not a trigger
+    view->setCenter({10, 10}); // a move is not a trigger
     view->setAlpha(0.5);
     view->layoutIfNeeded();
     EXPECT_EQ(view->layouts, 1);
