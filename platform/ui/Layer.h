@@ -185,6 +185,8 @@ public:
     // Model and presentation values.
     const LayerProperties& model() const { return m_model; }
     LayerProperties presentation() const;
+    // The model values, or the presentation values computed into `scratch` (no copy is made for
+    // the model or for a layer without animations).
     const LayerProperties& properties(LayerTree tree, LayerProperties& scratch) const;
     std::optional<AnimationValue> valueForKeyPath(const std::string& keyPath) const {
         return m_model.valueForKeyPath(keyPath);
