@@ -1,0 +1,24 @@
+#pragma once
+// Forward declarations of platform/ui, for headers that only pass these types along.
+
+#include <memory>
+
+namespace ui {
+class Layer;
+using LayerPtr = std::shared_ptr<Layer>;
+class GradientLayer;
+class ShapeLayer;
+class View;
+using ViewPtr = std::shared_ptr<View>;
+class Responder;
+class Touch;
+using TouchPtr = std::shared_ptr<Touch>;
+class Event;
+class Animation;
+using AnimationPtr = std::shared_ptr<Animation>;
+class AnimationDelegate;
+class GestureRecognizer;
+using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
+class TouchRouter;
+class Renderer;
+} // namespace ui

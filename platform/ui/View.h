@@ -1,0 +1,171 @@
+#pragma once
+// A View is a rectangle of the screen with a layer that shows it, ordered subviews, a layout pass,
+// custom drawing, hit testing and touch handling. Geometry is the layer's: the frame is the
+// bounding box of the bounds transformed about the centre; setting alpha, frame, centre, bounds,
+// transform or background colour inside View::animate(...) animates it (the model value changes at
+// once, the layer's presentation moves).
+//
+// Views are made with std::make_shared (or create()). A superview owns its subviews; a subview
+// points up without owning. removeFromSuperview() may destroy the view it is called on.
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/ViewAnimation.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ui {
+
+// How the layer's image contents fill the bounds (an image view's content mode).
+enum class ContentMode {
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+};
+
+class View : public Responder, public LayerDelegate, public std::enable_shared_from_this<View> {
+public:
+    explicit View(const gfx::Rect& frame = {});
+    ~View() override;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    static ViewPtr create(const gfx::Rect& frame = {}) { return std::make_shared<View>(frame); }
+
+    const LayerPtr& layer() const { return m_layer; }
+
+    // Geometry (model values).
+    gfx::Rect frame() const { return m_layer->frame(); }
+    void setFrame(const gfx::Rect& frame);
+    const gfx::Rect& bounds() const { return m_layer->bounds(); }
+    void setBounds(const gfx::Rect& bounds);
+    gfx::Point center() const { return m_layer->position(); }
+    void setCenter(gfx::Point center);
+    gfx::AffineTransform transform() const { return m_layer->affineTransform(); }
+    void setTransform(const gfx::AffineTransform& transform);
+
+    // Appearance.
+    double alpha() const { return m_layer->opacity(); }
+    void setAlpha(double alpha);
+    bool isHidden() const { return m_layer->isHidden(); }
+    void setHidden(bool hidden);
+    gfx::Color backgroundColor() const { return m_layer->backgroundColor(); }
+    void setBackgroundColor(const gfx::Color& color);
+    bool clipsToBounds() const { return m_layer->masksToBounds(); }
+    void setClipsToBounds(bool clips);
+    ContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(ContentMode mode);
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+
+    // Hierarchy. A view added elsewhere leaves its old superview first; adding an ancestor or the
+    // view itself is ignored.
+    const std::vector<ViewPtr>& subviews() const { return m_subviews; }
+    View* superview() const { return m_superview; }
+    void addSubview(const ViewPtr& view);
+    // `index` is clamped to 0..count.
+    void insertSubview(const ViewPtr& view, size_t index);
+    void insertSubviewAbove(const ViewPtr& view, const View* sibling);
+    void insertSubviewBelow(const ViewPtr& view, const View* sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const View* view);
+    void sendSubviewToBack(const View* view);
+    bool isDescendantOfView(const View* view) const;
+    // This view or the first descendant (depth first, in subview order) with the tag.
+    View* viewWithTag(int tag);
+    // The top of this view's tree.
+    View* rootView();
+
+    // Coordinates. A null view means the root of this view's tree. Points that a perspective
+    // puts behind the viewer come back as they went in.
+    gfx::Point convertPointTo(gfx::Point point, const View* view) const;
+    gfx::Point convertPointFrom(gfx::Point point, const View* view) const;
+    gfx::Rect convertRectTo(const gfx::Rect& rect, const View* view) const;
+    gfx::Rect convertRectFrom(const gfx::Rect& rect, const View* view) const;
+
+    // Layout. A view needs layout when it joins a superview, when its bounds size changes, when a
+    // subview is added or removed, and when asked.
+    void setNeedsLayout() { m_needsLayout = true; }
+    bool needsLayout() const { return m_needsLayout; }
+    // Lays out this view if needed, then its subviews, top down.
+    void layoutIfNeeded();
+    virtual void layoutSubviews() {}
+
+    // Drawing. drawRect is called with the context in bounds coordinates, clipped to the bounds,
+    // after the background colour.
+    void setNeedsDisplay() { m_layer->setNeedsDisplay(); }
+    virtual void drawRect(gfx::Context& context, const gfx::Rect& rect);
+
+    // Hit testing in this view's bounds coordinates, on the presentation values. Hidden views,
+    // views with alpha below 0.01, views without user interaction and views whose layer runs an
+    // animation that blocks interaction are passed by; subviews are asked front to back.
+    virtual View* hitTest(gfx::Point point, const Event* event = nullptr);
+    virtual bool pointInside(gfx::Point point, const Event* event = nullptr) const;
+
+    // Gesture recognisers attached to this view, in the order added.
+    const std::vector<GestureRecognizerPtr>& gestureRecognizers() const { return m_gestureRecognizers; }
+    void addGestureRecognizer(const GestureRecognizerPtr& recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+
+    Responder* nextResponder() const override;
+
+    // Block animations; see ViewAnimation.h.
+    static void animate(double duration, const std::function<void()>& animations,
+                        std::function<void(bool finished)> completion = {}) {
+        ViewAnimation::animate(duration, 0, AnimationOptions::None, animations, std::move(completion));
+    }
+    static void animate(double duration, double delay, AnimationOptions options,
+                        const std::function<void()>& animations,
+                        std::function<void(bool finished)> completion = {}) {
+        ViewAnimation::animate(duration, delay, options, animations, std::move(completion));
+    }
+    static void animateWithSpring(double duration, double delay, double dampingRatio, double initialVelocity,
+                                  AnimationOptions options, const std::function<void()>& animations,
+                                  std::function<void(bool finished)> completion = {}) {
+        ViewAnimation::animateWithSpring(duration, delay, dampingRatio, initialVelocity, options, animations,
+                                         std::move(completion));
+    }
+
+protected:
+    // For subclasses with a layer of their own kind (gradient, shape).
+    View(const gfx::Rect& frame, LayerPtr layer);
+
+    virtual void didAddSubview(View*) {}
+    virtual void willRemoveSubview(View*) {}
+    virtual void willMoveToSuperview(View*) {}
+    virtual void didMoveToSuperview() {}
+
+private:
+    void drawLayer(Layer& layer, gfx::Context& context) override;
+    // Sets a layer value, recording an animation from the old value when inside an animation block.
+    void changeAnimatable(std::initializer_list<const char*> keyPaths, const std::function<void()>& apply);
+    void detach();
+
+    LayerPtr m_layer;
+    std::vector<ViewPtr> m_subviews;
+    View* m_superview = nullptr;
+    std::vector<GestureRecognizerPtr> m_gestureRecognizers;
+    ContentMode m_contentMode = ContentMode::ScaleToFill;
+    int m_tag = 0;
+    bool m_userInteractionEnabled = true;
+    bool m_needsLayout = true;
+};
+
+} // namespace ui

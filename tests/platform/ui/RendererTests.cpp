@@ -1,0 +1,324 @@
+#include "PixelHelpers.h"
+
+#include "platform/gfx/Transform3D.h"
+#include "platform/ui/GradientLayer.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace uitest;
+using gfx::Color;
+using gfx::Rect;
+
+namespace {
+
+ui::LayerPtr solid(Rect frame, Color color) {
+    auto layer = ui::Layer::create();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(color);
+    return layer;
+}
+
+TEST(Renderer, CornerRadiusWithBorder) {
+    // 20 x 20, radius 6, a 2-point red border over a blue fill; at scale 2 for finer corners.
+    auto layer = solid({0, 0, 20, 20}, Color(0, 0, 1));
+    layer->setCornerRadius(6);
+    layer->setBorderWidth(2);
+    layer->setBorderColor(Color(1, 0, 0));
+    auto image = renderPlaced(*layer, {20, 20}, 2);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelAt(*image, 20, 20), kBlue); // centre
+    EXPECT_EQ(pixelAt(*image, 1, 20), kRed);   // left edge, inside the 4-pixel band
+    EXPECT_EQ(pixelAt(*image, 20, 38), kRed);  // bottom edge
+    EXPECT_EQ(pixelAt(*image, 5, 20), kBlue);  // just inside the band
+    EXPECT_EQ(pixelAt(*image, 0, 0), kClear);  // cut corner
+    EXPECT_EQ(pixelAt(*image, 39, 39), kClear);
+    // Along the diagonal the rounded border runs at (1 - 1/sqrt 2) * 12 px ~ 3.5 px from the
+    // corner, 4 px thick: pixel 5 is red, pixel 9 is blue.
+    EXPECT_EQ(pixelAt(*image, 5, 5), kRed);
+    EXPECT_EQ(pixelAt(*image, 10, 10), kBlue);
+}
+
+TEST(Renderer, ShadowComesFromWhatIsDrawnNotFromTheBounds) {
+    // A transparent 40 x 40 layer whose only content is a 10 x 10 white square at its top left.
+    auto layer = ui::Layer::create();
+    layer->setFrame({0, 0, 40, 40});
+    layer->addSublayer(solid({0, 0, 10, 10}, Color(1, 1, 1)));
+    layer->setShadowOpacity(1);
+    layer->setShadowRadius(0);
+    layer->setShadowOffset({10, 10});
+    auto image = renderPlaced(*layer, {40, 40});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelAt(*image, 5, 5), kWhite);   // the content sits on top
+    EXPECT_EQ(pixelAt(*image, 15, 15), kBlack); // its shadow, moved by the offset
+    EXPECT_EQ(pixelAt(*image, 25, 25), kClear); // inside the bounds but nothing drawn there
+    EXPECT_EQ(pixelAt(*image, 35, 5), kClear);
+}
+
+TEST(Renderer, ShadowIsBlurredBySigmaAndTakesColourAndOpacity) {
+    auto layer = solid({10, 10, 20, 20}, Color(1, 1, 1));
+    layer->setShadowOpacity(0.5);
+    layer->setShadowColor(Color(1, 0, 0));
+    layer->setShadowRadius(2);
+    layer->setShadowOffset({0, 20}); // below the square, clear of it
+    auto image = renderPlaced(*layer, {40, 60});
+    ASSERT_TRUE(image);
+    // Deep inside: half-opaque red. On the edge of the shape: half of that. Far out: nothing.
+    EXPECT_TRUE(pixelAt(*image, 20, 40).near({128, 128, 0, 0}, 2)) << pixelAt(*image, 20, 40);
+    int edgeAlpha = pixelAt(*image, 20, 49).a; // 0.5 px inside the bottom edge at 50
+    EXPECT_NEAR(edgeAlpha, 128 * 0.6, 12);
+    EXPECT_EQ(pixelAt(*image, 20, 58).a, 0);
+    EXPECT_EQ(pixelAt(*image, 20, 20), kWhite);
+}
+
+TEST(Renderer, MaskCutsTheShadowToo) {
+    // Content 0..20 with a sharp shadow offset by (20, 0); the mask covers only x < 30, so the
+    // shadow (x 20..40) survives in 20..30 only.
+    auto layer = solid({0, 0, 20, 20}, Color(0, 1, 0));
+    layer->setShadowOpacity(1);
+    layer->setShadowRadius(0);
+    layer->setShadowOffset({20, 0});
+    auto mask = ui::ShapeLayer::create();
+    mask->setFrame({0, 0, 30, 20});
+    gfx::Path path;
+    path.addRect({0, 0, 30, 20});
+    mask->setPath(path);
+    layer->setMask(mask);
+    auto image = renderPlaced(*layer, {50, 20});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelAt(*image, 10, 10), kGreen);
+    EXPECT_EQ(pixelAt(*image, 25, 10), kBlack);
+    EXPECT_EQ(pixelAt(*image, 35, 10), kClear);
+}
+
+TEST(Renderer, MaskAlphaScalesTheContent) {
+    auto layer = solid({0, 0, 10, 10}, Color(1, 1, 1));
+    layer->setMask(solid({0, 0, 10, 10}, Color(0, 0, 0, 0.5)));
+    auto image = renderPlaced(*layer, {10, 10});
+    EXPECT_TRUE(pixelAt(*image, 5, 5).near({128, 128, 128, 128}, 1)) << pixelAt(*image, 5, 5);
+    // An empty mask shows nothing.
+    layer->setMask(ui::Layer::create());
+    image = renderPlaced(*layer, {10, 10});
+    EXPECT_EQ(pixelAt(*image, 5, 5), kClear);
+}
+
+TEST(Renderer, ZPositionOrdersSiblingsStably) {
+    auto root = ui::Layer::create();
+    root->setFrame({0, 0, 30, 10});
+    auto red = solid({0, 0, 20, 10}, Color(1, 0, 0));
+    auto blue = solid({10, 0, 20, 10}, Color(0, 0, 1));
+    auto green = solid({5, 0, 10, 10}, Color(0, 1, 0));
+    root->addSublayer(red);
+    root->addSublayer(blue);
+    root->addSublayer(green);
+    // Plain order: green on top of both.
+    auto image = renderPlaced(*root, {30, 10});
+    EXPECT_EQ(pixelAt(*image, 12, 5), kGreen);
+    // Red lifted above the others; green and blue keep their order (z 0 each).
+    red->setZPosition(1);
+    image = renderPlaced(*root, {30, 10});
+    EXPECT_EQ(pixelAt(*image, 12, 5), kRed);
+    EXPECT_EQ(pixelAt(*image, 17, 5), kRed);
+    EXPECT_EQ(pixelAt(*image, 25, 5), kBlue);
+    green->setZPosition(-1);
+    blue->setZPosition(-1);
+    image = renderPlaced(*root, {30, 10});
+    EXPECT_EQ(pixelAt(*image, 22, 5), kBlue);
+}
+
+TEST(Renderer, GroupOpacityDiffersFromPerLayerOpacity) {
+    auto build = [](double parentOpacity, double childOpacity) {
+        auto parent = ui::Layer::create();
+        parent->setFrame({0, 0, 30, 10});
+        parent->setOpacity(parentOpacity);
+        auto red = solid({0, 0, 20, 10}, Color(1, 0, 0));
+        auto blue = solid({10, 0, 20, 10}, Color(0, 0, 1));
+        red->setOpacity(childOpacity);
+        blue->setOpacity(childOpacity);
+        parent->addSublayer(red);
+        parent->addSublayer(blue);
+        return renderPlaced(*parent, {30, 10});
+    };
+    // As a group, the overlap is blue at half strength: red does not show through.
+    auto group = build(0.5, 1);
+    EXPECT_TRUE(pixelAt(*group, 15, 5).near({128, 0, 0, 128}, 1)) << pixelAt(*group, 15, 5);
+    // Each child at half: blue over red, both visible.
+    auto each = build(1, 0.5);
+    EXPECT_TRUE(pixelAt(*each, 15, 5).near({191, 64, 0, 128}, 1)) << pixelAt(*each, 15, 5);
+    EXPECT_TRUE(pixelAt(*each, 5, 5).near({128, 128, 0, 0}, 1));
+}
+
+TEST(Renderer, PerspectiveLayerCornersLandWhereTheHomographyPutsThem) {
+    // A 100 x 100 layer centred at (100, 100), turned 40 degrees about y with perspective 1/300.
+    auto layer = solid({50, 50, 100, 100}, Color(1, 0, 0));
+    gfx::Transform3D perspective;
+    perspective.m34 = -1.0 / 300;
+    gfx::Transform3D tilt = gfx::Transform3D::rotation(40 * M_PI / 180, 0, 1, 0).concatenating(perspective);
+    layer->setTransform(tilt);
+    auto image = renderPlaced(*layer, {200, 200});
+    ASSERT_TRUE(image);
+    gfx::Point corners[4] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+    gfx::Point projected[4];
+    gfx::Point centroid;
+    for (int i = 0; i < 4; ++i) {
+        auto p = tilt.apply(corners[i]);
+        ASSERT_TRUE(p);
+        projected[i] = *p + gfx::Point{100, 100};
+        centroid += projected[i] / 4;
+    }
+    // The tilt makes a trapezoid: one side comes nearer and is taller than the other.
+    EXPECT_GT(std::abs(std::abs(projected[1].y - projected[2].y) - std::abs(projected[0].y - projected[3].y)),
+              10);
+    for (auto corner : projected) {
+        gfx::Point toward = (centroid - corner) / (centroid - corner).length();
+        gfx::Point inside = corner + toward * 3, outside = corner - toward * 3;
+        EXPECT_EQ(pixelAt(*image, int(inside.x), int(inside.y)), kRed) << inside.x << "," << inside.y;
+        EXPECT_EQ(pixelAt(*image, int(outside.x), int(outside.y)), kClear) << outside.x << "," << outside.y;
+    }
+}
+
+TEST(Renderer, PerspectiveBehindTheViewerIsClipped) {
+    // Turned nearly edge-on with a strong perspective: the far half has w <= 0 and is not drawn,
+    // and nothing crashes or fills the canvas.
+    auto layer = solid({0, 0, 200, 100}, Color(1, 0, 0));
+    gfx::Transform3D perspective;
+    perspective.m34 = -1.0 / 50;
+    layer->setTransform(gfx::Transform3D::rotation(80 * M_PI / 180, 0, 1, 0).concatenating(perspective));
+    auto image = renderPlaced(*layer, {200, 100});
+    ASSERT_TRUE(image);
+    int filled = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            filled += pixelAt(*image, x, y).a > 0;
+    EXPECT_LT(filled, 200 * 100);
+}
+
+TEST(Renderer, MasksToBoundsClipsSublayersToTheRoundedBounds) {
+    auto layer = solid({0, 0, 20, 20}, Color(0, 0, 1, 0));
+    layer->setCornerRadius(10);
+    layer->setMasksToBounds(true);
+    layer->addSublayer(solid({-10, -10, 40, 40}, Color(1, 0, 0)));
+    auto image = renderPlaced(*layer, {30, 30});
+    EXPECT_EQ(pixelAt(*image, 10, 10), kRed);
+    EXPECT_EQ(pixelAt(*image, 1, 1), kClear);   // outside the circle
+    EXPECT_EQ(pixelAt(*image, 25, 10), kClear); // outside the bounds
+    layer->setMasksToBounds(false);
+    image = renderPlaced(*layer, {30, 30});
+    EXPECT_EQ(pixelAt(*image, 1, 1), kRed);
+}
+
+TEST(Renderer, RenderingAtScaleTwoMatchesScaleOne) {
+    auto root = solid({0, 0, 30, 30}, Color(1, 1, 1));
+    auto child = solid({5, 5, 10, 10}, Color(0, 0, 1));
+    child->setAffineTransform(gfx::AffineTransform::rotation(M_PI / 2));
+    root->addSublayer(child);
+    auto one = renderPlaced(*root, {30, 30}, 1);
+    auto two = renderPlaced(*root, {30, 30}, 2);
+    ASSERT_EQ(two->pixelWidth(), 60);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(pixelAt(*one, x, y), pixelAt(*two, 2 * x + 1, 2 * y + 1)) << x << "," << y;
+}
+
+TEST(Renderer, ContentsFollowTheGravity) {
+    auto image = gfx::Image::create(10, 20).value(); // 10 x 20 points at contents scale 1
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x)
+            image->setPixel(x, y, 0xff00ff00);
+    image->markDirty();
+    auto layer = ui::Layer::create();
+    layer->setFrame({0, 0, 40, 40});
+    layer->setContents(image);
+    layer->setContentsGravity(ui::ContentsGravity::ResizeAspect); // 20 x 40 centred
+    auto out = renderPlaced(*layer, {40, 40});
+    EXPECT_EQ(pixelAt(*out, 20, 20), kGreen);
+    EXPECT_EQ(pixelAt(*out, 5, 20), kClear);
+    layer->setContentsGravity(ui::ContentsGravity::TopLeft);
+    out = renderPlaced(*layer, {40, 40});
+    EXPECT_EQ(pixelAt(*out, 5, 15), kGreen);
+    EXPECT_EQ(pixelAt(*out, 15, 15), kClear);
+    layer->setContentsScale(2); // now 5 x 10 points
+    out = renderPlaced(*layer, {40, 40});
+    EXPECT_EQ(pixelAt(*out, 4, 9), kGreen);
+    EXPECT_EQ(pixelAt(*out, 6, 9), kClear);
+}
+
+TEST(Renderer, GradientAndShapeLayers) {
+    auto gradient = ui::GradientLayer::create();
+    gradient->setFrame({0, 0, 100, 10});
+    gradient->setColors({Color(1, 0, 0), Color(0, 0, 1)});
+    gradient->setStartPoint({0, 0.5});
+    gradient->setEndPoint({1, 0.5});
+    auto out = renderPlaced(*gradient, {100, 10});
+    EXPECT_TRUE(pixelAt(*out, 0, 5).near(kRed, 3));
+    EXPECT_TRUE(pixelAt(*out, 99, 5).near(kBlue, 3));
+    EXPECT_TRUE(pixelAt(*out, 50, 5).near({255, 127, 0, 127}, 3)) << pixelAt(*out, 50, 5);
+
+    auto shape = ui::ShapeLayer::create();
+    shape->setFrame({0, 0, 20, 20});
+    gfx::Path path;
+    path.addRect({4, 4, 12, 12});
+    shape->setPath(path);
+    shape->setFillColor(Color(0, 1, 0));
+    shape->setStrokeColor(Color(1, 0, 0));
+    shape->setLineWidth(2);
+    out = renderPlaced(*shape, {20, 20});
+    EXPECT_EQ(pixelAt(*out, 10, 10), kGreen);
+    EXPECT_EQ(pixelAt(*out, 3, 10), kRed); // stroke straddles x = 4
+    EXPECT_EQ(pixelAt(*out, 1, 10), kClear);
+}
+
+TEST(Renderer, RasterizedLayerIsDrawnFromItsOwnBitmap) {
+    // Rasterised at 1 pixel per point and drawn at scale 4: a 1-point stripe spreads over the
+    // neighbouring pixels, where a vector render stays sharp.
+    auto layer = solid({0, 0, 8, 8}, Color(0, 0, 0, 0));
+    layer->addSublayer(solid({4, 0, 1, 8}, Color(1, 0, 0)));
+    auto sharp = renderPlaced(*layer, {8, 8}, 4);
+    layer->setShouldRasterize(true);
+    auto soft = renderPlaced(*layer, {8, 8}, 4);
+    EXPECT_EQ(pixelAt(*sharp, 15, 16), kClear);
+    EXPECT_GT(pixelAt(*soft, 15, 16).a, 0);
+    EXPECT_GT(pixelAt(*soft, 17, 16).a, 200);
+}
+
+class Canvas : public ui::View {
+public:
+    using View::View;
+    gfx::Rect drawnRect;
+    void drawRect(gfx::Context& context, const gfx::Rect& rect) override {
+        drawnRect = rect;
+        context.setFillColor(Color(1, 0, 0));
+        context.fillRect({-100, -100, 1000, 1000}); // clipped to the bounds
+    }
+};
+
+TEST(Renderer, DrawRectIsInBoundsCoordinatesAndClipped) {
+    auto root = ui::View::create({0, 0, 40, 40});
+    auto canvas = std::make_shared<Canvas>(gfx::Rect{10, 10, 10, 10});
+    canvas->setBounds({100, 100, 10, 10});
+    root->addSubview(canvas);
+    auto context = gfx::Context::create({40, 40}, 1).value();
+    ui::Renderer::drawViewHierarchy(*root, *context, {0, 0, 40, 40});
+    EXPECT_EQ(canvas->drawnRect, (Rect{100, 100, 10, 10}));
+    EXPECT_EQ(pixelAt(*context->target(), 15, 15), kRed);
+    EXPECT_EQ(pixelAt(*context->target(), 25, 15), kClear);
+    EXPECT_EQ(pixelAt(*context->target(), 5, 5), kClear);
+}
+
+TEST(Renderer, SnapshotAndHiddenLayers) {
+    auto layer = solid({0, 0, 10, 5}, Color(0, 0, 1));
+    auto snap = ui::Renderer::snapshot(*layer, 3);
+    ASSERT_TRUE(snap.ok());
+    EXPECT_EQ((*snap)->pixelWidth(), 30);
+    EXPECT_EQ((*snap)->pixelHeight(), 15);
+    EXPECT_EQ(pixelAt(**snap, 29, 14), kBlue);
+    layer->setHidden(true);
+    snap = ui::Renderer::snapshot(*layer, 1);
+    EXPECT_EQ(pixelAt(**snap, 5, 2), kClear);
+}
+
+} // namespace
