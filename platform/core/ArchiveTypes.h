@@ -1,0 +1,49 @@
+#pragma once
+// Plain values that keyed archives know how to write: points, sizes, rectangles, two- and
+// four-component vectors and RGBA colours. They are doubles here because core does not depend on
+// gfx; gfx and the model convert to their own types at the call.
+
+namespace core {
+
+struct ArchivePoint {
+    double x = 0, y = 0;
+    bool operator==(const ArchivePoint&) const = default;
+};
+
+struct ArchiveSize {
+    double width = 0, height = 0;
+    bool operator==(const ArchiveSize&) const = default;
+};
+
+struct ArchiveRect {
+    ArchivePoint origin;
+    ArchiveSize size;
+    bool operator==(const ArchiveRect&) const = default;
+};
+
+struct ArchiveVector2 {
+    double dx = 0, dy = 0;
+    bool operator==(const ArchiveVector2&) const = default;
+};
+
+struct ArchiveVector4 {
+    double x = 0, y = 0, z = 0, w = 0;
+    bool operator==(const ArchiveVector4&) const = default;
+};
+
+// Components 0..1, not premultiplied.
+struct ArchiveColor {
+    double red = 0, green = 0, blue = 0, alpha = 1;
+    bool operator==(const ArchiveColor&) const = default;
+};
+
+// Pictures are archived as PNG data. core knows no pictures, so the picture type's module
+// specialises this template next to its PNG codec:
+//   template <> struct ArchiveImageCodec<gfx::Image> {
+//       static std::optional<core::Data> pngData(const gfx::Image&);
+//       static std::shared_ptr<gfx::Image> imageWithPNGData(const core::Data&);   // nullptr when it does not decode
+//   };
+// and KeyedArchiver::encodeImage / KeyedUnarchiver::decodeImage<gfx::Image> use it.
+template <class Image> struct ArchiveImageCodec;
+
+} // namespace core

@@ -1,0 +1,313 @@
+#include "platform/core/KeyedArchiver.h"
+
+#include "platform/core/ArchiveFormat.h"
+#include "platform/core/PlistHandle.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace core {
+
+using namespace detail;
+
+struct KeyedArchiver::State {
+    std::vector<PlistPtr> entries;
+    std::unordered_map<const Archivable*, std::uint64_t> objectUIDs;
+    std::unordered_set<const Archivable*> encoding;
+    std::vector<ConstArchivablePtr> keptAlive; // so no address is reused while archiving
+    std::unordered_map<std::string, std::uint64_t> stringUIDs;
+    std::map<std::vector<std::string>, std::uint64_t> classUIDs;
+    plist_t current = nullptr; // the dictionary of the object being encoded
+    std::optional<Error> failure;
+
+    State() { entries.emplace_back(plist_new_string(kNullEntry)); }
+
+    std::uint64_t add(plist_t node) {
+        entries.emplace_back(node);
+        return entries.size() - 1;
+    }
+
+    std::uint64_t stringUID(std::string_view text) {
+        std::string key(text);
+        if (auto found = stringUIDs.find(key); found != stringUIDs.end()) return found->second;
+        std::uint64_t uid = add(plist_new_string(key.c_str()));
+        stringUIDs.emplace(std::move(key), uid);
+        return uid;
+    }
+
+    std::uint64_t classUID(const std::vector<std::string>& chain) {
+        if (auto found = classUIDs.find(chain); found != classUIDs.end()) return found->second;
+        plist_t classes = plist_new_array();
+        for (const std::string& name : chain) plist_array_append_item(classes, plist_new_string(name.c_str()));
+        plist_t description = plist_new_dict();
+        plist_dict_set_item(description, "$classname", plist_new_string(chain.front().c_str()));
+        plist_dict_set_item(description, "$classes", classes);
+        std::uint64_t uid = add(description);
+        classUIDs.emplace(chain, uid);
+        return uid;
+    }
+
+    // A dictionary entry of a built-in class, filled by `fill`.
+    template <class Fill> std::uint64_t builtInObject(const char* className, const char* superclass, Fill fill) {
+        std::uint64_t uid = add(nullptr);
+        plist_t dictionary = plist_new_dict();
+        fill(dictionary);
+        std::vector<std::string> chain{className};
+        if (superclass) chain.emplace_back(superclass);
+        chain.emplace_back("NSObject");
+        plist_dict_set_item(dictionary, "$class", plist_new_uid(classUID(chain)));
+        entries[uid].reset(dictionary);
+        return uid;
+    }
+
+    std::uint64_t collection(const char* className, const std::vector<std::uint64_t>& members,
+                             const std::vector<std::uint64_t>* keys = nullptr) {
+        return builtInObject(className, nullptr, [&](plist_t dictionary) {
+            if (keys) plist_dict_set_item(dictionary, "NS.keys", uidArray(*keys));
+            plist_dict_set_item(dictionary, "NS.objects", uidArray(members));
+        });
+    }
+
+    static plist_t uidArray(const std::vector<std::uint64_t>& uids) {
+        plist_t array = plist_new_array();
+        for (std::uint64_t uid : uids) plist_array_append_item(array, plist_new_uid(uid));
+        return array;
+    }
+
+    std::uint64_t objectUID(const ConstArchivablePtr& object) {
+        if (!object) return 0;
+        if (auto found = objectUIDs.find(object.get()); found != objectUIDs.end()) {
+            if (encoding.count(object.get()) && !failure)
+                failure = platformError(22, "An object of class " + object->archiveClassName() + " contains itself");
+            return found->second;
+        }
+        std::uint64_t uid = add(nullptr);
+        objectUIDs.emplace(object.get(), uid);
+        keptAlive.push_back(object);
+        encoding.insert(object.get());
+
+        PlistPtr dictionary(plist_new_dict());
+        plist_t outer = current;
+        current = dictionary.get();
+        KeyedArchiver archiver(*this);
+        object->encode(archiver);
+        current = outer;
+
+        std::vector<std::string> chain = object->archiveClassChain();
+        if (chain.empty() || chain.front() != object->archiveClassName())
+            chain.insert(chain.begin(), object->archiveClassName());
+        plist_dict_set_item(dictionary.get(), "$class", plist_new_uid(classUID(chain)));
+        entries[uid] = std::move(dictionary);
+        encoding.erase(object.get());
+        return uid;
+    }
+
+    std::uint64_t objectsUID(const char* className, const std::vector<ConstArchivablePtr>& objects) {
+        std::vector<std::uint64_t> members;
+        members.reserve(objects.size());
+        for (const auto& object : objects) members.push_back(objectUID(object));
+        return collection(className, members);
+    }
+
+    std::uint64_t dateUID(Date date) {
+        return builtInObject(kDateClass, nullptr, [&](plist_t dictionary) {
+            plist_dict_set_item(dictionary, "NS.time", plist_new_real(date.timeIntervalSinceReferenceDate()));
+        });
+    }
+
+    // Plain values: an entry of their own, referenced by UID (numbers included, as inside
+    // collections every member is a reference).
+    std::uint64_t valueUID(const Value& value) {
+        switch (value.kind()) {
+        case Value::Kind::Null: return 0;
+        case Value::Kind::String: return stringUID(*value.string());
+        case Value::Kind::Date: return dateUID(*value.date());
+        case Value::Kind::Array: {
+            std::vector<std::uint64_t> members;
+            for (const Value& member : *value.array()) members.push_back(valueUID(member));
+            return collection(kArrayClass, members);
+        }
+        case Value::Kind::Dictionary: {
+            std::vector<std::uint64_t> keys, members;
+            for (const auto& [key, member] : *value.dictionary()) {
+                keys.push_back(stringUID(key));
+                members.push_back(valueUID(member));
+            }
+            return collection(kDictionaryClass, members, &keys);
+        }
+        default: return add(scalar(value));
+        }
+    }
+
+    static plist_t scalar(const Value& value) {
+        switch (value.kind()) {
+        case Value::Kind::Boolean: return plist_new_bool(*value.boolean());
+        case Value::Kind::Integer: return plist_new_uint(static_cast<std::uint64_t>(*value.integer()));
+        case Value::Kind::Real: return plist_new_real(*value.real());
+        case Value::Kind::Data: {
+            const Data& data = *value.data();
+            return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
+        }
+        default: return nullptr;
+        }
+    }
+
+    void set(std::string_view key, plist_t node) {
+        if (!current) {
+            plist_free(node);
+            return;
+        }
+        plist_dict_set_item(current, escapedKey(key).c_str(), node);
+    }
+
+    Result<Data> finish(std::uint64_t rootUID) {
+        if (failure) return *failure;
+        plist_t objects = plist_new_array();
+        for (PlistPtr& entry : entries) plist_array_append_item(objects, entry.release());
+        PlistPtr top(plist_new_dict());
+        plist_t topKeys = plist_new_dict();
+        plist_dict_set_item(topKeys, "root", plist_new_uid(rootUID));
+        plist_dict_set_item(top.get(), "$version", plist_new_uint(kArchiveVersion));
+        plist_dict_set_item(top.get(), "$archiver", plist_new_string(kArchiverName));
+        plist_dict_set_item(top.get(), "$top", topKeys);
+        plist_dict_set_item(top.get(), "$objects", objects);
+        char* bytes = nullptr;
+        std::uint32_t length = 0;
+        plist_to_bin(top.get(), &bytes, &length);
+        if (!bytes) return platformError(23, "The archive could not be written");
+        Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
+        plist_to_bin_free(bytes);
+        return data;
+    }
+};
+
+KeyedArchiver::KeyedArchiver(State& state) : m_state(state) {}
+KeyedArchiver::~KeyedArchiver() = default;
+
+Result<Data> KeyedArchiver::archivedData(const ConstArchivablePtr& root) {
+    State state;
+    std::uint64_t uid = state.objectUID(root);
+    return state.finish(uid);
+}
+
+Result<Data> KeyedArchiver::archivedData(const std::vector<ConstArchivablePtr>& rootArray) {
+    State state;
+    std::uint64_t uid = state.objectsUID(kArrayClass, rootArray);
+    return state.finish(uid);
+}
+
+void KeyedArchiver::encodeObject(const ConstArchivablePtr& object, std::string_view key) {
+    m_state.set(key, plist_new_uid(m_state.objectUID(object)));
+}
+
+void KeyedArchiver::encodeString(std::string_view string, std::string_view key) {
+    m_state.set(key, plist_new_uid(m_state.stringUID(string)));
+}
+
+void KeyedArchiver::encodeData(const Data& data, std::string_view key) {
+    m_state.set(key, plist_new_uid(m_state.add(State::scalar(Value(data)))));
+}
+
+void KeyedArchiver::encodeBool(bool value, std::string_view key) { m_state.set(key, plist_new_bool(value)); }
+
+void KeyedArchiver::encodeInt32(std::int32_t value, std::string_view key) { encodeInt64(value, key); }
+
+void KeyedArchiver::encodeInt64(std::int64_t value, std::string_view key) {
+    m_state.set(key, plist_new_uint(static_cast<std::uint64_t>(value)));
+}
+
+void KeyedArchiver::encodeFloat(float value, std::string_view key) {
+    m_state.set(key, plist_new_real(static_cast<double>(value)));
+}
+
+void KeyedArchiver::encodeDouble(double value, std::string_view key) { m_state.set(key, plist_new_real(value)); }
+
+void KeyedArchiver::encodePoint(ArchivePoint point, std::string_view key) {
+    encodeString(pairString(point.x, point.y), key);
+}
+
+void KeyedArchiver::encodeSize(ArchiveSize size, std::string_view key) {
+    encodeString(pairString(size.width, size.height), key);
+}
+
+void KeyedArchiver::encodeRect(ArchiveRect rect, std::string_view key) { encodeString(rectString(rect), key); }
+
+void KeyedArchiver::encodeVector2(ArchiveVector2 vector, std::string_view key) {
+    encodeString(pairString(vector.dx, vector.dy), key);
+}
+
+void KeyedArchiver::encodeVector4(ArchiveVector4 vector, std::string_view key) {
+    std::uint64_t uid = m_state.builtInObject(kVectorClass, nullptr, [&](plist_t dictionary) {
+        plist_dict_set_item(dictionary, "CIVectorCount", plist_new_uint(4));
+        plist_dict_set_item(dictionary, "X", plist_new_real(vector.x));
+        plist_dict_set_item(dictionary, "Y", plist_new_real(vector.y));
+        plist_dict_set_item(dictionary, "Z", plist_new_real(vector.z));
+        plist_dict_set_item(dictionary, "W", plist_new_real(vector.w));
+    });
+    m_state.set(key, plist_new_uid(uid));
+}
+
+namespace {
+
+std::uint64_t colorUID(KeyedArchiver::State& state, const ArchiveColor& color);
+
+} // namespace
+
+void KeyedArchiver::encodeColor(ArchiveColor color, std::string_view key) {
+    m_state.set(key, plist_new_uid(colorUID(m_state, color)));
+}
+
+void KeyedArchiver::encodeValue(const Value& value, std::string_view key) {
+    switch (value.kind()) {
+    case Value::Kind::Null: return;
+    case Value::Kind::Boolean:
+    case Value::Kind::Integer:
+    case Value::Kind::Real: m_state.set(key, State::scalar(value)); return;
+    default: m_state.set(key, plist_new_uid(m_state.valueUID(value))); return;
+    }
+}
+
+void KeyedArchiver::encodeArray(const std::vector<ConstArchivablePtr>& objects, std::string_view key) {
+    m_state.set(key, plist_new_uid(m_state.objectsUID(kArrayClass, objects)));
+}
+
+void KeyedArchiver::encodeSet(const std::vector<ConstArchivablePtr>& objects, std::string_view key) {
+    m_state.set(key, plist_new_uid(m_state.objectsUID(kSetClass, objects)));
+}
+
+void KeyedArchiver::encodeDictionary(const std::map<std::string, ConstArchivablePtr>& objects, std::string_view key) {
+    std::vector<std::uint64_t> keys, members;
+    for (const auto& [name, object] : objects) {
+        keys.push_back(m_state.stringUID(name));
+        members.push_back(m_state.objectUID(object));
+    }
+    m_state.set(key, plist_new_uid(m_state.collection(kDictionaryClass, members, &keys)));
+}
+
+void KeyedArchiver::encodePoints(const std::vector<ArchivePoint>& points, std::string_view key) {
+    Value::Array strings;
+    for (const ArchivePoint& point : points) strings.emplace_back(pairString(point.x, point.y));
+    encodeValue(Value(std::move(strings)), key);
+}
+
+void KeyedArchiver::encodeColors(const std::vector<ArchiveColor>& colors, std::string_view key) {
+    std::vector<std::uint64_t> members;
+    for (const ArchiveColor& color : colors) members.push_back(colorUID(m_state, color));
+    m_state.set(key, plist_new_uid(m_state.collection(kArrayClass, members)));
+}
+
+namespace {
+
+std::uint64_t colorUID(KeyedArchiver::State& state, const ArchiveColor& color) {
+    return state.builtInObject(kColorClass, nullptr, [&](plist_t dictionary) {
+        plist_dict_set_item(dictionary, "UIColorComponentCount", plist_new_uint(4));
+        plist_dict_set_item(dictionary, "UIRed", plist_new_real(color.red));
+        plist_dict_set_item(dictionary, "UIGreen", plist_new_real(color.green));
+        plist_dict_set_item(dictionary, "UIBlue", plist_new_real(color.blue));
+        plist_dict_set_item(dictionary, "UIAlpha", plist_new_real(color.alpha));
+    });
+}
+
+} // namespace
+
+} // namespace core

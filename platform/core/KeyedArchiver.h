@@ -1,0 +1,97 @@
+#pragma once
+// KeyedArchiver writes a graph of Archivable objects as a keyed archive: a binary property list
+// with "$archiver" = "NSKeyedArchiver", "$version" = 100000, "$top" = {root: UID} and "$objects",
+// whose first entry is "$null". Every object is a dictionary of its keys plus "$class", a UID of a
+// class dictionary ("$classname", "$classes"); an object referenced twice is written once and both
+// references point at it. Strings are written once per distinct text.
+//
+// Encoders are called from inside Archivable::encode(); the keys are the object's own.
+//   Data data = KeyedArchiver::archivedData(project).value();
+//
+// Kinds and how they are written:
+//   object            UID of the object ($null for nullptr)
+//   string, data      UID of a string / data entry
+//   bool, integers    property-list boolean / integer
+//   float             a real rounded to single precision (0.1 comes back as 0.100000001490116...)
+//   double            a real at double precision
+//   point/size/rect   the strings "{x, y}", "{w, h}", "{{x, y}, {w, h}}"; a two-component vector
+//                     as "{dx, dy}"
+//   vector4, colour   objects of the classes "CIVector" and "UIColor"
+//   Value             plain property-list values; arrays and dictionaries as "NSArray" and
+//                     "NSDictionary" objects
+//   collections       arrays, sets and dictionaries of objects as "NSArray", "NSSet" and
+//                     "NSDictionary" objects
+
+#include "platform/core/ArchiveTypes.h"
+#include "platform/core/Archivable.h"
+#include "platform/core/Error.h"
+#include "platform/core/Value.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+class KeyedArchiver {
+public:
+    // The archive of a graph with one root object (which may be nullptr).
+    static Result<Data> archivedData(const ConstArchivablePtr& root);
+    // The archive of a graph whose root is an array of objects.
+    static Result<Data> archivedData(const std::vector<ConstArchivablePtr>& rootArray);
+    template <class T> static Result<Data> archivedData(const std::vector<std::shared_ptr<T>>& rootArray) {
+        return archivedData(std::vector<ConstArchivablePtr>(rootArray.begin(), rootArray.end()));
+    }
+
+    void encodeObject(const ConstArchivablePtr& object, std::string_view key);
+    void encodeString(std::string_view string, std::string_view key);
+    void encodeData(const Data& data, std::string_view key);
+    void encodeBool(bool value, std::string_view key);
+    void encodeInt32(std::int32_t value, std::string_view key);
+    void encodeInt64(std::int64_t value, std::string_view key);
+    void encodeFloat(float value, std::string_view key);
+    void encodeDouble(double value, std::string_view key);
+    void encodePoint(ArchivePoint point, std::string_view key);
+    void encodeSize(ArchiveSize size, std::string_view key);
+    void encodeRect(ArchiveRect rect, std::string_view key);
+    void encodeVector2(ArchiveVector2 vector, std::string_view key);
+    void encodeVector4(ArchiveVector4 vector, std::string_view key);
+    void encodeColor(ArchiveColor color, std::string_view key);
+    // A plain property-list value (string, number, boolean, data, date, array, dictionary).
+    // A null Value writes nothing.
+    void encodeValue(const Value& value, std::string_view key);
+
+    void encodeArray(const std::vector<ConstArchivablePtr>& objects, std::string_view key);
+    void encodeSet(const std::vector<ConstArchivablePtr>& objects, std::string_view key);
+    void encodeDictionary(const std::map<std::string, ConstArchivablePtr>& objects, std::string_view key);
+    template <class T> void encodeArray(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
+        encodeArray(std::vector<ConstArchivablePtr>(objects.begin(), objects.end()), key);
+    }
+    template <class T> void encodeSet(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
+        encodeSet(std::vector<ConstArchivablePtr>(objects.begin(), objects.end()), key);
+    }
+    // Arrays of values that are not objects of their own here.
+    void encodePoints(const std::vector<ArchivePoint>& points, std::string_view key);
+    void encodeColors(const std::vector<ArchiveColor>& colors, std::string_view key);
+
+    // A picture as PNG data, through the ArchiveImageCodec of its type; nothing when it has none.
+    template <class Image> void encodeImage(const std::shared_ptr<Image>& image, std::string_view key) {
+        if (!image) return;
+        if (auto png = ArchiveImageCodec<std::remove_const_t<Image>>::pngData(*image)) encodeData(*png, key);
+    }
+
+    struct State;
+    ~KeyedArchiver();
+    KeyedArchiver(const KeyedArchiver&) = delete;
+    KeyedArchiver& operator=(const KeyedArchiver&) = delete;
+
+private:
+    explicit KeyedArchiver(State& state);
+    State& m_state;
+};
+
+} // namespace core

@@ -1,0 +1,467 @@
+#include "platform/core/KeyedUnarchiver.h"
+
+#include "platform/core/ArchiveFormat.h"
+#include "platform/core/PlistHandle.h"
+#include "platform/core/PropertyList.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace core {
+
+using namespace detail;
+
+namespace {
+
+Error damagedArchive(std::string what) { return platformError(24, "Damaged archive: " + std::move(what)); }
+
+std::string takeString(char* text) {
+    std::string result = text ? text : "";
+    std::free(text);
+    return result;
+}
+
+bool isClass(std::string_view name, std::initializer_list<const char*> names) {
+    for (const char* candidate : names)
+        if (name == candidate) return true;
+    return false;
+}
+
+} // namespace
+
+struct KeyedUnarchiver::State {
+    PlistPtr root;
+    plist_t objects = nullptr;
+    std::uint32_t count = 0;
+    std::unordered_map<std::uint64_t, ArchivablePtr> decoded;
+    std::unordered_set<std::uint64_t> decoding;
+    plist_t current = nullptr; // the dictionary of the object being decoded
+    int depth = 0;
+    // Plain values are copied out on every read; this bounds what a hostile archive can make
+    // them unfold into.
+    std::uint64_t budget = 0;
+    std::optional<Error> failure;
+
+    void fail(std::string what) {
+        if (!failure) failure = damagedArchive(std::move(what));
+    }
+
+    bool spend(std::uint64_t cost) {
+        if (cost > budget) {
+            fail("unfolds beyond the size limit");
+            return false;
+        }
+        budget -= cost;
+        return true;
+    }
+
+    // The entry a UID names; nullptr for $null and, with a failure recorded, for a bad UID.
+    plist_t entry(plist_t uidNode) {
+        std::uint64_t uid = 0;
+        plist_get_uid_val(uidNode, &uid);
+        if (uid >= count) {
+            fail("reference out of range");
+            return nullptr;
+        }
+        return uid == 0 ? nullptr : plist_array_get_item(objects, std::uint32_t(uid));
+    }
+
+    plist_t member(std::string_view key) const {
+        if (!current || failure) return nullptr;
+        return plist_dict_get_item(current, escapedKey(key).c_str());
+    }
+
+    // The member itself, or the entry it references.
+    plist_t resolved(std::string_view key) {
+        plist_t node = member(key);
+        if (node && plist_get_node_type(node) == PLIST_UID) return entry(node);
+        return node;
+    }
+
+    // "$classname" of an object entry; empty when the entry is not an object.
+    std::string className(plist_t node) {
+        if (!node || plist_get_node_type(node) != PLIST_DICT) return {};
+        plist_t classNode = plist_dict_get_item(node, "$class");
+        if (!classNode || plist_get_node_type(classNode) != PLIST_UID) return {};
+        plist_t description = entry(classNode);
+        if (!description || plist_get_node_type(description) != PLIST_DICT) return {};
+        plist_t name = plist_dict_get_item(description, "$classname");
+        if (!name || plist_get_node_type(name) != PLIST_STRING) return {};
+        char* text = nullptr;
+        plist_get_string_val(name, &text);
+        return takeString(text);
+    }
+
+    ArchivablePtr object(plist_t uidNode) {
+        plist_t node = entry(uidNode);
+        if (!node) return nullptr;
+        std::uint64_t uid = 0;
+        plist_get_uid_val(uidNode, &uid);
+        if (auto found = decoded.find(uid); found != decoded.end()) return found->second;
+        if (decoding.count(uid)) {
+            fail("an object contains itself");
+            return nullptr;
+        }
+        ArchivablePtr made = ArchiveRegistry::make(className(node));
+        if (!made || !spend(1)) return nullptr;
+        if (depth >= PropertyList::kMaximumDepth) {
+            fail("objects nested too deeply");
+            return nullptr;
+        }
+        decoding.insert(uid);
+        plist_t outer = current;
+        current = node;
+        ++depth;
+        KeyedUnarchiver unarchiver(*this);
+        made->decode(unarchiver);
+        --depth;
+        current = outer;
+        decoding.erase(uid);
+        if (failure) return nullptr;
+        decoded.emplace(uid, made);
+        return made;
+    }
+
+    // NS.objects (and NS.keys) of a collection entry of one of the given classes.
+    plist_t collectionMembers(plist_t node, std::initializer_list<const char*> classes, const char* key) {
+        if (!isClass(className(node), classes)) return nullptr;
+        plist_t members = plist_dict_get_item(node, key);
+        return members && plist_get_node_type(members) == PLIST_ARRAY ? members : nullptr;
+    }
+
+    std::vector<ArchivablePtr> objectsAt(std::string_view key, std::initializer_list<const char*> classes) {
+        std::vector<ArchivablePtr> result;
+        plist_t members = collectionMembers(resolved(key), classes, "NS.objects");
+        if (!members) return result;
+        const std::uint32_t size = plist_array_get_size(members);
+        for (std::uint32_t i = 0; i < size && !failure; ++i) {
+            plist_t uidNode = plist_array_get_item(members, i);
+            if (plist_get_node_type(uidNode) != PLIST_UID) continue;
+            if (auto member = object(uidNode)) result.push_back(std::move(member));
+        }
+        if (failure) result.clear();
+        return result;
+    }
+
+    std::optional<double> real(plist_t node) const {
+        if (!node) return std::nullopt;
+        double value = 0;
+        if (plist_get_node_type(node) == PLIST_REAL) {
+            plist_get_real_val(node, &value);
+        } else if (plist_get_node_type(node) == PLIST_UINT) {
+            std::uint64_t bits = 0;
+            plist_get_uint_val(node, &bits);
+            value = double(static_cast<std::int64_t>(bits));
+        } else {
+            return std::nullopt;
+        }
+        if (!std::isfinite(value)) return std::nullopt;
+        return value;
+    }
+
+    std::optional<std::int64_t> integer(plist_t node) const {
+        if (!node || plist_get_node_type(node) != PLIST_UINT) return std::nullopt;
+        std::uint64_t bits = 0;
+        plist_get_uint_val(node, &bits);
+        return static_cast<std::int64_t>(bits);
+    }
+
+    std::optional<std::string> string(plist_t node) const {
+        if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+        char* text = nullptr;
+        plist_get_string_val(node, &text);
+        return takeString(text);
+    }
+
+    std::optional<double> realMember(plist_t dictionary, const char* key) const {
+        return real(plist_dict_get_item(dictionary, key));
+    }
+
+    std::optional<ArchiveColor> color(plist_t node) {
+        if (className(node) != kColorClass) return std::nullopt;
+        ArchiveColor color;
+        color.red = realMember(node, "UIRed").value_or(0);
+        color.green = realMember(node, "UIGreen").value_or(0);
+        color.blue = realMember(node, "UIBlue").value_or(0);
+        color.alpha = realMember(node, "UIAlpha").value_or(0);
+        return color;
+    }
+
+    // Plain values; `node` is a member or an entry (members that are UIDs are followed).
+    Value value(plist_t node, int level) {
+        if (!node || failure) return Value();
+        if (level > PropertyList::kMaximumDepth) {
+            fail("values nested too deeply");
+            return Value();
+        }
+        switch (plist_get_node_type(node)) {
+        case PLIST_UID: {
+            std::uint64_t uid = 0;
+            plist_get_uid_val(node, &uid);
+            if (decoding.count(uid)) {
+                fail("a value contains itself");
+                return Value();
+            }
+            plist_t target = entry(node);
+            decoding.insert(uid);
+            Value result = value(target, level + 1);
+            decoding.erase(uid);
+            return result;
+        }
+        case PLIST_BOOLEAN: {
+            std::uint8_t flag = 0;
+            plist_get_bool_val(node, &flag);
+            return spend(1) ? Value(flag != 0) : Value();
+        }
+        case PLIST_UINT: return spend(1) ? Value(*integer(node)) : Value();
+        case PLIST_REAL: {
+            auto number = real(node);
+            return number && spend(1) ? Value(*number) : Value();
+        }
+        case PLIST_STRING: {
+            std::string text = *string(node);
+            return spend(1 + text.size()) ? Value(std::move(text)) : Value();
+        }
+        case PLIST_DATA: {
+            char* bytes = nullptr;
+            std::uint64_t length = 0;
+            plist_get_data_val(node, &bytes, &length);
+            Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + (bytes ? length : 0));
+            std::free(bytes);
+            return spend(1 + data.size()) ? Value(std::move(data)) : Value();
+        }
+        case PLIST_DICT: return objectValue(node, level);
+        default: return Value();
+        }
+    }
+
+    Value objectValue(plist_t node, int level) {
+        std::string name = className(node);
+        if (name == kDateClass) {
+            auto time = realMember(node, "NS.time");
+            return time ? Value(Date::fromReferenceDate(*time)) : Value();
+        }
+        plist_t members = collectionMembers(node, {kArrayClass, kMutableArrayClass, kSetClass, kMutableSetClass,
+                                                   kDictionaryClass, kMutableDictionaryClass},
+                                            "NS.objects");
+        if (!members || !spend(1)) return Value();
+        const std::uint32_t size = plist_array_get_size(members);
+        if (name == kDictionaryClass || name == kMutableDictionaryClass) {
+            plist_t keys = plist_dict_get_item(node, "NS.keys");
+            if (!keys || plist_get_node_type(keys) != PLIST_ARRAY || plist_array_get_size(keys) != size) return Value();
+            Value::Dictionary dictionary;
+            for (std::uint32_t i = 0; i < size && !failure; ++i) {
+                Value key = value(plist_array_get_item(keys, i), level + 1);
+                if (!key.string()) continue;
+                Value member = value(plist_array_get_item(members, i), level + 1);
+                if (!member.isNull()) dictionary.insert_or_assign(*key.string(), std::move(member));
+            }
+            return failure ? Value() : Value(std::move(dictionary));
+        }
+        Value::Array array;
+        for (std::uint32_t i = 0; i < size && !failure; ++i) array.push_back(value(plist_array_get_item(members, i), level + 1));
+        return failure ? Value() : Value(std::move(array));
+    }
+
+    Result<plist_t> open(const Data& data) {
+        if (data.size() > KeyedUnarchiver::kMaximumArchiveSize) return damagedArchive("too large");
+        if (auto check = PropertyList::checkBinary(data); !check) return damagedArchive(check.error().description);
+        plist_t parsed = nullptr;
+        plist_from_bin(reinterpret_cast<const char*>(data.data()), std::uint32_t(data.size()), &parsed);
+        if (!parsed) return damagedArchive("cannot be parsed");
+        root.reset(parsed);
+        budget = 4 * std::uint64_t(data.size()) + (64u << 20);
+        if (plist_get_node_type(parsed) != PLIST_DICT) return damagedArchive("not a keyed archive");
+        if (string(plist_dict_get_item(parsed, "$archiver")) != std::string(kArchiverName))
+            return damagedArchive("not a keyed archive");
+        if (!integer(plist_dict_get_item(parsed, "$version"))) return damagedArchive("no version");
+        objects = plist_dict_get_item(parsed, "$objects");
+        if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || plist_array_get_size(objects) == 0)
+            return damagedArchive("no objects");
+        count = plist_array_get_size(objects);
+        plist_t top = plist_dict_get_item(parsed, "$top");
+        plist_t rootUID = top && plist_get_node_type(top) == PLIST_DICT ? plist_dict_get_item(top, "root") : nullptr;
+        if (!rootUID || plist_get_node_type(rootUID) != PLIST_UID) return damagedArchive("no root object");
+        return rootUID;
+    }
+};
+
+KeyedUnarchiver::KeyedUnarchiver(State& state) : m_state(state) {}
+KeyedUnarchiver::~KeyedUnarchiver() = default;
+
+Error KeyedUnarchiver::wrongRootError() { return damagedArchive("the root object is of another class"); }
+
+Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(const Data& data) {
+    State state;
+    auto rootUID = state.open(data);
+    if (!rootUID) return rootUID.error();
+    plist_t node = state.entry(*rootUID);
+    ArchivablePtr root = state.object(*rootUID);
+    if (state.failure) return *state.failure;
+    if (node && !root) return damagedArchive("the root object is of a class nobody registered");
+    return root;
+}
+
+Result<std::vector<ArchivablePtr>> KeyedUnarchiver::unarchiveArray(const Data& data) {
+    State state;
+    auto rootUID = state.open(data);
+    if (!rootUID) return rootUID.error();
+    plist_t node = state.entry(*rootUID);
+    plist_t members = state.collectionMembers(node, {kArrayClass, kMutableArrayClass}, "NS.objects");
+    if (state.failure) return *state.failure;
+    if (!members) return wrongRootError();
+    std::vector<ArchivablePtr> result;
+    const std::uint32_t size = plist_array_get_size(members);
+    for (std::uint32_t i = 0; i < size && !state.failure; ++i) {
+        plist_t uidNode = plist_array_get_item(members, i);
+        if (plist_get_node_type(uidNode) != PLIST_UID) continue;
+        if (auto member = state.object(uidNode)) result.push_back(std::move(member));
+    }
+    if (state.failure) return *state.failure;
+    return result;
+}
+
+bool KeyedUnarchiver::containsKey(std::string_view key) const { return m_state.member(key) != nullptr; }
+
+ArchivablePtr KeyedUnarchiver::decodeObject(std::string_view key) {
+    plist_t node = m_state.member(key);
+    if (!node || plist_get_node_type(node) != PLIST_UID) return nullptr;
+    return m_state.object(node);
+}
+
+std::optional<std::string> KeyedUnarchiver::decodeStringIfPresent(std::string_view key) const {
+    return m_state.string(m_state.resolved(key));
+}
+
+std::string KeyedUnarchiver::decodeString(std::string_view key) const {
+    return decodeStringIfPresent(key).value_or(std::string());
+}
+
+std::optional<Data> KeyedUnarchiver::decodeDataIfPresent(std::string_view key) const {
+    plist_t node = m_state.resolved(key);
+    if (!node || plist_get_node_type(node) != PLIST_DATA) return std::nullopt;
+    Value value = m_state.value(node, 0);
+    if (!value.data()) return std::nullopt;
+    return *value.data();
+}
+
+Data KeyedUnarchiver::decodeData(std::string_view key) const { return decodeDataIfPresent(key).value_or(Data()); }
+
+bool KeyedUnarchiver::decodeBool(std::string_view key) const {
+    plist_t node = m_state.member(key);
+    if (!node || plist_get_node_type(node) != PLIST_BOOLEAN) return false;
+    std::uint8_t flag = 0;
+    plist_get_bool_val(node, &flag);
+    return flag != 0;
+}
+
+std::int32_t KeyedUnarchiver::decodeInt32(std::string_view key) const {
+    auto value = m_state.integer(m_state.member(key));
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return std::int32_t(*value);
+}
+
+std::int64_t KeyedUnarchiver::decodeInt64(std::string_view key) const {
+    return m_state.integer(m_state.member(key)).value_or(0);
+}
+
+float KeyedUnarchiver::decodeFloat(std::string_view key) const {
+    double value = decodeDouble(key);
+    if (std::fabs(value) > std::numeric_limits<float>::max()) return 0;
+    return static_cast<float>(value);
+}
+
+double KeyedUnarchiver::decodeDouble(std::string_view key) const { return m_state.real(m_state.member(key)).value_or(0); }
+
+ArchivePoint KeyedUnarchiver::decodePoint(std::string_view key) const {
+    auto text = decodeStringIfPresent(key);
+    return text ? parsePair(*text).value_or(ArchivePoint()) : ArchivePoint();
+}
+
+ArchiveSize KeyedUnarchiver::decodeSize(std::string_view key) const {
+    ArchivePoint pair = decodePoint(key);
+    return {pair.x, pair.y};
+}
+
+ArchiveRect KeyedUnarchiver::decodeRect(std::string_view key) const {
+    auto text = decodeStringIfPresent(key);
+    return text ? parseRect(*text).value_or(ArchiveRect()) : ArchiveRect();
+}
+
+ArchiveVector2 KeyedUnarchiver::decodeVector2(std::string_view key) const {
+    ArchivePoint pair = decodePoint(key);
+    return {pair.x, pair.y};
+}
+
+std::optional<ArchiveVector4> KeyedUnarchiver::decodeVector4(std::string_view key) const {
+    plist_t node = m_state.resolved(key);
+    if (m_state.className(node) != kVectorClass) return std::nullopt;
+    ArchiveVector4 vector;
+    vector.x = m_state.realMember(node, "X").value_or(0);
+    vector.y = m_state.realMember(node, "Y").value_or(0);
+    vector.z = m_state.realMember(node, "Z").value_or(0);
+    vector.w = m_state.realMember(node, "W").value_or(0);
+    return vector;
+}
+
+std::optional<ArchiveColor> KeyedUnarchiver::decodeColor(std::string_view key) const {
+    return m_state.color(m_state.resolved(key));
+}
+
+Value KeyedUnarchiver::decodeValue(std::string_view key) const { return m_state.value(m_state.member(key), 0); }
+
+std::vector<ArchivablePtr> KeyedUnarchiver::decodeArray(std::string_view key) {
+    return m_state.objectsAt(key, {kArrayClass, kMutableArrayClass});
+}
+
+std::vector<ArchivablePtr> KeyedUnarchiver::decodeSet(std::string_view key) {
+    return m_state.objectsAt(key, {kSetClass, kMutableSetClass});
+}
+
+std::map<std::string, ArchivablePtr> KeyedUnarchiver::decodeDictionary(std::string_view key) {
+    std::map<std::string, ArchivablePtr> result;
+    plist_t node = m_state.resolved(key);
+    plist_t members = m_state.collectionMembers(node, {kDictionaryClass, kMutableDictionaryClass}, "NS.objects");
+    plist_t keys = members ? plist_dict_get_item(node, "NS.keys") : nullptr;
+    if (!keys || plist_get_node_type(keys) != PLIST_ARRAY) return result;
+    const std::uint32_t size = std::min(plist_array_get_size(members), plist_array_get_size(keys));
+    for (std::uint32_t i = 0; i < size && !m_state.failure; ++i) {
+        plist_t keyNode = plist_array_get_item(keys, i);
+        plist_t uidNode = plist_array_get_item(members, i);
+        if (plist_get_node_type(keyNode) != PLIST_UID || plist_get_node_type(uidNode) != PLIST_UID) continue;
+        auto name = m_state.string(m_state.entry(keyNode));
+        if (!name) continue;
+        if (auto member = m_state.object(uidNode)) result.insert_or_assign(std::move(*name), std::move(member));
+    }
+    if (m_state.failure) result.clear();
+    return result;
+}
+
+std::vector<ArchivePoint> KeyedUnarchiver::decodePoints(std::string_view key) const {
+    std::vector<ArchivePoint> points;
+    Value value = decodeValue(key);
+    if (!value.array()) return points;
+    for (const Value& member : *value.array())
+        if (auto point = member.string() ? parsePair(*member.string()) : std::nullopt) points.push_back(*point);
+    return points;
+}
+
+std::vector<ArchiveColor> KeyedUnarchiver::decodeColors(std::string_view key) const {
+    std::vector<ArchiveColor> colors;
+    plist_t members = m_state.collectionMembers(m_state.resolved(key), {kArrayClass, kMutableArrayClass}, "NS.objects");
+    if (!members) return colors;
+    const std::uint32_t size = plist_array_get_size(members);
+    for (std::uint32_t i = 0; i < size && !m_state.failure; ++i) {
+        plist_t uidNode = plist_array_get_item(members, i);
+        if (plist_get_node_type(uidNode) != PLIST_UID) continue;
+        if (auto color = m_state.color(m_state.entry(uidNode))) colors.push_back(*color);
+    }
+    return colors;
+}
+
+} // namespace core

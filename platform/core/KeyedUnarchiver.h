@@ -1,0 +1,120 @@
+#pragma once
+// KeyedUnarchiver reads what KeyedArchiver wrote. Archives are files from disk, so nothing in them
+// is trusted: the whole property list is checked first (size, nesting, counts, references) and a
+// damaged one gives an Error. Inside a sound archive, decoding is type-checked: a key that is
+// missing, or holds a value of another kind, reads as absent: 0, NO, an empty string or data,
+// (0, 0), nullptr or std::nullopt. An object of a class nobody registered reads as nullptr.
+// An object that contains itself (a reference cycle) makes the whole archive fail.
+//
+//   auto project = KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(data);   // Result<shared_ptr>
+//
+// Decoders are called from inside Archivable::decode().
+
+#include "platform/core/ArchiveTypes.h"
+#include "platform/core/Archivable.h"
+#include "platform/core/Error.h"
+#include "platform/core/Value.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+class KeyedUnarchiver {
+public:
+    // Archives larger than this are refused before parsing.
+    static constexpr std::size_t kMaximumArchiveSize = 256u << 20;
+
+    // The root object (nullptr when the archive's root is $null).
+    static Result<ArchivablePtr> unarchiveObject(const Data& data);
+    // The root object, which must be of class T (else an Error).
+    template <class T> static Result<std::shared_ptr<T>> unarchiveObjectOfClass(const Data& data) {
+        auto object = unarchiveObject(data);
+        if (!object) return object.error();
+        auto typed = std::dynamic_pointer_cast<T>(*object);
+        if (!typed) return wrongRootError();
+        return typed;
+    }
+    // A root array of objects; members of another class than T are left out.
+    static Result<std::vector<ArchivablePtr>> unarchiveArray(const Data& data);
+    template <class T> static Result<std::vector<std::shared_ptr<T>>> unarchiveArrayOfClass(const Data& data) {
+        auto objects = unarchiveArray(data);
+        if (!objects) return objects.error();
+        return onlyOfClass<T>(*objects);
+    }
+
+    bool containsKey(std::string_view key) const;
+
+    ArchivablePtr decodeObject(std::string_view key);
+    template <class T> std::shared_ptr<T> decodeObjectOfClass(std::string_view key) {
+        return std::dynamic_pointer_cast<T>(decodeObject(key));
+    }
+    std::string decodeString(std::string_view key) const;
+    std::optional<std::string> decodeStringIfPresent(std::string_view key) const;
+    Data decodeData(std::string_view key) const;
+    std::optional<Data> decodeDataIfPresent(std::string_view key) const;
+    bool decodeBool(std::string_view key) const;
+    // Integers out of the type's range read as absent.
+    std::int32_t decodeInt32(std::string_view key) const;
+    std::int64_t decodeInt64(std::string_view key) const;
+    float decodeFloat(std::string_view key) const;
+    double decodeDouble(std::string_view key) const;
+    ArchivePoint decodePoint(std::string_view key) const;
+    ArchiveSize decodeSize(std::string_view key) const;
+    ArchiveRect decodeRect(std::string_view key) const;
+    ArchiveVector2 decodeVector2(std::string_view key) const;
+    std::optional<ArchiveVector4> decodeVector4(std::string_view key) const;
+    std::optional<ArchiveColor> decodeColor(std::string_view key) const;
+    // A plain property-list value; Value() when absent.
+    Value decodeValue(std::string_view key) const;
+
+    // Collections of objects; members of another class are left out. Absent reads as empty.
+    std::vector<ArchivablePtr> decodeArray(std::string_view key);
+    std::vector<ArchivablePtr> decodeSet(std::string_view key);
+    std::map<std::string, ArchivablePtr> decodeDictionary(std::string_view key);
+    template <class T> std::vector<std::shared_ptr<T>> decodeArrayOfClass(std::string_view key) {
+        return onlyOfClass<T>(decodeArray(key));
+    }
+    template <class T> std::vector<std::shared_ptr<T>> decodeSetOfClass(std::string_view key) {
+        return onlyOfClass<T>(decodeSet(key));
+    }
+    template <class T> std::map<std::string, std::shared_ptr<T>> decodeDictionaryOfClass(std::string_view key) {
+        std::map<std::string, std::shared_ptr<T>> typed;
+        for (auto& [name, object] : decodeDictionary(key))
+            if (auto member = std::dynamic_pointer_cast<T>(object)) typed.emplace(name, std::move(member));
+        return typed;
+    }
+    std::vector<ArchivePoint> decodePoints(std::string_view key) const;
+    std::vector<ArchiveColor> decodeColors(std::string_view key) const;
+
+    // A picture from PNG data through the ArchiveImageCodec of its type; nullptr when absent or
+    // when the data does not decode.
+    template <class Image> std::shared_ptr<Image> decodeImage(std::string_view key) const {
+        auto png = decodeDataIfPresent(key);
+        if (!png || png->empty()) return nullptr;
+        return ArchiveImageCodec<Image>::imageWithPNGData(*png);
+    }
+
+    struct State;
+    ~KeyedUnarchiver();
+    KeyedUnarchiver(const KeyedUnarchiver&) = delete;
+    KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
+
+private:
+    explicit KeyedUnarchiver(State& state);
+    static Error wrongRootError();
+    template <class T> static std::vector<std::shared_ptr<T>> onlyOfClass(const std::vector<ArchivablePtr>& objects) {
+        std::vector<std::shared_ptr<T>> typed;
+        for (auto& object : objects)
+            if (auto member = std::dynamic_pointer_cast<T>(object)) typed.push_back(std::move(member));
+        return typed;
+    }
+    State& m_state;
+};
+
+} // namespace core
