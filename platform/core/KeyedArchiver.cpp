@@ -196,6 +196,12 @@ Result<Data> KeyedArchiver::archivedData(const std::vector<ConstArchivablePtr>& 
     return state.finish(uid);
 }
 
+Result<Data> KeyedArchiver::archivedDataWithValue(const Value& root) {
+    State state;
+    std::uint64_t uid = state.valueUID(root);
+    return state.finish(uid);
+}
+
 void KeyedArchiver::encodeObject(const ConstArchivablePtr& object, std::string_view key) {
     m_state.set(key, plist_new_uid(m_state.objectUID(object)));
 }

@@ -46,6 +46,8 @@ public:
     template <class T> static Result<Data> archivedData(const std::vector<std::shared_ptr<T>>& rootArray) {
         return archivedData(std::vector<ConstArchivablePtr>(rootArray.begin(), rootArray.end()));
     }
+    // The archive of a plain property-list value (string, number, date, array, dictionary...).
+    static Result<Data> archivedDataWithValue(const Value& root);
 
     void encodeObject(const ConstArchivablePtr& object, std::string_view key);
     void encodeString(std::string_view string, std::string_view key);

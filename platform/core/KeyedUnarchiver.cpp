@@ -41,21 +41,23 @@ struct KeyedUnarchiver::State {
     std::unordered_set<std::uint64_t> decoding;
     plist_t current = nullptr; // the dictionary of the object being decoded
     int depth = 0;
-    // Plain values are copied out on every read; this bounds what a hostile archive can make
-    // them unfold into.
-    std::uint64_t budget = 0;
+    // Plain values are copied out on every read; these bound what a hostile archive can make
+    // them unfold into (entries made, and bytes of strings and data copied).
+    std::uint64_t entryBudget = 1u << 18;
+    std::uint64_t byteBudget = 0;
     std::optional<Error> failure;
 
     void fail(std::string what) {
         if (!failure) failure = damagedArchive(std::move(what));
     }
 
-    bool spend(std::uint64_t cost) {
-        if (cost > budget) {
+    bool spend(std::uint64_t bytes) {
+        if (entryBudget == 0 || bytes > byteBudget) {
             fail("unfolds beyond the size limit");
             return false;
         }
-        budget -= cost;
+        --entryBudget;
+        byteBudget -= bytes;
         return true;
     }
 
@@ -107,7 +109,7 @@ struct KeyedUnarchiver::State {
             return nullptr;
         }
         ArchivablePtr made = ArchiveRegistry::make(className(node));
-        if (!made || !spend(1)) return nullptr;
+        if (!made || !spend(0)) return nullptr;
         if (depth >= PropertyList::kMaximumDepth) {
             fail("objects nested too deeply");
             return nullptr;
@@ -215,16 +217,16 @@ struct KeyedUnarchiver::State {
         case PLIST_BOOLEAN: {
             std::uint8_t flag = 0;
             plist_get_bool_val(node, &flag);
-            return spend(1) ? Value(flag != 0) : Value();
+            return spend(0) ? Value(flag != 0) : Value();
         }
-        case PLIST_UINT: return spend(1) ? Value(*integer(node)) : Value();
+        case PLIST_UINT: return spend(0) ? Value(*integer(node)) : Value();
         case PLIST_REAL: {
             auto number = real(node);
-            return number && spend(1) ? Value(*number) : Value();
+            return number && spend(0) ? Value(*number) : Value();
         }
         case PLIST_STRING: {
             std::string text = *string(node);
-            return spend(1 + text.size()) ? Value(std::move(text)) : Value();
+            return spend(text.size()) ? Value(std::move(text)) : Value();
         }
         case PLIST_DATA: {
             char* bytes = nullptr;
@@ -232,7 +234,7 @@ struct KeyedUnarchiver::State {
             plist_get_data_val(node, &bytes, &length);
             Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + (bytes ? length : 0));
             std::free(bytes);
-            return spend(1 + data.size()) ? Value(std::move(data)) : Value();
+            return spend(data.size()) ? Value(std::move(data)) : Value();
         }
         case PLIST_DICT: return objectValue(node, level);
         default: return Value();
@@ -248,7 +250,7 @@ struct KeyedUnarchiver::State {
         plist_t members = collectionMembers(node, {kArrayClass, kMutableArrayClass, kSetClass, kMutableSetClass,
                                                    kDictionaryClass, kMutableDictionaryClass},
                                             "NS.objects");
-        if (!members || !spend(1)) return Value();
+        if (!members || !spend(0)) return Value();
         const std::uint32_t size = plist_array_get_size(members);
         if (name == kDictionaryClass || name == kMutableDictionaryClass) {
             plist_t keys = plist_dict_get_item(node, "NS.keys");
@@ -274,7 +276,7 @@ struct KeyedUnarchiver::State {
         plist_from_bin(reinterpret_cast<const char*>(data.data()), std::uint32_t(data.size()), &parsed);
         if (!parsed) return damagedArchive("cannot be parsed");
         root.reset(parsed);
-        budget = 4 * std::uint64_t(data.size()) + (64u << 20);
+        byteBudget = 4 * std::uint64_t(data.size()) + (64u << 20);
         if (plist_get_node_type(parsed) != PLIST_DICT) return damagedArchive("not a keyed archive");
         if (string(plist_dict_get_item(parsed, "$archiver")) != std::string(kArchiverName))
             return damagedArchive("not a keyed archive");
@@ -323,6 +325,15 @@ Result<std::vector<ArchivablePtr>> KeyedUnarchiver::unarchiveArray(const Data& d
     }
     if (state.failure) return *state.failure;
     return result;
+}
+
+Result<Value> KeyedUnarchiver::unarchiveValue(const Data& data) {
+    State state;
+    auto rootUID = state.open(data);
+    if (!rootUID) return rootUID.error();
+    Value root = state.value(*rootUID, 0);
+    if (state.failure) return *state.failure;
+    return root;
 }
 
 bool KeyedUnarchiver::containsKey(std::string_view key) const { return m_state.member(key) != nullptr; }

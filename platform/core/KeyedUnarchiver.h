@@ -48,6 +48,9 @@ public:
         return onlyOfClass<T>(*objects);
     }
 
+    // The root of an archive made by KeyedArchiver::archivedDataWithValue().
+    static Result<Value> unarchiveValue(const Data& data);
+
     bool containsKey(std::string_view key) const;
 
     ArchivablePtr decodeObject(std::string_view key);

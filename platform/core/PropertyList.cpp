@@ -113,8 +113,13 @@ private:
         const std::uint64_t available = m_end - position;
         switch (entry.type) {
         case 0x4:
+            if (count > available) return damaged("truncated data");
+            entry.payload = count;
+            return {};
         case 0x5:
-            if (count > available) return damaged("truncated string or data");
+            // libplist hands strings out as C strings and asserts they hold no NUL.
+            if (count > available) return damaged("truncated string");
+            if (std::memchr(m_bytes + position, 0, count)) return damaged("NUL inside a string");
             entry.payload = count;
             return {};
         case 0x6:
@@ -148,6 +153,8 @@ private:
                 ++i;
             } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                 return damaged("unpaired surrogate");
+            } else if (unit == 0) {
+                return damaged("NUL inside a string");
             }
         }
         return {};

@@ -23,14 +23,10 @@ Color Gradient::colorAt(double t) const {
             const auto& b = s[i];
             double span = b.location - a.location;
             double f = span > 0 ? (t - a.location) / span : 1;
-            // Interpolated premultiplied, as Cairo draws it, then returned unpremultiplied.
-            double alpha = a.color.alpha + (b.color.alpha - a.color.alpha) * f;
-            auto mix = [&](double ca, double cb) {
-                double pm = ca * a.color.alpha + (cb * b.color.alpha - ca * a.color.alpha) * f;
-                return alpha > 0 ? pm / alpha : 0.0;
-            };
+            // Straight (not premultiplied) components, as Cairo interpolates them.
+            auto mix = [f](double ca, double cb) { return ca + (cb - ca) * f; };
             return {mix(a.color.red, b.color.red), mix(a.color.green, b.color.green),
-                    mix(a.color.blue, b.color.blue), alpha};
+                    mix(a.color.blue, b.color.blue), mix(a.color.alpha, b.color.alpha)};
         }
     }
     return s.back().color;

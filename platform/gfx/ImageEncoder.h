@@ -7,7 +7,6 @@
 #include "platform/gfx/Image.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 namespace gfx {
@@ -28,8 +27,5 @@ struct JpegOptions {
 
 [[nodiscard]] core::Result<std::vector<uint8_t>> encodePNG(const Image& image, const PngOptions& options = {});
 [[nodiscard]] core::Result<std::vector<uint8_t>> encodeJPEG(const Image& image, const JpegOptions& options = {});
-// Writes bytes to a file atomically (temporary file beside it, flush, rename).
-[[nodiscard]] core::Result<void> writeFileAtomically(const std::filesystem::path& path,
-                                                     const std::vector<uint8_t>& bytes);
 
 } // namespace gfx

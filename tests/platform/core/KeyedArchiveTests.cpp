@@ -1,6 +1,7 @@
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 
+#include "tests/platform/core/ArchiveSample.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,117 +9,15 @@
 #include <cstdio>
 
 using namespace core;
+using testing_support::fullSample;
+using testing_support::Sample;
 
 namespace {
 
-// A record with one member of every kind the archiver knows.
-struct Sample : Archivable {
-    std::string name;
-    Data bytes;
-    bool flag = false;
-    std::int32_t small = 0;
-    std::int64_t large = 0;
-    double narrowed = 0; // archived as a float
-    double precise = 0;
-    ArchivePoint point;
-    ArchiveSize size;
-    ArchiveRect rect;
-    ArchiveVector2 vector2;
-    std::optional<ArchiveVector4> vector4;
-    std::optional<ArchiveColor> color;
-    Value plain;
-    std::shared_ptr<Sample> child;
-    std::shared_ptr<Sample> other;
-    std::vector<std::shared_ptr<Sample>> list;
-    std::vector<std::shared_ptr<Sample>> set;
-    std::map<std::string, std::shared_ptr<Sample>> named;
-    std::vector<ArchivePoint> points;
-    std::vector<ArchiveColor> colors;
-
-    std::string archiveClassName() const override { return "Sample"; }
-    void encode(KeyedArchiver& a) const override {
-        a.encodeString(name, "name");
-        a.encodeData(bytes, "bytes");
-        a.encodeBool(flag, "flag");
-        a.encodeInt32(small, "small");
-        a.encodeInt64(large, "large");
-        a.encodeFloat(float(narrowed), "narrowed");
-        a.encodeDouble(precise, "precise");
-        a.encodePoint(point, "point");
-        a.encodeSize(size, "size");
-        a.encodeRect(rect, "rect");
-        a.encodeVector2(vector2, "vector2");
-        if (vector4) a.encodeVector4(*vector4, "vector4");
-        if (color) a.encodeColor(*color, "color");
-        a.encodeValue(plain, "plain");
-        a.encodeObject(child, "child");
-        a.encodeObject(other, "other");
-        a.encodeArray(list, "list");
-        a.encodeSet(set, "set");
-        std::map<std::string, ConstArchivablePtr> objects(named.begin(), named.end());
-        a.encodeDictionary(objects, "named");
-        a.encodePoints(points, "points");
-        a.encodeColors(colors, "colors");
-    }
-    void decode(KeyedUnarchiver& u) override {
-        name = u.decodeString("name");
-        bytes = u.decodeData("bytes");
-        flag = u.decodeBool("flag");
-        small = u.decodeInt32("small");
-        large = u.decodeInt64("large");
-        narrowed = u.decodeFloat("narrowed");
-        precise = u.decodeDouble("precise");
-        point = u.decodePoint("point");
-        size = u.decodeSize("size");
-        rect = u.decodeRect("rect");
-        vector2 = u.decodeVector2("vector2");
-        vector4 = u.decodeVector4("vector4");
-        color = u.decodeColor("color");
-        plain = u.decodeValue("plain");
-        child = u.decodeObjectOfClass<Sample>("child");
-        other = u.decodeObjectOfClass<Sample>("other");
-        list = u.decodeArrayOfClass<Sample>("list");
-        set = u.decodeSetOfClass<Sample>("set");
-        named = u.decodeDictionaryOfClass<Sample>("named");
-        points = u.decodePoints("points");
-        colors = u.decodeColors("colors");
-    }
-};
-
 class KeyedArchiveTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ArchiveRegistry::registerClass<Sample>("Sample"); }
+    static void SetUpTestSuite() { testing_support::registerSample(); }
 };
-
-std::shared_ptr<Sample> fullSample() {
-    auto sample = std::make_shared<Sample>();
-    sample->name = "Grand \"title\" é";
-    sample->bytes = {0, 1, 2, 255};
-    sample->flag = true;
-    sample->small = -7;
-    sample->large = -(std::int64_t(1) << 40);
-    sample->narrowed = 0.1;
-    sample->precise = 0.1;
-    sample->point = {1.5, -2};
-    sample->size = {375, 812.25};
-    sample->rect = {{-3, 4.125}, {100, 0.1}};
-    sample->vector2 = {0.25, 7};
-    sample->vector4 = ArchiveVector4{1, 0, -1, 0.5};
-    sample->color = ArchiveColor{1, 0.5, 0.25, 0.75};
-    sample->plain = Value(Value::Dictionary{{"list", Value::Array{1, "two", 3.5, true, Value(Data{9})}},
-                                            {"when", Date{1765000000.5}},
-                                            {"$odd", "key"}});
-    auto shared = std::make_shared<Sample>();
-    shared->name = "shared";
-    sample->child = shared;
-    sample->other = shared;
-    sample->list = {shared, std::make_shared<Sample>()};
-    sample->set = {shared};
-    sample->named = {{"a", shared}};
-    sample->points = {{0, 0}, {1e-7, 12345.5}};
-    sample->colors = {{0, 0, 0, 1}, {1, 1, 1, 0}};
-    return sample;
-}
 
 TEST_F(KeyedArchiveTest, EveryKindRoundTrips) {
     auto source = fullSample();
@@ -154,6 +53,156 @@ TEST_F(KeyedArchiveTest, EveryKindRoundTrips) {
     EXPECT_EQ(copy.named.at("a"), copy.child);
     EXPECT_EQ(copy.points, source->points);
     EXPECT_EQ(copy.colors, source->colors);
+    EXPECT_EQ(copy.dollar, "mine");
+}
+
+// Writes chosen keys with values of another kind than Sample reads them as, or nothing at all.
+struct Impostor : Archivable {
+    bool writeAnything = true;
+    std::string archiveClassName() const override { return "Sample"; }
+    void encode(KeyedArchiver& a) const override {
+        if (!writeAnything) return;
+        a.encodeInt32(5, "name");
+        a.encodeString("data", "bytes");
+        a.encodeInt32(1, "flag");
+        a.encodeInt64(std::int64_t(1) << 40, "small"); // beyond 32 bits
+        a.encodeString("1", "large");
+        a.encodeBool(true, "narrowed");
+        a.encodeString("0.5", "precise");
+        a.encodeString("{1, x}", "point");
+        a.encodeString("{1, 2} trailing", "size");
+        a.encodeString("{1, 2}", "rect");
+        a.encodeFloat(1, "vector2");
+        a.encodeColor({1, 1, 1, 1}, "vector4");
+        a.encodeVector4({1, 1, 1, 1}, "color");
+        a.encodeString("{nan, inf}", "vector2");
+        a.encodeString("child", "child");
+        a.encodeValue(Value(Value::Array{1, 2}), "other");
+        a.encodeString("list", "list");
+        a.encodeArray(std::vector<ConstArchivablePtr>{}, "set");
+        a.encodeValue(Value(Value::Dictionary{{"a", 1}}), "named");
+        a.encodeColors({{1, 0, 0, 1}}, "points");
+        a.encodePoints({{1, 2}}, "colors");
+    }
+    void decode(KeyedUnarchiver&) override {}
+};
+
+TEST_F(KeyedArchiveTest, MissingKeysAndValuesOfAnotherKindReadAsAbsent) {
+    for (bool writeAnything : {false, true}) {
+        SCOPED_TRACE(writeAnything ? "wrong kinds" : "missing keys");
+        auto impostor = std::make_shared<Impostor>();
+        impostor->writeAnything = writeAnything;
+        auto data = KeyedArchiver::archivedData(impostor);
+        ASSERT_TRUE(data.ok());
+        auto read = KeyedUnarchiver::unarchiveObjectOfClass<Sample>(*data);
+        ASSERT_TRUE(read.ok()) << read.error().description;
+        const Sample& copy = **read;
+        EXPECT_EQ(copy.name, "");
+        EXPECT_TRUE(copy.bytes.empty());
+        EXPECT_FALSE(copy.flag);
+        EXPECT_EQ(copy.small, 0);
+        EXPECT_EQ(copy.large, 0);
+        EXPECT_EQ(copy.narrowed, 0);
+        EXPECT_EQ(copy.precise, 0);
+        EXPECT_EQ(copy.point, ArchivePoint());
+        EXPECT_EQ(copy.size, ArchiveSize());
+        EXPECT_EQ(copy.rect, ArchiveRect());
+        EXPECT_EQ(copy.vector2, ArchiveVector2());
+        EXPECT_FALSE(copy.vector4);
+        EXPECT_FALSE(copy.color);
+        EXPECT_TRUE(copy.plain.isNull());
+        EXPECT_FALSE(copy.child);
+        EXPECT_FALSE(copy.other);
+        EXPECT_TRUE(copy.list.empty());
+        EXPECT_TRUE(copy.set.empty());
+        EXPECT_TRUE(copy.named.empty());
+        EXPECT_TRUE(copy.points.empty());
+        EXPECT_TRUE(copy.colors.empty());
+    }
+}
+
+// A class whose ordinary constructor sets a non-zero default, registered with a blank factory.
+struct WithDefaults : Archivable {
+    struct Blank {};
+    bool hasAppLogo = true;
+    std::string overlayName = "No Overlay";
+    WithDefaults() = default;
+    explicit WithDefaults(Blank) : hasAppLogo(false), overlayName() {}
+    std::string archiveClassName() const override { return "WithDefaults"; }
+    void encode(KeyedArchiver&) const override {}
+    void decode(KeyedUnarchiver& u) override {
+        if (u.containsKey("hasAppLogo")) hasAppLogo = u.decodeBool("hasAppLogo");
+        if (u.containsKey("overlayName")) overlayName = u.decodeString("overlayName");
+    }
+};
+
+TEST_F(KeyedArchiveTest, DecodingStartsFromTheBlankObjectNotTheConstructorDefaults) {
+    ArchiveRegistry::registerClass("WithDefaults", [] { return std::make_shared<WithDefaults>(WithDefaults::Blank{}); });
+    auto data = KeyedArchiver::archivedData(std::make_shared<WithDefaults>());
+    ASSERT_TRUE(data.ok());
+    auto read = KeyedUnarchiver::unarchiveObjectOfClass<WithDefaults>(*data);
+    ASSERT_TRUE(read.ok());
+    EXPECT_FALSE((*read)->hasAppLogo);
+    EXPECT_EQ((*read)->overlayName, "");
+}
+
+TEST_F(KeyedArchiveTest, RootsOtherThanOneObject) {
+    auto first = std::make_shared<Sample>();
+    first->name = "first";
+    std::vector<std::shared_ptr<Sample>> list{first, first, nullptr};
+    auto data = KeyedArchiver::archivedData(list);
+    ASSERT_TRUE(data.ok());
+    auto read = KeyedUnarchiver::unarchiveArrayOfClass<Sample>(*data);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read->size(), 2u); // $null members are left out
+    EXPECT_EQ((*read)[0]->name, "first");
+    EXPECT_EQ((*read)[0], (*read)[1]);
+    // An array root is not an object root, and the other way round.
+    EXPECT_FALSE(KeyedUnarchiver::unarchiveObject(*data).ok());
+    EXPECT_FALSE(KeyedUnarchiver::unarchiveArray(*KeyedArchiver::archivedData(first)).ok());
+
+    auto none = KeyedArchiver::archivedData(ConstArchivablePtr());
+    ASSERT_TRUE(none.ok());
+    auto nothing = KeyedUnarchiver::unarchiveObject(*none);
+    ASSERT_TRUE(nothing.ok());
+    EXPECT_EQ(*nothing, nullptr);
+
+    Value value(Value::Dictionary{{"version", "1.2"}, {"accepted", Date{1700000000}}, {"n", -3}});
+    auto valueData = KeyedArchiver::archivedDataWithValue(value);
+    ASSERT_TRUE(valueData.ok());
+    auto readValue = KeyedUnarchiver::unarchiveValue(*valueData);
+    ASSERT_TRUE(readValue.ok());
+    EXPECT_EQ(*readValue, value);
+}
+
+TEST_F(KeyedArchiveTest, AnObjectContainingItselfIsRefusedWhenWritten) {
+    auto loop = std::make_shared<Sample>();
+    loop->child = loop;
+    EXPECT_FALSE(KeyedArchiver::archivedData(loop).ok());
+    loop->child = nullptr; // break the cycle so the test does not leak
+}
+
+TEST_F(KeyedArchiveTest, WrittenArchiveShowsTheKeyedArchiveLayoutInPlistutil) {
+    testing_support::TempDir folder;
+    auto data = KeyedArchiver::archivedData(fullSample());
+    ASSERT_TRUE(data.ok());
+    auto file = folder.path() / "sample.archive";
+    testing_support::writeFile(file, std::string(data->begin(), data->end()));
+    std::string command = "plistutil -i '" + file.string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string xml;
+    char buffer[4096];
+    while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) xml.append(buffer, got);
+    int status = pclose(pipe);
+    if (WEXITSTATUS(status) == 127) GTEST_SKIP() << "plistutil is not installed";
+    for (const char* expected :
+         {"<key>$archiver</key>\n\t<string>NSKeyedArchiver</string>", "<key>$version</key>\n\t<integer>100000</integer>",
+          "<key>$top</key>\n\t<dict>\n\t\t<key>root</key>\n\t\t<dict>\n\t\t\t<key>CF$UID</key>",
+          "<key>$objects</key>\n\t<array>\n\t\t<string>$null</string>", "<key>$classname</key>\n\t\t\t<string>Sample</string>",
+          "<key>$classes</key>", "<string>{1.5, -2}</string>", "<string>{{-3, 4.125}, {100, 0.1}}</string>",
+          "<real>0.10000000149011612</real>", "<key>$$class</key>"})
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected;
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#include "platform/core/PropertyListFile.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/PropertyList.h"
+
+#include <cmath>
+
+namespace core::detail {
+
+namespace fs = std::filesystem;
+
+std::optional<FileStamp> fileStamp(const fs::path& path) {
+    std::error_code error;
+    FileStamp stamp;
+    stamp.modified = fs::last_write_time(path, error);
+    if (error) return std::nullopt;
+    stamp.size = fs::file_size(path, error);
+    if (error) return std::nullopt;
+    return stamp;
+}
+
+namespace {
+
+void setAside(const fs::path& path, std::string_view what, const std::string& reason) {
+    auto seconds = static_cast<long long>(std::floor(Clock::current().date().timeIntervalSince1970));
+    fs::path aside = path;
+    aside += ".damaged-" + std::to_string(seconds);
+    std::error_code error;
+    fs::rename(path, aside, error);
+    if (error)
+        log("The ", what, " file ", path.string(), " is damaged (", reason, ") and could not be set aside: ", error.message(),
+            "; starting empty");
+    else
+        log("The ", what, " file ", path.string(), " is damaged (", reason, "); set aside as ", aside.string(),
+            "; starting empty");
+}
+
+} // namespace
+
+Value::Dictionary loadDictionaryFile(const fs::path& path, std::string_view what) {
+    std::error_code error;
+    if (!fs::exists(path, error)) return {};
+    auto data = readFileData(path, PropertyList::kMaximumSize);
+    if (!data) {
+        // Unreadable is not damaged: the file is left where it is for a later attempt.
+        log("The ", what, " file cannot be read (", data.error().description, "); starting empty");
+        return {};
+    }
+    auto value = PropertyList::read(*data);
+    if (!value) {
+        setAside(path, what, value.error().description);
+        return {};
+    }
+    if (!value->dictionary()) {
+        setAside(path, what, "not a dictionary");
+        return {};
+    }
+    return std::move(*value->dictionary());
+}
+
+} // namespace core::detail

@@ -1,0 +1,25 @@
+#pragma once
+// The dictionary file behind the user defaults and the keychain store. Internal to platform/core.
+
+#include "platform/core/Value.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace core::detail {
+
+// What identifies one version of a file on disk, to notice that another process replaced it.
+struct FileStamp {
+    std::filesystem::file_time_type modified{};
+    std::uintmax_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
+
+// The dictionary a property-list file holds; empty when there is no file. A file that cannot be
+// parsed, or holds something else than a dictionary, is renamed to "<name>.damaged-<seconds>"
+// beside it with a log line naming `what`, and the store starts empty.
+Value::Dictionary loadDictionaryFile(const std::filesystem::path& path, std::string_view what);
+
+} // namespace core::detail

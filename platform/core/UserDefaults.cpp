@@ -1,0 +1,184 @@
+#include "platform/core/UserDefaults.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PropertyList.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+
+namespace core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStandardSuiteName = "Scriblo";
+
+// Every suite made so far, by file; they live as long as the process.
+struct Suites {
+    std::mutex mutex;
+    std::map<fs::path, std::unique_ptr<UserDefaults>> byFile;
+    std::unique_ptr<UserDefaults> inMemory;
+};
+
+Suites& suites() {
+    static Suites shared;
+    return shared;
+}
+
+UserDefaults& suiteWithFile(const fs::path& file) {
+    Suites& all = suites();
+    std::lock_guard lock(all.mutex);
+    auto& slot = all.byFile[file];
+    if (!slot) slot = std::make_unique<UserDefaults>(file);
+    return *slot;
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standard() { return suite(kStandardSuiteName); }
+
+UserDefaults& UserDefaults::suite(std::string_view name) {
+    auto file = paths::childPath(paths::dataFolder() / "Preferences", std::string(name) + ".plist");
+    if (!file || name.empty()) {
+        Suites& all = suites();
+        std::lock_guard lock(all.mutex);
+        if (!all.inMemory) {
+            log("User defaults suite \"", name, "\" is not a valid name; it is kept in memory only");
+            all.inMemory = std::make_unique<UserDefaults>(fs::path());
+        }
+        return *all.inMemory;
+    }
+    return suiteWithFile(*file);
+}
+
+Result<void> UserDefaults::synchronizeAll() {
+    std::vector<UserDefaults*> all;
+    {
+        std::lock_guard lock(suites().mutex);
+        for (auto& [file, defaults] : suites().byFile) all.push_back(defaults.get());
+    }
+    Result<void> result;
+    for (UserDefaults* defaults : all)
+        if (auto synced = defaults->synchronize(); !synced && result.ok()) result = synced;
+    return result;
+}
+
+UserDefaults::UserDefaults(fs::path file) : m_file(std::move(file)) {}
+
+void UserDefaults::loadIfNeeded() const {
+    if (m_loaded) return;
+    m_loaded = true;
+    if (m_file.empty()) return;
+    m_values = detail::loadDictionaryFile(m_file, "user defaults");
+    m_seen = detail::fileStamp(m_file);
+}
+
+Value UserDefaults::objectForKey(std::string_view key) const {
+    std::lock_guard lock(m_mutex);
+    loadIfNeeded();
+    std::string name(key);
+    if (auto found = m_values.find(name); found != m_values.end()) return found->second;
+    if (auto found = m_registered.find(name); found != m_registered.end()) return found->second;
+    return Value();
+}
+
+std::int64_t UserDefaults::integerForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (auto flag = value.boolean()) return *flag ? 1 : 0;
+    if (auto integer = value.integer()) return *integer;
+    if (auto real = value.real(); real && std::isfinite(*real)) {
+        // Reals outside the integer range saturate instead of overflowing.
+        constexpr double kLimit = 9.2233720368547748e18;
+        if (*real >= kLimit) return std::numeric_limits<std::int64_t>::max();
+        if (*real <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+        return static_cast<std::int64_t>(*real);
+    }
+    return 0;
+}
+
+double UserDefaults::doubleForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (auto flag = value.boolean()) return *flag ? 1 : 0;
+    return value.real().value_or(0);
+}
+
+bool UserDefaults::boolForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (auto flag = value.boolean()) return *flag;
+    if (auto real = value.real()) return *real != 0;
+    return false;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (auto string = value.string()) return *string;
+    return std::nullopt;
+}
+
+std::optional<Data> UserDefaults::dataForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (auto data = value.data()) return *data;
+    return std::nullopt;
+}
+
+std::optional<Date> UserDefaults::dateForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (auto date = value.date()) return *date;
+    return std::nullopt;
+}
+
+std::optional<Value::Array> UserDefaults::arrayForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (auto array = value.array()) return *array;
+    return std::nullopt;
+}
+
+std::optional<Value::Dictionary> UserDefaults::dictionaryForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (auto dictionary = value.dictionary()) return *dictionary;
+    return std::nullopt;
+}
+
+void UserDefaults::setObject(Value value, std::string_view key) {
+    std::lock_guard lock(m_mutex);
+    loadIfNeeded();
+    if (value.isNull())
+        m_values.erase(std::string(key));
+    else
+        m_values.insert_or_assign(std::string(key), std::move(value));
+    m_changed = true;
+}
+
+void UserDefaults::remove(std::string_view key) { setObject(Value(), key); }
+
+void UserDefaults::registerDefaults(const Value::Dictionary& defaults) {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [key, value] : defaults) m_registered.insert_or_assign(key, value);
+}
+
+Result<void> UserDefaults::synchronize() {
+    std::lock_guard lock(m_mutex);
+    loadIfNeeded();
+    if (m_file.empty()) return {};
+    if (!m_changed) {
+        // Nothing of ours to write: take what another process may have written meanwhile.
+        if (detail::fileStamp(m_file) != m_seen) {
+            m_values = detail::loadDictionaryFile(m_file, "user defaults");
+            m_seen = detail::fileStamp(m_file);
+        }
+        return {};
+    }
+    auto data = PropertyList::data(Value(m_values), PropertyList::Format::XML);
+    if (!data) return data.error();
+    if (auto written = writeFileAtomically(m_file, *data); !written) return written;
+    m_changed = false;
+    m_seen = detail::fileStamp(m_file);
+    return {};
+}
+
+} // namespace core

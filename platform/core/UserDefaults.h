@@ -1,0 +1,86 @@
+#pragma once
+// UserDefaults holds the application's settings and counters: one dictionary per suite, kept in
+// memory and written as an XML property list "<data folder>/Preferences/<suite>.plist" by
+// synchronize(). The standard suite is "Scriblo"; other suites (the application-group container
+// "group.DM.Scriblo") are named. Every method is safe from any thread.
+//
+// Reads fall back to the registered defaults, then to the type's zero value. synchronize() writes
+// the suite when it changed (atomically: the previous file stays whole if the write fails), or
+// else reads the file again when another process replaced it. A damaged file is set aside with a
+// log line and the suite starts empty. Dates keep whole seconds in the file.
+
+#include "platform/core/Error.h"
+#include "platform/core/PropertyListFile.h"
+#include "platform/core/Value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+class UserDefaults {
+public:
+    // The suite of the current data folder; a test that moves the data folder gets a fresh one.
+    static UserDefaults& standard();
+    // A named suite, e.g. "group.DM.Scriblo". A name that is not a plain file name gives a suite
+    // that lives in memory only (and logs once).
+    static UserDefaults& suite(std::string_view name);
+    // synchronize() on every suite made so far, e.g. when the application leaves the foreground.
+    static Result<void> synchronizeAll();
+
+    // A suite backed by the given file.
+    explicit UserDefaults(std::filesystem::path file);
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    const std::filesystem::path& file() const { return m_file; }
+
+    // The stored value, else the registered one, else a null Value.
+    Value objectForKey(std::string_view key) const;
+    bool has(std::string_view key) const { return !objectForKey(key).isNull(); }
+
+    // Numbers read across integer and real (reals toward zero); booleans read as 0 or 1.
+    std::int64_t integerForKey(std::string_view key) const;
+    double doubleForKey(std::string_view key) const;
+    // Booleans, or numbers other than 0.
+    bool boolForKey(std::string_view key) const;
+    std::optional<std::string> stringForKey(std::string_view key) const;
+    std::optional<Data> dataForKey(std::string_view key) const;
+    std::optional<Date> dateForKey(std::string_view key) const;
+    std::optional<Value::Array> arrayForKey(std::string_view key) const;
+    std::optional<Value::Dictionary> dictionaryForKey(std::string_view key) const;
+
+    // A null Value removes the key.
+    void setObject(Value value, std::string_view key);
+    void setInteger(std::int64_t value, std::string_view key) { setObject(Value(value), key); }
+    void setBool(bool value, std::string_view key) { setObject(Value(value), key); }
+    void setDouble(double value, std::string_view key) { setObject(Value(value), key); }
+    void setString(std::string value, std::string_view key) { setObject(Value(std::move(value)), key); }
+    void setData(Data value, std::string_view key) { setObject(Value(std::move(value)), key); }
+    void setDate(Date value, std::string_view key) { setObject(Value(value), key); }
+    void setArray(Value::Array value, std::string_view key) { setObject(Value(std::move(value)), key); }
+    void setDictionary(Value::Dictionary value, std::string_view key) { setObject(Value(std::move(value)), key); }
+    void remove(std::string_view key);
+
+    // Values read when a key is not stored; they are never written to the file.
+    void registerDefaults(const Value::Dictionary& defaults);
+
+    Result<void> synchronize();
+
+private:
+    void loadIfNeeded() const;
+
+    const std::filesystem::path m_file;
+    mutable std::mutex m_mutex;
+    mutable bool m_loaded = false;
+    mutable Value::Dictionary m_values;
+    mutable std::optional<detail::FileStamp> m_seen; // the file as last read or written
+    Value::Dictionary m_registered;
+    bool m_changed = false;
+};
+
+} // namespace core
