@@ -1,71 +1,16 @@
 #include "textstyles/SCBTextUtilities.h"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
+#include "platform/text/TextUtilities.h"
 
 namespace slabtext {
 
-namespace {
+std::size_t utf16Length(std::string_view text) { return txt::utf16Length(text); }
 
-std::string toUtf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+std::string uppercased(std::string_view text) { return txt::toUtf8(txt::uppercase(txt::toUtf16(text))); }
 
-icu::UnicodeString fromUtf8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
+std::string lowercased(std::string_view text) { return txt::toUtf8(txt::lowercase(txt::toUtf16(text))); }
 
-bool isTrimmed(UChar32 c) {
-    if (c >= 0x09 && c <= 0x0D) return true;
-    if (c == 0x85) return true;
-    const auto type = u_charType(c);
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
-
-} // namespace
-
-std::size_t utf16Length(std::string_view text) {
-    std::size_t length = 0;
-    int32_t i = 0;
-    const auto size = static_cast<int32_t>(text.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    while (i < size) {
-        UChar32 c;
-        U8_NEXT(bytes, i, size, c);
-        length += (c > 0xFFFF) ? 2 : 1; // a malformed byte counts as one replacement unit
-    }
-    return length;
-}
-
-std::string uppercased(std::string_view text) { return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot())); }
-
-std::string lowercased(std::string_view text) { return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot())); }
-
-std::string trimmed(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto size = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < size) {
-        int32_t next = start;
-        UChar32 c;
-        U8_NEXT(bytes, next, size, c);
-        if (!isTrimmed(c)) break;
-        start = next;
-    }
-    int32_t end = size;
-    while (end > start) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, 0, previous, c);
-        if (!isTrimmed(c)) break;
-        end = previous;
-    }
-    return std::string(text.substr(start, end - start));
-}
+std::string trimmed(std::string_view text) { return txt::toUtf8(txt::trimWhitespace(txt::toUtf16(text))); }
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {
     std::vector<std::string> pieces;
