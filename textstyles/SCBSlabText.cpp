@@ -159,7 +159,7 @@ void SCBSlabText::setupLinesData() {
 
     m_linesData.clear();
     std::map<std::string, float> minimumSizes;
-    for (const auto& font : fonts) minimumSizes[font->postScriptName] = 100;
+    for (const auto& font : fonts) minimumSizes[font->postScriptName.value_or("")] = 100;
     const auto sharedFont = slabdraw::pick(fonts);
 
     for (std::size_t p = 0; p < m_lines.size(); ++p) {
@@ -181,15 +181,16 @@ void SCBSlabText::setupLinesData() {
         SCBSlabLineData line;
         std::string text = brokenLine;
         if (font) {
+            const std::string name = font->postScriptName.value_or("");
             if (font->alwaysUpperCase)
                 text = slabtext::uppercased(text);
             else if (font->alwaysLowerCase)
                 text = slabtext::lowercased(text);
             const auto size =
-                static_cast<float>(getBestFontSizeWithKerning(text, letterKerningPercentage, font->postScriptName, width));
-            auto& minimum = minimumSizes[font->postScriptName];
+                static_cast<float>(getBestFontSizeWithKerning(text, letterKerningPercentage, name, width));
+            auto& minimum = minimumSizes[name];
             minimum = std::min(minimum, size);
-            text = substitutingMissingCharacters(text, font->postScriptName);
+            text = substitutingMissingCharacters(text, name);
         }
         line.index = static_cast<std::int32_t>(p) + 10;
         line.text = text;
@@ -241,7 +242,7 @@ void SCBSlabText::setupLinesData() {
 
     for (auto& line : m_linesData) {
         if (!line.font) continue;
-        const std::string& name = line.font->postScriptName;
+        const std::string name = line.font->postScriptName.value_or("");
         const float size = forcesEqualFontSizes
                                ? minimumSizes[name]
                                : static_cast<float>(getBestFontSizeWithKerning(line.text, letterKerningPercentage, name, width));

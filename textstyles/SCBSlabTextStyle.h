@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-using SCBFontPtr = std::shared_ptr<const SCBFont>;
-
 // A badge laid behind the whole text. `textAreaScale` is the share of the badge's width given to
 // the block of text; a ring (`emptyCircle`) leaves its middle empty for the text.
 struct SCBSlabBadge {

@@ -81,7 +81,7 @@ TEST(TextStylesManager, RecordsAndFontFlags) {
         for (bool flag : {f->curvable, f->ribbonable, f->leftRightItemable, f->alwaysUpperCase, f->alwaysLowerCase})
             key += flag ? '1' : '0';
         ++groups[key];
-        psNames.insert(f->postScriptName);
+        psNames.insert(f->postScriptName.value_or(""));
         EXPECT_FALSE(f->name.has_value());
         EXPECT_EQ(f->defaultListingSize, 20);
     }
