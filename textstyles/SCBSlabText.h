@@ -4,8 +4,14 @@
 // builds one SCBSlabLineData per line (font, case, substitutions, colour, decorations, fitted size).
 // The instance draws nothing on screen: the element view does, from these values. A reopened
 // (decoded) instance keeps its archived values and is never drawn or broken again.
+//
+// Archived under 40 keys; the chances, the average count and the thumbnail are not archived. Names
+// of pictures read from an archive are kept only when they are names of the bundled decoration
+// pictures, since they become file look-ups.
 
+#include "platform/core/Archivable.h"
 #include "platform/gfx/Color.h"
+#include "platform/gfx/Forward.h"
 #include "textstyles/SCBSlabLineData.h"
 #include "textstyles/SCBSlabTextStyle.h"
 
@@ -14,12 +20,16 @@
 #include <string>
 #include <vector>
 
-class SCBSlabText {
+class SCBSlabText : public core::Archivable {
 public:
     // A plain instance: every value 0, false or empty (decoding starts from this).
     SCBSlabText() = default;
     SCBSlabText(SCBSlabTextStylePtr style, std::string text, double boxWidth, std::vector<gfx::Color> colors,
                 bool forcesManualLineBreaks);
+
+    std::string archiveClassName() const override { return "SCBSlabText"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
 
     // Stores the text, breaks it into lines (manually or automatically) and rebuilds the line data.
     void setText(std::string text);
@@ -85,10 +95,10 @@ public:
     bool colorsBackground = false;
     bool forcesEqualFontSizes = false;
     bool forcesManualLineBreaks = false;
+    // The thumbnail of the rendered element, set by the editor; not archived.
+    std::shared_ptr<gfx::Image> snapshotImage;
 
 private:
-    friend class SCBSlabTextArchiving;
-
     std::string m_text;
     std::vector<std::string> m_lines;
     std::vector<SCBSlabLineData> m_linesData;

@@ -2,14 +2,24 @@
 
 std::shared_ptr<const SCBSlabBadge> SCBSlabBadge::badgeWithImageName(std::string imageName, bool emptyCircle,
                                                                      double textAreaScale) {
-    return std::make_shared<const SCBSlabBadge>(SCBSlabBadge{std::move(imageName), emptyCircle, textAreaScale});
+    auto badge = std::make_shared<SCBSlabBadge>();
+    badge->imageName = std::move(imageName);
+    badge->emptyCircle = emptyCircle;
+    badge->textAreaScale = textAreaScale;
+    return badge;
 }
 
 std::shared_ptr<const SCBSlabRibbon> SCBSlabRibbon::ribbonWithImageName(std::string imageName, double multiplier) {
-    return std::make_shared<const SCBSlabRibbon>(SCBSlabRibbon{std::move(imageName), multiplier});
+    auto ribbon = std::make_shared<SCBSlabRibbon>();
+    ribbon->imageName = std::move(imageName);
+    ribbon->multiplier = multiplier;
+    return ribbon;
 }
 
 std::shared_ptr<const SCBSlabLeftRightItem> SCBSlabLeftRightItem::leftRightItemWithImageName(std::string imageName,
                                                                                           std::int64_t contentMode) {
-    return std::make_shared<const SCBSlabLeftRightItem>(SCBSlabLeftRightItem{std::move(imageName), contentMode});
+    auto item = std::make_shared<SCBSlabLeftRightItem>();
+    item->imageName = std::move(imageName);
+    item->contentMode = contentMode;
+    return item;
 }

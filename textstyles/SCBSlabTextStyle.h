@@ -6,6 +6,7 @@
 // when they are the same object.
 
 #include "content/SCBFont.h"
+#include "platform/core/Archivable.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,11 @@
 
 // A badge laid behind the whole text. `textAreaScale` is the share of the badge's width given to
 // the block of text; a ring (`emptyCircle`) leaves its middle empty for the text.
-struct SCBSlabBadge {
+struct SCBSlabBadge : core::Archivable {
+    std::string archiveClassName() const override { return "SCBSlabBadge"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
+
     std::string imageName; // with its ".png" extension
     bool emptyCircle = false;
     double textAreaScale = 0;
@@ -25,7 +30,11 @@ struct SCBSlabBadge {
 
 // A ribbon laid behind one line. `multiplier` shifts the knocked-out text vertically by that
 // fraction of its ink height (negative raises it).
-struct SCBSlabRibbon {
+struct SCBSlabRibbon : core::Archivable {
+    std::string archiveClassName() const override { return "SCBSlabRibbon"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
+
     std::string imageName;
     double multiplier = 0;
 
@@ -34,7 +43,11 @@ struct SCBSlabRibbon {
 
 // An item flanking one line on the left and, mirrored, on the right. `contentMode` 0 stretches the
 // picture to its frame, 1 fits it keeping its aspect ratio.
-struct SCBSlabLeftRightItem {
+struct SCBSlabLeftRightItem : core::Archivable {
+    std::string archiveClassName() const override { return "SCBSlabLeftRightItem"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
+
     std::string imageName;
     std::int64_t contentMode = 0;
 
@@ -56,8 +69,13 @@ struct SCBRange {
 
 // One preset. Chances are percentages (0 never, 100 always); percentages of the box width or of
 // the first line's font size are plain numbers. A style made without the table has every list
-// empty, every range (0, 0), every number 0 and every flag false.
-struct SCBSlabTextStyle {
+// empty, every range (0, 0), every number 0 and every flag false. It is archived by its name alone:
+// a decoded style is a stub with its name, resolved through the table when a new instance is drawn.
+struct SCBSlabTextStyle : core::Archivable {
+    std::string archiveClassName() const override { return "SCBSlabTextStyle"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
+
     std::string name;
     std::vector<SCBFontPtr> fonts;
     std::vector<SCBSlabBadgePtr> badges;
@@ -100,3 +118,7 @@ struct SCBSlabTextStyle {
 };
 
 using SCBSlabTextStylePtr = std::shared_ptr<const SCBSlabTextStyle>;
+
+// Registers the archivable classes of the text-style engine with core::ArchiveRegistry; called at
+// start-up and by tests.
+void registerTextStyleArchiveClasses();

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -512,6 +513,23 @@ SCBTextStylesManager::SCBTextStylesManager(int month) {
         m_allPresets.push_back(preset);
         if (preset->name != "MerryChristmas" || seasonal) m_finalTextStylesArray.push_back(preset);
     }
+}
+
+bool SCBTextStylesManager::isDecorationImageName(const std::string& name) {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> all;
+        const auto& manager = sharedManager();
+        for (const auto& badge : manager.badges()) all.insert(badge->imageName);
+        for (const auto& ribbon : manager.ribbons()) all.insert(ribbon->imageName);
+        for (const auto& item : manager.leftRightItems()) all.insert(item->imageName);
+        for (const auto& style : manager.allPresets()) {
+            for (const auto* list : {&style->headerOrnamentImages, &style->footerOrnamentImages,
+                                     &style->separatorImageNames, &style->blockedTextOrnamentImages})
+                all.insert(list->begin(), list->end());
+        }
+        return all;
+    }();
+    return names.contains(name);
 }
 
 SCBSlabTextStylePtr SCBTextStylesManager::getTextStyleWithName(const std::string* name) const {

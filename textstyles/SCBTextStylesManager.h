@@ -36,6 +36,10 @@ public:
     // All 54 presets, the seasonal one included, whatever the month.
     const std::vector<SCBSlabTextStylePtr>& allPresets() const { return m_allPresets; }
 
+    // Whether `name` names one of the bundled decoration pictures (badges, ribbons, side items,
+    // ornaments, separators). Names read from archives must pass this before they are looked up.
+    static bool isDecorationImageName(const std::string& name);
+
     // The seasonal months: December and January.
     static bool isSeasonalMonth(int month) { return month == 12 || month == 1; }
 
