@@ -3,6 +3,7 @@
 
 #include "Fakes.h"
 
+#include "model/SCBProject.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 
@@ -13,6 +14,7 @@ namespace {
 class Archiving : public ::testing::Test {
 protected:
     void SetUp() override {
+        registerModelArchiveClasses();
         registerTextStyleArchiveClasses();
         core::ArchiveRegistry::registerClass<SCBFont>("SCBFont");
     }
@@ -115,6 +117,26 @@ TEST_F(Archiving, AnInstanceRoundTripsWithoutDrawing) {
     EXPECT_EQ(decoded->fonts[0]->postScriptName, "Amatic-Bold");
     ASSERT_EQ(decoded->linesData().size(), slab->linesData().size());
     for (std::size_t i = 0; i < slab->linesData().size(); ++i) expectSameLine(decoded->linesData()[i], slab->linesData()[i]);
+}
+
+TEST_F(Archiving, AProjectKeepsItsInstance) {
+    SCBTextStylesManager manager(6);
+    FakeEngine engine;
+    auto slab = std::make_shared<SCBSlabText>(manager.getTextStyleWithName("RetroStamps"), "Stay wild moon child",
+                                              300, std::vector<gfx::Color>{{0.2, 0.4, 0.6, 1}}, false);
+    auto project = std::make_shared<SCBProject>();
+    project->projectID = "P1";
+    project->slabTextItems.push_back(
+        std::make_shared<SCBSlabTextItem>(slab, std::make_shared<SCBSlabTextElementViewDesignData>()));
+    const auto decoded = roundTrip(std::shared_ptr<const SCBProject>(project));
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->slabTextItems.size(), 1u);
+    const auto reopened = std::dynamic_pointer_cast<SCBSlabText>(decoded->slabTextItems[0]->slabText);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->textStyle->name, "RetroStamps");
+    EXPECT_EQ(reopened->lines(), slab->lines());
+    ASSERT_EQ(reopened->linesData().size(), slab->linesData().size());
+    for (std::size_t i = 0; i < slab->linesData().size(); ++i) expectSameLine(reopened->linesData()[i], slab->linesData()[i]);
 }
 
 TEST_F(Archiving, NamesFromAnArchiveMustBeBundledPictureNames) {
