@@ -3,6 +3,7 @@
 
 #include "Fakes.h"
 
+#include "content/SCBContentArchiving.h"
 #include "model/SCBProject.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
@@ -16,7 +17,7 @@ protected:
     void SetUp() override {
         registerModelArchiveClasses();
         registerTextStyleArchiveClasses();
-        core::ArchiveRegistry::registerClass<SCBFont>("SCBFont");
+        registerContentArchiveClasses();
     }
 
     template <typename T> std::shared_ptr<T> roundTrip(const std::shared_ptr<const T>& object) {
