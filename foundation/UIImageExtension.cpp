@@ -11,7 +11,7 @@ namespace {
 
 // A context of the size, drawn by the lambda, made into an image; nullptr when the size is empty.
 template <typename F> gfx::ImagePtr render(gfx::Size size, double scale, F&& draw) {
-    if (!(size.width >= 1) || !(size.height >= 1) || !(scale > 0)) return nullptr;
+    if (!(size.width > 0) || !(size.height > 0) || !(scale > 0)) return nullptr;
     auto context = gfx::Context::create(size, scale);
     if (!context) return nullptr;
     draw(**context);

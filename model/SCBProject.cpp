@@ -4,6 +4,8 @@
 #include "model/SCBWatermark.h"
 #include "platform/gfx/Image.h"
 
+#include <mutex>
+
 using namespace scb_archive;
 
 void SCBSlabTextElementViewDesignData::encode(core::KeyedArchiver& archiver) const {
@@ -124,4 +126,9 @@ void registerModelArchiveClasses() {
     core::ArchiveRegistry::registerClass("SCBWatermark", [] {
         return std::make_shared<SCBWatermark>(SCBWatermark::BlankForDecoding{});
     });
+}
+
+void ensureModelArchiveClassesRegistered() {
+    static std::once_flag once;
+    std::call_once(once, registerModelArchiveClasses);
 }

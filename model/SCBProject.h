@@ -103,3 +103,5 @@ using SCBProjectPtr = std::shared_ptr<SCBProject>;
 // Registers every archivable class of the model (projects, their records and watermarks) with the
 // archive registry. Called at start-up and by tests; calling it again does no harm.
 void registerModelArchiveClasses();
+// registerModelArchiveClasses() once per process; the stores call it before they read an archive.
+void ensureModelArchiveClassesRegistered();

@@ -45,6 +45,7 @@ core::Result<fs::path> archivePath(std::string_view projectID) {
 
 core::Result<SCBProjectPtr> readProject(const fs::path& path) {
     if (!fs::is_regular_file(path)) return core::platformError(2, "No project archive at " + path.string());
+    ensureModelArchiveClassesRegistered();
     auto data = core::readFileData(path, core::KeyedUnarchiver::kMaximumArchiveSize);
     if (!data) return data.error();
     auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(*data);
@@ -82,6 +83,9 @@ struct SaveSnapshot {
 core::Result<void> writeSnapshot(const SaveSnapshot& snapshot) {
     auto path = archivePath(snapshot.projectID);
     if (!path) return path.error();
+    // A project deleted meanwhile stays deleted: its folder is not made again.
+    if (!fs::is_directory(path->parent_path()))
+        return core::platformError(2, "The folder of the project " + snapshot.projectID + " does not exist");
     std::optional<core::Error> firstError;
     auto keep = [&](core::Result<void> result) {
         if (!result && !firstError) firstError = result.error();

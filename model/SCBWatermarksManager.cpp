@@ -3,6 +3,7 @@
 #include "foundation/QRVFileUtils.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
+#include "model/SCBProject.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/KeychainStore.h"
 #include "platform/core/Log.h"
@@ -49,12 +50,14 @@ bool SCBWatermarksManager::isValidWatermarkFileID(std::string_view fileID) {
 }
 
 std::optional<std::vector<SCBWatermarkPtr>> SCBWatermarksManager::getWatermarks() {
+    ensureModelArchiveClassesRegistered();
     auto& keychain = core::KeychainStore::shared();
     if (!keychain.has(kWatermarksKey)) return std::nullopt;
     return keychain.objectsForKey<SCBWatermark>(kWatermarksKey);
 }
 
 SCBWatermarkPtr SCBWatermarksManager::getActiveWatermark() {
+    ensureModelArchiveClassesRegistered();
     return core::KeychainStore::shared().objectForKey<SCBWatermark>(kActiveWatermarkKey);
 }
 

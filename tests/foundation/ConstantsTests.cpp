@@ -217,8 +217,10 @@ TEST_F(Constants, PathsStayInsideTheirFolders) {
     for (const char* bad : {"", ".", "..", "../Watermarks", "a/b"}) {
         EXPECT_FALSE(SCBConstants::getProjectPathWithProjectID(bad).ok()) << bad;
         EXPECT_FALSE(SCBConstants::getProjectThumbnailPathWithProjectID(bad).ok()) << bad;
-        EXPECT_FALSE(SCBConstants::getWatermarkImagePathWithWatermarkID(bad).ok()) << bad;
     }
+    // ".." + ".png" is a plain name inside the folder; separators are what could leave it.
+    for (const char* bad : {"", "../Watermarks", "a/b", "/etc/x"})
+        EXPECT_FALSE(SCBConstants::getWatermarkImagePathWithWatermarkID(bad).ok()) << bad;
 }
 
 TEST_F(Constants, ShareCounters) {
@@ -243,7 +245,9 @@ TEST_F(Constants, ShareCounters) {
             if (!reread.has(key)) return std::nullopt;
             return static_cast<int>(reread.integerForKey(key));
         };
-        if (c.expectedShared != c.shared) EXPECT_EQ(value("numberOfTimeShared"), c.expectedShared) << c.shared.value_or(-1);
+        if (c.expectedShared != c.shared) {
+            EXPECT_EQ(value("numberOfTimeShared"), c.expectedShared) << c.shared.value_or(-1);
+        }
         EXPECT_EQ(store.integerForKey("numberOfTimeShared"), c.expectedShared.value_or(0));
         EXPECT_EQ(store.has("numberOfTimeSharedMod") ? std::optional<int>(store.integerForKey("numberOfTimeSharedMod"))
                                                      : std::nullopt,
@@ -263,7 +267,9 @@ TEST(Theme, FontAndColours) {
     for (const auto& [type, colour] : colours) {
         const auto actual = SCBUIManager::colorWithType(type);
         ASSERT_EQ(actual.has_value(), colour.has_value()) << type;
-        if (colour) EXPECT_TRUE(actual->isClose(*colour, 1e-9)) << type;
+        if (colour) {
+            EXPECT_TRUE(actual->isClose(*colour, 1e-9)) << type;
+        }
     }
     const auto font = SCBUIManager::fontWithSize(16);
     ASSERT_TRUE(font);

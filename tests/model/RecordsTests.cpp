@@ -392,7 +392,8 @@ TEST_F(Records, WatermarkSize) {
         int width, height;
         gfx::Size expected;
     };
-    const Case pictures[] = {{400, 300, {100, 75}}, {300, 400, {100, 134}}, {100, 100, {100, 100}}};
+    // 100 / 3 x 15 is 500.00000000000006 in double but 500 at single precision: not rounded up.
+    const Case pictures[] = {{400, 300, {100, 75}}, {300, 400, {100, 134}}, {3, 15, {100, 500}}};
     for (const auto& c : pictures) {
         SCBWatermark watermark;
         watermark.image = gfx::Image::create(c.width, c.height).value();
