@@ -64,7 +64,9 @@ void expectSameLine(const SCBSlabLineData& a, const SCBSlabLineData& b) {
     EXPECT_EQ(a.placesSeparatorLine, b.placesSeparatorLine);
     EXPECT_EQ(a.separatorLineIndex, b.separatorLineIndex);
     EXPECT_EQ(a.ribbon != nullptr, b.ribbon != nullptr);
-    if (a.ribbon && b.ribbon) EXPECT_EQ(a.ribbon->imageName, b.ribbon->imageName);
+    if (a.ribbon && b.ribbon) {
+        EXPECT_EQ(a.ribbon->imageName, b.ribbon->imageName);
+    }
     EXPECT_EQ(a.phrases, b.phrases);
     EXPECT_EQ(a.twoLinesOnLeft, b.twoLinesOnLeft);
     EXPECT_EQ(a.multilineBlockedText, b.multilineBlockedText);
