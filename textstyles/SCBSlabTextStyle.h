@@ -1,0 +1,124 @@
+#pragma once
+// The records of the text-style table: a style preset (a family of looks: lists to pick from,
+// whole-number ranges to draw from, chances in percent, fixed values and flags) and the three
+// decoration records it refers to. The table builds them once and nothing changes them afterwards,
+// so they are shared as pointers to const. Styles have identity only; two styles are the same style
+// when they are the same object.
+
+#include "content/SCBFont.h"
+#include "platform/core/Archivable.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A badge laid behind the whole text. `textAreaScale` is the share of the badge's width given to
+// the block of text; a ring (`emptyCircle`) leaves its middle empty for the text.
+struct SCBSlabBadge : core::Archivable {
+    std::string archiveClassName() const override { return "SCBSlabBadge"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
+
+    std::string imageName; // with its ".png" extension
+    bool emptyCircle = false;
+    double textAreaScale = 0;
+
+    static std::shared_ptr<const SCBSlabBadge> badgeWithImageName(std::string imageName, bool emptyCircle,
+                                                                  double textAreaScale);
+};
+
+// A ribbon laid behind one line. `multiplier` shifts the knocked-out text vertically by that
+// fraction of its ink height (negative raises it).
+struct SCBSlabRibbon : core::Archivable {
+    std::string archiveClassName() const override { return "SCBSlabRibbon"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
+
+    std::string imageName;
+    double multiplier = 0;
+
+    static std::shared_ptr<const SCBSlabRibbon> ribbonWithImageName(std::string imageName, double multiplier);
+};
+
+// An item flanking one line on the left and, mirrored, on the right. `contentMode` 0 stretches the
+// picture to its frame, 1 fits it keeping its aspect ratio.
+struct SCBSlabLeftRightItem : core::Archivable {
+    std::string archiveClassName() const override { return "SCBSlabLeftRightItem"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
+
+    std::string imageName;
+    std::int64_t contentMode = 0;
+
+    static std::shared_ptr<const SCBSlabLeftRightItem> leftRightItemWithImageName(std::string imageName,
+                                                                                  std::int64_t contentMode);
+};
+
+using SCBSlabBadgePtr = std::shared_ptr<const SCBSlabBadge>;
+using SCBSlabRibbonPtr = std::shared_ptr<const SCBSlabRibbon>;
+using SCBSlabLeftRightItemPtr = std::shared_ptr<const SCBSlabLeftRightItem>;
+
+// A whole-number range: an instance draws `location` plus a uniform whole number from 0 to
+// `length` inclusive.
+struct SCBRange {
+    std::int64_t location = 0;
+    std::int64_t length = 0;
+    bool operator==(const SCBRange&) const = default;
+};
+
+// One preset. Chances are percentages (0 never, 100 always); percentages of the box width or of
+// the first line's font size are plain numbers. A style made without the table has every list
+// empty, every range (0, 0), every number 0 and every flag false. It is archived by its name alone:
+// a decoded style is a stub with its name, resolved through the table when a new instance is drawn.
+struct SCBSlabTextStyle : core::Archivable {
+    std::string archiveClassName() const override { return "SCBSlabTextStyle"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
+
+    std::string name;
+    std::vector<SCBFontPtr> fonts;
+    std::vector<SCBSlabBadgePtr> badges;
+    std::vector<SCBSlabRibbonPtr> ribbons;
+    std::vector<std::string> headerOrnamentImages;
+    std::vector<std::string> footerOrnamentImages;
+    std::vector<SCBSlabLeftRightItemPtr> leftRightItems;
+    std::vector<std::string> separatorImageNames;
+    std::vector<std::string> blockedTextOrnamentImages;
+    SCBRange lineSpacingPercentageRange;
+    double widthBasedLineSpacingPercentage = 0;
+    SCBRange borderPaddingPercentageRange;
+    SCBRange borderThicknessPercentageRange;
+    double chanceToForceEqualFontSizes = 0;
+    double chanceToPutSeparatorLines = 0;
+    double chanceToPutLeftRightLineItems = 0;
+    double chanceToDrawBorderAroundWholeText = 0;
+    double chanceToShowHeaderOrnaments = 0;
+    double chanceToShowFooterOrnaments = 0;
+    double chanceToCurveFirstLine = 0;
+    double chanceToPlaceRibbonsBehindLines = 0;
+    double chanceToShowBadge = 0;
+    double chanceToSkewLines = 0;
+    double chanceToSlantLines = 0;
+    double chanceToRandomlyPositionAndRotateLineLetters = 0;
+    SCBRange averageCharacterCountPerLineRange;
+    double chanceToColorBackground = 0;
+    std::int32_t lineSpacingMode = 0;
+    double headerOrnamentImageHeightPercentage = 0;
+    double footerOrnamentImageHeightPercentage = 0;
+    bool borderCornersAreCurved = false;
+    bool forcesUppercase = false;
+    bool hasRandomTextAlignment = false;
+    bool useSameFontForAllLines = false;
+    std::string imageName;
+    SCBRange letterKerningPercentageRange;
+    double chanceToCreateMultilineBlockedText = 0;
+    double chanceToCreateOrnamentedBlockedText = 0;
+    bool isNew = false;
+};
+
+using SCBSlabTextStylePtr = std::shared_ptr<const SCBSlabTextStyle>;
+
+// Registers the archivable classes of the text-style engine with core::ArchiveRegistry; called at
+// start-up and by tests.
+void registerTextStyleArchiveClasses();
