@@ -37,3 +37,18 @@ function(scriblo_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
     set_property(GLOBAL APPEND PROPERTY SCRIBLO_BENCHES ${name})
 endfunction()
+
+# scriblo_tool(<target> SOURCES <files...> DEPS <targets...>)
+# A build-time generator under tools/: always optimised and without sanitizers, so that drawing
+# every resource takes seconds in any build. Call it from the tool's own folder.
+function(scriblo_tool target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+        get_directory_property(options ${property})
+        list(FILTER options EXCLUDE REGEX "sanitize")
+        set_directory_properties(PROPERTIES ${property} "${options}")
+    endforeach()
+    add_executable(${target} ${ARG_SOURCES})
+    target_compile_options(${target} PRIVATE -O2)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} Threads::Threads)
+endfunction()
