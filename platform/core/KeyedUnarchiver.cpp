@@ -271,7 +271,7 @@ struct KeyedUnarchiver::State {
 
     Result<plist_t> open(const Data& data) {
         if (data.size() > KeyedUnarchiver::kMaximumArchiveSize) return damagedArchive("too large");
-        if (auto check = PropertyList::checkBinary(data); !check) return damagedArchive(check.error().description);
+        if (auto check = PropertyList::checkBinary(data); !check) return check.error();
         plist_t parsed = nullptr;
         plist_from_bin(reinterpret_cast<const char*>(data.data()), std::uint32_t(data.size()), &parsed);
         if (!parsed) return damagedArchive("cannot be parsed");
