@@ -1,0 +1,504 @@
+#include "platform/gfx/ImageDecoder.h"
+
+#include "platform/gfx/ImageOps.h"
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <jerror.h>
+#include <libexif/exif-data.h>
+#include <libheif/heif.h>
+#include <spng.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gfx {
+
+namespace {
+
+using Bytes = std::span<const uint8_t>;
+
+core::Error damaged(const std::string& what) {
+    return core::platformError(kDecodeErrorDamaged, "The image is damaged: " + what);
+}
+
+core::Error tooLarge(uint64_t w, uint64_t h) {
+    return core::platformError(kDecodeErrorTooLarge, "The image is too large (" + std::to_string(w) + " x " +
+                                                         std::to_string(h) + " pixels)");
+}
+
+core::Result<void> checkSize(uint64_t w, uint64_t h, const DecodeLimits& limits) {
+    if (w == 0 || h == 0) return damaged("it has no pixels");
+    if (w > uint64_t(limits.maxDimension) || h > uint64_t(limits.maxDimension) || w * h > limits.maxPixels)
+        return tooLarge(w, h);
+    return {};
+}
+
+// Straight RGBA bytes to premultiplied native ARGB32.
+void premultiplyRGBA(const uint8_t* src, uint32_t* dst, int width) {
+    for (int x = 0; x < width; ++x, src += 4) {
+        uint32_t a = src[3];
+        auto mul = [a](uint32_t c) {
+            uint32_t t = c * a + 128;
+            return (t + (t >> 8)) >> 8;
+        };
+        dst[x] = a == 255 ? (0xff000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2])
+                          : (a << 24) | (mul(src[0]) << 16) | (mul(src[1]) << 8) | mul(src[2]);
+    }
+}
+
+// Shrinks to fit maxPixelSize when asked, keeping the orientation.
+core::Result<ImagePtr> fitToMaxPixelSize(ImagePtr image, int maxPixelSize) {
+    if (maxPixelSize <= 0) return image;
+    int w = image->pixelWidth(), h = image->pixelHeight();
+    int longer = std::max(w, h);
+    if (longer <= maxPixelSize) return image;
+    double f = double(maxPixelSize) / longer;
+    int nw = std::max(1, static_cast<int>(std::lround(w * f)));
+    int nh = std::max(1, static_cast<int>(std::lround(h * f)));
+    return scaleImage(*image, nw, nh);
+}
+
+// ---- JPEG ----
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegFail(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    longjmp(err->jump, 1);
+}
+
+void jpegMessage(j_common_ptr cinfo, int level) {
+    // A file that ends early decodes as grey: treat it as damaged instead of showing half a photo.
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpegFail(cinfo);
+}
+
+int exifOrientationOfJpeg(jpeg_decompress_struct& cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+            return exifOrientation({m->data, m->data_length});
+    }
+    return 1;
+}
+
+// What the JPEG decoder makes, kept outside the frame that libjpeg's error handler jumps back to,
+// so nothing is lost or leaked when it does.
+struct JpegOutput {
+    ImagePtr image;
+    std::vector<uint8_t> cmykRow;
+    ImageInfo info;
+    std::optional<core::Error> error;
+};
+
+// Returns false when libjpeg failed (out->error says why) or the size was refused.
+bool runJpegDecoder(Bytes bytes, const DecodeOptions& options, bool infoOnly, JpegOutput* out) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    err.mgr.emit_message = jpegMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        out->error = damaged(err.message);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
+    jpeg_read_header(&cinfo, TRUE);
+    if (auto ok = checkSize(cinfo.image_width, cinfo.image_height, options.limits); !ok) {
+        jpeg_destroy_decompress(&cinfo);
+        out->error = ok.error();
+        return false;
+    }
+    const ImageOrientation orientation = orientationFromExif(exifOrientationOfJpeg(cinfo));
+    out->info = {ImageFormat::JPEG, int(cinfo.image_width), int(cinfo.image_height), orientation};
+    if (infoOnly) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+    if (options.maxPixelSize > 0) {
+        // The smallest eighth whose longer side still reaches the requested size.
+        const unsigned longer = std::max(cinfo.image_width, cinfo.image_height);
+        unsigned denom = 8;
+        while (denom > 1 && (longer + denom - 1) / denom < unsigned(options.maxPixelSize)) denom /= 2;
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = denom;
+    }
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? JCS_EXT_BGRA : JCS_EXT_ARGB);
+    cinfo.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&cinfo);
+    {
+        // Scoped: no object with a destructor may be alive in this frame when libjpeg jumps.
+        auto made = Image::create(int(cinfo.output_width), int(cinfo.output_height), options.scale, orientation);
+        if (made) out->image = std::move(*made);
+        else out->error = made.error();
+    }
+    if (!out->image) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    Image& image = *out->image;
+    if (cmyk) out->cmykRow.resize(size_t(cinfo.output_width) * 4);
+    // Adobe writes CMYK inverted; its marker says so.
+    const bool inverted = cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        uint32_t* row = image.row(int(cinfo.output_scanline));
+        if (!cmyk) {
+            JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
+            jpeg_read_scanlines(&cinfo, rows, 1);
+            continue;
+        }
+        const uint8_t* k4 = out->cmykRow.data();
+        JSAMPROW rows[1] = {out->cmykRow.data()};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        for (unsigned x = 0; x < cinfo.output_width; ++x) {
+            uint32_t c = k4[x * 4], m = k4[x * 4 + 1], ye = k4[x * 4 + 2], k = k4[x * 4 + 3];
+            if (!inverted) { c = 255 - c; m = 255 - m; ye = 255 - ye; k = 255 - k; }
+            row[x] = 0xff000000u | ((c * k / 255) << 16) | ((m * k / 255) << 8) | (ye * k / 255);
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+core::Result<ImagePtr> decodeJPEG(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
+    JpegOutput out;
+    if (!runJpegDecoder(bytes, options, infoOnly != nullptr, &out)) return *out.error;
+    if (infoOnly) {
+        *infoOnly = out.info;
+        return ImagePtr();
+    }
+    out.image->markDirty();
+    return fitToMaxPixelSize(out.image, options.maxPixelSize);
+}
+
+// ---- PNG ----
+
+struct SpngContext {
+    spng_ctx* ctx = spng_ctx_new(0);
+    ~SpngContext() { spng_ctx_free(ctx); }
+};
+
+core::Result<ImagePtr> decodePNG(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
+    SpngContext s;
+    if (!s.ctx) return core::platformError(kDecodeErrorDamaged, "Out of memory");
+    spng_set_image_limits(s.ctx, uint32_t(options.limits.maxDimension), uint32_t(options.limits.maxDimension));
+    // Text and other ancillary chunks are not needed; bound what they may take.
+    spng_set_chunk_limits(s.ctx, 4u << 20, 16u << 20);
+    spng_set_crc_action(s.ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    spng_set_png_buffer(s.ctx, bytes.data(), bytes.size());
+    spng_ihdr ihdr;
+    if (int rc = spng_get_ihdr(s.ctx, &ihdr)) {
+        if (rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT)
+            return core::platformError(kDecodeErrorTooLarge, "The image is too large");
+        return damaged(spng_strerror(rc));
+    }
+    if (auto ok = checkSize(ihdr.width, ihdr.height, options.limits); !ok) return ok.error();
+    ImageOrientation orientation = ImageOrientation::Up;
+    spng_exif exif;
+    if (spng_get_exif(s.ctx, &exif) == 0)
+        orientation = orientationFromExif(exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length}));
+    if (infoOnly) {
+        *infoOnly = {ImageFormat::PNG, int(ihdr.width), int(ihdr.height), orientation};
+        return ImagePtr();
+    }
+    auto made = Image::create(int(ihdr.width), int(ihdr.height), options.scale, orientation);
+    if (!made) return made.error();
+    ImagePtr image = *made;
+    size_t needed = 0;
+    if (int rc = spng_decoded_image_size(s.ctx, SPNG_FMT_RGBA8, &needed)) return damaged(spng_strerror(rc));
+    std::vector<uint8_t> rgba(needed);
+    if (int rc = spng_decode_image(s.ctx, rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+        return damaged(spng_strerror(rc));
+    const size_t rowBytes = size_t(ihdr.width) * 4;
+    for (uint32_t y = 0; y < ihdr.height; ++y)
+        premultiplyRGBA(rgba.data() + y * rowBytes, image->row(int(y)), int(ihdr.width));
+    image->markDirty();
+    return fitToMaxPixelSize(image, options.maxPixelSize);
+}
+
+// ---- WebP ----
+
+int exifOrientationOfWebP(Bytes bytes) {
+    WebPData data = {bytes.data(), bytes.size()};
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (!demux) return 1;
+    int result = 1;
+    WebPChunkIterator it;
+    if (WebPDemuxGetChunk(demux, "EXIF", 1, &it)) {
+        result = exifOrientation({it.chunk.bytes, it.chunk.size});
+        WebPDemuxReleaseChunkIterator(&it);
+    }
+    WebPDemuxDelete(demux);
+    return result;
+}
+
+core::Result<ImagePtr> decodeWebP(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return damaged("bad WebP header");
+    if (auto ok = checkSize(uint64_t(features.width), uint64_t(features.height), options.limits); !ok) return ok.error();
+    const ImageOrientation orientation = orientationFromExif(exifOrientationOfWebP(bytes));
+    if (infoOnly) {
+        *infoOnly = {ImageFormat::WebP, features.width, features.height, orientation};
+        return ImagePtr();
+    }
+    const WEBP_CSP_MODE mode = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? MODE_bgrA : MODE_Argb;
+    auto made = Image::create(features.width, features.height, options.scale, orientation);
+    if (!made) return made.error();
+    ImagePtr image = *made;
+    if (features.has_animation) {
+        // The first frame, composed on the canvas.
+        WebPAnimDecoderOptions opts;
+        WebPAnimDecoderOptionsInit(&opts);
+        opts.color_mode = mode;
+        opts.use_threads = 0;
+        WebPData data = {bytes.data(), bytes.size()};
+        WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &opts);
+        if (!dec) return damaged("bad animated WebP");
+        WebPAnimInfo info;
+        uint8_t* frame = nullptr;
+        int timestamp = 0;
+        bool ok = WebPAnimDecoderGetInfo(dec, &info) && int(info.canvas_width) == features.width &&
+                  int(info.canvas_height) == features.height && WebPAnimDecoderGetNext(dec, &frame, &timestamp);
+        if (ok) {
+            for (int y = 0; y < features.height; ++y)
+                std::memcpy(image->row(y), frame + size_t(y) * features.width * 4, size_t(features.width) * 4);
+        }
+        WebPAnimDecoderDelete(dec);
+        if (!ok) return damaged("bad animated WebP frame");
+    } else {
+        WebPDecoderConfig config;
+        if (!WebPInitDecoderConfig(&config)) return damaged("WebP decoder version mismatch");
+        config.output.colorspace = mode;
+        config.output.is_external_memory = 1;
+        config.output.u.RGBA.rgba = image->data();
+        config.output.u.RGBA.stride = image->stride();
+        config.output.u.RGBA.size = size_t(image->stride()) * features.height;
+        VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+        WebPFreeDecBuffer(&config.output);
+        if (status != VP8_STATUS_OK) return damaged("WebP data error " + std::to_string(int(status)));
+    }
+    image->markDirty();
+    return fitToMaxPixelSize(image, options.maxPixelSize);
+}
+
+// ---- GIF (first frame) ----
+
+struct GifReader {
+    Bytes bytes;
+    size_t offset = 0;
+};
+
+int gifRead(GifFileType* gif, GifByteType* buf, int len) {
+    auto* r = static_cast<GifReader*>(gif->UserData);
+    size_t n = std::min(size_t(std::max(len, 0)), r->bytes.size() - r->offset);
+    std::memcpy(buf, r->bytes.data() + r->offset, n);
+    r->offset += n;
+    return int(n);
+}
+
+core::Result<ImagePtr> decodeGIF(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
+    GifReader reader{bytes};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, gifRead, &error);
+    if (!gif) return damaged(GifErrorString(error) ? GifErrorString(error) : "bad GIF");
+    struct Closer {
+        GifFileType* g;
+        ~Closer() { int e; DGifCloseFile(g, &e); }
+    } closer{gif};
+    const int width = gif->SWidth, height = gif->SHeight;
+    if (auto ok = checkSize(uint64_t(std::max(width, 0)), uint64_t(std::max(height, 0)), options.limits); !ok)
+        return ok.error();
+    if (infoOnly) {
+        *infoOnly = {ImageFormat::GIF, width, height, ImageOrientation::Up};
+        return ImagePtr();
+    }
+    auto made = Image::create(width, height, options.scale);
+    if (!made) return made.error();
+    ImagePtr image = *made;
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return damaged("bad GIF record");
+        if (type == TERMINATE_RECORD_TYPE) return damaged("the GIF has no frame");
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code;
+            GifByteType* ext;
+            if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) return damaged("bad GIF extension");
+            if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && (ext[1] & 1)) transparent = ext[4];
+            while (ext) {
+                if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return damaged("bad GIF extension");
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR) return damaged("bad GIF frame");
+        const GifImageDesc& d = gif->Image;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        if (!map || d.Width <= 0 || d.Height <= 0 || d.Width > options.limits.maxDimension ||
+            d.Height > options.limits.maxDimension)
+            return damaged("bad GIF frame");
+        std::vector<GifPixelType> line(size_t(d.Width));
+        std::vector<int> rows;
+        if (d.Interlace) {
+            const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+            for (int p = 0; p < 4; ++p)
+                for (int y = starts[p]; y < d.Height; y += steps[p]) rows.push_back(y);
+        } else {
+            for (int y = 0; y < d.Height; ++y) rows.push_back(y);
+        }
+        for (int y : rows) {
+            if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return damaged("truncated GIF frame");
+            const int ty = d.Top + y;
+            if (ty < 0 || ty >= height) continue;
+            uint32_t* dst = image->row(ty);
+            for (int x = 0; x < d.Width; ++x) {
+                const int tx = d.Left + x;
+                const int index = line[size_t(x)];
+                if (tx < 0 || tx >= width || index == transparent || index >= map->ColorCount) continue;
+                const GifColorType& c = map->Colors[index];
+                dst[tx] = 0xff000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+            }
+        }
+        break;
+    }
+    image->markDirty();
+    return fitToMaxPixelSize(image, options.maxPixelSize);
+}
+
+// ---- HEIC ----
+
+core::Result<ImagePtr> decodeHEIC(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
+    heif_context* ctx = heif_context_alloc();
+    struct Guard {
+        heif_context* ctx;
+        heif_image_handle* handle = nullptr;
+        heif_image* img = nullptr;
+        ~Guard() {
+            if (img) heif_image_release(img);
+            if (handle) heif_image_handle_release(handle);
+            heif_context_free(ctx);
+        }
+    } g{ctx};
+    heif_error e = heif_context_read_from_memory_without_copy(ctx, bytes.data(), bytes.size(), nullptr);
+    if (e.code != heif_error_Ok) return damaged(e.message);
+    e = heif_context_get_primary_image_handle(ctx, &g.handle);
+    if (e.code != heif_error_Ok) return damaged(e.message);
+    const int w = heif_image_handle_get_width(g.handle), h = heif_image_handle_get_height(g.handle);
+    if (auto ok = checkSize(uint64_t(std::max(w, 0)), uint64_t(std::max(h, 0)), options.limits); !ok) return ok.error();
+    // libheif turns the picture upright itself (its rotation and mirror boxes), so the EXIF
+    // orientation must not be applied again.
+    if (infoOnly) {
+        *infoOnly = {ImageFormat::HEIC, w, h, ImageOrientation::Up};
+        return ImagePtr();
+    }
+    e = heif_decode_image(g.handle, &g.img, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    if (e.code != heif_error_Ok) return core::platformError(kDecodeErrorDamaged, std::string("HEIC: ") + e.message);
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(g.img, heif_channel_interleaved, &stride);
+    const int iw = heif_image_get_width(g.img, heif_channel_interleaved);
+    const int ih = heif_image_get_height(g.img, heif_channel_interleaved);
+    if (!plane) return damaged("HEIC image has no pixels");
+    if (auto ok = checkSize(uint64_t(std::max(iw, 0)), uint64_t(std::max(ih, 0)), options.limits); !ok) return ok.error();
+    auto made = Image::create(iw, ih, options.scale);
+    if (!made) return made.error();
+    ImagePtr image = *made;
+    for (int y = 0; y < ih; ++y) premultiplyRGBA(plane + size_t(y) * stride, image->row(y), iw);
+    image->markDirty();
+    return fitToMaxPixelSize(image, options.maxPixelSize);
+}
+
+core::Result<ImagePtr> decode(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
+    if (bytes.size() > options.limits.maxBytes)
+        return core::platformError(kDecodeErrorTooLarge, "The image file is too large");
+    switch (sniffImageFormat(bytes)) {
+    case ImageFormat::JPEG: return decodeJPEG(bytes, options, infoOnly);
+    case ImageFormat::PNG: return decodePNG(bytes, options, infoOnly);
+    case ImageFormat::WebP: return decodeWebP(bytes, options, infoOnly);
+    case ImageFormat::GIF: return decodeGIF(bytes, options, infoOnly);
+    case ImageFormat::HEIC: return decodeHEIC(bytes, options, infoOnly);
+    case ImageFormat::Unknown: break;
+    }
+    return core::platformError(kDecodeErrorUnknownFormat, "The file is not an image this program can read");
+}
+
+} // namespace
+
+ImageFormat sniffImageFormat(Bytes b) {
+    auto starts = [&](const char* sig, size_t at = 0) {
+        size_t n = std::strlen(sig);
+        return b.size() >= at + n && std::memcmp(b.data() + at, sig, n) == 0;
+    };
+    if (starts("\x89PNG\r\n\x1a\n")) return ImageFormat::PNG;
+    if (b.size() >= 2 && b[0] == 0xff && b[1] == 0xd8) return ImageFormat::JPEG;
+    if (starts("RIFF") && starts("WEBP", 8)) return ImageFormat::WebP;
+    if (starts("GIF87a") || starts("GIF89a")) return ImageFormat::GIF;
+    if (starts("ftyp", 4)) {
+        for (const char* brand : {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"})
+            if (starts(brand, 8)) return ImageFormat::HEIC;
+    }
+    return ImageFormat::Unknown;
+}
+
+int exifOrientation(Bytes block) {
+    if (block.empty()) return 1;
+    std::vector<uint8_t> data;
+    static const uint8_t header[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (block.size() < 6 || std::memcmp(block.data(), header, 6) != 0) data.assign(header, header + 6);
+    data.insert(data.end(), block.begin(), block.end());
+    ExifData* exif = exif_data_new();
+    if (!exif) return 1;
+    exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(exif, data.data(), static_cast<unsigned>(std::min<size_t>(data.size(), 0xffffffffu)));
+    int orientation = 1;
+    if (ExifEntry* e = exif_data_get_entry(exif, EXIF_TAG_ORIENTATION)) {
+        if (e->format == EXIF_FORMAT_SHORT && e->components >= 1 && e->size >= 2) {
+            int v = exif_get_short(e->data, exif_data_get_byte_order(exif));
+            if (v >= 1 && v <= 8) orientation = v;
+        }
+    }
+    exif_data_unref(exif);
+    return orientation;
+}
+
+core::Result<ImageInfo> readImageInfo(Bytes bytes, const DecodeLimits& limits) {
+    ImageInfo info;
+    DecodeOptions options;
+    options.limits = limits;
+    auto r = decode(bytes, options, &info);
+    if (!r) return r.error();
+    return info;
+}
+
+core::Result<ImagePtr> decodeImage(Bytes bytes, const DecodeOptions& options) {
+    return decode(bytes, options, nullptr);
+}
+
+core::Result<ImagePtr> decodeImageFile(const std::filesystem::path& path, const DecodeOptions& options) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return core::platformError(kDecodeErrorIO, "Cannot read " + path.string() + ": " + ec.message());
+    if (size > options.limits.maxBytes) return core::platformError(kDecodeErrorTooLarge, "The image file is too large");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes(size);
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
+        return core::platformError(kDecodeErrorIO, "Cannot read " + path.string());
+    return decodeImage(bytes, options);
+}
+
+} // namespace gfx

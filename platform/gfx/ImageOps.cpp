@@ -1,0 +1,129 @@
+#include "platform/gfx/ImageOps.h"
+
+#include "platform/gfx/Context.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace gfx {
+
+namespace {
+core::Result<ImagePtr> imageForPoints(Size size, double scale) {
+    if (!(scale > 0) || !(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width * size.height * scale))
+        return core::platformError(1, "Image size must be positive");
+    double w = std::ceil(size.width * scale - 1e-9), h = std::ceil(size.height * scale - 1e-9);
+    if (w > kMaxImageDimension || h > kMaxImageDimension) return core::platformError(1, "Image is too large");
+    return Image::create(static_cast<int>(w), static_cast<int>(h), scale);
+}
+} // namespace
+
+core::Result<ImagePtr> scaleImage(const Image& image, int width, int height) {
+    auto made = Image::create(width, height, image.scale(), image.orientation());
+    if (!made) return made.error();
+    ImagePtr out = *made;
+    cairo_t* cr = cairo_create(out->surface());
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(image.surface());
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, double(image.pixelWidth()) / width, double(image.pixelHeight()) / height);
+    cairo_pattern_set_matrix(p, &m);
+    // GOOD is a box filter over the covered source pixels when shrinking and bilinear when
+    // enlarging; PAD keeps the edges from fading to transparent.
+    cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    cairo_destroy(cr);
+    return out;
+}
+
+core::Result<ImagePtr> cropImage(const Image& image, const IntRect& rect) {
+    IntRect r = rect.intersection({0, 0, image.pixelWidth(), image.pixelHeight()});
+    if (r.isEmpty()) return core::platformError(1, "The crop rectangle lies outside the image");
+    auto made = Image::create(r.width, r.height, image.scale(), image.orientation());
+    if (!made) return made.error();
+    ImagePtr out = *made;
+    for (int y = 0; y < r.height; ++y)
+        std::memcpy(out->row(y), image.row(r.y + y) + r.x, static_cast<size_t>(r.width) * 4);
+    out->markDirty();
+    return out;
+}
+
+core::Result<ImagePtr> redrawUpright(const Image& image) {
+    const ImageOrientation o = image.orientation();
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    const bool swap = orientationSwapsAxes(o);
+    const int uw = swap ? h : w, uh = swap ? w : h;
+    auto made = Image::create(uw, uh, image.scale());
+    if (!made) return made.error();
+    ImagePtr out = *made;
+    // Where upright pixel (X, Y) is stored; each case is the inverse of the turn the orientation
+    // describes.
+    for (int Y = 0; Y < uh; ++Y) {
+        uint32_t* dst = out->row(Y);
+        for (int X = 0; X < uw; ++X) {
+            int sx = X, sy = Y;
+            switch (o) {
+            case ImageOrientation::Up: break;
+            case ImageOrientation::Down: sx = w - 1 - X; sy = h - 1 - Y; break;
+            case ImageOrientation::Left: sx = w - 1 - Y; sy = X; break;
+            case ImageOrientation::Right: sx = Y; sy = h - 1 - X; break;
+            case ImageOrientation::UpMirrored: sx = w - 1 - X; break;
+            case ImageOrientation::DownMirrored: sy = h - 1 - Y; break;
+            case ImageOrientation::LeftMirrored: sx = Y; sy = X; break;
+            case ImageOrientation::RightMirrored: sx = w - 1 - Y; sy = h - 1 - X; break;
+            }
+            dst[X] = image.row(sy)[sx];
+        }
+    }
+    out->markDirty();
+    return out;
+}
+
+core::Result<ImagePtr> tintImage(const Image& image, const Color& color) {
+    auto upright = redrawUpright(image);
+    if (!upright) return upright.error();
+    ImagePtr out = *upright;
+    cairo_t* cr = cairo_create(out->surface());
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return out;
+}
+
+core::Result<ImagePtr> solidColorImage(Size size, const Color& color, double scale) {
+    auto made = imageForPoints(size, scale);
+    if (!made) return made.error();
+    ImagePtr out = *made;
+    const uint32_t px = color.premultipliedARGB();
+    for (int y = 0; y < out->pixelHeight(); ++y) std::fill_n(out->row(y), out->pixelWidth(), px);
+    out->markDirty();
+    return out;
+}
+
+core::Result<ImagePtr> blankImage(Size size, double scale) { return imageForPoints(size, scale); }
+
+Color averageColor(const Image& image) {
+    uint64_t a = 0, r = 0, g = 0, b = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        const uint32_t* row = image.row(y);
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            uint32_t p = row[x];
+            a += p >> 24;
+            r += (p >> 16) & 0xff;
+            g += (p >> 8) & 0xff;
+            b += p & 0xff;
+        }
+    }
+    if (a == 0) return Color::clear();
+    const double n = double(image.pixelWidth()) * image.pixelHeight();
+    // Premultiplied sums divided by the alpha sum: the colour weighted by coverage.
+    return {double(r) / a, double(g) / a, double(b) / a, double(a) / 255 / n};
+}
+
+} // namespace gfx

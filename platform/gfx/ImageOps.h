@@ -1,0 +1,28 @@
+#pragma once
+// Operations on whole images. Each returns a new image and leaves its input untouched; sizes are in
+// pixels unless a name says points.
+
+#include "platform/core/Error.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Image.h"
+
+namespace gfx {
+
+// Resamples to exactly width x height pixels (orientation and scale kept). Shrinking averages every
+// source pixel under a target pixel (box filter over a bilinear pre-step), so thumbnails do not
+// alias; enlarging is bilinear.
+[[nodiscard]] core::Result<ImagePtr> scaleImage(const Image& image, int pixelWidth, int pixelHeight);
+// The stored pixels inside `rect`, clipped to the image; an error when nothing is left.
+[[nodiscard]] core::Result<ImagePtr> cropImage(const Image& image, const IntRect& rect);
+// The pixels turned as the orientation says, orientation Up (a plain copy when already Up).
+[[nodiscard]] core::Result<ImagePtr> redrawUpright(const Image& image);
+// The image drawn upright, then the colour painted over it source-atop: shape and anti-aliased
+// alpha kept, colour replaced (a template image).
+[[nodiscard]] core::Result<ImagePtr> tintImage(const Image& image, const Color& color);
+// An image of one colour, `size` in points.
+[[nodiscard]] core::Result<ImagePtr> solidColorImage(Size size, const Color& color, double scale = 1);
+[[nodiscard]] core::Result<ImagePtr> blankImage(Size size, double scale = 1);
+// The mean colour of all pixels, weighted by alpha (a transparent image gives clear).
+Color averageColor(const Image& image);
+
+} // namespace gfx

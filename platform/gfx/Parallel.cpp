@@ -1,0 +1,60 @@
+#include "platform/gfx/Parallel.h"
+
+#include "platform/core/Dispatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace gfx {
+
+int parallelism() { return static_cast<int>(core::WorkerPool::shared().threadCount()) + 1; }
+
+void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body) {
+    if (end <= begin) return;
+    grain = std::max(1, grain);
+    int total = end - begin;
+    int maxChunks = (total + grain - 1) / grain;
+    int chunks = std::min(maxChunks, parallelism() * 4);
+    if (chunks <= 1) {
+        body(begin, end);
+        return;
+    }
+    // Shared with helpers that may start after this call has returned; they then find no chunk
+    // left and touch nothing but this state.
+    struct State {
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+        int chunks = 0, begin = 0, total = 0;
+        const std::function<void(int, int)>* body = nullptr;
+        std::mutex mutex;
+        std::condition_variable finished;
+    };
+    auto state = std::make_shared<State>();
+    state->chunks = chunks;
+    state->begin = begin;
+    state->total = total;
+    state->body = &body;
+    auto run = [](State& s) {
+        for (;;) {
+            int i = s.next.fetch_add(1);
+            if (i >= s.chunks) return;
+            long long from = s.begin + static_cast<long long>(s.total) * i / s.chunks;
+            long long to = s.begin + static_cast<long long>(s.total) * (i + 1) / s.chunks;
+            (*s.body)(static_cast<int>(from), static_cast<int>(to));
+            if (s.done.fetch_add(1) + 1 == s.chunks) {
+                std::lock_guard lock(s.mutex);
+                s.finished.notify_all();
+            }
+        }
+    };
+    int helpers = std::min(chunks - 1, parallelism() - 1);
+    for (int i = 0; i < helpers; ++i) core::WorkerPool::shared().submit([state, run] { run(*state); });
+    run(*state);
+    std::unique_lock lock(state->mutex);
+    state->finished.wait(lock, [&] { return state->done.load() == state->chunks; });
+}
+
+} // namespace gfx

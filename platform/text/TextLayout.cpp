@@ -1,0 +1,257 @@
+#include "platform/text/TextLayout.h"
+
+#include <cairo.h>
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/text/TextDrawing.h"
+#include "platform/text/TextMeasure.h"
+#include "platform/text/TextUtilities.h"
+
+namespace txt {
+
+namespace {
+
+bool isParagraphSeparator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
+
+// A stretch of one line in one run of attributes.
+struct Piece {
+    size_t start, end;
+    const TextAttributes* attributes;
+};
+
+template <typename F> void forEachPiece(const AttributedString& text, size_t start, size_t end, F&& f) {
+    for (const auto& run : text.runs()) {
+        size_t a = std::max(start, run.start), b = std::min(end, run.start + run.length);
+        if (a < b)
+            f(Piece{a, b, &run.attributes});
+    }
+}
+
+double pieceWidth(const AttributedString& text, const Piece& piece) {
+    FontPtr font = fontOf(*piece.attributes);
+    if (!font)
+        return 0;
+    std::u16string_view s(text.string());
+    return measureLine(*font, s.substr(piece.start, piece.end - piece.start), piece.attributes->kern).width;
+}
+
+size_t trimmedEnd(const std::u16string& s, size_t start, size_t end) {
+    while (end > start) {
+        char32_t c = s[end - 1];
+        size_t length = 1;
+        if (c >= 0xDC00 && c < 0xE000 && end - 1 > start && s[end - 2] >= 0xD800 && s[end - 2] < 0xDC00) {
+            c = 0x10000 + ((char32_t(s[end - 2]) - 0xD800) << 10) + (c - 0xDC00);
+            length = 2;
+        }
+        if (!isWhitespace(c))
+            break;
+        end -= length;
+    }
+    return end;
+}
+
+// The width of [start, end) without its trailing white space.
+double fragmentWidth(const AttributedString& text, size_t start, size_t end) {
+    double width = 0;
+    forEachPiece(text, start, trimmedEnd(text.string(), start, end), [&](const Piece& p) { width += pieceWidth(text, p); });
+    return width;
+}
+
+void setVerticalMetrics(const AttributedString& text, LayoutLine& line) {
+    auto take = [&](const TextAttributes& attributes, std::u16string_view s) {
+        FontPtr font = fontOf(attributes);
+        if (!font)
+            return;
+        LineMetrics m = measureLine(*font, s);
+        line.ascent = std::max(line.ascent, m.ascent);
+        line.descent = std::max(line.descent, m.descent);
+        line.leading = std::max(line.leading, m.leading);
+    };
+    if (line.start == line.end) {
+        take(text.attributesAt(line.start == 0 ? 0 : line.start - 1), {});
+        return;
+    }
+    std::u16string_view s(text.string());
+    forEachPiece(text, line.start, line.end,
+                 [&](const Piece& p) { take(*p.attributes, s.substr(p.start, p.end - p.start)); });
+}
+
+std::vector<size_t> boundaries(icu::BreakIterator* iterator, const std::u16string& s, size_t start, size_t end) {
+    std::vector<size_t> result;
+    if (!iterator)
+        return result;
+    icu::UnicodeString paragraph(false, s.data() + start, int32_t(end - start));
+    iterator->setText(paragraph);
+    for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next())
+        result.push_back(start + size_t(b));
+    return result;
+}
+
+std::unique_ptr<icu::BreakIterator> makeIterator(bool lines) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(
+        lines ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
+              : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(iterator) : nullptr;
+}
+
+// Greedy breaking of one paragraph: each line takes as many break opportunities as fit; a first
+// piece that alone is too wide is split between characters, keeping at least one character.
+void breakParagraph(const AttributedString& text, size_t start, size_t end, double maxWidth, bool byCharacter,
+                    std::vector<LayoutLine>& lines) {
+    const std::u16string& s = text.string();
+    static thread_local auto lineIterator = makeIterator(true);
+    static thread_local auto characterIterator = makeIterator(false);
+    std::vector<size_t> opportunities = boundaries(byCharacter ? characterIterator.get() : lineIterator.get(), s, start, end);
+    if (opportunities.empty() || opportunities.back() != end)
+        opportunities.push_back(end);
+    std::vector<size_t> characters;
+    constexpr double kTolerance = 1e-9;
+
+    size_t lineStart = start;
+    size_t next = 0; // first opportunity after lineStart
+    while (lineStart < end) {
+        while (next < opportunities.size() && opportunities[next] <= lineStart)
+            ++next;
+        size_t lineEnd = 0;
+        for (size_t i = next; i < opportunities.size(); ++i) {
+            if (fragmentWidth(text, lineStart, opportunities[i]) <= maxWidth + kTolerance)
+                lineEnd = opportunities[i];
+            else
+                break;
+        }
+        if (lineEnd == 0) {
+            // Not even the first piece fits: split it between characters.
+            size_t pieceEnd = opportunities[next];
+            if (characters.empty())
+                characters = boundaries(characterIterator.get(), s, start, end);
+            lineEnd = 0;
+            for (size_t c : characters) {
+                if (c <= lineStart)
+                    continue;
+                if (c > pieceEnd)
+                    break;
+                if (lineEnd == 0 || fragmentWidth(text, lineStart, c) <= maxWidth + kTolerance)
+                    lineEnd = c;
+                else
+                    break;
+            }
+            if (lineEnd == 0)
+                lineEnd = pieceEnd;
+        }
+        lines.push_back(LayoutLine{lineStart, lineEnd});
+        lineStart = lineEnd;
+    }
+}
+
+} // namespace
+
+TextLayout::TextLayout(const AttributedString& text, double maxWidth) {
+    const std::u16string& s = text.string();
+    if (s.empty())
+        return;
+    const bool limited = std::isfinite(maxWidth) && maxWidth > 0;
+
+    size_t paragraphStart = 0;
+    for (;;) {
+        size_t paragraphEnd = paragraphStart;
+        while (paragraphEnd < s.size() && !isParagraphSeparator(s[paragraphEnd]))
+            ++paragraphEnd;
+        const ParagraphStyle& style = text.attributesAt(paragraphStart).paragraphStyle;
+        const bool wraps =
+            style.lineBreakMode == LineBreakMode::WordWrapping || style.lineBreakMode == LineBreakMode::CharWrapping;
+        if (paragraphStart == paragraphEnd || !limited || !wraps)
+            m_lines.push_back(LayoutLine{paragraphStart, paragraphEnd});
+        else
+            breakParagraph(text, paragraphStart, paragraphEnd, maxWidth,
+                           style.lineBreakMode == LineBreakMode::CharWrapping, m_lines);
+        if (paragraphEnd == s.size())
+            break;
+        // "\r\n" is one separator.
+        paragraphStart = paragraphEnd + (s[paragraphEnd] == u'\r' && paragraphEnd + 1 < s.size() &&
+                                                 s[paragraphEnd + 1] == u'\n'
+                                             ? 2
+                                             : 1);
+    }
+
+    double top = 0;
+    for (LayoutLine& line : m_lines) {
+        line.top = top;
+        line.width = fragmentWidth(text, line.start, line.end);
+        const LineBreakMode mode = text.attributesAt(line.start).paragraphStyle.lineBreakMode;
+        const bool truncates = mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingTail ||
+                               mode == LineBreakMode::TruncatingMiddle;
+        if (limited && truncates)
+            line.width = std::min(line.width, maxWidth);
+        setVerticalMetrics(text, line);
+        top += line.height();
+        m_size.width = std::max(m_size.width, line.width);
+    }
+    m_size.height = top;
+}
+
+gfx::Rect boundingRect(const AttributedString& text, gfx::Size size) {
+    TextLayout layout(text, size.width);
+    return gfx::Rect{{0, 0}, layout.size()};
+}
+
+namespace {
+
+void drawLine(gfx::Context& context, const AttributedString& text, const LayoutLine& line, double x, double top) {
+    cairo_t* cr = context.cairo();
+    const double baseline = top + line.ascent;
+    std::u16string_view s(text.string());
+    forEachPiece(text, line.start, line.end, [&](const Piece& piece) {
+        FontPtr font = fontOf(*piece.attributes);
+        if (!font)
+            return;
+        auto slice = s.substr(piece.start, piece.end - piece.start);
+        GlyphRun run = layoutGlyphs(*font, slice, piece.attributes->kern);
+        if (const auto& background = piece.attributes->backgroundColor) {
+            cairo_save(cr);
+            cairo_set_source_rgba(cr, background->red, background->green, background->blue,
+                                  std::clamp(background->alpha, 0.0, 1.0) * context.alpha());
+            cairo_rectangle(cr, x, top, run.width, line.height());
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        drawGlyphRun(context, *font, run, gfx::Point{x, baseline}, piece.attributes->foregroundColor);
+        x += run.width;
+    });
+}
+
+} // namespace
+
+void drawAttributedString(gfx::Context& context, const AttributedString& text, gfx::Point point) {
+    if (text.empty())
+        return;
+    LayoutLine line{0, text.length()};
+    setVerticalMetrics(text, line);
+    drawLine(context, text, line, point.x, point.y);
+}
+
+void drawAttributedString(gfx::Context& context, const AttributedString& text, const gfx::Rect& rect) {
+    TextLayout layout(text, rect.size.width);
+    for (const LayoutLine& line : layout.lines()) {
+        double offset = 0;
+        switch (text.attributesAt(line.start).paragraphStyle.alignment) {
+        case TextAlignment::Center:
+            offset = (rect.size.width - line.width) / 2;
+            break;
+        case TextAlignment::Right:
+            offset = rect.size.width - line.width;
+            break;
+        default:
+            break;
+        }
+        drawLine(context, text, line, rect.origin.x + offset, rect.origin.y + line.top);
+    }
+}
+
+} // namespace txt

@@ -1,0 +1,46 @@
+#pragma once
+// Text as the application counts it: UTF-16 code units (lengths, indices, limits), ICU case
+// mapping in the root locale (full mapping: "ß" upper-cases to "SS"), and the small splitting and
+// trimming helpers the text-style engine uses.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace txt {
+
+// Ill-formed input becomes U+FFFD, one per bad sequence.
+std::u16string toUtf16(std::string_view utf8);
+std::string toUtf8(std::u16string_view utf16);
+
+// The length in UTF-16 code units of UTF-8 text.
+size_t utf16Length(std::string_view utf8);
+
+std::u16string uppercase(std::u16string_view text);
+std::u16string lowercase(std::u16string_view text);
+
+// The parts between single U+0020 spaces, empty parts kept ("a  b" gives "a", "", "b"); an empty
+// text gives one empty part.
+std::vector<std::u16string> splitOnSpaces(std::u16string_view text);
+
+// Without leading and trailing white space: Unicode Zs, Zl and Zp, U+0009...U+000D and U+0085.
+std::u16string trimWhitespace(std::u16string_view text);
+bool isWhitespace(char32_t c);
+
+// Calls f(codePoint, index, length) for each code point, index and length in code units; a lone
+// surrogate is passed as itself.
+template <typename F> void forEachCodePoint(std::u16string_view text, F&& f) {
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = text[i];
+        size_t length = 1;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            length = 2;
+        }
+        f(c, i, length);
+        i += length;
+    }
+}
+
+} // namespace txt

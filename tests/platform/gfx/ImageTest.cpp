@@ -1,0 +1,141 @@
+#include "GfxTestSupport.h"
+
+#include "platform/gfx/Context.h"
+#include "platform/gfx/ImageOps.h"
+
+#include <cairo.h>
+
+using namespace gfx;
+using namespace gfx_test;
+
+namespace {
+
+// An upright 3 x 2 picture with a different colour in every pixel.
+uint32_t uprightPixel(int x, int y) { return argb(255, 40 + 60 * x, 30 + 100 * y, 7 * x + 11 * y); }
+constexpr int kW = 3, kH = 2;
+
+// The pixels a camera stores for an upright picture, by EXIF's own description of each value: where
+// the stored first row and first column end up when the picture is seen upright.
+ImagePtr storedFor(int exif) {
+    const bool swap = exif >= 5;
+    const int sw = swap ? kH : kW, sh = swap ? kW : kH;
+    return makeImage(sw, sh, [&](int sx, int sy) {
+        switch (exif) {
+        case 2: return uprightPixel(kW - 1 - sx, sy);               // row 0 top, column 0 right
+        case 3: return uprightPixel(kW - 1 - sx, kH - 1 - sy);      // row 0 bottom, column 0 right
+        case 4: return uprightPixel(sx, kH - 1 - sy);               // row 0 bottom, column 0 left
+        case 5: return uprightPixel(sy, sx);                        // row 0 left, column 0 top
+        case 6: return uprightPixel(kW - 1 - sy, sx);               // row 0 right, column 0 top
+        case 7: return uprightPixel(kW - 1 - sy, kH - 1 - sx);      // row 0 right, column 0 bottom
+        case 8: return uprightPixel(sy, kH - 1 - sx);               // row 0 left, column 0 bottom
+        default: return uprightPixel(sx, sy);
+        }
+    });
+}
+
+} // namespace
+
+TEST(ImageOrientation, EveryExifValueEndsUpright) {
+    const ImagePtr upright = makeImage(kW, kH, uprightPixel);
+    const ImageOrientation expected[9] = {ImageOrientation::Up, ImageOrientation::Up, ImageOrientation::UpMirrored,
+                                          ImageOrientation::Down, ImageOrientation::DownMirrored,
+                                          ImageOrientation::LeftMirrored, ImageOrientation::Right,
+                                          ImageOrientation::RightMirrored, ImageOrientation::Left};
+    for (int exif = 1; exif <= 8; ++exif) {
+        SCOPED_TRACE("EXIF orientation " + std::to_string(exif));
+        ASSERT_EQ(orientationFromExif(exif), expected[exif]);
+        ImagePtr stored = storedFor(exif)->withOrientation(orientationFromExif(exif));
+        EXPECT_EQ(stored->size(), Size(kW, kH));
+
+        auto redrawn = redrawUpright(*stored);
+        ASSERT_TRUE(redrawn);
+        EXPECT_EQ((*redrawn)->orientation(), ImageOrientation::Up);
+        EXPECT_EQ(maxDifference(**redrawn, *upright), 0);
+
+        // Drawing the image into a context applies the same turn.
+        auto ctx = Context::create(Size(kW, kH)).value();
+        ctx->setInterpolationQuality(InterpolationQuality::None);
+        ctx->drawImage(*stored, Rect(0, 0, kW, kH));
+        EXPECT_EQ(maxDifference(**ctx->makeImage(), *upright), 0);
+    }
+    EXPECT_EQ(orientationFromExif(0), ImageOrientation::Up);
+    EXPECT_EQ(orientationFromExif(9), ImageOrientation::Up);
+}
+
+TEST(ImageOps, CropScaleAndPixels) {
+    ImagePtr image = makeImage(10, 8, [](int x, int y) { return argb(255, x * 20, y * 30, 0); }, 2);
+    EXPECT_EQ(image->size(), Size(5, 4));
+    EXPECT_TRUE(image->colorAt(5, 3).isClose(Color::fromBytes(100, 90, 0)));
+
+    auto crop = cropImage(*image, {6, 4, 10, 10}); // clipped to the image
+    ASSERT_TRUE(crop);
+    EXPECT_EQ((*crop)->pixelWidth(), 4);
+    EXPECT_EQ((*crop)->pixelHeight(), 4);
+    EXPECT_EQ((*crop)->pixel(0, 0), image->pixel(6, 4));
+    EXPECT_EQ((*crop)->scale(), 2);
+    EXPECT_FALSE(cropImage(*image, {20, 20, 5, 5}));
+
+    // Shrinking a fine checkerboard averages it to grey instead of picking one colour.
+    ImagePtr checker = makeImage(64, 64, [](int x, int y) { return (x + y) % 2 ? argb(255, 255, 255, 255) : argb(255, 0, 0, 0); });
+    auto small = scaleImage(*checker, 8, 8);
+    ASSERT_TRUE(small);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_NEAR(channel((*small)->pixel(x, y), 8), 128, 3);
+    auto big = scaleImage(*image, 20, 16);
+    ASSERT_TRUE(big);
+    EXPECT_EQ((*big)->pixel(0, 0), image->pixel(0, 0)); // edges do not fade
+    EXPECT_FALSE(scaleImage(*image, 0, 5));
+}
+
+TEST(ImageOps, TintKeepsAntialiasedAlpha) {
+    auto ctx = Context::create(Size(20, 20)).value();
+    ctx->setFillColor(Color(0.1, 0.9, 0.3));
+    ctx->fillEllipse(Rect(2, 2, 15, 15));
+    ImagePtr shape = *ctx->makeImage();
+    auto tinted = tintImage(*shape, Color(1, 0, 0));
+    ASSERT_TRUE(tinted);
+    int partial = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            uint32_t before = shape->pixel(x, y), after = (*tinted)->pixel(x, y);
+            int a = channel(before, 24);
+            EXPECT_EQ(channel(after, 24), a);
+            EXPECT_NEAR(channel(after, 16), a, 1); // red at the pixel's own coverage
+            EXPECT_EQ(channel(after, 8), 0);
+            if (a > 0 && a < 255) ++partial;
+        }
+    EXPECT_GT(partial, 10); // the edge really was anti-aliased
+}
+
+TEST(ImageOps, SolidBlankAndAverageColour) {
+    auto solid = solidColorImage(Size(3, 2), Color(1, 0.5, 0, 0.5), 2);
+    ASSERT_TRUE(solid);
+    EXPECT_EQ((*solid)->pixelWidth(), 6);
+    EXPECT_EQ((*solid)->pixel(5, 3), Color(1, 0.5, 0, 0.5).premultipliedARGB());
+    EXPECT_TRUE(averageColor(**solid).isClose(Color(1, 0.5, 0, 0.5), 2.0 / 255));
+
+    auto blank = blankImage(Size(2.5, 1), 1);
+    ASSERT_TRUE(blank);
+    EXPECT_EQ((*blank)->pixelWidth(), 3);
+    EXPECT_EQ(averageColor(**blank), Color::clear());
+    EXPECT_FALSE(blankImage(Size(0, 5)));
+    EXPECT_FALSE(solidColorImage(Size(1e9, 1e9), Color::black()));
+
+    // Half opaque blue, half transparent: the colour is blue, the alpha half.
+    ImagePtr half = makeImage(4, 1, [](int x, int) { return x < 2 ? argb(255, 0, 0, 255) : 0u; });
+    EXPECT_TRUE(averageColor(*half).isClose(Color(0, 0, 1, 0.5)));
+}
+
+TEST(Image, CreateRejectsImpossibleSizes) {
+    EXPECT_FALSE(Image::create(0, 10));
+    EXPECT_FALSE(Image::create(10, -1));
+    EXPECT_FALSE(Image::create(kMaxImageDimension + 1, 1));
+    EXPECT_FALSE(Image::create(10, 10, 0));
+    ImagePtr image = *Image::create(2, 3);
+    EXPECT_EQ(image->pixel(1, 2), 0u);
+    EXPECT_FALSE(image->isOpaque());
+    auto copy = image->copy();
+    ASSERT_TRUE(copy);
+    (*copy)->setPixel(0, 0, 0xffffffffu);
+    EXPECT_EQ(image->pixel(0, 0), 0u); // deep copy
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "platform/gfx/Image.h"
+#include "platform/text/FontFace.h"
+#include "platform/text/FontRegistry.h"
+#include "platform/text/TextDrawing.h"
+#include "platform/text/TextMeasure.h"
+
+using namespace txt;
+
+namespace {
+
+FontPtr font(const char* name, double size) {
+    auto f = FontRegistry::shared().fontWithName(name, size);
+    EXPECT_TRUE(f) << name;
+    return f;
+}
+
+// The box of the pixels a drawing touched (alpha > 0), in pixel edges; nullopt when none.
+struct PixelBox {
+    int left, top, right, bottom;
+};
+
+std::optional<PixelBox> inkedPixels(gfx::Context& context) {
+    auto image = context.makeImage();
+    EXPECT_TRUE(image);
+    std::optional<PixelBox> box;
+    for (int y = 0; y < (*image)->pixelHeight(); ++y)
+        for (int x = 0; x < (*image)->pixelWidth(); ++x)
+            if ((*image)->row(y)[x] >> 24) {
+                if (!box)
+                    box = PixelBox{x, y, x + 1, y + 1};
+                box->left = std::min(box->left, x);
+                box->top = std::min(box->top, y);
+                box->right = std::max(box->right, x + 1);
+                box->bottom = std::max(box->bottom, y + 1);
+            }
+    return box;
+}
+
+} // namespace
+
+TEST(Measure, InkBoundsMatchThePixelsCairoDraws) {
+    struct Case {
+        const char* font;
+        double size;
+        double kern;
+        std::u16string text;
+    } cases[] = {
+        {"WorkSans-Regular", 24, 0, u"Typography"},
+        {"Helvetica-Bold", 61.5, 3.25, u"AVATAR jumps"},
+        {"GreatVibes-Regular", 48, 0, u"fly away"},
+        {"LeagueGothic-Italic", 72, -2, u"QUIET NIGHT"},
+        {"Kristi", 33.3, 10, u"  gently  "},
+        {"Lobster1.4", 120, 0, u"Øy, ffi!"},
+        {"PlayfairDisplay-Italic", 17, 0.5, u"Jäger j"},
+        {"Amatic-Bold", 200, -8, u"WOW"},
+        {"BioRhyme-ExtraBold", 40, 0, u"Ångström € 漢"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        auto f = font(c.font, c.size);
+        ASSERT_TRUE(f);
+        gfx::Rect ink = inkBounds(*f, c.text, c.kern);
+        ASSERT_GT(ink.size.width, 0);
+        // Draw with the baseline origin well inside the bitmap, at a fractional position.
+        const double ox = 20.25, oy = std::ceil(f->metrics().ascender) + 20.5;
+        const int width = int(std::ceil(ink.origin.x + ink.size.width + 2 * ox));
+        const int height = int(std::ceil(oy - f->metrics().descender + 20));
+        auto context = gfx::Context::create(gfx::Size(width, height));
+        ASSERT_TRUE(context);
+        drawText(**context, *f, c.text, gfx::Point{ox, oy}, gfx::Color{0, 0, 0, 1}, c.kern);
+        auto pixels = inkedPixels(**context);
+        ASSERT_TRUE(pixels);
+        // Ink is y up from the baseline; pixels are y down.
+        EXPECT_NEAR(pixels->left, ox + ink.origin.x, 1.0);
+        EXPECT_NEAR(pixels->right, ox + ink.origin.x + ink.size.width, 1.0);
+        EXPECT_NEAR(pixels->bottom, oy - ink.origin.y, 1.0);
+        EXPECT_NEAR(pixels->top, oy - (ink.origin.y + ink.size.height), 1.0);
+    }
+}
+
+TEST(Measure, InkAndWidthScaleLinearlyWithTheSize) {
+    for (const char* name : {"Quicksand-Bold", "LeagueGothic-Italic", "ThirstyScriptMedium"}) {
+        SCOPED_TRACE(name);
+        auto small = font(name, 7), big = font(name, 1400);
+        ASSERT_TRUE(small && big);
+        const double fraction = 0.03; // the width search kerns by a fraction of the size
+        gfx::Rect a = inkBounds(*small, u"Quarterly Fig", fraction * 7), b = inkBounds(*big, u"Quarterly Fig", fraction * 1400);
+        EXPECT_NEAR(b.size.width, a.size.width * 200, 1e-9 * b.size.width);
+        EXPECT_NEAR(b.size.height, a.size.height * 200, 1e-9 * b.size.height);
+        EXPECT_NEAR(b.origin.y, a.origin.y * 200, 1e-9 * b.size.height);
+        EXPECT_NEAR(measureLine(*big, u"Quarterly Fig").width, measureLine(*small, u"Quarterly Fig").width * 200,
+                    1e-9 * b.size.width);
+    }
+}
+
+TEST(Measure, SpacesHaveNoInkAndBlankTextIsZero) {
+    auto f = font("WorkSans-Regular", 50);
+    ASSERT_TRUE(f);
+    for (std::u16string blank : {u"", u" ", u"   ", u"\u00A0\u2003"}) {
+        gfx::Rect ink = inkBounds(*f, blank);
+        EXPECT_EQ(ink.origin.x, 0);
+        EXPECT_EQ(ink.origin.y, 0);
+        EXPECT_EQ(ink.size.width, 0);
+        EXPECT_EQ(ink.size.height, 0);
+    }
+    EXPECT_EQ(measureLine(*f, u"").width, 0);
+    EXPECT_GT(measureLine(*f, u" ").width, 0);
+
+    // Leading spaces move the ink; trailing ones only widen the line.
+    gfx::Rect word = inkBounds(*f, u"ink"), padded = inkBounds(*f, u"  ink  ");
+    EXPECT_NEAR(padded.origin.x - word.origin.x, measureLine(*f, u"  ").width, 1e-9);
+    EXPECT_DOUBLE_EQ(padded.size.width, word.size.width);
+    EXPECT_DOUBLE_EQ(padded.size.height, word.size.height);
+    // Descenders reach below the baseline, y up.
+    EXPECT_LT(inkBounds(*f, u"g").origin.y, 0);
+    EXPECT_GT(inkBounds(*f, u"x").origin.y, -0.5);
+}
+
+TEST(Measure, KernIsAddedAfterEveryCharacterOnTopOfPairKerning) {
+    auto f = font("WorkSans-Regular", 100);
+    ASSERT_TRUE(f);
+    const double plain = measureLine(*f, u"AVATAR").width;
+    EXPECT_NEAR(measureLine(*f, u"AVATAR", 2.5).width, plain + 6 * 2.5, 1e-9);
+    EXPECT_NEAR(measureLine(*f, u"AVATAR", -1).width, plain - 6, 1e-9);
+    // The ink spans five gaps between six letters.
+    EXPECT_NEAR(inkBounds(*f, u"AVATAR", 4).size.width, inkBounds(*f, u"AVATAR").size.width + 5 * 4, 1e-9);
+    // A kern of 0 keeps the font's pair kerning: "AV" is tighter than "A" and "V" apart.
+    EXPECT_LT(measureLine(*f, u"AV").width, measureLine(*f, u"A").width + measureLine(*f, u"V").width - 1);
+}
+
+TEST(Measure, GlyphsTheFontLacksComeFromAnotherFace) {
+    auto kristi = font("Kristi", 40);
+    ASSERT_TRUE(kristi);
+    GlyphRun run = layoutGlyphs(*kristi, u"5€");
+    ASSERT_EQ(run.glyphs.size(), 2u);
+    EXPECT_EQ(run.glyphs[0].face, &kristi->face());
+    EXPECT_NE(run.glyphs[1].face, &kristi->face());
+    EXPECT_NE(run.glyphs[1].glyph, 0u);
+    EXPECT_GT(run.glyphs[1].ink.size.width, 0);
+    EXPECT_EQ(run.glyphs[1].cluster, 1u);
+    // A Latin Extended letter comes from the font's own extension file.
+    auto oswald = font("QuorvelAlternateGotNo3D", 40);
+    ASSERT_TRUE(oswald);
+    GlyphRun polish = layoutGlyphs(*oswald, u"Ł");
+    ASSERT_EQ(polish.glyphs.size(), 1u);
+    EXPECT_EQ(polish.glyphs[0].face, oswald->face().extension());
+    // Surrogate pairs keep their UTF-16 indices.
+    GlyphRun wide = layoutGlyphs(*kristi, u"a\U0001D400b");
+    ASSERT_EQ(wide.glyphs.size(), 3u);
+    EXPECT_EQ(wide.glyphs[2].cluster, 3u);
+}
+
+TEST(Measure, GlyphRunAdvancesAddUpToTheLineWidth) {
+    auto f = font("Pincoyablack-Black", 36);
+    ASSERT_TRUE(f);
+    GlyphRun run = layoutGlyphs(*f, u"Hello there ", 1.5);
+    double sum = 0;
+    for (const Glyph& glyph : run.glyphs) {
+        EXPECT_NEAR(glyph.x, sum, 1e-9);
+        sum += glyph.advance;
+    }
+    EXPECT_NEAR(run.width, sum, 1e-9);
+    EXPECT_NEAR(run.width, measureLine(*f, u"Hello there ", 1.5).width, 1e-9);
+}
+
+TEST(Measure, SingleGlyphsDrawAndOutlineWhereTheirInkSays) {
+    auto f = font("ThirstyScriptMedium", 90);
+    ASSERT_TRUE(f);
+    GlyphRun run = layoutGlyphs(*f, u"Qg");
+    ASSERT_EQ(run.glyphs.size(), 2u);
+    for (const Glyph& glyph : run.glyphs) {
+        const gfx::Point origin{40.5, 100.25};
+        // The ink box in y-down user space around `origin`.
+        const gfx::Rect ink(origin.x + glyph.xOffset + glyph.ink.origin.x,
+                            origin.y - glyph.yOffset - glyph.ink.origin.y - glyph.ink.size.height, glyph.ink.size.width,
+                            glyph.ink.size.height);
+        // Cairo scales outlines in 1/64 pixel steps.
+        gfx::Rect control = glyphPath(*f, glyph, origin).controlBounds();
+        EXPECT_LE(control.minX(), ink.minX() + 0.05);
+        EXPECT_GE(control.maxX(), ink.maxX() - 0.05);
+        EXPECT_LE(control.minY(), ink.minY() + 0.05);
+        EXPECT_GE(control.maxY(), ink.maxY() - 0.05);
+
+        auto context = gfx::Context::create(gfx::Size(200, 160));
+        ASSERT_TRUE(context);
+        drawGlyph(**context, *f, glyph, origin, gfx::Color::black());
+        auto pixels = inkedPixels(**context);
+        ASSERT_TRUE(pixels);
+        EXPECT_NEAR(pixels->left, ink.minX(), 1.0);
+        EXPECT_NEAR(pixels->right, ink.maxX(), 1.0);
+        EXPECT_NEAR(pixels->top, ink.minY(), 1.0);
+        EXPECT_NEAR(pixels->bottom, ink.maxY(), 1.0);
+    }
+}

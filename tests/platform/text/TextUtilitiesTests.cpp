@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "platform/text/TextUtilities.h"
+
+using namespace txt;
+
+TEST(TextUtilities, CountsUtf16CodeUnits) {
+    struct Case {
+        std::string utf8;
+        size_t units;
+    } cases[] = {{"", 0}, {"abc", 3}, {"é", 1}, {"e\u0301", 2}, {"😀", 2}, {"👍🏽", 4}, {"漢字", 2}, {"\xff", 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf16Length(c.utf8), c.units) << c.utf8;
+        EXPECT_EQ(toUtf16(c.utf8).size(), c.units);
+    }
+    EXPECT_EQ(toUtf8(u"Straße 😀"), "Straße 😀");
+    EXPECT_EQ(toUtf16("\xff"), u"\uFFFD");
+}
+
+TEST(TextUtilities, CaseMappingIsFullAndLocaleIndependent) {
+    EXPECT_EQ(uppercase(u"straße"), u"STRASSE");
+    EXPECT_EQ(uppercase(u"ﬁne"), u"FINE");
+    EXPECT_EQ(uppercase(u"istanbul"), u"ISTANBUL"); // no Turkish dotted capital
+    EXPECT_EQ(lowercase(u"ÀÉÎ ΣΑΣ"), u"àéî σας");
+    EXPECT_EQ(uppercase(u""), u"");
+}
+
+TEST(TextUtilities, SplitsOnSpacesAndTrims) {
+    using Parts = std::vector<std::u16string>;
+    EXPECT_EQ(splitOnSpaces(u"one two"), (Parts{u"one", u"two"}));
+    EXPECT_EQ(splitOnSpaces(u" a  b "), (Parts{u"", u"a", u"", u"b", u""}));
+    EXPECT_EQ(splitOnSpaces(u""), (Parts{u""}));
+    EXPECT_EQ(splitOnSpaces(u"no\u00A0break"), (Parts{u"no\u00A0break"}));
+
+    EXPECT_EQ(trimWhitespace(u" \t\n\u00A0\u2028\u0085 word  x\u3000\u2029\r"), u"word  x");
+    EXPECT_EQ(trimWhitespace(u" \u200B "), u"\u200B"); // zero-width space is not white space
+    EXPECT_EQ(trimWhitespace(u"   "), u"");
+}
