@@ -238,17 +238,14 @@ Result<Value> toValue(plist_t node, int depth) {
         return Value(value);
     }
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        return Value(takeString(text));
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return Value(text ? std::string(text, length) : std::string());
     }
     case PLIST_DATA: {
-        char* bytes = nullptr;
         std::uint64_t length = 0;
-        plist_get_data_val(node, &bytes, &length);
-        Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + (bytes ? length : 0));
-        free(bytes);
-        return Value(std::move(data));
+        auto bytes = reinterpret_cast<const std::uint8_t*>(plist_get_data_ptr(node, &length));
+        return Value(bytes ? Data(bytes, bytes + length) : Data());
     }
     case PLIST_DATE: {
         std::int32_t seconds = 0, microseconds = 0;
@@ -257,10 +254,10 @@ Result<Value> toValue(plist_t node, int depth) {
     }
     case PLIST_ARRAY: {
         Value::Array array;
-        const std::uint32_t count = plist_array_get_size(node);
-        array.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            auto member = toValue(plist_array_get_item(node, i), depth + 1);
+        const std::vector<plist_t> items = detail::arrayItems(node);
+        array.reserve(items.size());
+        for (plist_t item : items) {
+            auto member = toValue(item, depth + 1);
             if (!member) return member.error();
             array.push_back(std::move(*member));
         }
