@@ -112,6 +112,16 @@ TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndTheSuiteStartsEmpty) {
         {"not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
         {"binary garbage", std::string("bplist00\xff\x00\x13", 11)},
         {"empty", ""},
+        // libplist would parse this and then overflow the stack freeing it.
+        {"nested 300000 deep", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>" +
+                                   [] {
+                                       std::string deep;
+                                       for (int i = 0; i < 300000; ++i) deep += "<array>";
+                                       for (int i = 0; i < 300000; ++i) deep += "</array>";
+                                       return deep;
+                                   }() +
+                                   "</dict></plist>"},
+        {"mismatched tags", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key></array></dict></plist>"},
     };
     for (const auto& [name, contents] : kDamaged) {
         SCOPED_TRACE(name);
