@@ -83,6 +83,14 @@ TEST_F(KeychainStoreTest, DamagedFileOrItemsReadAsAbsent) {
     EXPECT_EQ(store.dataForKey("Watermarks"), (Data{1, 2, 3}));
 }
 
+TEST_F(KeychainStoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    std::filesystem::create_directories(file / "inside"); // there, but not a file that can be read
+    KeychainStore store(file);
+    EXPECT_FALSE(store.has("Watermarks"));
+    EXPECT_FALSE(store.setValue(Value("1"), "TermsAndPrivacyAcceptedVersion").ok());
+    EXPECT_TRUE(std::filesystem::exists(file / "inside"));
+}
+
 TEST_F(KeychainStoreTest, SafeFromSeveralThreads) {
     KeychainStore store(file);
     std::vector<std::thread> threads;

@@ -143,6 +143,26 @@ TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndTheSuiteStartsEmpty) {
     }
 }
 
+TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    std::filesystem::create_directories(file / "inside"); // there, but not a file that can be read
+    UserDefaults defaults(file);
+    defaults.setInteger(1, "count");
+    EXPECT_FALSE(defaults.synchronize().ok());
+    EXPECT_TRUE(std::filesystem::exists(file / "inside"));
+
+    // Once it can be read, the change made meanwhile joins what the file holds.
+    std::filesystem::remove_all(file);
+    UserDefaults other(file);
+    other.setInteger(9, "kept");
+    ASSERT_TRUE(other.synchronize().ok());
+    ASSERT_TRUE(defaults.synchronize().ok());
+    UserDefaults reread(file);
+    EXPECT_EQ(reread.integerForKey("kept"), 9);
+    EXPECT_EQ(reread.integerForKey("count"), 1);
+}
+
 TEST(UserDefaultsTest, SynchronizeReadsWhatAnotherProcessWrote) {
     TempDir folder;
     const auto file = folder.path() / "group.plist";
