@@ -65,6 +65,8 @@ int maxRadius(const std::vector<Pass>& passes) {
 // src[(pad + i) * step + j]; pad elements of zeros lie before and after (at least radius + 1).
 // Output goes to dst with the same layout. Inner loop runs over j, which is contiguous, so the
 // compiler vectorises it.
+// Built for AVX2 too where the processor has it (32-bit multiplies in 8 lanes).
+__attribute__((target_clones("avx2", "default")))
 void runPass(const Pass& p, const uint8_t* src, uint8_t* dst, int count, int pad, int step, int lines,
              uint32_t* sums) {
     const int r = p.radius;
@@ -101,24 +103,48 @@ void runPass(const Pass& p, const uint8_t* src, uint8_t* dst, int count, int pad
     }
 }
 
-// Horizontal passes, one row at a time: the row is spread into a transposed scratch layout where
-// "lines" are the bpp channels, so the same pass code runs along x.
+// Horizontal passes over groups of rows: the pixels of `group` rows are interleaved into a scratch
+// block, pixel x of every row side by side, so the same vectorised pass runs along x with 64 bytes
+// per step instead of one pixel's few channels.
 void blurRows(uint8_t* data, int width, int height, int stride, int bpp, const std::vector<Pass>& passes) {
     const int pad = maxRadius(passes) + 1;
-    parallelFor(0, height, 16, [&](int y0, int y1) {
-        const size_t len = static_cast<size_t>(width + 2 * pad) * bpp;
+    const int group = 64 / bpp;
+    const int groups = (height + group - 1) / group;
+    parallelFor(0, groups, 1, [&](int g0, int g1) {
+        const int step = group * bpp;
+        const size_t len = size_t(width + 2 * pad) * step;
         std::vector<uint8_t> a(len, 0), b(len, 0);
-        uint32_t sums[4];
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* row = data + static_cast<size_t>(y) * stride;
-            std::memcpy(a.data() + static_cast<size_t>(pad) * bpp, row, static_cast<size_t>(width) * bpp);
+        std::vector<uint32_t> sums(step);
+        for (int g = g0; g < g1; ++g) {
+            const int y0 = g * group;
+            const int rows = std::min(group, height - y0);
+            const int lines = rows * bpp;
+            for (int r = 0; r < rows; ++r) {
+                const uint8_t* row = data + size_t(y0 + r) * stride;
+                uint8_t* dst = a.data() + size_t(pad) * step + r * bpp;
+                if (bpp == 4) {
+                    for (int x = 0; x < width; ++x) std::memcpy(dst + size_t(x) * step, row + size_t(x) * 4, 4);
+                } else {
+                    for (int x = 0; x < width; ++x) dst[size_t(x) * step] = row[x];
+                }
+            }
             uint8_t* src = a.data();
             uint8_t* dst = b.data();
             for (const Pass& p : passes) {
-                runPass(p, src, dst, width, pad, bpp, bpp, sums);
+                runPass(p, src, dst, width, pad, step, lines, sums.data());
                 std::swap(src, dst);
             }
-            std::memcpy(row, src + static_cast<size_t>(pad) * bpp, static_cast<size_t>(width) * bpp);
+            for (int r = 0; r < rows; ++r) {
+                uint8_t* row = data + size_t(y0 + r) * stride;
+                const uint8_t* from = src + size_t(pad) * step + r * bpp;
+                if (bpp == 4) {
+                    for (int x = 0; x < width; ++x) std::memcpy(row + size_t(x) * 4, from + size_t(x) * step, 4);
+                } else {
+                    for (int x = 0; x < width; ++x) row[x] = from[size_t(x) * step];
+                }
+            }
+            // Passes write only between the pads, which therefore stay zero for the next group; a
+            // short last group leaves stale lanes beyond `lines`, which nothing reads.
         }
     });
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace gfx {
 
@@ -41,6 +42,20 @@ int cairoOperator(BlendMode mode) {
     }
     return CAIRO_OPERATOR_OVER;
 }
+
+namespace {
+Path rectPath(const Rect& r) {
+    Path p;
+    p.addRect(r);
+    return p;
+}
+
+Path ellipsePath(const Rect& r) {
+    Path p;
+    p.addEllipse(r);
+    return p;
+}
+} // namespace
 
 core::Result<std::unique_ptr<Context>> Context::create(Size size, double scale, Opaque opaque) {
     if (!(scale > 0) || !std::isfinite(scale)) return core::platformError(1, "Context scale must be positive");
@@ -185,11 +200,7 @@ void Context::quadCurveTo(Point control, Point end) {
 
 void Context::closePath() { cairo_close_path(m_cr); }
 
-void Context::addRect(const Rect& r) {
-    Path p;
-    p.addRect(r);
-    p.appendTo(m_cr);
-}
+void Context::addRect(const Rect& r) { rectPath(r).appendTo(m_cr); }
 
 void Context::addRoundedRect(const Rect& r, const CornerRadii& radii) {
     Path p;
@@ -197,33 +208,18 @@ void Context::addRoundedRect(const Rect& r, const CornerRadii& radii) {
     p.appendTo(m_cr);
 }
 
-void Context::addEllipse(const Rect& r) {
-    Path p;
-    p.addEllipse(r);
-    p.appendTo(m_cr);
-}
+void Context::addEllipse(const Rect& r) { ellipsePath(r).appendTo(m_cr); }
 
 void Context::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) {
     Path p;
-    if (cairo_has_current_point(m_cr)) {
+    const bool open = cairo_has_current_point(m_cr);
+    if (open) {
         double x, y;
         cairo_get_current_point(m_cr, &x, &y);
-        p.moveTo({x, y}); // joins the arc with a line, then is dropped below
+        p.moveTo({x, y}); // so the arc is joined by a line; this move itself is not replayed
     }
     p.addArc(center, radius, startAngle, endAngle, clockwise);
-    const auto& e = p.elements();
-    for (size_t i = cairo_has_current_point(m_cr) ? 1 : 0; i < e.size(); ++i) {
-        const auto& el = e[i];
-        switch (el.verb) {
-        case Path::Verb::Move: cairo_move_to(m_cr, el.points[0].x, el.points[0].y); break;
-        case Path::Verb::Line: cairo_line_to(m_cr, el.points[0].x, el.points[0].y); break;
-        case Path::Verb::Curve:
-            cairo_curve_to(m_cr, el.points[0].x, el.points[0].y, el.points[1].x, el.points[1].y, el.points[2].x,
-                           el.points[2].y);
-            break;
-        case Path::Verb::Close: cairo_close_path(m_cr); break;
-        }
-    }
+    p.appendTo(m_cr, open ? 1 : 0);
 }
 
 void Context::addPath(const Path& path) { path.appendTo(m_cr); }
@@ -258,43 +254,23 @@ void Context::clip(FillRule rule) {
     cairo_clip(m_cr);
 }
 
-void Context::fillRect(const Rect& r) {
+void Context::replacePath(const Path& path) {
     cairo_new_path(m_cr);
-    addRect(r);
-    fillPath();
+    path.appendTo(m_cr);
 }
 
-void Context::strokeRect(const Rect& r) {
-    cairo_new_path(m_cr);
-    addRect(r);
-    strokePath();
-}
-
-void Context::fillEllipse(const Rect& r) {
-    cairo_new_path(m_cr);
-    addEllipse(r);
-    fillPath();
-}
-
-void Context::strokeEllipse(const Rect& r) {
-    cairo_new_path(m_cr);
-    addEllipse(r);
-    strokePath();
-}
+void Context::fillRect(const Rect& r) { replacePath(rectPath(r)); fillPath(); }
+void Context::strokeRect(const Rect& r) { replacePath(rectPath(r)); strokePath(); }
+void Context::fillEllipse(const Rect& r) { replacePath(ellipsePath(r)); fillPath(); }
+void Context::strokeEllipse(const Rect& r) { replacePath(ellipsePath(r)); strokePath(); }
+void Context::clipToRect(const Rect& r) { replacePath(rectPath(r)); cairo_clip(m_cr); }
 
 void Context::clearRect(const Rect& r) {
     cairo_save(m_cr);
-    cairo_new_path(m_cr);
-    addRect(r);
+    replacePath(rectPath(r));
     cairo_set_operator(m_cr, CAIRO_OPERATOR_CLEAR);
     cairo_fill(m_cr);
     cairo_restore(m_cr);
-}
-
-void Context::clipToRect(const Rect& r) {
-    cairo_new_path(m_cr);
-    addRect(r);
-    cairo_clip(m_cr);
 }
 
 Rect Context::clipBoundingBox() const {
@@ -309,9 +285,19 @@ void Context::paintSource() {
 }
 
 void Context::fillClip() {
-    cairo_path_t* path = cairo_copy_path(m_cr);
     applyFillSource();
-    cairo_paint(m_cr);
+    cairo_paint(m_cr); // painting leaves the current path alone
+}
+
+void Context::paintPattern(cairo_pattern_t* pattern, const std::function<void()>& clipFirst) {
+    // The extra clip builds paths of its own; the caller's current path is put back afterwards.
+    cairo_path_t* path = cairo_copy_path(m_cr);
+    cairo_save(m_cr);
+    if (clipFirst) clipFirst();
+    cairo_set_source(m_cr, pattern);
+    paintSource();
+    cairo_restore(m_cr);
+    cairo_pattern_destroy(pattern);
     cairo_new_path(m_cr);
     cairo_append_path(m_cr, path);
     cairo_path_destroy(path);
@@ -345,51 +331,37 @@ void clipHalfPlane(cairo_t* cr, Point at, Point dir, bool keepForward) {
 
 void Context::drawLinearGradient(const Gradient& g, Point start, Point end, GradientExtend extend) {
     if (g.stops().empty()) return;
-    cairo_path_t* path = cairo_copy_path(m_cr);
-    cairo_save(m_cr);
     cairo_pattern_t* p = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
     addStops(p, g);
     cairo_pattern_set_extend(p, extend == GradientExtend::None ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
-    Point dir = end - start;
-    if (extend == GradientExtend::AfterEnd) clipHalfPlane(m_cr, start, dir, true);
-    if (extend == GradientExtend::BeforeStart) clipHalfPlane(m_cr, end, dir, false);
-    cairo_set_source(m_cr, p);
-    paintSource();
-    cairo_pattern_destroy(p);
-    cairo_restore(m_cr);
-    cairo_new_path(m_cr);
-    cairo_append_path(m_cr, path);
-    cairo_path_destroy(path);
+    const Point dir = end - start;
+    paintPattern(p, [&] {
+        if (extend == GradientExtend::AfterEnd) clipHalfPlane(m_cr, start, dir, true);
+        if (extend == GradientExtend::BeforeStart) clipHalfPlane(m_cr, end, dir, false);
+    });
 }
 
 void Context::drawRadialGradient(const Gradient& g, Point c0, double r0, Point c1, double r1,
                                  GradientExtend extend) {
     if (g.stops().empty()) return;
-    cairo_path_t* path = cairo_copy_path(m_cr);
-    cairo_save(m_cr);
     cairo_pattern_t* p = cairo_pattern_create_radial(c0.x, c0.y, std::max(0.0, r0), c1.x, c1.y, std::max(0.0, r1));
     addStops(p, g);
     cairo_pattern_set_extend(p, extend == GradientExtend::None ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
     // One-sided extension: outside the start circle only (AfterEnd) or inside the end circle only
     // (BeforeStart), which is exact for the usual nested circles.
-    if (extend == GradientExtend::AfterEnd && r0 > 0) {
-        cairo_new_path(m_cr);
-        cairo_rectangle(m_cr, -1e6, -1e6, 2e6, 2e6);
-        cairo_arc_negative(m_cr, c0.x, c0.y, r0, 0, -2 * M_PI);
-        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_clip(m_cr);
-    } else if (extend == GradientExtend::BeforeStart) {
-        cairo_new_path(m_cr);
-        cairo_arc(m_cr, c1.x, c1.y, std::max(0.0, r1), 0, 2 * M_PI);
-        cairo_clip(m_cr);
-    }
-    cairo_set_source(m_cr, p);
-    paintSource();
-    cairo_pattern_destroy(p);
-    cairo_restore(m_cr);
-    cairo_new_path(m_cr);
-    cairo_append_path(m_cr, path);
-    cairo_path_destroy(path);
+    paintPattern(p, [&] {
+        if (extend == GradientExtend::AfterEnd && r0 > 0) {
+            cairo_new_path(m_cr);
+            cairo_rectangle(m_cr, -1e6, -1e6, 2e6, 2e6);
+            cairo_arc_negative(m_cr, c0.x, c0.y, r0, 0, -2 * M_PI);
+            cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_clip(m_cr);
+        } else if (extend == GradientExtend::BeforeStart) {
+            cairo_new_path(m_cr);
+            cairo_arc(m_cr, c1.x, c1.y, std::max(0.0, r1), 0, 2 * M_PI);
+            cairo_clip(m_cr);
+        }
+    });
 }
 
 namespace {
@@ -419,12 +391,10 @@ cairo_matrix_t orientationMatrix(const Image& image, const Rect& r) {
 } // namespace
 
 void Context::drawImage(const Image& image, const Rect& rect) {
-    Rect r = rect.standardized();
+    const Rect r = rect.standardized();
     if (r.isEmpty()) return;
-    cairo_path_t* path = cairo_copy_path(m_cr);
-    cairo_save(m_cr);
     cairo_pattern_t* p = cairo_pattern_create_for_surface(image.surface());
-    cairo_matrix_t m = orientationMatrix(image, r);
+    const cairo_matrix_t m = orientationMatrix(image, r);
     cairo_pattern_set_matrix(p, &m);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_filter_t filter = CAIRO_FILTER_GOOD;
@@ -435,16 +405,11 @@ void Context::drawImage(const Image& image, const Rect& rect) {
     case InterpolationQuality::High: filter = CAIRO_FILTER_BEST; break;
     }
     cairo_pattern_set_filter(p, filter);
-    cairo_new_path(m_cr);
-    cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
-    cairo_clip(m_cr);
-    cairo_set_source(m_cr, p);
-    paintSource();
-    cairo_pattern_destroy(p);
-    cairo_restore(m_cr);
-    cairo_new_path(m_cr);
-    cairo_append_path(m_cr, path);
-    cairo_path_destroy(path);
+    paintPattern(p, [&] {
+        cairo_new_path(m_cr);
+        cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
+        cairo_clip(m_cr);
+    });
 }
 
 } // namespace gfx

@@ -16,10 +16,12 @@
 #include "platform/gfx/Gradient.h"
 #include "platform/gfx/Path.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace gfx {
 
@@ -125,6 +127,9 @@ public:
 private:
     Context(ImagePtr target, cairo_t* cr, Size size, double scale, bool opaque);
     void paintSource();
+    void replacePath(const Path& path);
+    // Paints the pattern (and releases it) at the global alpha, inside `clipFirst`'s extra clip.
+    void paintPattern(cairo_pattern_t* pattern, const std::function<void()>& clipFirst);
 
     struct State {
         Color fill = Color::black();

@@ -1,6 +1,7 @@
 #include "platform/gfx/ImageDecoder.h"
 
 #include "platform/gfx/ImageOps.h"
+#include "platform/gfx/JpegError.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -68,17 +69,8 @@ core::Result<ImagePtr> fitToMaxPixelSize(ImagePtr image, int maxPixelSize) {
 
 // ---- JPEG ----
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpegFail(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    longjmp(err->jump, 1);
-}
+using jpeg_detail::JpegError;
+using jpeg_detail::jpegFail;
 
 void jpegMessage(j_common_ptr cinfo, int level) {
     // A file that ends early decodes as grey: treat it as damaged instead of showing half a photo.

@@ -1,6 +1,7 @@
 #include "platform/gfx/ImageEncoder.h"
 
 #include "platform/gfx/ImageOps.h"
+#include "platform/gfx/JpegError.h"
 #include "platform/gfx/Parallel.h"
 
 #include <jpeglib.h>
@@ -13,6 +14,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace gfx {
 
@@ -61,47 +63,54 @@ void toStraightRow(const uint32_t* src, uint8_t* dst, int width, bool alpha) {
     }
 }
 
-inline uint8_t paeth(int a, int b, int c) {
-    int p = a + b - c;
-    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return uint8_t(a);
-    return pb <= pc ? uint8_t(b) : uint8_t(c);
+inline int paethPredictor(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
-inline uint32_t cost(const uint8_t* row, size_t n) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < n; ++i) sum += uint32_t(std::abs(int(int8_t(row[i]))));
-    return sum;
-}
+inline uint32_t magnitude(int residual) { return uint32_t(std::abs(int(int8_t(uint8_t(residual))))); }
 
-// Filters one row with each of the five PNG filters and keeps the one whose residuals have the
-// smallest sum of absolute values (the usual adaptive heuristic). `out` gets the filter byte first.
-void filterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8_t* out, uint8_t* scratch) {
-    uint8_t* sub = scratch;
-    uint8_t* up = scratch + n;
-    uint8_t* avg = scratch + 2 * n;
-    uint8_t* pae = scratch + 3 * n;
+// Filters one row with the PNG filter whose residuals have the smallest sum of absolute values (the
+// usual adaptive heuristic). The five costs are summed in one pass without storing any candidate;
+// only the winner is written. `out` gets the filter byte first. The first pixel has no left
+// neighbour, so it is handled apart from the loop the compiler vectorises.
+__attribute__((target_clones("avx2", "default")))
+void filterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8_t* out) {
+    uint32_t cost[5] = {0, 0, 0, 0, 0};
     for (int i = 0; i < bpp; ++i) {
-        sub[i] = cur[i];
-        up[i] = uint8_t(cur[i] - prev[i]);
-        avg[i] = uint8_t(cur[i] - (prev[i] >> 1));
-        pae[i] = uint8_t(cur[i] - prev[i]); // Paeth with a = c = 0 predicts b
+        const int x = cur[i], b = prev[i];
+        cost[0] += magnitude(x);
+        cost[1] += magnitude(x);
+        cost[2] += magnitude(x - b);
+        cost[3] += magnitude(x - (b >> 1));
+        cost[4] += magnitude(x - b);
     }
+    uint32_t none = 0, sub = 0, up = 0, avg = 0, pae = 0;
     for (size_t i = bpp; i < n; ++i) {
-        sub[i] = uint8_t(cur[i] - cur[i - bpp]);
-        up[i] = uint8_t(cur[i] - prev[i]);
-        avg[i] = uint8_t(cur[i] - ((cur[i - bpp] + prev[i]) >> 1));
-        pae[i] = uint8_t(cur[i] - paeth(cur[i - bpp], prev[i], prev[i - bpp]));
+        const int x = cur[i], a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+        none += magnitude(x);
+        sub += magnitude(x - a);
+        up += magnitude(x - b);
+        avg += magnitude(x - ((a + b) >> 1));
+        pae += magnitude(x - paethPredictor(a, b, c));
     }
-    const uint8_t* candidates[5] = {cur, sub, up, avg, pae};
-    uint32_t best = cost(cur, n);
+    cost[0] += none; cost[1] += sub; cost[2] += up; cost[3] += avg; cost[4] += pae;
     int choice = 0;
-    for (int f = 1; f < 5; ++f) {
-        uint32_t c = cost(candidates[f], n);
-        if (c < best) { best = c; choice = f; }
-    }
+    for (int f = 1; f < 5; ++f)
+        if (cost[f] < cost[choice]) choice = f;
     out[0] = uint8_t(choice);
-    std::memcpy(out + 1, candidates[choice], n);
+    uint8_t* o = out + 1;
+    auto apply = [&](auto predict) {
+        for (int i = 0; i < bpp; ++i) o[i] = uint8_t(cur[i] - predict(0, prev[i], 0));
+        for (size_t i = bpp; i < n; ++i) o[i] = uint8_t(cur[i] - predict(cur[i - bpp], prev[i], prev[i - bpp]));
+    };
+    switch (choice) {
+    case 0: std::memcpy(o, cur, n); break;
+    case 1: apply([](int a, int, int) { return a; }); break;
+    case 2: apply([](int, int b, int) { return b; }); break;
+    case 3: apply([](int a, int b, int) { return (a + b) >> 1; }); break;
+    default: apply(paethPredictor); break;
+    }
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
@@ -117,61 +126,114 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
     put32(out, uint32_t(libdeflate_crc32(0, out.data() + start, size + 4)));
 }
 
-// Deflates `data` as one zlib stream made of independent slices compressed in parallel. Each slice
-// is primed with the 32 KiB before it and ends on a byte boundary (a sync flush), so the slices
-// simply concatenate; the stream is the same format a single deflate call would give.
-core::Result<std::vector<uint8_t>> zlibParallel(const std::vector<uint8_t>& data, int level, int threads) {
-    const size_t sliceSize = 1u << 20;
-    const size_t slices = std::max<size_t>(1, (data.size() + sliceSize - 1) / sliceSize);
-    std::vector<std::vector<uint8_t>> parts(slices);
-    std::vector<int> failed(slices, 0);
-    auto compressSlice = [&](size_t i) {
-        const size_t from = i * sliceSize, to = std::min(data.size(), from + sliceSize);
-        z_stream z{};
-        if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, level == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED) != Z_OK) {
-            failed[i] = 1;
-            return;
-        }
-        if (i > 0) {
-            const size_t dict = std::min<size_t>(32768, from);
-            deflateSetDictionary(&z, data.data() + from - dict, uInt(dict));
-        }
-        std::vector<uint8_t>& out = parts[i];
-        out.resize(deflateBound(&z, uLong(to - from)) + 16);
-        z.next_in = const_cast<Bytef*>(data.data() + from);
-        z.avail_in = uInt(to - from);
-        z.next_out = out.data();
-        z.avail_out = uInt(out.size());
-        const int flush = i + 1 == slices ? Z_FINISH : Z_SYNC_FLUSH;
-        int rc = deflate(&z, flush);
-        if ((flush == Z_FINISH && rc != Z_STREAM_END) || (flush != Z_FINISH && rc != Z_OK) || z.avail_in != 0)
-            failed[i] = 1;
-        out.resize(out.size() - z.avail_out);
-        deflateEnd(&z);
-    };
-    if (threads == 1) {
-        for (size_t i = 0; i < slices; ++i) compressSlice(i);
-    } else {
-        parallelFor(0, int(slices), 1, [&](int a, int b) {
-            for (int i = a; i < b; ++i) compressSlice(size_t(i));
-        });
+// Order-0 entropy of filtered bytes, in bits per byte. Filtered photographs (sensor noise, fine
+// texture) sit near 4 and above; flat colour, gradients and type stay below 2.5.
+double residualEntropy(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    uint32_t histogram[256] = {};
+    for (size_t i = 0; i < size; ++i) ++histogram[data[i]];
+    double bits = 0;
+    for (uint32_t count : histogram) {
+        if (!count) continue;
+        const double p = double(count) / double(size);
+        bits -= p * std::log2(p);
     }
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
-        return core::platformError(3, "PNG compression failed");
-    std::vector<uint8_t> stream;
-    size_t total = 6;
-    for (const auto& p : parts) total += p.size();
-    stream.reserve(total);
-    // zlib header: deflate with a 32 KiB window, the level hint, and the check bits.
-    const uint8_t cmf = 0x78;
-    const int flevel = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
-    uint8_t flg = uint8_t(flevel << 6);
-    flg = uint8_t(flg + (31 - (cmf * 256 + flg) % 31) % 31);
-    stream.push_back(cmf);
-    stream.push_back(flg);
-    for (const auto& p : parts) stream.insert(stream.end(), p.begin(), p.end());
-    put32(stream, uint32_t(libdeflate_adler32(1, data.data(), data.size())));
-    return stream;
+    return bits;
+}
+
+// Above this entropy the string matcher finds almost nothing worth its time: in filtered photo
+// data the only repeats are runs, so run-length matching (zlib's RLE strategy) is several times
+// faster than level 6 and no larger. Below it (graphics, text, flat colour) full matching pays off
+// many times over. Levels 7-9 always use full matching.
+constexpr double kPhotographicEntropy = 3.0;
+
+// One slice of the zlib stream: a band of rows, filtered and deflated on one thread.
+struct Slice {
+    int firstRow = 0;
+    int endRow = 0;
+    std::unique_ptr<uint8_t[]> deflated; // written before read: never zero-filled
+    size_t deflatedSize = 0;
+    uint32_t adler = 1;  // of the slice's filtered bytes
+    size_t filteredSize = 0;
+    bool failed = false;
+};
+
+class PngRowFilter {
+public:
+    PngRowFilter(const Image& image, bool alpha, int level)
+        : m_image(image), m_alpha(alpha), m_level(level), m_bpp(alpha ? 4 : 3),
+          m_rowBytes(size_t(image.pixelWidth()) * m_bpp) {}
+
+    size_t rowBytes() const { return m_rowBytes; }
+
+    // Rows [from, to) filtered into `out` (each row prefixed by its filter byte).
+    void filterRows(int from, int to, uint8_t* out, std::vector<uint8_t>& prev, std::vector<uint8_t>& cur) const {
+        prev.assign(m_rowBytes, 0);
+        cur.resize(m_rowBytes);
+        if (from > 0) toStraightRow(m_image.row(from - 1), prev.data(), m_image.pixelWidth(), m_alpha);
+        for (int y = from; y < to; ++y, out += m_rowBytes + 1) {
+            toStraightRow(m_image.row(y), cur.data(), m_image.pixelWidth(), m_alpha);
+            if (m_level == 0) {
+                out[0] = 0;
+                std::memcpy(out + 1, cur.data(), m_rowBytes);
+            } else {
+                filterRow(cur.data(), prev.data(), m_rowBytes, m_bpp, out);
+            }
+            std::swap(prev, cur);
+        }
+    }
+
+private:
+    const Image& m_image;
+    bool m_alpha;
+    int m_level;
+    int m_bpp;
+    size_t m_rowBytes;
+};
+
+// Filters and deflates one slice. It is primed with the filtered rows just before it (up to the
+// 32 KiB window, re-filtered here) and ends on a byte boundary with a sync flush, so the slices
+// simply concatenate into one ordinary zlib stream.
+void compressSlice(const PngRowFilter& filter, Slice& slice, bool last, int level) {
+    // Scratch kept per thread across calls: the slices are half a megabyte and touching fresh
+    // pages for each would cost more than the filtering.
+    thread_local std::vector<uint8_t> scratch, prev, cur;
+    const size_t stride = filter.rowBytes() + 1;
+    const int primeRows = std::min(slice.firstRow, int((32768 + stride - 1) / stride));
+    const int from = slice.firstRow - primeRows;
+    const size_t total = size_t(slice.endRow - from) * stride;
+    if (scratch.size() < total) scratch.resize(total);
+    filter.filterRows(from, slice.endRow, scratch.data(), prev, cur);
+    const uint8_t* data = scratch.data() + size_t(primeRows) * stride;
+    const size_t size = size_t(slice.endRow - slice.firstRow) * stride;
+    slice.filteredSize = size;
+    slice.adler = uint32_t(libdeflate_adler32(1, data, size));
+
+    int sliceLevel = level, strategy = level == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+    if (level >= 1 && level <= 6 && residualEntropy(data, size) > kPhotographicEntropy) {
+        sliceLevel = 1;
+        strategy = Z_RLE;
+    }
+    z_stream z{};
+    if (deflateInit2(&z, sliceLevel, Z_DEFLATED, -15, 9, strategy) != Z_OK) {
+        slice.failed = true;
+        return;
+    }
+    if (primeRows > 0) {
+        const size_t dict = std::min<size_t>(32768, size_t(primeRows) * stride);
+        deflateSetDictionary(&z, data - dict, uInt(dict));
+    }
+    const size_t bound = deflateBound(&z, uLong(size)) + 16;
+    slice.deflated = std::make_unique_for_overwrite<uint8_t[]>(bound);
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = uInt(size);
+    z.next_out = slice.deflated.get();
+    z.avail_out = uInt(bound);
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    const int rc = deflate(&z, flush);
+    slice.failed = (last ? rc != Z_STREAM_END : rc != Z_OK) || z.avail_in != 0;
+    slice.deflatedSize = bound - z.avail_out;
+    deflateEnd(&z);
 }
 
 } // namespace
@@ -182,70 +244,65 @@ core::Result<std::vector<uint8_t>> encodePNG(const Image& source, const PngOptio
     const Image& image = **upright;
     const int width = image.pixelWidth(), height = image.pixelHeight();
     const bool alpha = !image.isOpaque();
-    const int bpp = alpha ? 4 : 3;
-    const size_t rowBytes = size_t(width) * bpp;
     const int level = std::clamp(options.compressionLevel, 0, 9);
+    const PngRowFilter filter(image, alpha, level);
 
-    // Filtered rows, each prefixed by its filter byte. Rows are filtered against the previous
-    // unfiltered row, so bands of rows are independent once that row is known.
-    std::vector<uint8_t> filtered;
-    try {
-        filtered.resize((rowBytes + 1) * size_t(height));
-    } catch (const std::bad_alloc&) {
-        return core::platformError(2, "Out of memory for the PNG data");
+    // Bands of about 512 KiB of filtered data each: enough to amortise the 32 KiB priming, small
+    // enough that a busy core holding one slice does not keep the others waiting long.
+    const size_t stride = filter.rowBytes() + 1;
+    const int rowsPerSlice = int(std::max<size_t>(1, (size_t(1) << 19) / stride));
+    std::vector<Slice> slices;
+    for (int y = 0; y < height; y += rowsPerSlice) {
+        Slice& slice = slices.emplace_back();
+        slice.firstRow = y;
+        slice.endRow = std::min(height, y + rowsPerSlice);
     }
-    parallelFor(0, height, 32, [&](int y0, int y1) {
-        std::vector<uint8_t> prev(rowBytes, 0), cur(rowBytes), scratch(rowBytes * 4);
-        if (y0 > 0) toStraightRow(image.row(y0 - 1), prev.data(), width, alpha);
-        for (int y = y0; y < y1; ++y) {
-            toStraightRow(image.row(y), cur.data(), width, alpha);
-            uint8_t* out = filtered.data() + size_t(y) * (rowBytes + 1);
-            if (level == 0) {
-                out[0] = 0;
-                std::memcpy(out + 1, cur.data(), rowBytes);
-            } else {
-                filterRow(cur.data(), prev.data(), rowBytes, bpp, out, scratch.data());
-            }
-            std::swap(prev, cur);
-        }
-    });
-    auto stream = zlibParallel(filtered, level, options.threads);
-    if (!stream) return stream.error();
+    auto run = [&](int a, int b) {
+        for (int i = a; i < b; ++i) compressSlice(filter, slices[size_t(i)], size_t(i) + 1 == slices.size(), level);
+    };
+    if (options.threads == 1) run(0, int(slices.size()));
+    else parallelFor(0, int(slices.size()), 1, run);
+
+    uint32_t adler = 1;
+    size_t total = 0;
+    for (const Slice& s : slices) {
+        if (s.failed) return core::platformError(3, "PNG compression failed");
+        adler = uint32_t(adler32_combine(adler, s.adler, z_off_t(s.filteredSize)));
+        total += s.deflatedSize;
+    }
 
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    png.reserve(stream->size() + 1024);
-    uint8_t ihdr[13] = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                        uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                        8, uint8_t(alpha ? 6 : 2), 0, 0, 0};
+    png.reserve(total + slices.size() * 12 + 128);
+    const uint8_t ihdr[13] = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                              uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
+                              8, uint8_t(alpha ? 6 : 2), 0, 0, 0};
     putChunk(png, "IHDR", ihdr, sizeof ihdr);
     if (options.dotsPerInch > 0 && std::isfinite(options.dotsPerInch)) {
         const uint32_t ppm = uint32_t(std::lround(std::min(options.dotsPerInch / 0.0254, 4e9)));
-        uint8_t phys[9] = {uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm),
-                           uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm), 1};
+        const uint8_t phys[9] = {uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm),
+                                 uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm), 1};
         putChunk(png, "pHYs", phys, sizeof phys);
     }
-    const size_t idatMax = 1u << 20;
-    for (size_t off = 0; off < stream->size(); off += idatMax)
-        putChunk(png, "IDAT", stream->data() + off, std::min(idatMax, stream->size() - off));
+    // zlib header (deflate, 32 KiB window, the level hint, check bits) in an IDAT of its own, one IDAT
+    // per slice, and the Adler-32 of all filtered bytes last: IDAT boundaries carry no meaning.
+    const uint8_t cmf = 0x78;
+    const int flevel = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+    uint8_t flg = uint8_t(flevel << 6);
+    flg = uint8_t(flg + (31 - (cmf * 256 + flg) % 31) % 31);
+    const uint8_t header[2] = {cmf, flg};
+    putChunk(png, "IDAT", header, 2);
+    for (const Slice& s : slices)
+        if (s.deflatedSize) putChunk(png, "IDAT", s.deflated.get(), s.deflatedSize);
+    const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+    putChunk(png, "IDAT", trailer, 4);
     putChunk(png, "IEND", nullptr, 0);
     return png;
 }
 
 // ---- JPEG ----
 
-namespace {
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpegFail(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    longjmp(err->jump, 1);
-}
-} // namespace
+using jpeg_detail::JpegError;
+using jpeg_detail::jpegFail;
 
 core::Result<std::vector<uint8_t>> encodeJPEG(const Image& source, const JpegOptions& options) {
     auto upright = uprightImage(source);

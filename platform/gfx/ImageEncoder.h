@@ -1,7 +1,9 @@
 #pragma once
 // Encoding images as PNG and JPEG. An image whose orientation is not Up is written upright.
-// PNG encoding is tuned for speed at a size close to zlib's default: rows are filtered with the
-// usual adaptive choice and the stream is compressed in independent slices on several cores.
+// PNG encoding is tuned for speed at the size zlib's default gives: rows get the usual adaptive
+// filter choice, the stream is compressed in 512 KiB slices on several cores (each primed with the
+// 32 KiB before it, so the result is one ordinary zlib stream), and slices that look photographic
+// use run-length matching, which is as small there and several times faster.
 
 #include "platform/core/Error.h"
 #include "platform/gfx/Image.h"
@@ -14,9 +16,10 @@ namespace gfx {
 struct PngOptions {
     // Written as the pHYs chunk when positive.
     double dotsPerInch = 0;
-    // 0 (none) .. 9 (smallest); 6 is close to zlib's default in size.
+    // zlib's levels: 0 stores, 1..9 trade time for size; photographic slices at 1..6 use
+    // run-length matching (see above).
     int compressionLevel = 6;
-    // 0 picks the number of cores.
+    // 1 keeps the work on the calling thread; anything else shares it with the worker pool.
     int threads = 0;
 };
 

@@ -10,14 +10,25 @@
 
 namespace gfx {
 
-int parallelism() { return static_cast<int>(core::WorkerPool::shared().threadCount()) + 1; }
+namespace {
+std::atomic<int> g_limit{0};
+} // namespace
+
+int parallelism() {
+    int all = static_cast<int>(core::WorkerPool::shared().threadCount()) + 1;
+    int limit = g_limit.load();
+    return limit > 0 ? std::min(limit, all) : all;
+}
+
+void setParallelismLimit(int threads) { g_limit.store(std::max(0, threads)); }
 
 void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body) {
     if (end <= begin) return;
     grain = std::max(1, grain);
     int total = end - begin;
     int maxChunks = (total + grain - 1) / grain;
-    int chunks = std::min(maxChunks, parallelism() * 4);
+    const int threads = parallelism();
+    int chunks = std::min(maxChunks, threads == 1 ? 1 : threads * 4);
     if (chunks <= 1) {
         body(begin, end);
         return;
@@ -50,7 +61,7 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
             }
         }
     };
-    int helpers = std::min(chunks - 1, parallelism() - 1);
+    int helpers = std::min(chunks - 1, threads - 1);
     for (int i = 0; i < helpers; ++i) core::WorkerPool::shared().submit([state, run] { run(*state); });
     run(*state);
     std::unique_lock lock(state->mutex);

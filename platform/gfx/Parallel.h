@@ -11,5 +11,8 @@ namespace gfx {
 void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body);
 // Threads a parallel loop may use (pool threads + the caller).
 int parallelism();
+// Caps the threads of every later parallel loop (0 lifts the cap); benchmarks use it to compare
+// with single-threaded references.
+void setParallelismLimit(int threads);
 
 } // namespace gfx

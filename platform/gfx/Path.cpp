@@ -161,8 +161,9 @@ Rect Path::controlBounds() const {
     return r;
 }
 
-void Path::appendTo(cairo_t* cr) const {
-    for (const Element& e : m_elements) {
+void Path::appendTo(cairo_t* cr, size_t first) const {
+    for (size_t i = first; i < m_elements.size(); ++i) {
+        const Element& e = m_elements[i];
         switch (e.verb) {
         case Verb::Move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
         case Verb::Line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;

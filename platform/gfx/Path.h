@@ -64,8 +64,8 @@ public:
     // Whether a point is inside the filled path.
     bool contains(Point p, FillRule rule = FillRule::Winding) const;
 
-    // Appends the path to the current Cairo path.
-    void appendTo(cairo_t* cr) const;
+    // Appends the path (from element `first` on) to the current Cairo path.
+    void appendTo(cairo_t* cr, size_t first = 0) const;
 
 private:
     std::vector<Element> m_elements;

@@ -124,8 +124,7 @@ const FontFace* FontRegistry::faceNamed(std::string_view name) {
 
     const FontFace* face = nullptr;
     auto table = fontTable();
-    auto entry = std::lower_bound(table.begin(), table.end(), name,
-                                  [](const FontTableEntry& e, std::string_view n) { return e.postScriptName < n; });
+    auto entry = std::find_if(table.begin(), table.end(), [&](const FontTableEntry& e) { return e.postScriptName == name; });
     if (entry != table.end() && entry->postScriptName == name) {
         auto opened = openFace(fontFilePath(*entry), 0, entry->slant, entry->source == FontSource::Npm);
         if (opened)
@@ -150,25 +149,19 @@ FontPtr FontRegistry::fontWithName(std::string_view postScriptName, double point
     return std::make_shared<const Font>(std::string(postScriptName), *face, pointSize);
 }
 
-FontPtr FontRegistry::systemFont(double pointSize) {
+FontPtr FontRegistry::fontForFile(std::string_view path, double pointSize) {
     const FontFace* face;
     {
         std::lock_guard guard(m_lock);
-        auto opened = openFace(std::filesystem::path(kSystemFontFile), 0, 0, false);
+        auto opened = openFace(std::filesystem::path(path), 0, 0, false);
         face = opened ? *opened : nullptr;
     }
     return face ? std::make_shared<const Font>(face->file().postScriptName(), *face, pointSize) : nullptr;
 }
 
-FontPtr FontRegistry::boldSystemFont(double pointSize) {
-    const FontFace* face;
-    {
-        std::lock_guard guard(m_lock);
-        auto opened = openFace(std::filesystem::path(kBoldSystemFontFile), 0, 0, false);
-        face = opened ? *opened : nullptr;
-    }
-    return face ? std::make_shared<const Font>(face->file().postScriptName(), *face, pointSize) : nullptr;
-}
+FontPtr FontRegistry::systemFont(double pointSize) { return fontForFile(kSystemFontFile, pointSize); }
+
+FontPtr FontRegistry::boldSystemFont(double pointSize) { return fontForFile(kBoldSystemFontFile, pointSize); }
 
 const FontFace* FontRegistry::fallbackFace(char32_t c) {
     std::lock_guard guard(m_lock);

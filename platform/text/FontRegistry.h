@@ -44,6 +44,7 @@ private:
     core::Result<const FontFace*> openFace(const std::filesystem::path& path, long index, double slant,
                                            bool withExtension);
     const FontFace* systemFace(std::string_view name);
+    FontPtr fontForFile(std::string_view path, double pointSize);
 
     std::mutex m_lock;
     FT_Library m_library = nullptr;

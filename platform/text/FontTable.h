@@ -25,7 +25,6 @@ struct FontTableEntry {
 // About 12 degrees, the usual slant of an oblique style.
 inline constexpr double kObliqueSlant = 0.2126;
 
-// Sorted by name in code-unit order.
 std::span<const FontTableEntry> fontTable();
 
 // The regular and bold faces of the interface ("system") font.

@@ -66,7 +66,9 @@ TEST(Drawing, LinearAndRadialGradients) {
         EXPECT_EQ(alphaAt(*img, 5, 1), c.alphaBefore) << int(c.extend);
         EXPECT_EQ(alphaAt(*img, 95, 1), c.alphaAfter) << int(c.extend);
         EXPECT_NEAR(channel(img->pixel(49, 1), 16), 0.495 * 255, 2); // halfway is mid grey
-        if (c.alphaAfter) EXPECT_EQ(img->pixel(95, 1), 0xffffffffu);
+        if (c.alphaAfter) {
+            EXPECT_EQ(img->pixel(95, 1), 0xffffffffu);
+        }
     }
 
     auto ctx = makeContext(100, 100);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <optional>
 
 #include "platform/gfx/Image.h"
@@ -196,4 +198,30 @@ TEST(Measure, SingleGlyphsDrawAndOutlineWhereTheirInkSays) {
         EXPECT_NEAR(pixels->top, ink.minY(), 1.0);
         EXPECT_NEAR(pixels->bottom, ink.maxY(), 1.0);
     }
+}
+
+TEST(Measure, MeasuringAndDrawingWorkFromSeveralThreads) {
+    // The upright and oblique League Gothic share one FreeType face, which Cairo uses while drawing.
+    const char* names[] = {"LeagueGothic-Regular", "LeagueGothic-Italic", "WorkSans-Light", "Kristi"};
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            auto f = FontRegistry::shared().fontWithName(names[t], 30 + t);
+            auto context = gfx::Context::create(gfx::Size(300, 60));
+            if (!f || !context) {
+                ++failures;
+                return;
+            }
+            for (int i = 0; i < 40; ++i) {
+                std::u16string text = u"Line " + std::u16string(1, char16_t(u'A' + i % 26)) + u" 5€ ŁÅ";
+                gfx::Rect ink = inkBounds(*f, text, i * 0.1);
+                drawText(**context, *f, text, gfx::Point{5, 45}, gfx::Color::black(), i * 0.1);
+                if (!(ink.size.width > 0))
+                    ++failures;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
 }

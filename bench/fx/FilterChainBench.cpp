@@ -1,0 +1,302 @@
+// The background photo's filter chain with every stage on (seven adjustments, a preset with all
+// its stages at 0.7 intensity, an overlay in the Overlay mode) on a 1600 x 1600 photo, against the
+// closest chain libvips can build, with a plain read-and-write pass over a float buffer as the
+// memory-bandwidth yardstick. Prints both times, their ratio and the bound.
+
+#include "platform/fx/Context.h"
+#include "platform/fx/Filter.h"
+#include "platform/gfx/Parallel.h"
+
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <vips/vips8>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 1600;
+constexpr double kAdjustBlur = 10, kPresetBlur = 5;
+
+// A photo-like picture: smooth colour fields, some detail and sensor noise; opaque.
+std::vector<uint32_t> photo(uint32_t seed) {
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide);
+    std::mt19937 random(seed);
+    std::normal_distribution<float> noise(0.0f, 4.0f);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float u = float(x) / kSide, v = float(y) / kSide;
+            auto channel = [&](float base) {
+                const float value = base + noise(random);
+                return uint32_t(std::clamp(value, 0.0f, 255.0f));
+            };
+            const uint32_t r = channel(200 * u + 40 * std::sin(20 * v + seed));
+            const uint32_t g = channel(120 + 90 * std::sin(7 * u * v + 3 * u));
+            const uint32_t b = channel(230 * (1 - v) * (0.6f + 0.4f * std::cos(40 * u)));
+            pixels[size_t(y) * kSide + x] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+    return pixels;
+}
+
+const std::vector<uint32_t>& photoPixels() {
+    static const std::vector<uint32_t> p = photo(1);
+    return p;
+}
+const std::vector<uint32_t>& overlayPixels() {
+    static const std::vector<uint32_t> p = photo(2);
+    return p;
+}
+
+fx::ARGB32Pixels pixelsOf(const std::vector<uint32_t>& words) {
+    return {reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(words.data())), kSide, kSide, 4 * kSide};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Our chain, stage by stage as the canvas builds it.
+
+using Inputs = std::vector<std::pair<const char*, fx::Filter::Value>>;
+
+fx::Image apply(const char* name, const Inputs& inputs, const fx::Image& image) {
+    fx::Filter f = fx::Filter::withName(name).value();
+    for (const auto& [key, value] : inputs)
+        (void)f.setValue(key, value);
+    if (!image.isEmpty()) (void)f.setValue(fx::kCIInputImageKey, image);
+    return f.outputImage();
+}
+
+fx::Image blend(const char* name, const fx::Image& source, const fx::Image& background) {
+    return apply(name, {{fx::kCIInputBackgroundImageKey, background}}, source);
+}
+
+fx::Image ourChain() {
+    using V = fx::Vector;
+    const fx::Image source = fx::Image::withARGB32(pixelsOf(photoPixels()), nullptr);
+    const fx::Image overlay = fx::Image::withARGB32(pixelsOf(overlayPixels()), nullptr);
+    fx::Image adjusted = apply("CIColorControls", {{fx::kCIInputBrightnessKey, 0.05}, {fx::kCIInputContrastKey, 1.1},
+                                                   {fx::kCIInputSaturationKey, 1.2}}, source);
+    adjusted = apply("CIExposureAdjust", {{fx::kCIInputEVKey, 0.3}}, adjusted);
+    adjusted = apply("CIVibrance", {{"inputAmount", 0.4}}, adjusted);
+    adjusted = apply("CIGaussianBlur", {{"inputRadius", kAdjustBlur}}, adjusted);
+    adjusted = apply("CIVignette", {{"inputIntensity", 0.8}}, adjusted);
+
+    fx::Image p = apply("CIColorControls", {{fx::kCIInputContrastKey, 0.9}, {fx::kCIInputSaturationKey, 0.8}}, adjusted);
+    p = apply("CIExposureAdjust", {{fx::kCIInputEVKey, -0.2}}, p);
+    p = apply("CIGaussianBlur", {{"inputRadius", kPresetBlur}}, p);
+    p = apply("CIVibrance", {{"inputAmount", -0.3}}, p);
+    p = apply("CIHueAdjust", {{"inputAngle", 0.4}}, p);
+    p = apply("CIColorPolynomial", {{"inputRedCoefficients", V{0.02, 0.9, 0.1, 0}},
+                                    {"inputGreenCoefficients", V{0, 1.1, -0.1, 0}},
+                                    {"inputBlueCoefficients", V{0.05, 0.8, 0.1, 0}},
+                                    {"inputAlphaCoefficients", V{0, 1, 0, 0}}}, p);
+    p = apply("CIToneCurve", {{"inputPoint1", V{0.25, 0.2}}, {"inputPoint3", V{0.75, 0.8}}}, p);
+    const fx::Image gradient = apply("CILinearGradient", {{"inputPoint0", V{0, 0}}, {"inputPoint1", V{1000, 1000}},
+                                                          {"inputColor0", V{1, 0.5, 0, 1}}, {"inputColor1", V{0, 0.2, 1, 1}}},
+                                     fx::Image());
+    p = blend("CIScreenBlendMode", apply("CIColorMatrix", {{"inputAVector", V{0, 0, 0, 0.4}}}, gradient), p);
+    p = apply("CIHighlightShadowAdjust", {{"inputHighlightAmount", 0.7}, {"inputShadowAmount", 0.3}}, p);
+    for (const char* effect : {"CIPhotoEffectNoir", "CIPhotoEffectTransfer", "CIPhotoEffectFade", "CIPhotoEffectChrome",
+                               "CIPhotoEffectInstant"})
+        p = apply(effect, {}, p);
+    const fx::Image filtered =
+        blend("CISourceOverCompositing", apply("CIColorMatrix", {{"inputAVector", V{0, 0, 0, 0.7}}}, p), adjusted);
+    return blend("CIOverlayBlendMode", apply("CIColorMatrix", {{"inputAVector", V{0, 0, 0, 0.25}}}, overlay), filtered);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The closest libvips chain: the same stages with libvips operations on float RGB. It does less
+// than ours: no alpha (the photo is opaque, so nothing is divided by or multiplied with it), the
+// tone curve as a cubic, and libvips' Gaussian kernel cut where it falls below a fifth of its peak
+// (its default), which makes the blur cheaper than a full one.
+
+using vips::VImage;
+
+VImage matrix3(const double (&m)[3][3]) {
+    return VImage::new_matrixv(3, 3, m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+}
+VImage luma(const VImage& rgb) { return rgb.recomb(VImage::new_matrixv(3, 1, 0.2125, 0.7154, 0.0721)); }
+VImage saturate(const VImage& rgb, double s) {
+    const double w[3] = {0.2125, 0.7154, 0.0721};
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = (1 - s) * w[j] + (i == j ? s : 0);
+    return rgb.recomb(matrix3(m));
+}
+VImage controls(const VImage& rgb, double b, double c, double s) { return saturate(rgb, s).linear(c, 0.5 - 0.5 * c + b); }
+VImage vibrance(const VImage& rgb, double amount) {
+    std::vector<VImage> bands = {rgb[0], rgb[1], rgb[2]};
+    const VImage high = VImage::bandrank(bands, VImage::option()->set("index", 2));
+    const VImage low = VImage::bandrank(bands, VImage::option()->set("index", 0));
+    const VImage factor = (high - low).linear(-amount, 1 + amount);
+    const VImage grey = luma(rgb);
+    return (rgb - grey) * factor + grey;
+}
+VImage blur(const VImage& rgb, double sigma) { return rgb.gaussblur(sigma, VImage::option()->set("precision", VIPS_PRECISION_FLOAT)); }
+VImage vignette(const VImage& rgb, double intensity) {
+    const double half = kSide / 2.0, reach2 = 2 * half * half;
+    const VImage xy = VImage::xyz(kSide, kSide).linear(1.0, -half);
+    const VImage dist2 = (xy[0] * xy[0] + xy[1] * xy[1]) / reach2;
+    return rgb * dist2.linear(-intensity, 1.0);
+}
+VImage affine(const VImage& rgb, double sat, double gain, double bias) { return saturate(rgb, sat).linear(gain, bias); }
+
+VImage vipsChain(const VImage& source, const VImage& overlay) {
+    VImage rgb = source.extract_band(0, VImage::option()->set("n", 3)).cast(VIPS_FORMAT_FLOAT).linear(1.0 / 255, 0);
+    VImage adjusted = controls(rgb, 0.05, 1.1, 1.2).linear(std::exp2(0.3), 0);
+    adjusted = vignette(blur(vibrance(adjusted, 0.4), kAdjustBlur), 0.8);
+
+    VImage p = controls(adjusted, 0, 0.9, 0.8).linear(std::exp2(-0.2), 0);
+    p = vibrance(blur(p, kPresetBlur), -0.3);
+    const double c = std::cos(0.4), s = std::sin(0.4) / std::sqrt(3.0), t = (1 - c) / 3;
+    const double hue[3][3] = {{c + t, -s + t, s + t}, {s + t, c + t, -s + t}, {-s + t, s + t, c + t}};
+    p = p.recomb(matrix3(hue));
+    // Colour polynomial and tone curve: two cubics per channel.
+    for (int i = 0; i < 2; ++i)
+        p = ((p.linear({0.0, 0.0, 0.0}, {0.1, -0.1, 0.1}) * p).linear(1.0, {0.9, 1.1, 0.8}) * p).linear(1.0, {0.02, 0.0, 0.05});
+    const VImage xy = VImage::xyz(kSide, kSide).cast(VIPS_FORMAT_FLOAT);
+    const VImage tGrad = ((xy[0] + (double(kSide) - xy[1])) / 2000.0);
+    const VImage tc = (tGrad > 1.0).ifthenelse(1.0, (tGrad < 0.0).ifthenelse(0.0, tGrad));
+    const VImage gradient = (tc * VImage::black(kSide, kSide, VImage::option()->set("bands", 3)).linear(0.0, {-1.0, -0.3, 1.0}))
+                                .linear(0.4, {0.4, 0.2, 0.0});
+    p = (p + gradient) - p * gradient; // screen
+    const VImage l = luma(p);
+    p = p + (l * (1.0 - l) * (1.0 - l)).linear(0.6, 0) - (l * l * l).linear(0.15, 0);
+    p = affine(p, 0.0, 1.3, -0.15);
+    p = affine(p, 0.9, 1.0, 0.02);
+    p = affine(p, 0.7, 0.8, 0.1);
+    p = affine(p, 1.2, 1.1, -0.05);
+    p = affine(p, 0.8, 0.86, 0.08);
+    const VImage filtered = p.linear(0.7, 0) + adjusted.linear(0.3, 0);
+
+    const VImage over = overlay.extract_band(0, VImage::option()->set("n", 3)).cast(VIPS_FORMAT_FLOAT).linear(1.0 / 255, 0);
+    auto srgb = [](const VImage& image) {
+        return image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    };
+    // libvips composites 0..255 sRGB with alpha in 0..255.
+    const VImage top = srgb(over.bandjoin_const({0.25}).linear(255, 0));
+    const VImage bottom = srgb(filtered.bandjoin_const({1.0}).linear(255, 0));
+    const VImage blended = bottom.composite2(top, VIPS_BLEND_MODE_OVERLAY).linear(1.0 / 255, 0);
+    return blended.linear(255, 0).cast(VIPS_FORMAT_UCHAR);
+}
+
+VImage vipsImage(const std::vector<uint32_t>& words) {
+    return VImage::new_from_memory(const_cast<uint32_t*>(words.data()), words.size() * 4, kSide, kSide, 4,
+                                   VIPS_FORMAT_UCHAR);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::map<std::string, double> g_seconds; // real time per iteration, by benchmark name
+int g_traffic = 0;
+
+// The canvas keeps one context, and with it its working buffers, for the life of the photo.
+void BM_OurChain(benchmark::State& state) {
+    static fx::Context context;
+    std::vector<uint32_t> out(size_t(kSide) * kSide);
+    const fx::Image chain = ourChain();
+    const fx::Extent frame{0, 0, kSide, kSide, false};
+    (void)context.render(chain, frame, {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide}); // warm-up
+    for (auto _ : state) {
+        if (!context.render(chain, frame, {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide}).ok())
+            state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    g_traffic = context.lastTrafficPerPixel();
+}
+
+void BM_OurChainUnfused(benchmark::State& state) {
+    static fx::Context context(fx::Context::Fusion::Off);
+    std::vector<uint32_t> out(size_t(kSide) * kSide);
+    const fx::Image chain = ourChain();
+    (void)context.render(chain, {0, 0, kSide, kSide, false}, {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide});
+    for (auto _ : state) {
+        (void)context.render(chain, {0, 0, kSide, kSide, false},
+                             {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide});
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void BM_VipsChain(benchmark::State& state) {
+    const VImage source = vipsImage(photoPixels()), overlay = vipsImage(overlayPixels());
+    {
+        size_t size = 0;
+        g_free(vipsChain(source, overlay).write_to_memory(&size)); // warm-up
+    }
+    for (auto _ : state) {
+        size_t size = 0;
+        void* memory = vipsChain(source, overlay).write_to_memory(&size);
+        benchmark::DoNotOptimize(memory);
+        g_free(memory);
+    }
+}
+
+// One read and one write of every float of a 1600 x 1600 RGBA buffer, on every core.
+void BM_FloatCopyPass(benchmark::State& state) {
+    fx::FloatImage in(kSide, kSide), out(kSide, kSide);
+    in.fill(0.5f, 0.25f, 0.125f, 1.0f);
+    out.fill(0, 0, 0, 0);
+    for (auto _ : state) {
+        gfx::parallelFor(0, kSide, 8, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                const float* s = in.row(y);
+                float* d = out.row(y);
+                for (size_t i = 0; i < in.rowFloats(); ++i)
+                    d[i] = s[i] * 1.0001f;
+            }
+        });
+        benchmark::DoNotOptimize(out.row(0));
+    }
+}
+
+class Capture : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e-3; // reported in ms
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_FloatCopyPass)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurChain)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurChainUnfused)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VipsChain)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (VIPS_INIT(argv[0])) return 1;
+    vips_concurrency_set(int(std::thread::hardware_concurrency()));
+    vips_cache_set_max(0);
+    benchmark::Initialize(&argc, argv);
+    Capture reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double copy = g_seconds["BM_FloatCopyPass/real_time"];
+    const double ours = g_seconds["BM_OurChain/real_time"];
+    const double vips = g_seconds["BM_VipsChain/real_time"];
+    if (copy > 0 && ours > 0 && vips > 0) {
+        const double bytesPerPass = 32.0 * kSide * kSide;
+        const double bound = copy * g_traffic * kSide * kSide / bytesPerPass;
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        sched_getaffinity(0, sizeof cpus, &cpus);
+        std::printf("\nfilter chain, %d x %d, every stage on, %d threads on %d CPUs\n", kSide, kSide,
+                    gfx::parallelism(), CPU_COUNT(&cpus));
+        std::printf("  ours                 %8.2f ms\n", ours * 1e3);
+        std::printf("  libvips              %8.2f ms   ours is %.1fx faster\n", vips * 1e3, vips / ours);
+        std::printf("  float read+write     %8.2f ms   %.1f GB/s\n", copy * 1e3, bytesPerPass / copy * 1e-9);
+        std::printf("  bandwidth bound      %8.2f ms   (%d bytes/pixel moved)   ours is %.1fx the bound\n",
+                    bound * 1e3, g_traffic, ours / bound);
+    }
+    vips_shutdown();
+    return 0;
+}

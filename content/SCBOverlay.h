@@ -1,0 +1,33 @@
+#pragma once
+// One overlay picture of the built-in overlay table. Only overlayItem changes after creation: the
+// overlay strip makes it once from fileName and blendMode when the user first picks the entry
+// (the first two entries of the table come with theirs).
+
+#include "platform/gfx/Forward.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class SCBOverlayItem;
+
+class SCBOverlay {
+public:
+    SCBOverlay() = default;
+    SCBOverlay(std::string identifier, std::string name, gfx::ImagePtr thumbnailImage)
+        : identifier(std::move(identifier)), name(std::move(name)), thumbnailImage(std::move(thumbnailImage)) {}
+    SCBOverlay(std::string identifier, std::string name, gfx::ImagePtr thumbnailImage,
+               std::string fileName, int blendMode)
+        : identifier(std::move(identifier)), name(std::move(name)), thumbnailImage(std::move(thumbnailImage)),
+          fileName(std::move(fileName)), blendMode(blendMode) {}
+
+    std::string identifier;
+    std::string name;
+    std::shared_ptr<SCBOverlayItem> overlayItem;
+    std::string overlayPackName;
+    gfx::ImagePtr thumbnailImage;
+    std::optional<std::string> fileName; // none for the entries built with their item
+    int blendMode = 0;                   // an SCBBlendMode
+};
+
+using SCBOverlayPtr = std::shared_ptr<SCBOverlay>;

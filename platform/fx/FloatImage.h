@@ -1,0 +1,46 @@
+#pragma once
+// FloatImage is the library's working buffer: float32 RGBA, premultiplied, interleaved, with no
+// colour management and no clamping. It is what stages hand to each other when a chain cannot be
+// evaluated in one pass, and what tests read exact values from.
+
+#include "platform/fx/Types.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace fx {
+
+class FloatImage {
+public:
+    FloatImage() = default;
+    // A transparent image; sizes below zero are taken as zero.
+    FloatImage(int width, int height);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    bool isEmpty() const { return m_width == 0 || m_height == 0; }
+
+    float* row(int y) { return m_pixels.data() + static_cast<size_t>(y) * rowFloats(); }
+    const float* row(int y) const { return m_pixels.data() + static_cast<size_t>(y) * rowFloats(); }
+    float* pixel(int x, int y) { return row(y) + 4 * static_cast<size_t>(x); }
+    const float* pixel(int x, int y) const { return row(y) + 4 * static_cast<size_t>(x); }
+    size_t rowFloats() const { return 4 * static_cast<size_t>(m_width); }
+
+    // Sets a pixel from straight (not premultiplied) components.
+    void setStraight(int x, int y, float r, float g, float b, float a);
+    void fill(float r, float g, float b, float a); // premultiplied components
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<float> m_pixels;
+};
+
+// Converting between 8-bit premultiplied ARGB32 and float: the one place where the library meets
+// bitmaps. Reading divides by 255; writing clamps to [0, 1], rounds, and keeps every colour
+// component at or below alpha so the result is valid premultiplied data for the compositor.
+void loadARGB32Row(const uint8_t* pixels, int count, float* rgba);
+void storeARGB32Row(const float* rgba, int count, uint8_t* pixels);
+FloatImage floatImageFromARGB32(const ARGB32Pixels& pixels);
+
+} // namespace fx

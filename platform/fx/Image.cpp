@@ -1,0 +1,137 @@
+#include "platform/fx/Image.h"
+
+#include "platform/fx/Node.h"
+#include "platform/gfx/Image.h"
+
+#include <algorithm>
+
+namespace fx {
+
+Extent unite(const Extent& a, const Extent& b) {
+    if (a.infinite || b.infinite) return Extent::whole();
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return Extent{x0, y0, x1 - x0, y1 - y0, false};
+}
+
+Extent intersect(const Extent& a, const Extent& b) {
+    if (a.infinite) return b;
+    if (b.infinite) return a;
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    if (x1 <= x0 || y1 <= y0) return Extent{};
+    return Extent{x0, y0, x1 - x0, y1 - y0, false};
+}
+
+namespace {
+
+class ARGB32Source final : public detail::PixelSource {
+public:
+    ARGB32Source(const ARGB32Pixels& pixels, std::shared_ptr<const void> owner)
+        : m_pixels(pixels), m_owner(std::move(owner)) {}
+    int bytesPerPixel() const override { return 4; }
+    void load(detail::Block& k) const override {
+        const int x0 = std::max(k.x, 0), x1 = std::min(k.x + k.count, m_pixels.width);
+        if (x0 != k.x || x1 != k.x + k.count || k.y < 0 || k.y >= m_pixels.height) k.clear();
+        if (k.y < 0 || k.y >= m_pixels.height || x1 <= x0) return;
+        alignas(64) float rgba[4 * detail::kBlockPixels];
+        const uint8_t* row = m_pixels.data + static_cast<size_t>(k.y) * m_pixels.stride;
+        loadARGB32Row(row + 4 * static_cast<size_t>(x0), x1 - x0, rgba);
+        for (int i = 0, o = x0 - k.x; i < x1 - x0; ++i, ++o) {
+            k.r[o] = rgba[4 * i];
+            k.g[o] = rgba[4 * i + 1];
+            k.b[o] = rgba[4 * i + 2];
+            k.a[o] = rgba[4 * i + 3];
+        }
+    }
+
+private:
+    ARGB32Pixels m_pixels;
+    std::shared_ptr<const void> m_owner;
+};
+
+} // namespace
+
+Image Image::withARGB32(const ARGB32Pixels& pixels, std::shared_ptr<const void> owner) {
+    if (!pixels.data || pixels.width <= 0 || pixels.height <= 0 || pixels.stride < 4 * pixels.width) return Image();
+    return Image(detail::sourceNode(std::make_shared<ARGB32Source>(pixels, std::move(owner)),
+                                    Extent{0, 0, pixels.width, pixels.height, false}));
+}
+
+Image Image::withImage(gfx::ImagePtr image) {
+    if (!image) return Image();
+    const ARGB32Pixels pixels{image->data(), image->pixelWidth(), image->pixelHeight(), image->stride()};
+    return withARGB32(pixels, std::move(image));
+}
+
+Image Image::withFloatImage(std::shared_ptr<const FloatImage> image) {
+    if (!image || image->isEmpty()) return Image();
+    const FloatImage* raw = image.get();
+    const Extent extent{0, 0, raw->width(), raw->height(), false};
+    return Image(detail::sourceNode(std::make_shared<detail::FloatSource>(raw, std::move(image)), extent));
+}
+
+Extent Image::extent() const { return m_node ? m_node->extent : Extent{}; }
+
+namespace detail {
+
+NodePtr sourceNode(std::shared_ptr<const PixelSource> source, const Extent& extent) {
+    auto n = std::make_shared<Node>();
+    n->kind = Node::Kind::Source;
+    n->source = std::move(source);
+    n->extent = extent;
+    return n;
+}
+
+NodePtr pixelNode(KernelPtr kernel, NodePtr input) {
+    auto n = std::make_shared<Node>();
+    n->kind = Node::Kind::Pixel;
+    n->extent = input->extent;
+    n->kernel = std::move(kernel);
+    n->input = std::move(input);
+    return n;
+}
+
+NodePtr blendNode(KernelPtr kernel, NodePtr source, NodePtr background) {
+    auto n = std::make_shared<Node>();
+    n->kind = Node::Kind::Pixel;
+    n->extent = unite(source->extent, background->extent);
+    n->kernel = std::move(kernel);
+    n->input = std::move(source);
+    n->background = std::move(background);
+    return n;
+}
+
+NodePtr blurNode(NodePtr input, float sigma) {
+    auto n = std::make_shared<Node>();
+    n->kind = Node::Kind::Blur;
+    n->extent = input->extent; // cut to the input's extent
+    n->sigma = sigma;
+    n->input = std::move(input);
+    return n;
+}
+
+void FloatSource::load(Block& k) const {
+    const FloatImage& img = *m_image;
+    const int y = k.y - m_originY;
+    const int x0 = std::max(k.x, m_originX), x1 = std::min(k.x + k.count, m_originX + img.width());
+    if (x0 != k.x || x1 != k.x + k.count || y < 0 || y >= img.height()) k.clear();
+    if (y < 0 || y >= img.height() || x1 <= x0) return;
+    const float* p = img.pixel(x0 - m_originX, y);
+    const int n = x1 - x0, o = x0 - k.x;
+    float* __restrict r = k.r + o;
+    float* __restrict g = k.g + o;
+    float* __restrict b = k.b + o;
+    float* __restrict a = k.a + o;
+    for (int i = 0; i < n; ++i) {
+        r[i] = p[4 * i];
+        g[i] = p[4 * i + 1];
+        b[i] = p[4 * i + 2];
+        a[i] = p[4 * i + 3];
+    }
+}
+
+} // namespace detail
+} // namespace fx

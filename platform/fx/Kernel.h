@@ -1,0 +1,65 @@
+#pragma once
+// The machinery under the filters (not for use outside the library). A chain is evaluated in
+// blocks of up to kBlockPixels pixels of one row, held as four planes so every per-pixel loop is a
+// plain loop over floats that the compiler vectorises. A Kernel is one per-pixel stage; a
+// PixelSource fills a block from a bitmap, a float buffer or a generator.
+
+#include "platform/fx/Types.h"
+
+#include <memory>
+
+namespace fx::detail {
+
+inline constexpr int kBlockPixels = 64;
+
+struct Block {
+    alignas(64) float r[kBlockPixels];
+    alignas(64) float g[kBlockPixels];
+    alignas(64) float b[kBlockPixels];
+    alignas(64) float a[kBlockPixels];
+    int x = 0;     // frame position of the first pixel
+    int y = 0;     // frame row
+    int count = 0; // pixels in use; the rest are zero and computed along without harm
+    float frameHeight = 0; // height of the rendered rectangle, for bottom-left coordinates
+    bool premultiplied = true;
+
+    // Positions the block and zeroes the pixels past `pixels`. Sources write the others.
+    void reset(int x0, int row, int pixels, float height);
+    // Zeroes every pixel (a source that covers only part of the block).
+    void clear();
+};
+
+// Colour from premultiplied to straight form (no colour where alpha <= 0) and back.
+void unpremultiply(Block& block);
+void premultiply(Block& block);
+
+class Kernel {
+public:
+    enum class Domain {
+        Any,           // linear in colour with alpha unchanged: same result in either form
+        Straight,      // a colour kernel: works on colour divided by alpha
+        Premultiplied, // compositing and coverage: works on premultiplied data
+    };
+    virtual ~Kernel() = default;
+    virtual Domain domain() const = 0;
+    // A straight kernel that changes alpha: where the new alpha is <= 0 the colour is gone.
+    virtual bool changesAlpha() const { return false; }
+    // One-input kernels.
+    virtual void apply(Block& block) const;
+    // Two-input kernels (blends): premultiplied source over/with a premultiplied background; the
+    // result goes to `out`, a third block.
+    virtual bool isBlend() const { return false; }
+    virtual void blend(Block& out, const Block& source, const Block& background) const;
+};
+
+class PixelSource {
+public:
+    virtual ~PixelSource() = default;
+    // Fills the block (already reset and positioned) with premultiplied pixels; nothing outside
+    // the source's extent.
+    virtual void load(Block& block) const = 0;
+    // Bytes of memory read per pixel (for the speed reports); generators read none.
+    virtual int bytesPerPixel() const { return 0; }
+};
+
+} // namespace fx::detail

@@ -1,0 +1,595 @@
+#include "platform/fx/Kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace fx::detail {
+
+// ---------------------------------------------------------------------------------------------
+// Block basics
+
+void Block::clear() {
+    std::memset(r, 0, sizeof r);
+    std::memset(g, 0, sizeof g);
+    std::memset(b, 0, sizeof b);
+    std::memset(a, 0, sizeof a);
+}
+
+void Block::reset(int x0, int row, int pixels, float height) {
+    for (int i = pixels; i < kBlockPixels; ++i)
+        r[i] = g[i] = b[i] = a[i] = 0.0f;
+    x = x0;
+    y = row;
+    count = pixels;
+    frameHeight = height;
+    premultiplied = true;
+}
+
+void unpremultiply(Block& k) {
+    for (int i = 0; i < kBlockPixels; ++i) {
+        const float inv = k.a[i] > 0.0f ? 1.0f / k.a[i] : 0.0f;
+        k.r[i] *= inv;
+        k.g[i] *= inv;
+        k.b[i] *= inv;
+    }
+    k.premultiplied = false;
+}
+
+void premultiply(Block& k) {
+    for (int i = 0; i < kBlockPixels; ++i) {
+        const float a = k.a[i];
+        k.r[i] *= a;
+        k.g[i] *= a;
+        k.b[i] *= a;
+    }
+    k.premultiplied = true;
+}
+
+void Kernel::apply(Block&) const {}
+void Kernel::blend(Block&, const Block&, const Block&) const {}
+
+namespace {
+
+// Rec. 709 luma weights, used by colour controls, vibrance, highlights and the photo effects.
+constexpr float kLumaR = 0.2125f, kLumaG = 0.7154f, kLumaB = 0.0721f;
+
+// ---------------------------------------------------------------------------------------------
+// Colour kernels
+
+class ColorControls final : public Kernel {
+public:
+    ColorControls(float b, float c, float s) : m_brightness(b), m_contrast(c), m_saturation(s) {}
+    Domain domain() const override { return Domain::Straight; }
+    void apply(Block& k) const override {
+        const float bright = m_brightness, con = m_contrast, sat = m_saturation;
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float grey = kLumaR * k.r[i] + kLumaG * k.g[i] + kLumaB * k.b[i];
+            float r = grey + sat * (k.r[i] - grey);
+            float g = grey + sat * (k.g[i] - grey);
+            float b = grey + sat * (k.b[i] - grey);
+            r = (r - 0.5f) * con + 0.5f;
+            g = (g - 0.5f) * con + 0.5f;
+            b = (b - 0.5f) * con + 0.5f;
+            k.r[i] = r + bright;
+            k.g[i] = g + bright;
+            k.b[i] = b + bright;
+        }
+    }
+
+private:
+    float m_brightness, m_contrast, m_saturation;
+};
+
+// Colour times a factor (exposure), or the whole premultiplied pixel (an alpha-only colour matrix).
+class Scale final : public Kernel {
+public:
+    Scale(float factor, bool withAlpha) : m_factor(factor), m_withAlpha(withAlpha) {}
+    Domain domain() const override { return m_withAlpha ? Domain::Premultiplied : Domain::Any; }
+    void apply(Block& k) const override {
+        const float f = m_factor, fa = m_withAlpha ? m_factor : 1.0f;
+        for (int i = 0; i < kBlockPixels; ++i) {
+            k.r[i] *= f;
+            k.g[i] *= f;
+            k.b[i] *= f;
+            k.a[i] *= fa;
+        }
+    }
+
+private:
+    float m_factor;
+    bool m_withAlpha;
+};
+
+class Vibrance final : public Kernel {
+public:
+    explicit Vibrance(float amount) : m_amount(amount) {}
+    Domain domain() const override { return Domain::Straight; }
+    void apply(Block& k) const override {
+        const float amount = m_amount;
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float r = k.r[i], g = k.g[i], b = k.b[i];
+            const float spread = std::clamp(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)), 0.0f, 1.0f);
+            const float s = std::max(0.0f, 1.0f + amount * (1.0f - spread));
+            const float grey = kLumaR * r + kLumaG * g + kLumaB * b;
+            k.r[i] = grey + s * (r - grey);
+            k.g[i] = grey + s * (g - grey);
+            k.b[i] = grey + s * (b - grey);
+        }
+    }
+
+private:
+    float m_amount;
+};
+
+class Vignette final : public Kernel {
+public:
+    Vignette(float intensity, float radius, const Extent& e) : m_intensity(intensity) {
+        m_cx = e.x + e.width * 0.5f;
+        m_cy = e.y + e.height * 0.5f;
+        const float halfDiagonal = 0.5f * std::hypot(float(e.width), float(e.height));
+        const float reach = std::max(radius, 1e-6f) * std::max(halfDiagonal, 1e-6f);
+        m_invReach2 = 1.0f / (reach * reach);
+    }
+    Domain domain() const override { return Domain::Any; }
+    void apply(Block& k) const override {
+        const float dy = k.y + 0.5f - m_cy;
+        const float dy2 = dy * dy;
+        const float x0 = k.x + 0.5f - m_cx;
+        const float invReach2 = m_invReach2, intensity = m_intensity;
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float dx = x0 + float(i);
+            const float d2 = std::min((dx * dx + dy2) * invReach2, 1.0f);
+            const float f = std::max(0.0f, 1.0f - intensity * d2);
+            k.r[i] *= f;
+            k.g[i] *= f;
+            k.b[i] *= f;
+        }
+    }
+
+private:
+    float m_intensity, m_cx = 0, m_cy = 0, m_invReach2 = 1;
+};
+
+// rgb' = M (r, g, b, 1)
+class AffineColor final : public Kernel {
+public:
+    explicit AffineColor(const std::array<std::array<float, 4>, 3>& m, bool linear) : m_m(m), m_linear(linear) {}
+    Domain domain() const override { return m_linear ? Domain::Any : Domain::Straight; }
+    void apply(Block& k) const override {
+        const auto m = m_m; // a local copy: the compiler then knows the stores below leave it alone
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float r = k.r[i], g = k.g[i], b = k.b[i];
+            k.r[i] = m[0][0] * r + m[0][1] * g + m[0][2] * b + m[0][3];
+            k.g[i] = m[1][0] * r + m[1][1] * g + m[1][2] * b + m[1][3];
+            k.b[i] = m[2][0] * r + m[2][1] * g + m[2][2] * b + m[2][3];
+        }
+    }
+
+private:
+    std::array<std::array<float, 4>, 3> m_m;
+    bool m_linear;
+};
+
+class ColorPolynomial final : public Kernel {
+public:
+    ColorPolynomial(const Vector& r, const Vector& g, const Vector& b, const Vector& a) {
+        const Vector* v[4] = {&r, &g, &b, &a};
+        for (int c = 0; c < 4; ++c)
+            for (int j = 0; j < 4; ++j)
+                m_c[c][j] = float((*v[c])[j]);
+    }
+    Domain domain() const override { return Domain::Straight; }
+    bool changesAlpha() const override { return true; }
+    void apply(Block& k) const override {
+        float* planes[4] = {k.r, k.g, k.b, k.a};
+        for (int c = 0; c < 4; ++c) {
+            float* p = planes[c];
+            const float c0 = m_c[c][0], c1 = m_c[c][1], c2 = m_c[c][2], c3 = m_c[c][3];
+            for (int i = 0; i < kBlockPixels; ++i) {
+                const float x = p[i];
+                p[i] = c0 + x * (c1 + x * (c2 + x * c3));
+            }
+        }
+    }
+
+private:
+    float m_c[4][4];
+};
+
+class ColorMatrix final : public Kernel {
+public:
+    explicit ColorMatrix(const float (&m)[4][5]) { std::memcpy(m_m, m, sizeof m_m); }
+    Domain domain() const override { return Domain::Straight; }
+    bool changesAlpha() const override { return true; }
+    void apply(Block& k) const override {
+        float m[4][5];
+        std::memcpy(m, m_m, sizeof m);
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float r = k.r[i], g = k.g[i], b = k.b[i], a = k.a[i];
+            k.r[i] = m[0][0] * r + m[0][1] * g + m[0][2] * b + m[0][3] * a + m[0][4];
+            k.g[i] = m[1][0] * r + m[1][1] * g + m[1][2] * b + m[1][3] * a + m[1][4];
+            k.b[i] = m[2][0] * r + m[2][1] * g + m[2][2] * b + m[2][3] * a + m[2][4];
+            k.a[i] = m[3][0] * r + m[3][1] * g + m[3][2] * b + m[3][3] * a + m[3][4];
+        }
+    }
+
+private:
+    float m_m[4][5];
+};
+
+class ToneCurve final : public Kernel {
+public:
+    explicit ToneCurve(const std::array<Vector, 5>& points) : m_spline(points) {}
+    Domain domain() const override { return Domain::Straight; }
+    void apply(Block& k) const override {
+        curve(k.r);
+        curve(k.g);
+        curve(k.b);
+    }
+
+private:
+    void curve(float* p) const {
+        const ToneSpline sp = m_spline;
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float v = p[i];
+            float o = sp.origin[0], y = sp.y[0], s = sp.s[0], c2 = sp.c2[0], c3 = sp.c3[0];
+            for (int q = 1; q < ToneSpline::kMaxPieces; ++q) {
+                const bool in = v >= sp.start[q];
+                o = in ? sp.origin[q] : o;
+                y = in ? sp.y[q] : y;
+                s = in ? sp.s[q] : s;
+                c2 = in ? sp.c2[q] : c2;
+                c3 = in ? sp.c3[q] : c3;
+            }
+            const float d = v - o;
+            p[i] = y + d * (s + d * (c2 + d * c3));
+        }
+    }
+
+    ToneSpline m_spline;
+};
+
+class HighlightShadow final : public Kernel {
+public:
+    HighlightShadow(float highlight, float shadow) : m_cut(0.5f * (1.0f - highlight)), m_lift(2.0f * shadow) {}
+    Domain domain() const override { return Domain::Straight; }
+    void apply(Block& k) const override {
+        const float cut = m_cut, lift = m_lift;
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float l = std::clamp(kLumaR * k.r[i] + kLumaG * k.g[i] + kLumaB * k.b[i], 0.0f, 1.0f);
+            const float dark = 1.0f - l;
+            const float shift = lift * l * dark * dark - cut * l * l * l;
+            k.r[i] += shift;
+            k.g[i] += shift;
+            k.b[i] += shift;
+        }
+    }
+
+private:
+    float m_cut, m_lift;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Blends: W3C compositing on premultiplied data,
+// r = s (1 - ab) + d (1 - as) + as ab B(Cb, Cs), alpha = as + ab - as ab.
+
+// 1 / alpha, or 0 where there is no coverage (so straight colour is 0 there).
+inline float inverse(float a) { return a > 0.0f ? 1.0f / a : 0.0f; }
+
+// The planes of blocks that are known to be distinct, so the loops over them vectorise.
+struct Planes {
+    float* __restrict r;
+    float* __restrict g;
+    float* __restrict b;
+    float* __restrict a;
+    explicit Planes(Block& k) : r(k.r), g(k.g), b(k.b), a(k.a) {}
+};
+struct ConstPlanes {
+    const float* __restrict r;
+    const float* __restrict g;
+    const float* __restrict b;
+    const float* __restrict a;
+    explicit ConstPlanes(const Block& k) : r(k.r), g(k.g), b(k.b), a(k.a) {}
+};
+
+inline float lum(float r, float g, float b) { return 0.3f * r + 0.59f * g + 0.11f * b; }
+
+inline void clipColor(float& r, float& g, float& b) {
+    const float l = lum(r, g, b);
+    const float n = std::min(r, std::min(g, b));
+    const float x = std::max(r, std::max(g, b));
+    if (n < 0.0f && l - n > 0.0f) {
+        const float f = l / (l - n);
+        r = l + (r - l) * f;
+        g = l + (g - l) * f;
+        b = l + (b - l) * f;
+    }
+    if (x > 1.0f && x - l > 0.0f) {
+        const float f = (1.0f - l) / (x - l);
+        r = l + (r - l) * f;
+        g = l + (g - l) * f;
+        b = l + (b - l) * f;
+    }
+}
+
+inline void setLum(float& r, float& g, float& b, float l) {
+    const float d = l - lum(r, g, b);
+    r += d;
+    g += d;
+    b += d;
+    clipColor(r, g, b);
+}
+
+class BlendKernel : public Kernel {
+public:
+    Domain domain() const override { return Domain::Premultiplied; }
+    bool isBlend() const override { return true; }
+};
+
+class SourceOver final : public BlendKernel {
+public:
+    void blend(Block& out, const Block& s, const Block& d) const override {
+        Planes o(out);
+        const ConstPlanes sp(s), dp(d);
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float keep = 1.0f - sp.a[i];
+            o.r[i] = sp.r[i] + dp.r[i] * keep;
+            o.g[i] = sp.g[i] + dp.g[i] * keep;
+            o.b[i] = sp.b[i] + dp.b[i] * keep;
+            o.a[i] = sp.a[i] + dp.a[i] * keep;
+        }
+    }
+};
+
+template <typename B> class SeparableBlend final : public BlendKernel {
+public:
+    void blend(Block& out, const Block& s, const Block& d) const override {
+        Planes o(out);
+        const ConstPlanes sp(s), dp(d);
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float as = sp.a[i], ad = dp.a[i], both = as * ad;
+            const float ks = 1.0f - ad, kd = 1.0f - as;
+            const float is = inverse(as), id = inverse(ad);
+            o.r[i] = sp.r[i] * ks + dp.r[i] * kd + both * B::f(dp.r[i] * id, sp.r[i] * is);
+            o.g[i] = sp.g[i] * ks + dp.g[i] * kd + both * B::f(dp.g[i] * id, sp.g[i] * is);
+            o.b[i] = sp.b[i] * ks + dp.b[i] * kd + both * B::f(dp.b[i] * id, sp.b[i] * is);
+            o.a[i] = as + ad - both;
+        }
+    }
+};
+
+struct ScreenB {
+    static float f(float cb, float cs) { return cb + cs - cb * cs; }
+};
+struct MultiplyB {
+    static float f(float cb, float cs) { return cb * cs; }
+};
+struct LightenB {
+    static float f(float cb, float cs) { return std::max(cb, cs); }
+};
+struct OverlayB { // hard light with backdrop and source swapped
+    static float f(float cb, float cs) {
+        const float t = 2.0f * cb;
+        return cb <= 0.5f ? cs * t : cs + (t - 1.0f) - cs * (t - 1.0f);
+    }
+};
+struct SoftLightB {
+    static float f(float cb, float cs) {
+        if (cs <= 0.5f) return cb - (1.0f - 2.0f * cs) * cb * (1.0f - cb);
+        const float d = cb <= 0.25f ? ((16.0f * cb - 12.0f) * cb + 4.0f) * cb : std::sqrt(std::max(cb, 0.0f));
+        return cb + (2.0f * cs - 1.0f) * (d - cb);
+    }
+};
+struct DivideB { // backdrop divided by source, kept within [0, 1]
+    static float f(float cb, float cs) {
+        const float q = cs > 0.0f ? cb / cs : (cb > 0.0f ? 1.0f : 0.0f);
+        return std::min(std::max(q, 0.0f), 1.0f);
+    }
+};
+
+template <bool Luminosity> class NonSeparableBlend final : public BlendKernel {
+public:
+    void blend(Block& out, const Block& s, const Block& d) const override {
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float as = s.a[i], ad = d.a[i], both = as * ad;
+            const float is = inverse(as), id = inverse(ad);
+            const float sr = s.r[i] * is, sg = s.g[i] * is, sb = s.b[i] * is;
+            const float dr = d.r[i] * id, dg = d.g[i] * id, db = d.b[i] * id;
+            float r, g, b;
+            if (Luminosity) {
+                r = dr, g = dg, b = db;
+                setLum(r, g, b, lum(sr, sg, sb));
+            } else {
+                r = sr, g = sg, b = sb;
+                setLum(r, g, b, lum(dr, dg, db));
+            }
+            const float ks = 1.0f - ad, kd = 1.0f - as;
+            const float rr = s.r[i] * ks + d.r[i] * kd + both * r;
+            const float rg = s.g[i] * ks + d.g[i] * kd + both * g;
+            const float rb = s.b[i] * ks + d.b[i] * kd + both * b;
+            out.r[i] = rr;
+            out.g[i] = rg;
+            out.b[i] = rb;
+            out.a[i] = as + ad - both;
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Gradient
+
+class LinearGradient final : public PixelSource {
+public:
+    LinearGradient(const Vector& p0, const Vector& p1, const Vector& c0, const Vector& c1) {
+        m_x0 = float(p0[0]);
+        m_y0 = float(p0[1]);
+        m_dx = float(p1[0] - p0[0]);
+        m_dy = float(p1[1] - p0[1]);
+        const float len2 = m_dx * m_dx + m_dy * m_dy;
+        m_invLen2 = len2 > 0.0f ? 1.0f / len2 : 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            m_c0[i] = float(c0[i]);
+            m_c1[i] = float(c1[i]);
+        }
+    }
+    void load(Block& k) const override {
+        // Points are given with the origin at the bottom-left of the frame; pixel centres of row
+        // y sit at frameHeight - y - 0.5 in those coordinates.
+        const float qy = k.frameHeight - float(k.y) - 0.5f - m_y0;
+        const float qx0 = float(k.x) + 0.5f - m_x0;
+        const float dx = m_dx, dy = m_dy, invLen2 = m_invLen2;
+        const float r0 = m_c0[0], g0 = m_c0[1], b0 = m_c0[2], a0 = m_c0[3];
+        const float dr = m_c1[0] - r0, dg = m_c1[1] - g0, db = m_c1[2] - b0, da = m_c1[3] - a0;
+        for (int i = 0; i < kBlockPixels; ++i) {
+            const float qx = qx0 + float(i);
+            const float t = std::min(std::max((qx * dx + qy * dy) * invLen2, 0.0f), 1.0f);
+            const float a = a0 + t * da;
+            k.r[i] = a * (r0 + t * dr);
+            k.g[i] = a * (g0 + t * dg);
+            k.b[i] = a * (b0 + t * db);
+            k.a[i] = a;
+        }
+    }
+
+private:
+    float m_x0, m_y0, m_dx, m_dy, m_invLen2;
+    float m_c0[4], m_c1[4];
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tone spline
+
+ToneSpline::ToneSpline(const std::array<Vector, 5>& input) {
+    std::vector<std::pair<double, double>> pts;
+    for (const Vector& p : input)
+        pts.emplace_back(p[0], p[1]);
+    std::stable_sort(pts.begin(), pts.end(), [](auto& l, auto& r) { return l.first < r.first; });
+    pts.erase(std::unique(pts.begin(), pts.end(), [](auto& l, auto& r) { return l.first == r.first; }), pts.end());
+    const int n = int(pts.size());
+    start.fill(INFINITY);
+    if (n < 2) {
+        pieces = 1;
+        y[0] = float(pts.empty() ? 0.0 : pts[0].second);
+        return;
+    }
+    // Natural spline: second derivatives m with m[0] = m[n-1] = 0 (Thomas algorithm).
+    std::vector<double> h(n - 1), m(n, 0.0), diag(n, 0.0), rhs(n, 0.0);
+    for (int i = 0; i + 1 < n; ++i)
+        h[i] = pts[i + 1].first - pts[i].first;
+    auto slope = [&](int i) { return (pts[i + 1].second - pts[i].second) / h[i]; };
+    for (int i = 1; i + 1 < n; ++i) {
+        diag[i] = 2.0 * (h[i - 1] + h[i]);
+        rhs[i] = 6.0 * (slope(i) - slope(i - 1));
+    }
+    for (int i = 2; i + 1 < n; ++i) {
+        const double w = h[i - 1] / diag[i - 1];
+        diag[i] -= w * h[i - 1];
+        rhs[i] -= w * rhs[i - 1];
+    }
+    for (int i = n - 2; i >= 1; --i)
+        m[i] = (rhs[i] - (i + 1 < n - 1 ? h[i] * m[i + 1] : 0.0)) / diag[i];
+
+    pieces = n + 1;
+    // Left of the first point: the line with the first segment's starting slope.
+    const double s0 = slope(0) - h[0] * (2.0 * m[0] + m[1]) / 6.0;
+    origin[0] = float(pts[0].first);
+    y[0] = float(pts[0].second);
+    s[0] = float(s0);
+    for (int i = 0; i + 1 < n; ++i) {
+        const int q = i + 1;
+        start[q] = origin[q] = float(pts[i].first);
+        y[q] = float(pts[i].second);
+        s[q] = float(slope(i) - h[i] * (2.0 * m[i] + m[i + 1]) / 6.0);
+        c2[q] = float(m[i] / 2.0);
+        c3[q] = float((m[i + 1] - m[i]) / (6.0 * h[i]));
+    }
+    const int last = n - 1;
+    start[n] = origin[n] = float(pts[last].first);
+    y[n] = float(pts[last].second);
+    s[n] = float(slope(last - 1) + h[last - 1] * (2.0 * m[last] + m[last - 1]) / 6.0);
+}
+
+float ToneSpline::operator()(float v) const {
+    int q = 0;
+    for (int i = 1; i < kMaxPieces; ++i)
+        if (v >= start[i]) q = i;
+    const float d = v - origin[q];
+    return y[q] + d * (s[q] + d * (c2[q] + d * c3[q]));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Makers
+
+KernelPtr makeColorControls(float b, float c, float s) { return std::make_shared<ColorControls>(b, c, s); }
+KernelPtr makeExposure(float ev) { return std::make_shared<Scale>(std::exp2(ev), false); }
+KernelPtr makeVibrance(float amount) { return std::make_shared<Vibrance>(amount); }
+KernelPtr makeVignette(float intensity, float radius, const Extent& extent) {
+    return std::make_shared<Vignette>(intensity, radius, extent);
+}
+
+KernelPtr makeHueAdjust(float angle) {
+    // Rotation of the colour cube about its grey axis (1, 1, 1) / sqrt(3), by Rodrigues' formula.
+    const double c = std::cos(angle), s = std::sin(angle) / std::sqrt(3.0), t = (1.0 - c) / 3.0;
+    std::array<std::array<float, 4>, 3> m{};
+    const double cross[3][3] = {{0, -1, 1}, {1, 0, -1}, {-1, 1, 0}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = float((i == j ? c : 0.0) + s * cross[i][j] + t);
+    return std::make_shared<AffineColor>(m, true);
+}
+
+KernelPtr makeColorPolynomial(const Vector& r, const Vector& g, const Vector& b, const Vector& a) {
+    return std::make_shared<ColorPolynomial>(r, g, b, a);
+}
+
+KernelPtr makeToneCurve(const std::array<Vector, 5>& points) { return std::make_shared<ToneCurve>(points); }
+
+KernelPtr makeColorMatrix(const Vector& r, const Vector& g, const Vector& b, const Vector& a, const Vector& bias) {
+    const Vector* rows[4] = {&r, &g, &b, &a};
+    float m[4][5];
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j)
+            m[i][j] = float((*rows[i])[j]);
+        m[i][4] = float(bias[i]);
+    }
+    const bool identityColour = m[0][0] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[0][3] == 0 && m[0][4] == 0 &&
+                                m[1][0] == 0 && m[1][1] == 1 && m[1][2] == 0 && m[1][3] == 0 && m[1][4] == 0 &&
+                                m[2][0] == 0 && m[2][1] == 0 && m[2][2] == 1 && m[2][3] == 0 && m[2][4] == 0;
+    const bool alphaOnly = m[3][0] == 0 && m[3][1] == 0 && m[3][2] == 0 && m[3][4] == 0;
+    if (identityColour && alphaOnly) return std::make_shared<Scale>(std::max(m[3][3], 0.0f), true);
+    return std::make_shared<ColorMatrix>(m);
+}
+
+KernelPtr makeHighlightShadow(float highlight, float shadow) {
+    return std::make_shared<HighlightShadow>(highlight, shadow);
+}
+
+KernelPtr makeAffineColor(const std::array<std::array<float, 4>, 3>& rows) {
+    return std::make_shared<AffineColor>(rows, false);
+}
+
+KernelPtr makeBlend(BlendMode mode) {
+    switch (mode) {
+    case BlendMode::SourceOver: return std::make_shared<SourceOver>();
+    case BlendMode::Screen: return std::make_shared<SeparableBlend<ScreenB>>();
+    case BlendMode::Overlay: return std::make_shared<SeparableBlend<OverlayB>>();
+    case BlendMode::Lighten: return std::make_shared<SeparableBlend<LightenB>>();
+    case BlendMode::Luminosity: return std::make_shared<NonSeparableBlend<true>>();
+    case BlendMode::Color: return std::make_shared<NonSeparableBlend<false>>();
+    case BlendMode::Multiply: return std::make_shared<SeparableBlend<MultiplyB>>();
+    case BlendMode::Divide: return std::make_shared<SeparableBlend<DivideB>>();
+    case BlendMode::SoftLight: return std::make_shared<SeparableBlend<SoftLightB>>();
+    }
+    return std::make_shared<SourceOver>();
+}
+
+std::shared_ptr<const PixelSource> makeLinearGradient(const Vector& p0, const Vector& p1, const Vector& c0,
+                                                      const Vector& c1) {
+    return std::make_shared<LinearGradient>(p0, p1, c0, c1);
+}
+
+} // namespace fx::detail

@@ -1,0 +1,46 @@
+#pragma once
+// The lazy graph behind fx::Image (not for use outside the library): what an image is made of,
+// evaluated only when a Context renders it.
+
+#include "platform/fx/FloatImage.h"
+#include "platform/fx/Kernels.h"
+
+#include <memory>
+
+namespace fx::detail {
+
+struct Node {
+    enum class Kind { Source, Pixel, Blur };
+    Kind kind = Kind::Source;
+    Extent extent;
+    std::shared_ptr<const PixelSource> source; // Source
+    KernelPtr kernel;                          // Pixel
+    std::shared_ptr<const Node> input;         // Pixel (a blend's source image), Blur
+    std::shared_ptr<const Node> background;    // Pixel, blends only
+    float sigma = 0;                           // Blur
+};
+
+using NodePtr = std::shared_ptr<const Node>;
+
+NodePtr sourceNode(std::shared_ptr<const PixelSource> source, const Extent& extent);
+NodePtr pixelNode(KernelPtr kernel, NodePtr input);
+NodePtr blendNode(KernelPtr kernel, NodePtr source, NodePtr background);
+NodePtr blurNode(NodePtr input, float sigma);
+
+// Reads a float image whose top-left pixel sits at (originX, originY) of the frame; transparent
+// outside it.
+class FloatSource final : public PixelSource {
+public:
+    explicit FloatSource(const FloatImage* image, std::shared_ptr<const FloatImage> owner = nullptr,
+                         int originX = 0, int originY = 0)
+        : m_image(image), m_owner(std::move(owner)), m_originX(originX), m_originY(originY) {}
+    void load(Block& block) const override;
+    int bytesPerPixel() const override { return 16; }
+
+private:
+    const FloatImage* m_image;
+    std::shared_ptr<const FloatImage> m_owner;
+    int m_originX, m_originY;
+};
+
+} // namespace fx::detail

@@ -1,0 +1,218 @@
+// Blur, chains and rendering: the fused passes against stage-by-stage evaluation, 8-bit output and
+// the context's refusals.
+
+#include "FxTestSupport.h"
+
+#include "platform/gfx/Image.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace fxtest;
+using fx::Filter;
+using fx::Vector;
+
+namespace {
+
+fx::Image blurred(const fx::Image& image, double radius) {
+    return filter("CIGaussianBlur", {{"inputRadius", radius}, {fx::kCIInputImageKey, image}}).outputImage();
+}
+
+Pixel sum(const fx::FloatImage& image) {
+    Pixel total{};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            for (int c = 0; c < 4; ++c)
+                total[c] += image.pixel(x, y)[c];
+    return total;
+}
+
+// A photo-like test picture: smooth colour ramps with some see-through and transparent pixels.
+std::shared_ptr<fx::FloatImage> picture(int width, int height) {
+    auto image = std::make_shared<fx::FloatImage>(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float a = (x + y) % 7 == 0 ? 0.0f : ((x * 3 + y) % 5 == 0 ? 0.3f : 1.0f);
+            image->setStraight(x, y, float(x) / width, float(y) / height, 0.5f + 0.5f * std::sin(0.3f * x + 0.2f * y), a);
+        }
+    return image;
+}
+
+// The background chain with every stage on, as the canvas builds it.
+fx::Image fullChain(const fx::Image& photo, const fx::Image& overlay) {
+    auto apply = [](Filter f, const fx::Image& in) {
+        EXPECT_TRUE(f.setValue(fx::kCIInputImageKey, in).ok());
+        return f.outputImage();
+    };
+    fx::Image adjusted = photo;
+    adjusted = apply(filter("CIColorControls", {{fx::kCIInputBrightnessKey, 0.05}, {fx::kCIInputContrastKey, 1.1},
+                                                {fx::kCIInputSaturationKey, 1.2}}), adjusted);
+    adjusted = apply(filter("CIExposureAdjust", {{fx::kCIInputEVKey, 0.3}}), adjusted);
+    adjusted = apply(filter("CIVibrance", {{"inputAmount", 0.4}}), adjusted);
+    adjusted = apply(filter("CIGaussianBlur", {{"inputRadius", 2.0}}), adjusted);
+    adjusted = apply(filter("CIVignette", {{"inputIntensity", 0.8}}), adjusted);
+
+    fx::Image preset = adjusted;
+    preset = apply(filter("CIColorControls", {{fx::kCIInputContrastKey, 0.9}}), preset);
+    preset = apply(filter("CIExposureAdjust", {{fx::kCIInputEVKey, -0.2}}), preset);
+    preset = apply(filter("CIGaussianBlur", {{"inputRadius", 1.5}}), preset);
+    preset = apply(filter("CIVibrance", {{"inputAmount", -0.3}}), preset);
+    preset = apply(filter("CIHueAdjust", {{"inputAngle", 0.4}}), preset);
+    preset = apply(filter("CIColorPolynomial", {{"inputRedCoefficients", Vector{0.02, 0.9, 0.1, 0}},
+                                                {"inputAlphaCoefficients", Vector{0, 1, 0, 0}}}),
+                   preset);
+    preset = apply(filter("CIToneCurve", {{"inputPoint1", Vector{0.25, 0.2}}, {"inputPoint3", Vector{0.75, 0.8}}}), preset);
+    const fx::Image gradient = filter("CILinearGradient", {{"inputPoint0", Vector{0, 0}}, {"inputPoint1", Vector{1000, 1000}},
+                                                           {"inputColor0", Vector{1, 0.5, 0, 1}},
+                                                           {"inputColor1", Vector{0, 0.2, 1, 1}}})
+                                   .outputImage();
+    const fx::Image weakGradient = apply(filter("CIColorMatrix", {{"inputAVector", Vector{0, 0, 0, 0.4}}}), gradient);
+    preset = filter("CIScreenBlendMode", {{fx::kCIInputImageKey, weakGradient}, {fx::kCIInputBackgroundImageKey, preset}})
+                 .outputImage();
+    preset = apply(filter("CIHighlightShadowAdjust", {{"inputHighlightAmount", 0.7}, {"inputShadowAmount", 0.3}}), preset);
+    for (const char* effect : {"CIPhotoEffectNoir", "CIPhotoEffectTransfer", "CIPhotoEffectFade", "CIPhotoEffectChrome",
+                               "CIPhotoEffectInstant"})
+        preset = apply(filter(effect, {}), preset);
+    const fx::Image weakPreset = apply(filter("CIColorMatrix", {{"inputAVector", Vector{0, 0, 0, 0.7}}}), preset);
+    fx::Image filtered = filter("CISourceOverCompositing", {{fx::kCIInputImageKey, weakPreset},
+                                                            {fx::kCIInputBackgroundImageKey, adjusted}})
+                             .outputImage();
+    const fx::Image weakOverlay = apply(filter("CIColorMatrix", {{"inputAVector", Vector{0, 0, 0, 0.25}}}), overlay);
+    return filter("CIOverlayBlendMode", {{fx::kCIInputImageKey, weakOverlay}, {fx::kCIInputBackgroundImageKey, filtered}})
+        .outputImage();
+}
+
+} // namespace
+
+TEST(FxBlur, KeepsAFlatColourAndTheTotalInsideTheExtent) {
+    const fx::FloatImage flat = render(blurred(flatImage(64, 64, {0.1f, 0.2f, 0.3f, 0.5f}), 3));
+    expectPixel(at(flat, 32, 32), {0.1f, 0.2f, 0.3f, 0.5f}, 1e-4f);
+
+    // A small square well inside: spread out, nothing lost or made.
+    for (double radius : {0.3, 1.0, 4.0}) {
+        auto image = std::make_shared<fx::FloatImage>(64, 64);
+        for (int y = 30; y < 34; ++y)
+            for (int x = 30; x < 34; ++x)
+                image->setStraight(x, y, 1.0f, 0.5f, 0.25f, 1.0f);
+        const fx::FloatImage out = render(blurred(fx::Image::withFloatImage(image), radius));
+        expectPixel(sum(out), {16, 8, 4, 16}, 2e-3f);
+        EXPECT_LT(at(out, 31, 31)[3], 1.0f) << radius;
+        EXPECT_NEAR(at(out, 28, 31)[3], at(out, 35, 32)[3], 1e-4f) << radius; // symmetric
+        // Spread: the radius is the Gaussian's standard deviation (the square adds 15/12 itself).
+        double mass = 0, moment = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                mass += at(out, x, y)[3];
+                moment += at(out, x, y)[3] * (x - 31.5) * (x - 31.5);
+            }
+        EXPECT_NEAR(moment / mass, radius * radius + 1.25, 0.02 * (radius * radius + 1.25)) << radius;
+    }
+}
+
+TEST(FxBlur, EdgesFadeBecauseTheOutsideIsTransparent) {
+    const fx::Image image = blurred(flatImage(60, 50, {1, 1, 1, 1}), 4);
+    EXPECT_EQ(image.extent(), (fx::Extent{0, 0, 60, 50, false}));
+    const fx::FloatImage out = render(image);
+    EXPECT_NEAR(at(out, 30, 25)[3], 1.0f, 1e-3f);
+    EXPECT_NEAR(at(out, 0, 25)[3], 0.55f, 0.05f); // half of the kernel plus the pixel's own half
+    EXPECT_NEAR(at(out, 0, 0)[3], 0.30f, 0.05f);  // a quarter plus
+    EXPECT_EQ(at(out, 0, 0)[0], at(out, 0, 0)[3]); // still grey-white, premultiplied
+
+    // A wide blur (run in double precision): the centre of a 200-pixel square keeps what lies
+    // within 100 pixels, erf(100 / (60 sqrt 2))^2 = 0.82 of it for a true Gaussian; the recursive
+    // filter's response is a little more peaked.
+    const fx::FloatImage wide = render(blurred(flatImage(200, 200, {1, 1, 1, 1}), 60));
+    EXPECT_NEAR(at(wide, 100, 100)[3], 0.84f, 0.03f);
+    EXPECT_NEAR(at(wide, 0, 100)[3], at(wide, 199, 100)[3], 1e-3f);
+    EXPECT_NEAR(at(wide, 100, 0)[3], at(wide, 100, 199)[3], 1e-3f);
+}
+
+TEST(FxChain, FusedPassesMatchStageByStageEvaluation) {
+    const fx::Image photo = fx::Image::withFloatImage(picture(150, 130));
+    auto overlayPixels = picture(150, 130);
+    const fx::Image overlay = filter("CIHueAdjust", {{"inputAngle", 2.0}, {fx::kCIInputImageKey,
+                                                                           fx::Image::withFloatImage(overlayPixels)}})
+                                  .outputImage();
+    const fx::Image chain = fullChain(photo, overlay);
+
+    EXPECT_TRUE(chain.extent().infinite); // the gradient has no bounds; the photo's extent is drawn
+    const fx::Extent frame = photo.extent();
+    const fx::FloatImage fused = render(chain, fx::Context::Fusion::On, frame);
+    const fx::FloatImage separate = render(chain, fx::Context::Fusion::Off, frame);
+    ASSERT_EQ(fused.width(), 150);
+    float worst = 0;
+    for (int y = 0; y < 130; ++y)
+        for (int x = 0; x < 150 * 4; ++x)
+            worst = std::max(worst, std::fabs(fused.row(y)[x] - separate.row(y)[x]));
+    EXPECT_LT(worst, 1e-4f);
+
+    fx::Context fusedContext, separateContext(fx::Context::Fusion::Off);
+    std::vector<uint32_t> a(150 * 130), b(150 * 130);
+    ASSERT_TRUE(fusedContext.render(chain, frame, {reinterpret_cast<uint8_t*>(a.data()), 150, 130, 600}).ok());
+    ASSERT_TRUE(separateContext.render(chain, frame, {reinterpret_cast<uint8_t*>(b.data()), 150, 130, 600}).ok());
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff);
+            EXPECT_LE(std::abs(d), 1);
+            differing += d != 0;
+        }
+    EXPECT_LT(differing, 50);
+    EXPECT_LT(fusedContext.lastTrafficPerPixel(), separateContext.lastTrafficPerPixel());
+
+    // A second render reuses the context's buffers and gives the same pixels.
+    std::vector<uint32_t> again(150 * 130);
+    ASSERT_TRUE(fusedContext.render(chain, frame, {reinterpret_cast<uint8_t*>(again.data()), 150, 130, 600}).ok());
+    EXPECT_EQ(again, a);
+}
+
+TEST(FxChain, EightBitOutputIsClampedValidPremultipliedData) {
+    // Over-bright colour, negative colour, NaN and alpha above one.
+    const fx::Image image = imageOf(4, 1, {{0.9f, 0.2f, -0.3f, 0.5f}, {NAN, 0.5f, 2.0f, 1.5f}, {0.25f, 0.25f, 0.25f, 0.25f},
+                                           {0, 0, 0, 0}});
+    fx::Context context;
+    std::vector<uint32_t> out(4);
+    ASSERT_TRUE(context.render(image, image.extent(), {reinterpret_cast<uint8_t*>(out.data()), 4, 1, 16}).ok());
+    EXPECT_EQ(out[0], 0x80803300u);
+    EXPECT_EQ(out[1], 0xff0080ffu);
+    EXPECT_EQ(out[2], 0x40404040u);
+    EXPECT_EQ(out[3], 0u);
+}
+
+TEST(FxChain, ContextRefusesWhatItCannotRender) {
+    fx::Context context;
+    const fx::Image image = flatImage(4, 4, {1, 1, 1, 1});
+    std::vector<uint32_t> out(16);
+    const fx::ARGB32Pixels pixels{reinterpret_cast<uint8_t*>(out.data()), 4, 4, 16};
+    EXPECT_FALSE(context.render(fx::Image(), fx::Extent{0, 0, 4, 4}, pixels).ok());
+    EXPECT_FALSE(context.render(image, fx::Extent{0, 0, 0, 4}, pixels).ok());
+    EXPECT_FALSE(context.render(image, fx::Extent::whole(), pixels).ok());
+    EXPECT_FALSE(context.render(image, fx::Extent{0, 0, 5, 4}, pixels).ok());
+    EXPECT_FALSE(context.renderFloat(image, fx::Extent{0, 0, 20000, 20000}).ok());
+    EXPECT_TRUE(fx::Image::withARGB32({nullptr, 4, 4, 16}, nullptr).isEmpty());
+    EXPECT_TRUE(fx::Image::withARGB32({reinterpret_cast<uint8_t*>(out.data()), 4, 4, 8}, nullptr).isEmpty());
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint32_t w) { return w == 0; }));
+}
+
+TEST(FxChain, ReadsAndWritesBitmaps) {
+    auto bitmap = gfx::Image::create(3, 2).value();
+    bitmap->setPixel(0, 0, 0xff402010);
+    bitmap->setPixel(1, 0, 0x80602010); // half-covered
+    bitmap->setPixel(2, 1, 0xffc08040);
+    const fx::Image source = fx::Image::withImage(bitmap);
+    EXPECT_EQ(source.extent(), (fx::Extent{0, 0, 3, 2, false}));
+    const fx::Image brighter = filter("CIExposureAdjust", {{fx::kCIInputEVKey, 1.0}, {fx::kCIInputImageKey, source}})
+                                   .outputImage();
+    fx::Context context;
+    auto out = context.createImage(brighter, source.extent());
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ((*out)->pixelWidth(), 3);
+    EXPECT_EQ((*out)->scale(), 1.0);
+    EXPECT_EQ((*out)->pixel(0, 0), 0xff804020u);
+    EXPECT_EQ((*out)->pixel(1, 0), 0x80804020u); // colour may not pass alpha: clamped to it
+    EXPECT_EQ((*out)->pixel(2, 1), 0xffffff80u);
+    EXPECT_EQ((*out)->pixel(0, 1), 0u);
+
+    auto tooSmall = gfx::Image::create(2, 2).value();
+    EXPECT_FALSE(context.render(brighter, source.extent(), *tooSmall).ok());
+}
