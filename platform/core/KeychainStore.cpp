@@ -28,8 +28,10 @@ KeychainStore::KeychainStore(fs::path file) : m_file(std::move(file)) {}
 
 void KeychainStore::loadIfNeeded() const {
     if (m_loaded) return;
+    auto file = detail::loadDictionaryFile(m_file, "keychain");
+    if (!file) return; // tried again on the next call; writes are refused meanwhile
     m_loaded = true;
-    for (auto& [key, value] : detail::loadDictionaryFile(m_file, "keychain")) {
+    for (auto& [key, value] : *file) {
         if (auto data = value.data())
             m_items.emplace(key, std::move(*data));
         else
@@ -52,6 +54,7 @@ std::optional<Data> KeychainStore::dataForKey(std::string_view key) const {
 
 // Writes the given items and, only when that worked, makes them the store's contents.
 Result<void> KeychainStore::write(std::map<std::string, Data> items) {
+    if (!m_loaded) return platformError(31, "The keychain file " + m_file.string() + " cannot be read; not writing over it");
     Value::Dictionary file;
     for (const auto& [key, data] : items) file.emplace(key, Value(data));
     auto bytes = PropertyList::data(Value(std::move(file)), PropertyList::Format::Binary);

@@ -7,7 +7,8 @@
 //
 // Every change is written at once, atomically; when the write fails the store keeps its previous
 // contents and the Error is returned. Every method is safe from any thread. A damaged file is set
-// aside with a log line and the store starts empty.
+// aside with a log line and the store starts empty; a file that is there but cannot be read is
+// never written over (changes fail until it can be read).
 
 #include "platform/core/Archivable.h"
 #include "platform/core/Error.h"

@@ -174,6 +174,7 @@ struct KeyedArchiver::State {
         char* bytes = nullptr;
         std::uint32_t length = 0;
         plist_to_bin(top.get(), &bytes, &length);
+        top.reset(); // before the copy below, so the archive is never held three times
         if (!bytes) return platformError(23, "The archive could not be written");
         Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
         plist_to_bin_free(bytes);
@@ -211,7 +212,7 @@ void KeyedArchiver::encodeString(std::string_view string, std::string_view key) 
 }
 
 void KeyedArchiver::encodeData(const Data& data, std::string_view key) {
-    m_state.set(key, plist_new_uid(m_state.add(State::scalar(Value(data)))));
+    m_state.set(key, plist_new_uid(m_state.add(plist_new_data(reinterpret_cast<const char*>(data.data()), data.size()))));
 }
 
 void KeyedArchiver::encodeBool(bool value, std::string_view key) { m_state.set(key, plist_new_bool(value)); }

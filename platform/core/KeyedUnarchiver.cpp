@@ -19,12 +19,6 @@ namespace {
 
 Error damagedArchive(std::string what) { return platformError(24, "Damaged archive: " + std::move(what)); }
 
-std::string takeString(char* text) {
-    std::string result = text ? text : "";
-    std::free(text);
-    return result;
-}
-
 bool isClass(std::string_view name, std::initializer_list<const char*> names) {
     for (const char* candidate : names)
         if (name == candidate) return true;
@@ -35,8 +29,7 @@ bool isClass(std::string_view name, std::initializer_list<const char*> names) {
 
 struct KeyedUnarchiver::State {
     PlistPtr root;
-    plist_t objects = nullptr;
-    std::uint32_t count = 0;
+    std::vector<plist_t> entries; // $objects, by UID
     std::unordered_map<std::uint64_t, ArchivablePtr> decoded;
     std::unordered_set<std::uint64_t> decoding;
     plist_t current = nullptr; // the dictionary of the object being decoded
@@ -65,11 +58,11 @@ struct KeyedUnarchiver::State {
     plist_t entry(plist_t uidNode) {
         std::uint64_t uid = 0;
         plist_get_uid_val(uidNode, &uid);
-        if (uid >= count) {
+        if (uid >= entries.size()) {
             fail("reference out of range");
             return nullptr;
         }
-        return uid == 0 ? nullptr : plist_array_get_item(objects, std::uint32_t(uid));
+        return uid == 0 ? nullptr : entries[uid];
     }
 
     plist_t member(std::string_view key) const {
@@ -91,11 +84,7 @@ struct KeyedUnarchiver::State {
         if (!classNode || plist_get_node_type(classNode) != PLIST_UID) return {};
         plist_t description = entry(classNode);
         if (!description || plist_get_node_type(description) != PLIST_DICT) return {};
-        plist_t name = plist_dict_get_item(description, "$classname");
-        if (!name || plist_get_node_type(name) != PLIST_STRING) return {};
-        char* text = nullptr;
-        plist_get_string_val(name, &text);
-        return takeString(text);
+        return string(plist_dict_get_item(description, "$classname")).value_or(std::string());
     }
 
     ArchivablePtr object(plist_t uidNode) {
@@ -129,19 +118,20 @@ struct KeyedUnarchiver::State {
     }
 
     // NS.objects (and NS.keys) of a collection entry of one of the given classes.
-    plist_t collectionMembers(plist_t node, std::initializer_list<const char*> classes, const char* key) {
-        if (!isClass(className(node), classes)) return nullptr;
+    std::optional<std::vector<plist_t>> collectionMembers(plist_t node, std::initializer_list<const char*> classes,
+                                                          const char* key) {
+        if (!isClass(className(node), classes)) return std::nullopt;
         plist_t members = plist_dict_get_item(node, key);
-        return members && plist_get_node_type(members) == PLIST_ARRAY ? members : nullptr;
+        if (!members || plist_get_node_type(members) != PLIST_ARRAY) return std::nullopt;
+        return arrayItems(members);
     }
 
     std::vector<ArchivablePtr> objectsAt(std::string_view key, std::initializer_list<const char*> classes) {
         std::vector<ArchivablePtr> result;
-        plist_t members = collectionMembers(resolved(key), classes, "NS.objects");
+        auto members = collectionMembers(resolved(key), classes, "NS.objects");
         if (!members) return result;
-        const std::uint32_t size = plist_array_get_size(members);
-        for (std::uint32_t i = 0; i < size && !failure; ++i) {
-            plist_t uidNode = plist_array_get_item(members, i);
+        for (plist_t uidNode : *members) {
+            if (failure) break;
             if (plist_get_node_type(uidNode) != PLIST_UID) continue;
             if (auto member = object(uidNode)) result.push_back(std::move(member));
         }
@@ -174,9 +164,20 @@ struct KeyedUnarchiver::State {
 
     std::optional<std::string> string(plist_t node) const {
         if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        return takeString(text);
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return text ? std::string(text, length) : std::string();
+    }
+
+    // The bytes of a data entry, copied once, within the budget.
+    std::optional<Data> data(plist_t node) {
+        if (!node || plist_get_node_type(node) != PLIST_DATA) return std::nullopt;
+        std::uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        if (!bytes) length = 0;
+        if (!spend(length)) return std::nullopt;
+        auto begin = reinterpret_cast<const std::uint8_t*>(bytes);
+        return Data(begin, begin + length);
     }
 
     std::optional<double> realMember(plist_t dictionary, const char* key) const {
@@ -229,12 +230,8 @@ struct KeyedUnarchiver::State {
             return spend(text.size()) ? Value(std::move(text)) : Value();
         }
         case PLIST_DATA: {
-            char* bytes = nullptr;
-            std::uint64_t length = 0;
-            plist_get_data_val(node, &bytes, &length);
-            Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + (bytes ? length : 0));
-            std::free(bytes);
-            return spend(data.size()) ? Value(std::move(data)) : Value();
+            auto bytes = data(node);
+            return bytes ? Value(std::move(*bytes)) : Value();
         }
         case PLIST_DICT: return objectValue(node, level);
         default: return Value();
@@ -247,31 +244,31 @@ struct KeyedUnarchiver::State {
             auto time = realMember(node, "NS.time");
             return time ? Value(Date::fromReferenceDate(*time)) : Value();
         }
-        plist_t members = collectionMembers(node, {kArrayClass, kMutableArrayClass, kSetClass, kMutableSetClass,
-                                                   kDictionaryClass, kMutableDictionaryClass},
-                                            "NS.objects");
+        auto members = collectionMembers(node, {kArrayClass, kMutableArrayClass, kSetClass, kMutableSetClass,
+                                                kDictionaryClass, kMutableDictionaryClass},
+                                         "NS.objects");
         if (!members || !spend(0)) return Value();
-        const std::uint32_t size = plist_array_get_size(members);
+        const std::size_t size = members->size();
         if (name == kDictionaryClass || name == kMutableDictionaryClass) {
-            plist_t keys = plist_dict_get_item(node, "NS.keys");
-            if (!keys || plist_get_node_type(keys) != PLIST_ARRAY || plist_array_get_size(keys) != size) return Value();
+            std::vector<plist_t> keys = arrayItems(plist_dict_get_item(node, "NS.keys"));
+            if (keys.size() != size) return Value();
             Value::Dictionary dictionary;
-            for (std::uint32_t i = 0; i < size && !failure; ++i) {
-                Value key = value(plist_array_get_item(keys, i), level + 1);
+            for (std::size_t i = 0; i < size && !failure; ++i) {
+                Value key = value(keys[i], level + 1);
                 if (!key.string()) continue;
-                Value member = value(plist_array_get_item(members, i), level + 1);
+                Value member = value((*members)[i], level + 1);
                 if (!member.isNull()) dictionary.insert_or_assign(*key.string(), std::move(member));
             }
             return failure ? Value() : Value(std::move(dictionary));
         }
         Value::Array array;
-        for (std::uint32_t i = 0; i < size && !failure; ++i) array.push_back(value(plist_array_get_item(members, i), level + 1));
+        for (std::size_t i = 0; i < size && !failure; ++i) array.push_back(value((*members)[i], level + 1));
         return failure ? Value() : Value(std::move(array));
     }
 
     Result<plist_t> open(const Data& data) {
         if (data.size() > KeyedUnarchiver::kMaximumArchiveSize) return damagedArchive("too large");
-        if (auto check = PropertyList::checkBinary(data); !check) return damagedArchive(check.error().description);
+        if (auto check = PropertyList::checkBinary(data); !check) return check.error();
         plist_t parsed = nullptr;
         plist_from_bin(reinterpret_cast<const char*>(data.data()), std::uint32_t(data.size()), &parsed);
         if (!parsed) return damagedArchive("cannot be parsed");
@@ -281,10 +278,8 @@ struct KeyedUnarchiver::State {
         if (string(plist_dict_get_item(parsed, "$archiver")) != std::string(kArchiverName))
             return damagedArchive("not a keyed archive");
         if (!integer(plist_dict_get_item(parsed, "$version"))) return damagedArchive("no version");
-        objects = plist_dict_get_item(parsed, "$objects");
-        if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || plist_array_get_size(objects) == 0)
-            return damagedArchive("no objects");
-        count = plist_array_get_size(objects);
+        entries = arrayItems(plist_dict_get_item(parsed, "$objects"));
+        if (entries.empty()) return damagedArchive("no objects");
         plist_t top = plist_dict_get_item(parsed, "$top");
         plist_t rootUID = top && plist_get_node_type(top) == PLIST_DICT ? plist_dict_get_item(top, "root") : nullptr;
         if (!rootUID || plist_get_node_type(rootUID) != PLIST_UID) return damagedArchive("no root object");
@@ -313,13 +308,12 @@ Result<std::vector<ArchivablePtr>> KeyedUnarchiver::unarchiveArray(const Data& d
     auto rootUID = state.open(data);
     if (!rootUID) return rootUID.error();
     plist_t node = state.entry(*rootUID);
-    plist_t members = state.collectionMembers(node, {kArrayClass, kMutableArrayClass}, "NS.objects");
+    auto members = state.collectionMembers(node, {kArrayClass, kMutableArrayClass}, "NS.objects");
     if (state.failure) return *state.failure;
     if (!members) return wrongRootError();
     std::vector<ArchivablePtr> result;
-    const std::uint32_t size = plist_array_get_size(members);
-    for (std::uint32_t i = 0; i < size && !state.failure; ++i) {
-        plist_t uidNode = plist_array_get_item(members, i);
+    for (plist_t uidNode : *members) {
+        if (state.failure) break;
         if (plist_get_node_type(uidNode) != PLIST_UID) continue;
         if (auto member = state.object(uidNode)) result.push_back(std::move(member));
     }
@@ -353,14 +347,13 @@ std::string KeyedUnarchiver::decodeString(std::string_view key) const {
 }
 
 std::optional<Data> KeyedUnarchiver::decodeDataIfPresent(std::string_view key) const {
-    plist_t node = m_state.resolved(key);
-    if (!node || plist_get_node_type(node) != PLIST_DATA) return std::nullopt;
-    Value value = m_state.value(node, 0);
-    if (!value.data()) return std::nullopt;
-    return *value.data();
+    return m_state.data(m_state.resolved(key));
 }
 
-Data KeyedUnarchiver::decodeData(std::string_view key) const { return decodeDataIfPresent(key).value_or(Data()); }
+Data KeyedUnarchiver::decodeData(std::string_view key) const {
+    auto data = decodeDataIfPresent(key);
+    return data ? std::move(*data) : Data();
+}
 
 bool KeyedUnarchiver::decodeBool(std::string_view key) const {
     plist_t node = m_state.member(key);
@@ -437,13 +430,13 @@ std::vector<ArchivablePtr> KeyedUnarchiver::decodeSet(std::string_view key) {
 std::map<std::string, ArchivablePtr> KeyedUnarchiver::decodeDictionary(std::string_view key) {
     std::map<std::string, ArchivablePtr> result;
     plist_t node = m_state.resolved(key);
-    plist_t members = m_state.collectionMembers(node, {kDictionaryClass, kMutableDictionaryClass}, "NS.objects");
-    plist_t keys = members ? plist_dict_get_item(node, "NS.keys") : nullptr;
-    if (!keys || plist_get_node_type(keys) != PLIST_ARRAY) return result;
-    const std::uint32_t size = std::min(plist_array_get_size(members), plist_array_get_size(keys));
-    for (std::uint32_t i = 0; i < size && !m_state.failure; ++i) {
-        plist_t keyNode = plist_array_get_item(keys, i);
-        plist_t uidNode = plist_array_get_item(members, i);
+    auto members = m_state.collectionMembers(node, {kDictionaryClass, kMutableDictionaryClass}, "NS.objects");
+    if (!members) return result;
+    std::vector<plist_t> keys = arrayItems(plist_dict_get_item(node, "NS.keys"));
+    const std::size_t size = std::min(members->size(), keys.size());
+    for (std::size_t i = 0; i < size && !m_state.failure; ++i) {
+        plist_t keyNode = keys[i];
+        plist_t uidNode = (*members)[i];
         if (plist_get_node_type(keyNode) != PLIST_UID || plist_get_node_type(uidNode) != PLIST_UID) continue;
         auto name = m_state.string(m_state.entry(keyNode));
         if (!name) continue;
@@ -464,11 +457,10 @@ std::vector<ArchivePoint> KeyedUnarchiver::decodePoints(std::string_view key) co
 
 std::vector<ArchiveColor> KeyedUnarchiver::decodeColors(std::string_view key) const {
     std::vector<ArchiveColor> colors;
-    plist_t members = m_state.collectionMembers(m_state.resolved(key), {kArrayClass, kMutableArrayClass}, "NS.objects");
+    auto members = m_state.collectionMembers(m_state.resolved(key), {kArrayClass, kMutableArrayClass}, "NS.objects");
     if (!members) return colors;
-    const std::uint32_t size = plist_array_get_size(members);
-    for (std::uint32_t i = 0; i < size && !m_state.failure; ++i) {
-        plist_t uidNode = plist_array_get_item(members, i);
+    for (plist_t uidNode : *members) {
+        if (m_state.failure) break;
         if (plist_get_node_type(uidNode) != PLIST_UID) continue;
         if (auto color = m_state.color(m_state.entry(uidNode))) colors.push_back(*color);
     }

@@ -4,7 +4,9 @@
 // damaged one gives an Error. Inside a sound archive, decoding is type-checked: a key that is
 // missing, or holds a value of another kind, reads as absent: 0, NO, an empty string or data,
 // (0, 0), nullptr or std::nullopt. An object of a class nobody registered reads as nullptr.
-// An object that contains itself (a reference cycle) makes the whole archive fail.
+// An object that contains itself (a reference cycle) makes the whole archive fail, and so does an
+// archive whose shared references would unfold into more than 262,144 decoded objects and plain
+// values, or into more bytes of strings and data than four times its size plus 64 MiB.
 //
 //   auto project = KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(data);   // Result<shared_ptr>
 //
@@ -73,7 +75,7 @@ public:
     ArchiveVector2 decodeVector2(std::string_view key) const;
     std::optional<ArchiveVector4> decodeVector4(std::string_view key) const;
     std::optional<ArchiveColor> decodeColor(std::string_view key) const;
-    // A plain property-list value; Value() when absent.
+    // A plain property-list value; Value() when absent. A set reads as an array.
     Value decodeValue(std::string_view key) const;
 
     // Collections of objects; members of another class are left out. Absent reads as empty.

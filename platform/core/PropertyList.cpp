@@ -213,6 +213,58 @@ private:
     std::vector<std::size_t> m_children;
 };
 
+// libplist parses XML into a tree and frees it recursively, so deep nesting exhausts the stack.
+// Elements are followed here as a stack of names (a close tag must match the open one, as in any
+// well-formed document), and a document nested deeper than the limit is refused before parsing.
+Result<void> checkXmlNesting(const Data& data) {
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    std::vector<std::string_view> open;
+    std::size_t at = 0;
+    while ((at = text.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = text.substr(at);
+        auto skipPast = [&](std::string_view end) {
+            std::size_t found = text.find(end, at);
+            at = found == std::string_view::npos ? text.size() : found + end.size();
+        };
+        if (rest.starts_with("<!--")) {
+            skipPast("-->");
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>");
+            continue;
+        }
+        // The end of the tag, outside quoted attribute values.
+        std::size_t end = at + 1;
+        char quote = 0;
+        for (; end < text.size(); ++end) {
+            char c = text[end];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (end >= text.size()) return damaged("unterminated tag");
+        std::string_view tag = text.substr(at + 1, end - at - 1);
+        at = end + 1;
+        if (tag.empty() || tag.front() == '?' || tag.front() == '!' || tag.back() == '/') continue;
+        const bool closing = tag.front() == '/';
+        if (closing) tag.remove_prefix(1);
+        std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n"));
+        if (closing) {
+            if (open.empty() || open.back() != name) return damaged("mismatched tags");
+            open.pop_back();
+        } else {
+            open.push_back(name);
+            if (open.size() > std::size_t(PropertyList::kMaximumDepth) + 2) return damaged("nested too deeply");
+        }
+    }
+    return {};
+}
+
 std::string takeString(char* text) {
     std::string result = text ? text : "";
     free(text);
@@ -238,17 +290,14 @@ Result<Value> toValue(plist_t node, int depth) {
         return Value(value);
     }
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        return Value(takeString(text));
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return Value(text ? std::string(text, length) : std::string());
     }
     case PLIST_DATA: {
-        char* bytes = nullptr;
         std::uint64_t length = 0;
-        plist_get_data_val(node, &bytes, &length);
-        Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + (bytes ? length : 0));
-        free(bytes);
-        return Value(std::move(data));
+        auto bytes = reinterpret_cast<const std::uint8_t*>(plist_get_data_ptr(node, &length));
+        return Value(bytes ? Data(bytes, bytes + length) : Data());
     }
     case PLIST_DATE: {
         std::int32_t seconds = 0, microseconds = 0;
@@ -257,10 +306,10 @@ Result<Value> toValue(plist_t node, int depth) {
     }
     case PLIST_ARRAY: {
         Value::Array array;
-        const std::uint32_t count = plist_array_get_size(node);
-        array.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            auto member = toValue(plist_array_get_item(node, i), depth + 1);
+        const std::vector<plist_t> items = detail::arrayItems(node);
+        array.reserve(items.size());
+        for (plist_t item : items) {
+            auto member = toValue(item, depth + 1);
             if (!member) return member.error();
             array.push_back(std::move(*member));
         }
@@ -342,6 +391,7 @@ Result<Value> PropertyList::read(const Data& data) {
         plist_from_bin(reinterpret_cast<const char*>(data.data()), std::uint32_t(data.size()), &root);
     } else {
         if (data.empty()) return damaged("empty");
+        if (auto check = checkXmlNesting(data); !check) return check.error();
         plist_from_xml(reinterpret_cast<const char*>(data.data()), std::uint32_t(data.size()), &root);
     }
     if (!root) return damaged("cannot be parsed");

@@ -39,23 +39,23 @@ void setAside(const fs::path& path, std::string_view what, const std::string& re
 
 } // namespace
 
-Value::Dictionary loadDictionaryFile(const fs::path& path, std::string_view what) {
+std::optional<Value::Dictionary> loadDictionaryFile(const fs::path& path, std::string_view what) {
     std::error_code error;
-    if (!fs::exists(path, error)) return {};
+    if (!fs::exists(path, error) && !error) return Value::Dictionary();
     auto data = readFileData(path, PropertyList::kMaximumSize);
     if (!data) {
-        // Unreadable is not damaged: the file is left where it is for a later attempt.
-        log("The ", what, " file cannot be read (", data.error().description, "); starting empty");
-        return {};
+        // Unreadable is not damaged: the file is left where it is.
+        log("The ", what, " file cannot be read (", data.error().description, ")");
+        return std::nullopt;
     }
     auto value = PropertyList::read(*data);
     if (!value) {
         setAside(path, what, value.error().description);
-        return {};
+        return Value::Dictionary();
     }
     if (!value->dictionary()) {
         setAside(path, what, "not a dictionary");
-        return {};
+        return Value::Dictionary();
     }
     return std::move(*value->dictionary());
 }

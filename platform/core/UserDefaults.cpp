@@ -74,7 +74,13 @@ void UserDefaults::loadIfNeeded() const {
     if (m_loaded) return;
     m_loaded = true;
     if (m_file.empty()) return;
-    m_values = detail::loadDictionaryFile(m_file, "user defaults");
+    reload();
+}
+
+void UserDefaults::reload() const {
+    auto values = detail::loadDictionaryFile(m_file, "user defaults");
+    m_unreadable = !values;
+    m_values = values ? std::move(*values) : Value::Dictionary();
     m_seen = detail::fileStamp(m_file);
 }
 
@@ -167,11 +173,18 @@ Result<void> UserDefaults::synchronize() {
     if (m_file.empty()) return {};
     if (!m_changed) {
         // Nothing of ours to write: take what another process may have written meanwhile.
-        if (detail::fileStamp(m_file) != m_seen) {
-            m_values = detail::loadDictionaryFile(m_file, "user defaults");
-            m_seen = detail::fileStamp(m_file);
-        }
+        if (m_unreadable || detail::fileStamp(m_file) != m_seen) reload();
         return {};
+    }
+    if (m_unreadable) {
+        // What was set meanwhile goes over what the file holds, once it can be read.
+        Value::Dictionary changes = std::move(m_values);
+        reload();
+        if (m_unreadable) {
+            m_values = std::move(changes);
+            return platformError(31, "The user defaults file " + m_file.string() + " cannot be read; not writing over it");
+        }
+        for (auto& [key, value] : changes) m_values.insert_or_assign(key, std::move(value));
     }
     auto data = PropertyList::data(Value(m_values), PropertyList::Format::XML);
     if (!data) return data.error();

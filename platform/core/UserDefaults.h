@@ -7,7 +7,8 @@
 // Reads fall back to the registered defaults, then to the type's zero value. synchronize() writes
 // the suite when it changed (atomically: the previous file stays whole if the write fails), or
 // else reads the file again when another process replaced it. A damaged file is set aside with a
-// log line and the suite starts empty. Dates keep whole seconds in the file.
+// log line and the suite starts empty; a file that is there but cannot be read is never written
+// over (synchronize() fails). Dates keep whole seconds in the file.
 
 #include "platform/core/Error.h"
 #include "platform/core/PropertyListFile.h"
@@ -73,12 +74,14 @@ public:
 
 private:
     void loadIfNeeded() const;
+    void reload() const;
 
     const std::filesystem::path m_file;
     mutable std::mutex m_mutex;
     mutable bool m_loaded = false;
     mutable Value::Dictionary m_values;
     mutable std::optional<detail::FileStamp> m_seen; // the file as last read or written
+    mutable bool m_unreadable = false;               // the file is there but could not be read
     Value::Dictionary m_registered;
     bool m_changed = false;
 };

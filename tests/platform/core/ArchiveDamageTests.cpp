@@ -88,6 +88,15 @@ const DamagedList kDamagedLists[] = {
          BinaryPlistBuilder b;
          return b.build(b.add({0x61, 0xD8, 0x00}));
      }},
+    // libplist asserts that its strings hold no NUL (found by the mutation test below).
+    {"NUL inside a string", [] {
+         BinaryPlistBuilder b;
+         return b.build(b.string(std::string("a\0b", 3)));
+     }},
+    {"NUL inside a UTF-16 string", [] {
+         BinaryPlistBuilder b;
+         return b.build(b.add({0x62, 0x00, 0x61, 0x00, 0x00}));
+     }},
     {"unknown entry type", [] {
          BinaryPlistBuilder b;
          return b.build(b.add({0x70}));

@@ -1,0 +1,217 @@
+#include "platform/core/AtomicFile.h"
+#include "platform/core/UserDefaults.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace core;
+using testing_support::readFile;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+namespace {
+
+TEST(UserDefaultsTest, EveryKindSurvivesAWriteAndARead) {
+    TempDir folder;
+    const auto file = folder.path() / "Prefs" / "suite.plist";
+    const Value::Array array{1, "two", 3.5, false};
+    const Value::Dictionary dictionary{{"nested", Value::Dictionary{{"n", -1}}}, {"data", Value(Data{1, 2})}};
+    {
+        UserDefaults defaults(file);
+        defaults.setInteger(-42, "integer");
+        defaults.setInteger(std::int64_t(1) << 40, "large");
+        defaults.setBool(true, "bool");
+        defaults.setDouble(0.1, "double");
+        defaults.setString("text & <markup>", "string");
+        defaults.setData(Data{0, 255, 10}, "data");
+        defaults.setDate(Date{1765000000}, "date");
+        defaults.setArray(array, "array");
+        defaults.setDictionary(dictionary, "dictionary");
+        ASSERT_TRUE(defaults.synchronize().ok());
+    }
+    EXPECT_NE(readFile(file).find("<?xml"), std::string::npos);
+    UserDefaults defaults(file);
+    EXPECT_EQ(defaults.integerForKey("integer"), -42);
+    EXPECT_EQ(defaults.integerForKey("large"), std::int64_t(1) << 40);
+    EXPECT_TRUE(defaults.boolForKey("bool"));
+    EXPECT_EQ(defaults.doubleForKey("double"), 0.1);
+    EXPECT_EQ(defaults.stringForKey("string"), "text & <markup>");
+    EXPECT_EQ(defaults.dataForKey("data"), (Data{0, 255, 10}));
+    EXPECT_EQ(defaults.dateForKey("date"), Date{1765000000});
+    EXPECT_EQ(defaults.arrayForKey("array"), array);
+    EXPECT_EQ(defaults.dictionaryForKey("dictionary"), dictionary);
+}
+
+TEST(UserDefaultsTest, TypedReadsOfAbsentOrOtherKinds) {
+    TempDir folder;
+    UserDefaults defaults(folder.path() / "d.plist");
+    defaults.setString("12", "string");
+    defaults.setDouble(2.9, "real");
+    defaults.setBool(true, "flag");
+    EXPECT_EQ(defaults.integerForKey("missing"), 0);
+    EXPECT_FALSE(defaults.boolForKey("missing"));
+    EXPECT_FALSE(defaults.stringForKey("missing"));
+    EXPECT_EQ(defaults.integerForKey("string"), 0);
+    EXPECT_FALSE(defaults.dataForKey("string"));
+    EXPECT_FALSE(defaults.arrayForKey("real"));
+    EXPECT_EQ(defaults.integerForKey("real"), 2);
+    EXPECT_TRUE(defaults.boolForKey("real"));
+    EXPECT_EQ(defaults.integerForKey("flag"), 1);
+    EXPECT_FALSE(defaults.stringForKey("real"));
+}
+
+TEST(UserDefaultsTest, RegisteredDefaultsAnswerUntilAValueIsStoredAndAreNeverWritten) {
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    UserDefaults defaults(file);
+    defaults.registerDefaults({{"OpeningBackgroundOption", 3}, {"ForcesManualLineBreaks", true}});
+    EXPECT_TRUE(defaults.has("OpeningBackgroundOption"));
+    EXPECT_EQ(defaults.integerForKey("OpeningBackgroundOption"), 3);
+    defaults.setInteger(1, "OpeningBackgroundOption");
+    EXPECT_EQ(defaults.integerForKey("OpeningBackgroundOption"), 1);
+    defaults.remove("OpeningBackgroundOption");
+    EXPECT_EQ(defaults.integerForKey("OpeningBackgroundOption"), 3);
+    defaults.setInteger(7, "numberOfTimesAppOpened");
+    ASSERT_TRUE(defaults.synchronize().ok());
+    UserDefaults reread(file);
+    EXPECT_EQ(reread.integerForKey("numberOfTimesAppOpened"), 7);
+    EXPECT_FALSE(reread.has("OpeningBackgroundOption"));
+    EXPECT_FALSE(reread.has("ForcesManualLineBreaks"));
+}
+
+TEST(UserDefaultsTest, AFailedWriteLeavesThePreviousFileWhole) {
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    UserDefaults defaults(file);
+    defaults.setInteger(1, "count");
+    ASSERT_TRUE(defaults.synchronize().ok());
+    const std::string before = readFile(file);
+
+    for (auto step : {AtomicWriteFailureScope::Step::Write, AtomicWriteFailureScope::Step::Rename}) {
+        defaults.setInteger(2, "count");
+        {
+            AtomicWriteFailureScope failing(step);
+            EXPECT_FALSE(defaults.synchronize().ok());
+        }
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_EQ(UserDefaults(file).integerForKey("count"), 1);
+        // Nothing is left beside the file, and the change is still pending for the next attempt.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+        EXPECT_EQ(defaults.integerForKey("count"), 2);
+    }
+    ASSERT_TRUE(defaults.synchronize().ok());
+    EXPECT_EQ(UserDefaults(file).integerForKey("count"), 2);
+}
+
+TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndTheSuiteStartsEmpty) {
+    const std::pair<const char*, std::string> kDamaged[] = {
+        {"truncated XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1"},
+        {"not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
+        {"binary garbage", std::string("bplist00\xff\x00\x13", 11)},
+        {"empty", ""},
+        // libplist would parse this and then overflow the stack freeing it.
+        {"nested 300000 deep", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>" +
+                                   [] {
+                                       std::string deep;
+                                       for (int i = 0; i < 300000; ++i) deep += "<array>";
+                                       for (int i = 0; i < 300000; ++i) deep += "</array>";
+                                       return deep;
+                                   }() +
+                                   "</dict></plist>"},
+        {"mismatched tags", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key></array></dict></plist>"},
+    };
+    for (const auto& [name, contents] : kDamaged) {
+        SCOPED_TRACE(name);
+        TempDir folder;
+        const auto file = folder.path() / "d.plist";
+        writeFile(file, contents);
+        UserDefaults defaults(file);
+        EXPECT_FALSE(defaults.has("a"));
+        defaults.setInteger(5, "a");
+        ASSERT_TRUE(defaults.synchronize().ok());
+        int setAside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().filename().string().rfind("d.plist.damaged-", 0) == 0) {
+                ++setAside;
+                EXPECT_EQ(readFile(entry.path()), contents);
+            }
+        EXPECT_EQ(setAside, 1);
+        EXPECT_EQ(UserDefaults(file).integerForKey("a"), 5);
+    }
+}
+
+TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    std::filesystem::create_directories(file / "inside"); // there, but not a file that can be read
+    UserDefaults defaults(file);
+    defaults.setInteger(1, "count");
+    EXPECT_FALSE(defaults.synchronize().ok());
+    EXPECT_TRUE(std::filesystem::exists(file / "inside"));
+
+    // Once it can be read, the change made meanwhile joins what the file holds.
+    std::filesystem::remove_all(file);
+    UserDefaults other(file);
+    other.setInteger(9, "kept");
+    ASSERT_TRUE(other.synchronize().ok());
+    ASSERT_TRUE(defaults.synchronize().ok());
+    UserDefaults reread(file);
+    EXPECT_EQ(reread.integerForKey("kept"), 9);
+    EXPECT_EQ(reread.integerForKey("count"), 1);
+}
+
+TEST(UserDefaultsTest, SynchronizeReadsWhatAnotherProcessWrote) {
+    TempDir folder;
+    const auto file = folder.path() / "group.plist";
+    UserDefaults app(file);
+    EXPECT_FALSE(app.has("text"));
+    UserDefaults other(file); // stands for the other program writing the shared suite
+    other.setString("shared text", "text");
+    ASSERT_TRUE(other.synchronize().ok());
+    ASSERT_TRUE(app.synchronize().ok());
+    EXPECT_EQ(app.stringForKey("text"), "shared text");
+}
+
+TEST(UserDefaultsTest, SafeFromSeveralThreads) {
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    UserDefaults defaults(file);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                defaults.setInteger(i, "thread" + std::to_string(t));
+                (void)defaults.integerForKey("thread0");
+                if (i % 10 == 0) EXPECT_TRUE(defaults.synchronize().ok());
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(defaults.synchronize().ok());
+    UserDefaults reread(file);
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(reread.integerForKey("thread" + std::to_string(t)), 49);
+}
+
+TEST(UserDefaultsTest, StandardAndNamedSuitesLiveInTheDataFolder) {
+    TempDir folder;
+    testing_support::ScopedEnv home("SCRIBLO_HOME", folder.path().string());
+    UserDefaults& standard = UserDefaults::standard();
+    EXPECT_EQ(&standard, &UserDefaults::standard());
+    EXPECT_EQ(standard.file(), folder.path() / "Preferences" / "Scriblo.plist");
+    UserDefaults& group = UserDefaults::suite("group.DM.Scriblo");
+    EXPECT_EQ(group.file(), folder.path() / "Preferences" / "group.DM.Scriblo.plist");
+    EXPECT_FALSE(standard.has("x"));
+    standard.setBool(true, "x");
+    ASSERT_TRUE(UserDefaults::synchronizeAll().ok());
+    EXPECT_TRUE(std::filesystem::exists(standard.file()));
+    // A name that would leave the folder gives a suite that never touches the disk.
+    UserDefaults& escaping = UserDefaults::suite("../outside");
+    EXPECT_TRUE(escaping.file().empty());
+    escaping.setBool(true, "y");
+    EXPECT_TRUE(escaping.synchronize().ok());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "outside.plist"));
+}
+
+} // namespace
