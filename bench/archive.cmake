@@ -1,1 +1,1 @@
-scriblo_bench(bench_archive SOURCES ${CMAKE_CURRENT_LIST_DIR}/ArchiveBenchmark.cpp DEPS scriblo_core)
+scriblo_bench(bench_archive SOURCES ${CMAKE_CURRENT_LIST_DIR}/archive/ArchiveBenchmark.cpp DEPS scriblo_core)
