@@ -24,9 +24,12 @@ nlohmann::json parametersJson(const SCBAnalyticsParameters& parameters) {
     return object;
 }
 
-double now() { return core::Clock::current().date().timeIntervalSince1970; }
+double now() {
+    return core::Clock::current().date().timeIntervalSince1970;
+}
 
-nlohmann::json eventJson(const std::string& userId, const std::string& name, const SCBAnalyticsParameters& parameters) {
+nlohmann::json eventJson(const std::string& userId, const std::string& name,
+                         const SCBAnalyticsParameters& parameters) {
     nlohmann::json record = {{"time", now()}, {"user", userId}, {"event", name}};
     if (!parameters.empty()) record["parameters"] = parametersJson(parameters);
     return record;
@@ -71,7 +74,8 @@ std::optional<std::string> valueString(const core::Value& value) {
 
 // MARK: - Sinks
 
-SCBJsonLinesAnalyticsSink::SCBJsonLinesAnalyticsSink(std::filesystem::path file) : m_file(std::move(file)) {}
+SCBJsonLinesAnalyticsSink::SCBJsonLinesAnalyticsSink(std::filesystem::path file)
+    : m_file(std::move(file)) {}
 
 void SCBJsonLinesAnalyticsSink::logEvent(const std::string& userId, const std::string& name,
                                          const SCBAnalyticsParameters& parameters) {
@@ -100,13 +104,15 @@ void SCBJsonLinesAnalyticsSink::append(const std::string& line) {
 std::unique_ptr<SCBHttpsAnalyticsSink> SCBHttpsAnalyticsSink::create(const std::string& collectorURL,
                                                                      const std::string& apiKey) {
     std::string scheme = collectorURL.substr(0, collectorURL.find("://"));
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (scheme != "https" || collectorURL.find("://") == std::string::npos) return nullptr;
     return std::unique_ptr<SCBHttpsAnalyticsSink>(new SCBHttpsAnalyticsSink(collectorURL, apiKey));
 }
 
 SCBHttpsAnalyticsSink::SCBHttpsAnalyticsSink(std::string url, std::string apiKey)
-    : m_url(std::move(url)), m_apiKey(std::move(apiKey)) {}
+    : m_url(std::move(url))
+    , m_apiKey(std::move(apiKey)) {}
 
 void SCBHttpsAnalyticsSink::logEvent(const std::string& userId, const std::string& name,
                                      const SCBAnalyticsParameters& parameters) {
@@ -118,7 +124,9 @@ void SCBHttpsAnalyticsSink::logError(const std::string& userId, const std::strin
     post(dumpJson(errorJson(userId, errorId, message, exception)));
 }
 
-void SCBHttpsAnalyticsSink::waitIdle() { m_queue.waitIdle(); }
+void SCBHttpsAnalyticsSink::waitIdle() {
+    m_queue.waitIdle();
+}
 
 void SCBHttpsAnalyticsSink::post(std::string body) {
     m_queue.async([url = m_url, key = m_apiKey, body = std::move(body)] {
@@ -134,9 +142,12 @@ void SCBHttpsAnalyticsSink::post(std::string body) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
+        curl_easy_setopt(
+            curl, CURLOPT_WRITEFUNCTION,
+            +[](char*, size_t size, size_t count, void*) { return size * count; });
         const CURLcode result = curl_easy_perform(curl);
-        if (result != CURLE_OK) core::log("analytics: the collector could not be reached (", curl_easy_strerror(result), ")");
+        if (result != CURLE_OK)
+            core::log("analytics: the collector could not be reached (", curl_easy_strerror(result), ")");
         curl_slist_free_all(headers);
         curl_easy_cleanup(curl);
     });
@@ -150,11 +161,14 @@ SCBAnalyticsManager& SCBAnalyticsManager::sharedManager() {
         const std::string collector = core::Config::shared().string("analytics.collectorURL");
         std::unique_ptr<SCBAnalyticsSink> sink;
         if (!collector.empty()) {
-            sink = SCBHttpsAnalyticsSink::create(collector, core::Config::shared().string("analytics.apiKey"));
-            if (!sink) core::log("analytics: the collector address is not https; events stay in the local log");
+            sink =
+                SCBHttpsAnalyticsSink::create(collector, core::Config::shared().string("analytics.apiKey"));
+            if (!sink)
+                core::log("analytics: the collector address is not https; events stay in the local log");
         }
         if (!sink) sink = std::make_unique<SCBJsonLinesAnalyticsSink>(folder / "analytics.jsonl");
-        return SCBAnalyticsManager(std::move(sink), installUserId(folder), std::make_unique<SCBNoAttributionProvider>(),
+        return SCBAnalyticsManager(std::move(sink), installUserId(folder),
+                                   std::make_unique<SCBNoAttributionProvider>(),
                                    core::KeychainStore::shared());
     }();
     return manager;
@@ -163,9 +177,14 @@ SCBAnalyticsManager& SCBAnalyticsManager::sharedManager() {
 SCBAnalyticsManager::SCBAnalyticsManager(std::unique_ptr<SCBAnalyticsSink> sink, std::string userId,
                                          std::unique_ptr<SCBAttributionProvider> provider,
                                          core::KeychainStore& keychain)
-    : m_sink(std::move(sink)), m_userId(std::move(userId)), m_provider(std::move(provider)), m_keychain(&keychain) {}
+    : m_sink(std::move(sink))
+    , m_userId(std::move(userId))
+    , m_provider(std::move(provider))
+    , m_keychain(&keychain) {}
 
-void SCBAnalyticsManager::logEvent(const std::string& name) { logEvent(name, {}); }
+void SCBAnalyticsManager::logEvent(const std::string& name) {
+    logEvent(name, {});
+}
 
 void SCBAnalyticsManager::logEvent(const std::string& name, const SCBAnalyticsParameters& parameters) {
     if (m_sink) m_sink->logEvent(m_userId, name, parameters);
@@ -203,7 +222,8 @@ std::string SCBAnalyticsManager::installUserId(const std::filesystem::path& fold
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         const std::string text = id + "\n";
-        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+        const bool written =
+            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
         ::close(fd);
         if (written) std::filesystem::rename(temporary, file, error);
         if (!written || error) std::filesystem::remove(temporary, error);
@@ -219,7 +239,8 @@ std::optional<core::Date> SCBAnalyticsManager::parseAttributionDate(const std::s
     return core::Date{static_cast<double>(seconds)};
 }
 
-std::optional<core::Value> SCBAnalyticsManager::attributionRecord(const core::Value& details, bool keychainHasRecord) {
+std::optional<core::Value> SCBAnalyticsManager::attributionRecord(const core::Value& details,
+                                                                  bool keychainHasRecord) {
     const core::Value::Dictionary* outer = details.dictionary();
     if (!outer || outer->empty()) return std::nullopt;
     const core::Value& fields = outer->begin()->second;

@@ -41,7 +41,8 @@ public:
 class SCBJsonLinesAnalyticsSink : public SCBAnalyticsSink {
 public:
     explicit SCBJsonLinesAnalyticsSink(std::filesystem::path file);
-    void logEvent(const std::string& userId, const std::string& name, const SCBAnalyticsParameters& parameters) override;
+    void logEvent(const std::string& userId, const std::string& name,
+                  const SCBAnalyticsParameters& parameters) override;
     void logError(const std::string& userId, const std::string& errorId, const std::string& message,
                   const std::string& exception) override;
     const std::filesystem::path& file() const { return m_file; }
@@ -58,8 +59,10 @@ private:
 class SCBHttpsAnalyticsSink : public SCBAnalyticsSink {
 public:
     // None for an address that is not https.
-    static std::unique_ptr<SCBHttpsAnalyticsSink> create(const std::string& collectorURL, const std::string& apiKey);
-    void logEvent(const std::string& userId, const std::string& name, const SCBAnalyticsParameters& parameters) override;
+    static std::unique_ptr<SCBHttpsAnalyticsSink> create(const std::string& collectorURL,
+                                                         const std::string& apiKey);
+    void logEvent(const std::string& userId, const std::string& name,
+                  const SCBAnalyticsParameters& parameters) override;
     void logError(const std::string& userId, const std::string& errorId, const std::string& message,
                   const std::string& exception) override;
     // Blocks until every record handed over so far has been sent or dropped (tests, shutdown).

@@ -14,10 +14,13 @@ namespace {
 class ArchivedURL : public core::Archivable {
 public:
     ArchivedURL() = default;
-    explicit ArchivedURL(std::string address) : address(std::move(address)) {}
+    explicit ArchivedURL(std::string address)
+        : address(std::move(address)) {}
 
     std::string archiveClassName() const override { return "NSURL"; }
-    void encode(core::KeyedArchiver& archiver) const override { archiver.encodeString(address, "NS.relative"); }
+    void encode(core::KeyedArchiver& archiver) const override {
+        archiver.encodeString(address, "NS.relative");
+    }
     void decode(core::KeyedUnarchiver& unarchiver) override {
         address = unarchiver.decodeStringIfPresent("NS.relative").value_or("");
     }

@@ -32,4 +32,3 @@ public:
 };
 
 using SCBBackgroundImageObjectPtr = std::shared_ptr<SCBBackgroundImageObject>;
-

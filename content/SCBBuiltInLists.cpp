@@ -43,7 +43,8 @@ gfx::Point curvePoint(const core::Value& dictionary, int index) {
 
 core::ArchiveVector4 colorLevel(const core::Value& dictionary, const std::string& channel) {
     const std::string key = channel + "ColorLevel";
-    return {narrowed(dictionary, key + "x"), narrowed(dictionary, key + "y"), narrowed(dictionary, key + "z"), 0};
+    return {narrowed(dictionary, key + "x"), narrowed(dictionary, key + "y"), narrowed(dictionary, key + "z"),
+            0};
 }
 
 std::optional<gfx::Color> hexColor(const core::Value& value) {
@@ -54,8 +55,10 @@ std::optional<gfx::Color> hexColor(const core::Value& value) {
 // Calls the completion with the list and no error, or with no list and the error.
 template <class List, class Completion> void complete(core::Result<List> list, const Completion& completion) {
     if (!completion) return;
-    if (list) completion(std::move(*list), std::nullopt);
-    else completion({}, list.error());
+    if (list)
+        completion(std::move(*list), std::nullopt);
+    else
+        completion({}, list.error());
 }
 
 } // namespace
@@ -111,12 +114,13 @@ SCBFilterPtr SCBContentManager::getFilter(const core::Value& dictionary) {
     return filter;
 }
 
-core::Result<std::vector<SCBFilterPtr>> SCBContentManager::filtersFromPropertyList(
-    const std::optional<std::filesystem::path>& path) {
+core::Result<std::vector<SCBFilterPtr>>
+SCBContentManager::filtersFromPropertyList(const std::optional<std::filesystem::path>& path) {
     auto list = readResourceList(path);
     if (!list) return list.error();
     std::vector<SCBFilterPtr> filters;
-    for (const core::Value& entry : *list) filters.push_back(getFilter(entry));
+    for (const core::Value& entry : *list)
+        filters.push_back(getFilter(entry));
     return filters;
 }
 
@@ -125,8 +129,8 @@ void SCBContentManager::getFiltersWithCompletionBlock(const FiltersCompletion& c
     complete(std::move(filters), completion);
 }
 
-core::Result<std::vector<SCBCanvasOption>> SCBContentManager::canvasOptionsFromPropertyList(
-    const std::optional<std::filesystem::path>& path) {
+core::Result<std::vector<SCBCanvasOption>>
+SCBContentManager::canvasOptionsFromPropertyList(const std::optional<std::filesystem::path>& path) {
     auto list = readResourceList(path);
     if (!list) return list.error();
     std::vector<SCBCanvasOption> options;
@@ -134,7 +138,8 @@ core::Result<std::vector<SCBCanvasOption>> SCBContentManager::canvasOptionsFromP
         SCBCanvasOption option;
         option.name = entry["Name"].stringOr("");
         // The list spells a line break as the two characters backslash and n.
-        for (size_t at = option.name.find("\\n"); at != std::string::npos; at = option.name.find("\\n", at + 1))
+        for (size_t at = option.name.find("\\n"); at != std::string::npos;
+             at = option.name.find("\\n", at + 1))
             option.name.replace(at, 2, "\n");
         option.image = resourceImageNamed(entry["ThumbnailImageName"].stringOr(""));
         option.ratio = {entry["Ratio"][0].doubleOr(0), entry["Ratio"][1].doubleOr(0)};
@@ -148,7 +153,8 @@ void SCBContentManager::getCanvasOptionsWithCompletionBlock(const CanvasOptionsC
     complete(std::move(options), completion);
 }
 
-std::vector<SCBOverlayItemPtr> SCBContentManager::getOverlayWithFolderPath(const std::filesystem::path& folder) {
+std::vector<SCBOverlayItemPtr>
+SCBContentManager::getOverlayWithFolderPath(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
@@ -172,7 +178,8 @@ std::vector<SCBOverlayItemPtr> SCBContentManager::getOverlayWithFolderPath(const
     std::vector<SCBOverlayItemPtr> items;
     for (const std::string& name : names) {
         auto image = gfx::decodeImageFile(folder / name);
-        items.push_back(std::make_shared<SCBOverlayItem>(image ? *image : nullptr, blendModeForOverlayFileName(name)));
+        items.push_back(
+            std::make_shared<SCBOverlayItem>(image ? *image : nullptr, blendModeForOverlayFileName(name)));
     }
     return items;
 }

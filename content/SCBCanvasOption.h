@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-
 struct SCBCanvasRatio {
     double width = 0;
     double height = 0;

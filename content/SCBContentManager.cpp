@@ -21,7 +21,8 @@ std::vector<SCBContentManager::ColorEntry> entriesFromHexes(const std::vector<SC
     std::vector<SCBContentManager::ColorEntry> entries;
     for (const SCBColorEntryHexes& hexes : table) {
         SCBContentManager::ColorEntry entry;
-        for (const std::string& hex : hexes) entry.push_back(colorFromHex(hex));
+        for (const std::string& hex : hexes)
+            entry.push_back(colorFromHex(hex));
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -31,10 +32,9 @@ std::vector<SCBContentManager::ColorEntry> entriesFromHexes(const std::vector<SC
 struct EntryLess {
     bool operator()(const SCBContentManager::ColorEntry& a, const SCBContentManager::ColorEntry& b) const {
         auto components = [](const gfx::Color& c) { return std::tuple(c.red, c.green, c.blue, c.alpha); };
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [&](const gfx::Color& x, const gfx::Color& y) {
-                                                return components(x) < components(y);
-                                            });
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [&](const gfx::Color& x, const gfx::Color& y) { return components(x) < components(y); });
     }
 };
 
@@ -57,11 +57,11 @@ void SCBContentManager::getOverlaysWithCompletionBlock(OverlaysCompletion comple
             SCBOverlayPtr overlay;
             if (entry.fileName.empty()) {
                 overlay = std::make_shared<SCBOverlay>(entry.identifier, entry.name, thumbnail);
-                overlay->overlayItem = std::make_shared<SCBOverlayItem>(resourceImageNamed(entry.readyItemFile),
-                                                                        entry.readyItemBlendMode);
+                overlay->overlayItem = std::make_shared<SCBOverlayItem>(
+                    resourceImageNamed(entry.readyItemFile), entry.readyItemBlendMode);
             } else {
-                overlay = std::make_shared<SCBOverlay>(entry.identifier, entry.name, thumbnail, entry.fileName,
-                                                       entry.blendMode);
+                overlay = std::make_shared<SCBOverlay>(entry.identifier, entry.name, thumbnail,
+                                                       entry.fileName, entry.blendMode);
             }
             overlay->overlayPackName = entry.packName;
             overlays.push_back(std::move(overlay));
@@ -88,7 +88,8 @@ int SCBContentManager::blendModeForOverlayFileName(std::string_view fileName) {
 
 void SCBContentManager::getBackgroundsColorsWithCompletionBlock(const ColorsCompletion& completion) {
     std::vector<gfx::Color> colors;
-    for (const std::string& hex : SCBBackgroundPaletteHexes()) colors.push_back(colorFromHex(hex));
+    for (const std::string& hex : SCBBackgroundPaletteHexes())
+        colors.push_back(colorFromHex(hex));
     if (completion) completion(std::move(colors), std::nullopt);
 }
 

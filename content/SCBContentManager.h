@@ -31,7 +31,8 @@ using SCBOverlayItemPtr = std::shared_ptr<SCBOverlayItem>;
 
 class SCBContentManager {
 public:
-    using FiltersCompletion = std::function<void(std::vector<SCBFilterPtr> filters, std::optional<core::Error> error)>;
+    using FiltersCompletion =
+        std::function<void(std::vector<SCBFilterPtr> filters, std::optional<core::Error> error)>;
     using CanvasOptionsCompletion =
         std::function<void(std::vector<SCBCanvasOption> options, std::optional<core::Error> error)>;
 
@@ -47,10 +48,10 @@ public:
     static void getCanvasOptionsWithCompletionBlock(const CanvasOptionsCompletion& completion);
 
     // The same from a given list file (none: missing).
-    static core::Result<std::vector<SCBFilterPtr>> filtersFromPropertyList(
-        const std::optional<std::filesystem::path>& path);
-    static core::Result<std::vector<SCBCanvasOption>> canvasOptionsFromPropertyList(
-        const std::optional<std::filesystem::path>& path);
+    static core::Result<std::vector<SCBFilterPtr>>
+    filtersFromPropertyList(const std::optional<std::filesystem::path>& path);
+    static core::Result<std::vector<SCBCanvasOption>>
+    canvasOptionsFromPropertyList(const std::optional<std::filesystem::path>& path);
 
     // Overlay items from every file of a folder, sorted by name in the user's locale ignoring case,
     // each with the blend mode its name gives and opacity 1; a folder that cannot be listed gives
@@ -73,7 +74,8 @@ public:
     static int blendModeForOverlayFileName(std::string_view fileName);
 
     // The 203 colours of the background palette, before returning; the error is always none.
-    using ColorsCompletion = std::function<void(std::vector<gfx::Color> colors, std::optional<core::Error> error)>;
+    using ColorsCompletion =
+        std::function<void(std::vector<gfx::Color> colors, std::optional<core::Error> error)>;
     static void getBackgroundsColorsWithCompletionBlock(const ColorsCompletion& completion);
 
     // Colour entries: one colour, or a few shown as bands.

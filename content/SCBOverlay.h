@@ -15,11 +15,16 @@ class SCBOverlay {
 public:
     SCBOverlay() = default;
     SCBOverlay(std::string identifier, std::string name, gfx::ImagePtr thumbnailImage)
-        : identifier(std::move(identifier)), name(std::move(name)), thumbnailImage(std::move(thumbnailImage)) {}
-    SCBOverlay(std::string identifier, std::string name, gfx::ImagePtr thumbnailImage,
-               std::string fileName, int blendMode)
-        : identifier(std::move(identifier)), name(std::move(name)), thumbnailImage(std::move(thumbnailImage)),
-          fileName(std::move(fileName)), blendMode(blendMode) {}
+        : identifier(std::move(identifier))
+        , name(std::move(name))
+        , thumbnailImage(std::move(thumbnailImage)) {}
+    SCBOverlay(std::string identifier, std::string name, gfx::ImagePtr thumbnailImage, std::string fileName,
+               int blendMode)
+        : identifier(std::move(identifier))
+        , name(std::move(name))
+        , thumbnailImage(std::move(thumbnailImage))
+        , fileName(std::move(fileName))
+        , blendMode(blendMode) {}
 
     std::string identifier;
     std::string name;

@@ -61,7 +61,8 @@ std::string formatArgument(const Specifier& spec, const KXFormatArgument& argume
     case 'd':
     case 'i':
         if (kind == Kind::Signed) return cFormat(spec, "lld", static_cast<long long>(argument.signedValue()));
-        if (kind == Kind::Unsigned) return cFormat(spec, "llu", static_cast<unsigned long long>(argument.unsignedValue()));
+        if (kind == Kind::Unsigned)
+            return cFormat(spec, "llu", static_cast<unsigned long long>(argument.unsignedValue()));
         if (kind == Kind::Real && std::isfinite(argument.realValue()) &&
             std::fabs(argument.realValue()) < 9.2e18)
             return cFormat(spec, "lld", static_cast<long long>(argument.realValue()));
@@ -88,7 +89,7 @@ std::string formatArgument(const Specifier& spec, const KXFormatArgument& argume
     case 'a':
     case 'A':
         if (number) {
-            const double value = kind == Kind::Real       ? argument.realValue()
+            const double value = kind == Kind::Real     ? argument.realValue()
                                  : kind == Kind::Signed ? static_cast<double>(argument.signedValue())
                                                         : static_cast<double>(argument.unsignedValue());
             const char conversion[] = {spec.conversion, '\0'};
@@ -96,9 +97,11 @@ std::string formatArgument(const Specifier& spec, const KXFormatArgument& argume
         }
         break;
     case 'c': {
-        const std::int64_t code = kind == Kind::Signed     ? argument.signedValue()
-                                  : kind == Kind::Unsigned ? static_cast<std::int64_t>(std::min<std::uint64_t>(argument.unsignedValue(), 128))
-                                                           : -1;
+        const std::int64_t code =
+            kind == Kind::Signed ? argument.signedValue()
+            : kind == Kind::Unsigned
+                ? static_cast<std::int64_t>(std::min<std::uint64_t>(argument.unsignedValue(), 128))
+                : -1;
         // A character code outside ASCII (or no number at all) is written by its description.
         if (code == 0) return {};
         if (code > 0 && code < 128) return padded(spec, std::string(1, static_cast<char>(code)));
@@ -110,7 +113,8 @@ std::string formatArgument(const Specifier& spec, const KXFormatArgument& argume
             if (spec.precision && static_cast<std::size_t>(*spec.precision) < text.size()) {
                 std::size_t cut = static_cast<std::size_t>(*spec.precision);
                 // Never split a UTF-8 sequence.
-                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                    --cut;
                 text.resize(cut);
             }
             return padded(spec, std::move(text));
@@ -174,15 +178,20 @@ bool parseSpecifier(std::string_view format, std::size_t& i, Specifier& spec) {
 
 std::string KXFormatArgument::description() const {
     switch (m_kind) {
-    case Kind::Signed: return std::to_string(m_signed);
-    case Kind::Unsigned: return std::to_string(m_unsigned);
-    case Kind::Real: return shortestReal(m_real);
-    case Kind::Text: return m_text;
+    case Kind::Signed:
+        return std::to_string(m_signed);
+    case Kind::Unsigned:
+        return std::to_string(m_unsigned);
+    case Kind::Real:
+        return shortestReal(m_real);
+    case Kind::Text:
+        return m_text;
     }
     return {};
 }
 
-std::string KXStringWithFormatArguments(std::string_view format, std::span<const KXFormatArgument> arguments) {
+std::string KXStringWithFormatArguments(std::string_view format,
+                                        std::span<const KXFormatArgument> arguments) {
     std::string out;
     out.reserve(format.size() + 16 * arguments.size());
     std::size_t next = 0;
@@ -214,6 +223,8 @@ std::string KXStringWithFormatArguments(std::string_view format, std::span<const
         }
         out += formatArgument(spec, arguments[index]);
     }
-    if (missing) core::log("KXStringWithFormat: \"", format, "\" asks for more arguments than the ", arguments.size(), " given");
+    if (missing)
+        core::log("KXStringWithFormat: \"", format, "\" asks for more arguments than the ", arguments.size(),
+                  " given");
     return out;
 }

@@ -23,10 +23,16 @@ class KXFormatArgument {
 public:
     enum class Kind { Signed, Unsigned, Real, Text };
 
-    static KXFormatArgument signedInteger(std::int64_t v) { return KXFormatArgument(Kind::Signed, v, 0, 0, {}); }
-    static KXFormatArgument unsignedInteger(std::uint64_t v) { return KXFormatArgument(Kind::Unsigned, 0, v, 0, {}); }
+    static KXFormatArgument signedInteger(std::int64_t v) {
+        return KXFormatArgument(Kind::Signed, v, 0, 0, {});
+    }
+    static KXFormatArgument unsignedInteger(std::uint64_t v) {
+        return KXFormatArgument(Kind::Unsigned, 0, v, 0, {});
+    }
     static KXFormatArgument real(double v) { return KXFormatArgument(Kind::Real, 0, 0, v, {}); }
-    static KXFormatArgument text(std::string v) { return KXFormatArgument(Kind::Text, 0, 0, 0, std::move(v)); }
+    static KXFormatArgument text(std::string v) {
+        return KXFormatArgument(Kind::Text, 0, 0, 0, std::move(v));
+    }
 
     Kind kind() const { return m_kind; }
     std::int64_t signedValue() const { return m_signed; }
@@ -38,7 +44,11 @@ public:
 
 private:
     KXFormatArgument(Kind kind, std::int64_t s, std::uint64_t u, double r, std::string t)
-        : m_kind(kind), m_signed(s), m_unsigned(u), m_real(r), m_text(std::move(t)) {}
+        : m_kind(kind)
+        , m_signed(s)
+        , m_unsigned(u)
+        , m_real(r)
+        , m_text(std::move(t)) {}
 
     Kind m_kind;
     std::int64_t m_signed;

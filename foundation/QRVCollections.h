@@ -19,7 +19,9 @@ template <typename T> void shuffle(std::vector<T>& array) {
     }
 }
 
-template <typename T> void qrv_reverse(std::vector<T>& array) { std::reverse(array.begin(), array.end()); }
+template <typename T> void qrv_reverse(std::vector<T>& array) {
+    std::reverse(array.begin(), array.end());
+}
 
 // Removes the element at from and inserts it at to - 1 when from < to, else at to. Indices outside
 // the array leave it unchanged.

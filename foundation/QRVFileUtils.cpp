@@ -10,7 +10,9 @@
 
 namespace fs = std::filesystem;
 
-fs::path QRVFileUtils::qrv_getApplicationDocumentsDirectory() { return core::paths::documentsFolder(); }
+fs::path QRVFileUtils::qrv_getApplicationDocumentsDirectory() {
+    return core::paths::documentsFolder();
+}
 
 bool QRVFileUtils::qrv_createFolderAtPath(const fs::path& path, bool withIntermediateDirectories) {
     std::error_code error;
@@ -34,7 +36,9 @@ fs::path QRVFileUtils::qrv_getFullDocumentURLString(std::string_view name) {
     return qrv_getApplicationDocumentsDirectory() / fs::path(name);
 }
 
-fs::path QRVFileUtils::qrv_getApplicationSupportDirectory() { return core::paths::dataFolder(); }
+fs::path QRVFileUtils::qrv_getApplicationSupportDirectory() {
+    return core::paths::dataFolder();
+}
 
 bool QRVFileUtils::qrv_saveImageToDisk(const gfx::ImagePtr& image, const fs::path& path) {
     if (!image || !qrv_createFolderAtPath(path.parent_path(), true)) return false;

@@ -4,8 +4,9 @@
 
 std::string qrv_urlEncode(std::string_view text) {
     // RFC 3986 query characters: unreserved, sub-delims, ":", "@", "/" and "?".
-    static constexpr std::string_view allowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                                "-._~!$&'()*+,;=:@/?";
+    static constexpr std::string_view allowed =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+        "-._~!$&'()*+,;=:@/?";
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
@@ -22,7 +23,8 @@ std::string qrv_urlEncode(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> qrv_getRestFromLastSeperatorWithoutExtension(std::string_view text, char separator) {
+std::optional<std::string> qrv_getRestFromLastSeperatorWithoutExtension(std::string_view text,
+                                                                        char separator) {
     const std::size_t at = text.rfind(separator);
     if (at == std::string_view::npos) return std::nullopt;
     std::string_view rest = text.substr(at + 1);
@@ -31,11 +33,13 @@ std::optional<std::string> qrv_getRestFromLastSeperatorWithoutExtension(std::str
 }
 
 std::string qrv_generateRandomStringWithLength(std::size_t length) {
-    static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr std::string_view letters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     auto& random = core::RandomSource::shared();
     std::string out;
     out.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) out += letters[random.uniform(static_cast<std::uint32_t>(letters.size()))];
+    for (std::size_t i = 0; i < length; ++i)
+        out += letters[random.uniform(static_cast<std::uint32_t>(letters.size()))];
     return out;
 }
 

@@ -9,7 +9,8 @@
 gfx::Size kx_sizeWithFont(std::string_view text, const txt::FontPtr& font, gfx::Size bound) {
     txt::TextAttributes attributes;
     attributes.font = font;
-    const auto rect = txt::boundingRect(txt::AttributedString(txt::toUtf16(text), attributes), {bound.width, bound.height});
+    const auto rect =
+        txt::boundingRect(txt::AttributedString(txt::toUtf16(text), attributes), {bound.width, bound.height});
     return {rect.size.width, rect.size.height};
 }
 

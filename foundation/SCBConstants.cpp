@@ -1,8 +1,8 @@
 #include "foundation/SCBConstants.h"
 
+#include "foundation/KXStringWithFormat.h"
 #include "foundation/QRVErrors.h"
 #include "foundation/QRVFileUtils.h"
-#include "foundation/KXStringWithFormat.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -35,9 +35,13 @@ std::shared_ptr<SCBPushSettingsSource> pushSettingsSource() {
 
 } // namespace
 
-std::string SCBConstants::getLocalizedString(std::string_view key) { return core::localizedString(key); }
+std::string SCBConstants::getLocalizedString(std::string_view key) {
+    return core::localizedString(key);
+}
 
-std::string SCBConstants::getLocalizedUpperCaseString(std::string_view key) { return getLocalizedString(key); }
+std::string SCBConstants::getLocalizedUpperCaseString(std::string_view key) {
+    return getLocalizedString(key);
+}
 
 bool SCBConstants::isLowPerformanceDevice() {
     static constexpr std::string_view kLowPerformanceModels[] = {
@@ -64,13 +68,21 @@ core::Error SCBConstants::createErrorWithText(std::string_view text) {
     return core::Error(kSCBErrorDomain, text == kSCBOfflineErrorText ? 100 : 0, getLocalizedString(text));
 }
 
-fs::path SCBConstants::getDocumentsDirectory() { return QRVFileUtils::qrv_getApplicationDocumentsDirectory(); }
+fs::path SCBConstants::getDocumentsDirectory() {
+    return QRVFileUtils::qrv_getApplicationDocumentsDirectory();
+}
 
-fs::path SCBConstants::getApplicationDirectory() { return getDocumentsDirectory() / "Scriblo"; }
+fs::path SCBConstants::getApplicationDirectory() {
+    return getDocumentsDirectory() / "Scriblo";
+}
 
-fs::path SCBConstants::getApplicationWatermarksDirectory() { return getApplicationDirectory() / "Watermarks"; }
+fs::path SCBConstants::getApplicationWatermarksDirectory() {
+    return getApplicationDirectory() / "Watermarks";
+}
 
-fs::path SCBConstants::getApplicationProjectsDirectory() { return getApplicationDirectory() / "Projects"; }
+fs::path SCBConstants::getApplicationProjectsDirectory() {
+    return getApplicationDirectory() / "Projects";
+}
 
 core::Result<fs::path> SCBConstants::getWatermarkImagePathWithWatermarkID(std::string_view fileID) {
     if (fileID.empty()) return core::paths::childPath(getApplicationWatermarksDirectory(), fileID);
@@ -115,7 +127,8 @@ int SCBConstants::getRenderImageQuality() {
         return quality;
     }
     std::optional<double> remote;
-    if (auto source = remoteQualitySource()) remote = old ? source->getOldDeviceQuality() : source->getNewDeviceQuality();
+    if (auto source = remoteQualitySource())
+        remote = old ? source->getOldDeviceQuality() : source->getNewDeviceQuality();
     std::int32_t quality = 0;
     if (remote && std::isfinite(*remote))
         quality = static_cast<std::int32_t>(std::clamp(*remote, -2147483648.0, 2147483647.0));
@@ -140,15 +153,19 @@ void SCBConstants::notificationAuthorizationStatusWithCompletionBlock(PushStatus
     if (core::SystemInfo::shared().systemVersionAtLeast(10, 0)) {
         source->getAuthorizationStatus([block](SCBNotificationAuthorization authorization) {
             SCBPushPermissionStatus status = SCBPushPermissionStatusNotAsked;
-            if (authorization == SCBNotificationAuthorization::Denied) status = SCBPushPermissionStatusRejected;
-            if (authorization == SCBNotificationAuthorization::Authorized) status = SCBPushPermissionStatusAuthorized;
+            if (authorization == SCBNotificationAuthorization::Denied)
+                status = SCBPushPermissionStatusRejected;
+            if (authorization == SCBNotificationAuthorization::Authorized)
+                status = SCBPushPermissionStatusAuthorized;
             core::dispatchMain([block, status] { block(status, std::nullopt); });
         });
         return;
     }
     const std::uint32_t types = source->currentNotificationTypes();
     SCBPushPermissionStatus status = SCBPushPermissionStatusNotAsked;
-    if (types == SCBNotificationTypeNone) status = SCBPushPermissionStatusRejected;
-    else if (types & SCBNotificationTypeAlert) status = SCBPushPermissionStatusAuthorized;
+    if (types == SCBNotificationTypeNone)
+        status = SCBPushPermissionStatusRejected;
+    else if (types & SCBNotificationTypeAlert)
+        status = SCBPushPermissionStatusAuthorized;
     block(status, std::nullopt);
 }

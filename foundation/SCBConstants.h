@@ -59,8 +59,10 @@ public:
     static core::Result<std::filesystem::path> getWatermarkImagePathWithWatermarkID(std::string_view fileID);
     // Projects/<projectID>
     static core::Result<std::filesystem::path> getProjectPathWithProjectID(std::string_view projectID);
-    static core::Result<std::filesystem::path> getProjectThumbnailPathWithProjectID(std::string_view projectID);
-    static core::Result<std::filesystem::path> getProjectBackgroundImagePathWithProjectID(std::string_view projectID);
+    static core::Result<std::filesystem::path>
+    getProjectThumbnailPathWithProjectID(std::string_view projectID);
+    static core::Result<std::filesystem::path>
+    getProjectBackgroundImagePathWithProjectID(std::string_view projectID);
 
     // The level (1 to 10) at which exports render their layers: the user's choice when there is one
     // (at most 5 on an old device until the user accepted the warning), else the remote-configuration

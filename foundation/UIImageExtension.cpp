@@ -19,7 +19,9 @@ template <typename F> gfx::ImagePtr render(gfx::Size size, double scale, F&& dra
     return image ? *image : nullptr;
 }
 
-bool hasArea(gfx::Size size) { return size.width > 0 && size.height > 0 && std::isfinite(size.width) && std::isfinite(size.height); }
+bool hasArea(gfx::Size size) {
+    return size.width > 0 && size.height > 0 && std::isfinite(size.width) && std::isfinite(size.height);
+}
 
 } // namespace
 
@@ -54,7 +56,9 @@ gfx::ImagePtr imageFromColor(const gfx::Color& color, gfx::Size size) {
     });
 }
 
-gfx::ImagePtr qrv_imageFromColor(const gfx::Color& color) { return imageFromColor(color, {1, 1}); }
+gfx::ImagePtr qrv_imageFromColor(const gfx::Color& color) {
+    return imageFromColor(color, {1, 1});
+}
 
 gfx::ImagePtr qrv_maskWithColor(const gfx::ImagePtr& image, const gfx::Color& color) {
     if (!image) return nullptr;
@@ -72,7 +76,9 @@ gfx::ImagePtr drawImageInBounds(const gfx::ImagePtr& image, const gfx::Rect& bou
     return render(bounds.size, 1, [&](gfx::Context& context) { context.drawImage(*image, bounds); });
 }
 
-gfx::Size copyCGImageWithCorrectOrientation(const gfx::ImagePtr& image) { return image ? image->size() : gfx::Size(); }
+gfx::Size copyCGImageWithCorrectOrientation(const gfx::ImagePtr& image) {
+    return image ? image->size() : gfx::Size();
+}
 
 gfx::ImagePtr qrv_imageWithNewSizeRespectToLongerSide(const gfx::ImagePtr& image, gfx::Size target,
                                                       bool respectToLongerSide) {
@@ -94,7 +100,8 @@ gfx::ImagePtr qrv_imageWithNewSizeWithRespectToWidth(const gfx::ImagePtr& image,
 gfx::ImagePtr qrv_imageWithNewSizeWithRespectToHeight(const gfx::ImagePtr& image, unsigned height) {
     const gfx::Size source = copyCGImageWithCorrectOrientation(image);
     if (!hasArea(source)) return nullptr;
-    return drawImageInBounds(image, {0, 0, std::round(height / source.height * source.width), double(height)});
+    return drawImageInBounds(image,
+                             {0, 0, std::round(height / source.height * source.width), double(height)});
 }
 
 gfx::ImagePtr qrv_imageWithNewSizeScale(const gfx::ImagePtr& image, gfx::Size target, double scale) {
@@ -102,7 +109,9 @@ gfx::ImagePtr qrv_imageWithNewSizeScale(const gfx::ImagePtr& image, gfx::Size ta
     if (!hasArea(source)) return nullptr;
     const double r = std::min(target.width / source.width, target.height / source.height);
     const gfx::Size size(std::round(r * source.width), std::round(r * source.height));
-    return render(size, scale, [&](gfx::Context& context) { context.drawImage(*image, {0, 0, size.width, size.height}); });
+    return render(size, scale, [&](gfx::Context& context) {
+        context.drawImage(*image, {0, 0, size.width, size.height});
+    });
 }
 
 gfx::ImagePtr qrv_imageWithAlpha(const gfx::ImagePtr& image, double alpha) {
@@ -143,16 +152,22 @@ gfx::Color inverseColorWithBlackWhiteThreshold(const gfx::Color& color, double t
     return inverse.red + inverse.green + inverse.blue < threshold ? gfx::Color::black() : gfx::Color::white();
 }
 
-gfx::Color kx_lightTextColor() { return gfx::Color::white(149.0 / 255); }
-gfx::Color kx_darkTextColor() { return gfx::Color::black(); }
-gfx::Color kx_buttonActiveColor() { return {19.0 / 255, 106.0 / 255, 251.0 / 255, 1}; }
+gfx::Color kx_lightTextColor() {
+    return gfx::Color::white(149.0 / 255);
+}
+gfx::Color kx_darkTextColor() {
+    return gfx::Color::black();
+}
+gfx::Color kx_buttonActiveColor() {
+    return {19.0 / 255, 106.0 / 255, 251.0 / 255, 1};
+}
 
 double QRVGeometry::qrv_distanceBetweenPoint(gfx::Point a, gfx::Point b) {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
 }
 
-double QRVGeometry::qrv_angleBetweenLinesInDegreesBeginLineA(gfx::Point beginA, gfx::Point endA, gfx::Point beginB,
-                                                             gfx::Point endB) {
+double QRVGeometry::qrv_angleBetweenLinesInDegreesBeginLineA(gfx::Point beginA, gfx::Point endA,
+                                                             gfx::Point beginB, gfx::Point endB) {
     const double a = std::atan2(endA.x - beginA.x, endA.y - beginA.y);
     const double b = std::atan2(endB.x - beginB.x, endB.y - beginB.y);
     return (a - b) * 57.29577951308232;

@@ -58,6 +58,6 @@ class QRVGeometry {
 public:
     static double qrv_distanceBetweenPoint(gfx::Point a, gfx::Point b);
     // (atan2(dxA, dyA) - atan2(dxB, dyB)) in degrees.
-    static double qrv_angleBetweenLinesInDegreesBeginLineA(gfx::Point beginA, gfx::Point endA, gfx::Point beginB,
-                                                           gfx::Point endB);
+    static double qrv_angleBetweenLinesInDegreesBeginLineA(gfx::Point beginA, gfx::Point endA,
+                                                           gfx::Point beginB, gfx::Point endB);
 };

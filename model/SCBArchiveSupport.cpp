@@ -6,7 +6,8 @@
 
 namespace scb_archive {
 
-void encodeColor(core::KeyedArchiver& archiver, const std::optional<gfx::Color>& color, std::string_view key) {
+void encodeColor(core::KeyedArchiver& archiver, const std::optional<gfx::Color>& color,
+                 std::string_view key) {
     if (color) archiver.encodeColor(toArchive(*color), key);
 }
 
@@ -15,16 +16,19 @@ std::optional<gfx::Color> decodeColor(const core::KeyedUnarchiver& unarchiver, s
     return std::nullopt;
 }
 
-void encodeColors(core::KeyedArchiver& archiver, const std::vector<gfx::Color>& colors, std::string_view key) {
+void encodeColors(core::KeyedArchiver& archiver, const std::vector<gfx::Color>& colors,
+                  std::string_view key) {
     std::vector<core::ArchiveColor> archived;
     archived.reserve(colors.size());
-    for (const auto& color : colors) archived.push_back(toArchive(color));
+    for (const auto& color : colors)
+        archived.push_back(toArchive(color));
     archiver.encodeColors(archived, key);
 }
 
 std::vector<gfx::Color> decodeColors(const core::KeyedUnarchiver& unarchiver, std::string_view key) {
     std::vector<gfx::Color> colors;
-    for (const auto& color : unarchiver.decodeColors(key)) colors.push_back(fromArchive(color));
+    for (const auto& color : unarchiver.decodeColors(key))
+        colors.push_back(fromArchive(color));
     return colors;
 }
 

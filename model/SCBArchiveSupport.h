@@ -16,14 +16,30 @@
 
 namespace scb_archive {
 
-inline core::ArchivePoint toArchive(gfx::Point p) { return {p.x, p.y}; }
-inline core::ArchiveSize toArchive(gfx::Size s) { return {s.width, s.height}; }
-inline core::ArchiveRect toArchive(const gfx::Rect& r) { return {toArchive(r.origin), toArchive(r.size)}; }
-inline core::ArchiveColor toArchive(const gfx::Color& c) { return {c.red, c.green, c.blue, c.alpha}; }
-inline gfx::Point fromArchive(core::ArchivePoint p) { return {p.x, p.y}; }
-inline gfx::Size fromArchive(core::ArchiveSize s) { return {s.width, s.height}; }
-inline gfx::Rect fromArchive(const core::ArchiveRect& r) { return {fromArchive(r.origin), fromArchive(r.size)}; }
-inline gfx::Color fromArchive(const core::ArchiveColor& c) { return {c.red, c.green, c.blue, c.alpha}; }
+inline core::ArchivePoint toArchive(gfx::Point p) {
+    return {p.x, p.y};
+}
+inline core::ArchiveSize toArchive(gfx::Size s) {
+    return {s.width, s.height};
+}
+inline core::ArchiveRect toArchive(const gfx::Rect& r) {
+    return {toArchive(r.origin), toArchive(r.size)};
+}
+inline core::ArchiveColor toArchive(const gfx::Color& c) {
+    return {c.red, c.green, c.blue, c.alpha};
+}
+inline gfx::Point fromArchive(core::ArchivePoint p) {
+    return {p.x, p.y};
+}
+inline gfx::Size fromArchive(core::ArchiveSize s) {
+    return {s.width, s.height};
+}
+inline gfx::Rect fromArchive(const core::ArchiveRect& r) {
+    return {fromArchive(r.origin), fromArchive(r.size)};
+}
+inline gfx::Color fromArchive(const core::ArchiveColor& c) {
+    return {c.red, c.green, c.blue, c.alpha};
+}
 
 // Doubles of the records are stored at single precision.
 inline void encodeFloat(core::KeyedArchiver& archiver, double value, std::string_view key) {

@@ -72,7 +72,9 @@ void SCBFilter::decode(core::KeyedUnarchiver& unarchiver) {
 }
 
 SCBOverlayItem::SCBOverlayItem(gfx::ImagePtr image, std::int32_t blendMode)
-    : image(std::move(image)), imageOpacity(1), blendMode(blendMode) {}
+    : image(std::move(image))
+    , imageOpacity(1)
+    , blendMode(blendMode) {}
 
 void SCBOverlayItem::encode(core::KeyedArchiver& archiver) const {
     archiver.encodeString(overlayID, "overlayID");

@@ -21,7 +21,8 @@ void SCBSlabTextElementViewDesignData::encode(core::KeyedArchiver& archiver) con
     encodeFloat(archiver, shadowBlurRadius, "shadowBlurRadius");
     encodeFloat(archiver, gradientFillOpacity, "gradientFillOpacity");
     std::vector<core::ArchivePoint> points;
-    for (const auto& point : gradientReferencePoints) points.push_back(toArchive(point));
+    for (const auto& point : gradientReferencePoints)
+        points.push_back(toArchive(point));
     archiver.encodePoints(points, "gradientReferencePoints");
     encodeColor(archiver, gradientStartColor, "gradientStartColor");
     encodeColor(archiver, gradientEndColor, "gradientEndColor");
@@ -116,16 +117,16 @@ void SCBProject::decode(core::KeyedUnarchiver& unarchiver) {
 void registerModelArchiveClasses() {
     core::ArchiveRegistry::registerClass<SCBProject>("SCBProject");
     core::ArchiveRegistry::registerClass<SCBSlabTextItem>("SCBSlabTextItem");
-    core::ArchiveRegistry::registerClass<SCBSlabTextElementViewDesignData>("SCBSlabTextElementViewDesignData");
+    core::ArchiveRegistry::registerClass<SCBSlabTextElementViewDesignData>(
+        "SCBSlabTextElementViewDesignData");
     core::ArchiveRegistry::registerClass<SCBFilter>("SCBFilter");
     core::ArchiveRegistry::registerClass<SCBOverlayItem>("SCBOverlayItem");
     core::ArchiveRegistry::registerClass<SCBSharedTextObject>("SCBSharedTextObject");
     core::ArchiveRegistry::registerClass("SCBSharedObject", [] {
         return std::make_shared<SCBSharedObject>(SCBSharedObject::BlankForDecoding{});
     });
-    core::ArchiveRegistry::registerClass("SCBWatermark", [] {
-        return std::make_shared<SCBWatermark>(SCBWatermark::BlankForDecoding{});
-    });
+    core::ArchiveRegistry::registerClass(
+        "SCBWatermark", [] { return std::make_shared<SCBWatermark>(SCBWatermark::BlankForDecoding{}); });
 }
 
 void ensureModelArchiveClassesRegistered() {

@@ -58,7 +58,8 @@ class SCBSlabTextItem : public core::Archivable {
 public:
     SCBSlabTextItem() = default;
     SCBSlabTextItem(core::ArchivablePtr slabText, SCBSlabTextElementViewDesignDataPtr designData)
-        : slabText(std::move(slabText)), designData(std::move(designData)) {}
+        : slabText(std::move(slabText))
+        , designData(std::move(designData)) {}
 
     core::ArchivablePtr slabText; // an SCBSlabText
     SCBSlabTextElementViewDesignDataPtr designData;

@@ -109,26 +109,29 @@ void complete(const SCBProjectsManager::CompletionBlock& block, core::Result<voi
 std::vector<std::string> sortedProjectFolderNames() {
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(SCBConstants::getApplicationProjectsDirectory(), error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(SCBConstants::getApplicationProjectsDirectory(), error), end;
+         !error && it != end; it.increment(error)) {
         std::error_code statusError;
         if (it->symlink_status(statusError).type() != fs::file_type::directory) continue;
         std::string name = it->path().filename().string();
         if (SCBProjectsManager::isValidProjectID(name)) names.push_back(std::move(name));
     }
     auto lower = [](std::string text) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return text;
     };
     // Newest first: the ids begin with their creation time.
-    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return lower(a) > lower(b); });
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& a, const std::string& b) { return lower(a) > lower(b); });
     return names;
 }
 
 } // namespace
 
 std::string SCBProjectsManager::generateProjectID() {
-    const auto seconds = static_cast<std::time_t>(std::floor(core::Clock::current().date().timeIntervalSince1970));
+    const auto seconds =
+        static_cast<std::time_t>(std::floor(core::Clock::current().date().timeIntervalSince1970));
     std::tm local{};
     localtime_r(&seconds, &local);
     char stamp[32];
@@ -163,14 +166,16 @@ void SCBProjectsManager::saveProject(const SCBProjectPtr& project, CompletionBlo
     // Pictures are never changed once made, so holding them is enough.
     auto archive = core::KeyedArchiver::archivedData(project);
     if (!archive) return complete(completionBlock, archive.error());
-    auto snapshot = std::make_shared<SaveSnapshot>(
-        SaveSnapshot{project->projectID, std::move(*archive), project->thumbnailImage, project->backgroundImage});
+    auto snapshot = std::make_shared<SaveSnapshot>(SaveSnapshot{
+        project->projectID, std::move(*archive), project->thumbnailImage, project->backgroundImage});
     writeQueue().async([snapshot, completionBlock] { complete(completionBlock, writeSnapshot(*snapshot)); });
 }
 
 void SCBProjectsManager::duplicateProject(const SCBProjectPtr& project, CompletionBlock completionBlock) {
     const std::string newID = generateProjectID();
-    auto source = project ? projectFolder(project->projectID) : core::Result<fs::path>(SCBConstants::createErrorWithText("No project to duplicate"));
+    auto source = project
+                      ? projectFolder(project->projectID)
+                      : core::Result<fs::path>(SCBConstants::createErrorWithText("No project to duplicate"));
     auto destination = SCBConstants::getProjectPathWithProjectID(newID);
     writeQueue().async([source, destination, newID, completionBlock] {
         bool copied = false;
@@ -186,9 +191,12 @@ void SCBProjectsManager::duplicateProject(const SCBProjectPtr& project, Completi
             }
             auto path = archivePath(newID);
             if (!path || !fs::is_regular_file(*path))
-                return completionBlock(false, SCBConstants::createErrorWithText("Couldn't find cloned project"));
+                return completionBlock(false,
+                                       SCBConstants::createErrorWithText("Couldn't find cloned project"));
             auto copy = readProject(*path);
-            if (!copy) return completionBlock(false, SCBConstants::createErrorWithText("Couldn't clone project data"));
+            if (!copy)
+                return completionBlock(false,
+                                       SCBConstants::createErrorWithText("Couldn't clone project data"));
             (*copy)->projectID = newID;
             (*copy)->backgroundImage = getBackgroundImageWithProjectID(newID);
             (*copy)->thumbnailImage = getThumbnailImageWithProjectID(newID);
@@ -210,7 +218,9 @@ core::Result<SCBProjectPtr> SCBProjectsManager::loadProjectWithID(std::string_vi
     return readProject(*path);
 }
 
-std::vector<std::string> SCBProjectsManager::getProjectIDs() { return sortedProjectFolderNames(); }
+std::vector<std::string> SCBProjectsManager::getProjectIDs() {
+    return sortedProjectFolderNames();
+}
 
 void SCBProjectsManager::deleteProjectWithID(std::string_view projectID) {
     auto folder = projectFolder(projectID);
@@ -222,13 +232,15 @@ void SCBProjectsManager::deleteProjectWithID(std::string_view projectID) {
 }
 
 core::Result<void> SCBProjectsManager::updateThumbnailImageWithProject(const SCBProject& project) {
-    if (!isValidProjectID(project.projectID)) return SCBConstants::createErrorWithText("Not a valid project id");
+    if (!isValidProjectID(project.projectID))
+        return SCBConstants::createErrorWithText("Not a valid project id");
     return replacePicture(*SCBConstants::getProjectThumbnailPathWithProjectID(project.projectID),
                           project.thumbnailImage, true);
 }
 
 core::Result<void> SCBProjectsManager::updateBackgroundImageWithProject(const SCBProject& project) {
-    if (!isValidProjectID(project.projectID)) return SCBConstants::createErrorWithText("Not a valid project id");
+    if (!isValidProjectID(project.projectID))
+        return SCBConstants::createErrorWithText("Not a valid project id");
     return replacePicture(*SCBConstants::getProjectBackgroundImagePathWithProjectID(project.projectID),
                           project.backgroundImage, false);
 }
@@ -243,4 +255,6 @@ gfx::ImagePtr SCBProjectsManager::getBackgroundImageWithProjectID(std::string_vi
     return readPicture(SCBConstants::getProjectBackgroundImagePathWithProjectID(projectID));
 }
 
-void SCBProjectsManager::waitUntilAllWritesFinish() { writeQueue().waitIdle(); }
+void SCBProjectsManager::waitUntilAllWritesFinish() {
+    writeQueue().waitIdle();
+}

@@ -6,9 +6,10 @@
 #include "platform/gfx/Image.h"
 
 std::string SCBSharedTextObject::description() const {
-    return KXStringWithFormat(" textStyleName : %@ \n hasShadow : %d \n hasGradient : %d \n hasErasing : %d \n "
-                              "hasThreeDimension : %d",
-                              textStyleName, hasShadow, hasGradient, hasErasing, hasThreeDimension);
+    return KXStringWithFormat(
+        " textStyleName : %@ \n hasShadow : %d \n hasGradient : %d \n hasErasing : %d \n "
+        "hasThreeDimension : %d",
+        textStyleName, hasShadow, hasGradient, hasErasing, hasThreeDimension);
 }
 
 void SCBSharedTextObject::encode(core::KeyedArchiver& archiver) const {
@@ -27,15 +28,22 @@ void SCBSharedTextObject::decode(core::KeyedUnarchiver& unarchiver) {
     hasThreeDimension = unarchiver.decodeBool("hasThreeDimension");
 }
 
-SCBSharedObject::SCBSharedObject() : overlayName("No Overlay"), filterName("#NoFilter") {}
+SCBSharedObject::SCBSharedObject()
+    : overlayName("No Overlay")
+    , filterName("#NoFilter") {}
 
 std::string SCBSharedObject::stockImagesSourceString() const {
     switch (stockImagesSource) {
-    case 0: return "None";
-    case 1: return "Bundle";
-    case 2: return "Pixabay";
-    case 3: return "Unsplash";
-    default: return "";
+    case 0:
+        return "None";
+    case 1:
+        return "Bundle";
+    case 2:
+        return "Pixabay";
+    case 3:
+        return "Unsplash";
+    default:
+        return "";
     }
 }
 
@@ -43,12 +51,12 @@ std::string SCBSharedObject::description() const {
     std::string styles;
     for (const auto& text : sharedTextObjectsArray)
         if (text) styles += text->textStyleName + " - ";
-    return KXStringWithFormat("startingBackgroundOption : %d \neditingBackgroundOption : %d \nstockImagesSource : %d "
-                              "\nstockImagesSourceString : %@ \nbundleBackgroundObjectId : %@ \noverlayName : %@ "
-                              "\nfilterName : %@ \nhasAppLogo : %d \nhasCustomWatermark : %d \ntextStyleName : %@",
-                              startingBackgroundOption, editingBackgroundOption, stockImagesSource,
-                              stockImagesSourceString(), bundleBackgroundObjectId, overlayName, filterName, hasAppLogo,
-                              hasCustomWatermark, styles);
+    return KXStringWithFormat(
+        "startingBackgroundOption : %d \neditingBackgroundOption : %d \nstockImagesSource : %d "
+        "\nstockImagesSourceString : %@ \nbundleBackgroundObjectId : %@ \noverlayName : %@ "
+        "\nfilterName : %@ \nhasAppLogo : %d \nhasCustomWatermark : %d \ntextStyleName : %@",
+        startingBackgroundOption, editingBackgroundOption, stockImagesSource, stockImagesSourceString(),
+        bundleBackgroundObjectId, overlayName, filterName, hasAppLogo, hasCustomWatermark, styles);
 }
 
 void SCBSharedObject::encode(core::KeyedArchiver& archiver) const {

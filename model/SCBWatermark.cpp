@@ -17,11 +17,16 @@ namespace {
 
 // Each side is computed in double, narrowed to single precision and rounded up: 200 x 1.1 is
 // 220.00000000000003 in double but exactly 220 as a float, so it stays 220.
-double ceilAtSinglePrecision(double value) { return std::ceil(static_cast<float>(value)); }
+double ceilAtSinglePrecision(double value) {
+    return std::ceil(static_cast<float>(value));
+}
 
 } // namespace
 
-SCBWatermark::SCBWatermark() : opacity(1), scale(1), m_identifier(core::uuidString()) {}
+SCBWatermark::SCBWatermark()
+    : opacity(1)
+    , scale(1)
+    , m_identifier(core::uuidString()) {}
 
 txt::AttributedString SCBWatermark::attributedText() const {
     txt::TextAttributes attributes;
@@ -37,8 +42,10 @@ txt::AttributedString SCBWatermark::attributedText() const {
 
 gfx::Size SCBWatermark::size() const {
     if (text) {
-        const auto bounds = txt::boundingRect(attributedText(), {1024, std::numeric_limits<double>::infinity()});
-        return {ceilAtSinglePrecision(bounds.size.width * 1.1), ceilAtSinglePrecision(bounds.size.height * 1.1)};
+        const auto bounds =
+            txt::boundingRect(attributedText(), {1024, std::numeric_limits<double>::infinity()});
+        return {ceilAtSinglePrecision(bounds.size.width * 1.1),
+                ceilAtSinglePrecision(bounds.size.height * 1.1)};
     }
     if (!image) return {};
     const gfx::Size picture = image->size();

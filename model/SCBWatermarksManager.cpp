@@ -40,12 +40,15 @@ core::Result<fs::path> picturePath(std::string_view fileID) {
     return SCBConstants::getWatermarkImagePathWithWatermarkID(fileID);
 }
 
-std::string listingFileID(const SCBWatermark& watermark) { return watermark.identifier() + std::string(kListingSuffix); }
+std::string listingFileID(const SCBWatermark& watermark) {
+    return watermark.identifier() + std::string(kListingSuffix);
+}
 
 } // namespace
 
 bool SCBWatermarksManager::isValidWatermarkFileID(std::string_view fileID) {
-    if (fileID.size() == 36 + kListingSuffix.size() && fileID.ends_with(kListingSuffix)) fileID.remove_suffix(kListingSuffix.size());
+    if (fileID.size() == 36 + kListingSuffix.size() && fileID.ends_with(kListingSuffix))
+        fileID.remove_suffix(kListingSuffix.size());
     return core::isUuidString(fileID);
 }
 
@@ -63,7 +66,8 @@ SCBWatermarkPtr SCBWatermarksManager::getActiveWatermark() {
 
 void SCBWatermarksManager::setAsActiveWatermark(const SCBWatermarkPtr& watermark) {
     if (!watermark) return removeActiveWatermark();
-    report(core::KeychainStore::shared().setObject(watermark, kActiveWatermarkKey), "store the active watermark");
+    report(core::KeychainStore::shared().setObject(watermark, kActiveWatermarkKey),
+           "store the active watermark");
 }
 
 void SCBWatermarksManager::removeActiveWatermark() {
@@ -83,8 +87,9 @@ void SCBWatermarksManager::updateWatermark(const SCBWatermarkPtr& watermark, boo
     if (!watermark) return;
     auto list = getWatermarks();
     if (list) {
-        auto stored = std::find_if(list->begin(), list->end(),
-                                   [&](const SCBWatermarkPtr& w) { return w->identifier() == watermark->identifier(); });
+        auto stored = std::find_if(list->begin(), list->end(), [&](const SCBWatermarkPtr& w) {
+            return w->identifier() == watermark->identifier();
+        });
         if (stored != list->end()) {
             SCBWatermark& target = **stored;
             target.text = watermark->text;
@@ -102,14 +107,17 @@ void SCBWatermarksManager::updateWatermark(const SCBWatermarkPtr& watermark, boo
     if (list) storeList(*list);
 }
 
-void SCBWatermarksManager::updateWatermarks(const std::vector<SCBWatermarkPtr>& watermarks) { storeList(watermarks); }
+void SCBWatermarksManager::updateWatermarks(const std::vector<SCBWatermarkPtr>& watermarks) {
+    storeList(watermarks);
+}
 
 void SCBWatermarksManager::removeWatermark(const SCBWatermarkPtr& watermark) {
     if (!watermark) return;
     auto list = getWatermarks();
     if (!list) return;
-    auto stored = std::find_if(list->begin(), list->end(),
-                               [&](const SCBWatermarkPtr& w) { return w->identifier() == watermark->identifier(); });
+    auto stored = std::find_if(list->begin(), list->end(), [&](const SCBWatermarkPtr& w) {
+        return w->identifier() == watermark->identifier();
+    });
     if (stored != list->end()) list->erase(stored);
     report(core::KeychainStore::shared().setObjects(*list, kWatermarksKey), "store the watermarks");
     if (auto active = getActiveWatermark(); active && active->identifier() == watermark->identifier())
@@ -119,9 +127,11 @@ void SCBWatermarksManager::removeWatermark(const SCBWatermarkPtr& watermark) {
 void SCBWatermarksManager::tryImportingLegacyWatermark() {
     auto& defaults = core::UserDefaults::standard();
     if (!defaults.boolForKey("TriedImportingLegacyWatermark")) {
-        if (defaults.has("WatermarkImage") && defaults.has("WatermarkFrame") && defaults.has("ImageEditorSize")) {
+        if (defaults.has("WatermarkImage") && defaults.has("WatermarkFrame") &&
+            defaults.has("ImageEditorSize")) {
             const auto data = defaults.dataForKey("WatermarkImage");
-            auto picture = data ? gfx::decodeImage(*data) : core::Result<gfx::ImagePtr>(core::platformError(2, "no data"));
+            auto picture = data ? gfx::decodeImage(*data)
+                                : core::Result<gfx::ImagePtr>(core::platformError(2, "no data"));
             if (picture && *picture) {
                 auto watermark = std::make_shared<SCBWatermark>();
                 watermark->position = {50, 50};

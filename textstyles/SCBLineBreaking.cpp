@@ -28,12 +28,14 @@ std::vector<std::string> createLinesFromText(std::string_view text, std::int64_t
     return lines;
 }
 
-std::vector<std::string> linesFromText(std::string_view paragraphText, std::int64_t averageCharacterCountPerLine,
-                                       bool forcesUppercase) {
-    const std::string paragraph = forcesUppercase ? slabtext::uppercased(paragraphText) : std::string(paragraphText);
+std::vector<std::string> linesFromText(std::string_view paragraphText,
+                                       std::int64_t averageCharacterCountPerLine, bool forcesUppercase) {
+    const std::string paragraph =
+        forcesUppercase ? slabtext::uppercased(paragraphText) : std::string(paragraphText);
     const auto words = slabtext::split(paragraph, " ");
     const auto longest = getLongestSubString(paragraph);
-    const auto target = averageCharacterCountPerLine + static_cast<std::int64_t>(longest ? utf16Length(*longest) : 0);
+    const auto target =
+        averageCharacterCountPerLine + static_cast<std::int64_t>(longest ? utf16Length(*longest) : 0);
     const std::size_t count = words.size();
 
     std::vector<std::string> lines;

@@ -15,7 +15,8 @@ namespace slabdraw {
 
 // A uniform whole number from 0 to n - 1; 0 when n is 0 or 1.
 inline std::uint32_t below(std::uint64_t n) {
-    const auto bound = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
+    const auto bound =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
     return core::RandomSource::shared().uniform(bound);
 }
 

@@ -20,17 +20,17 @@ struct Substitution {
     const char* replacement;
 };
 constexpr Substitution kSubstitutions[] = {
-    {U'à', "a"},  {U'â', "a"},  {U'ä', "a"},  {U'á', "a"},  {U'ã', "a"},  {U'å', "a"},  {U'ā', "a"},
-    {U'À', "A"},  {U'Â', "A"},  {U'Ä', "A"},  {U'Á', "A"},  {U'æ', "ae"}, {U'Æ', "AE"}, {U'ç', "c"},
-    {U'ć', "c"},  {U'č', "c"},  {U'Ç', "C"},  {U'è', "e"},  {U'é', "e"},  {U'ê', "e"},  {U'ë', "e"},
-    {U'ē', "e"},  {U'ė', "e"},  {U'ę', "e"},  {U'È', "E"},  {U'É', "E"},  {U'Ê', "E"},  {U'Ë', "E"},
-    {U'ğ', "g"},  {U'Ğ', "G"},  {U'î', "i"},  {U'ï', "i"},  {U'í', "i"},  {U'ı', "i"},  {U'ī', "i"},
-    {U'ì', "i"},  {U'Î', "I"},  {U'Ï', "I"},  {U'Í', "I"},  {U'İ', "I"},  {U'ñ', "n"},  {U'ń', "n"},
-    {U'Ñ', "N"},  {U'ô', "o"},  {U'ó', "o"},  {U'ö', "o"},  {U'ò', "o"},  {U'ø', "o"},  {U'ō', "o"},
-    {U'õ', "o"},  {U'Ô', "O"},  {U'Ó', "O"},  {U'Ö', "O"},  {U'œ', "oe"}, {U'Œ', "OE"}, {U'ş', "s"},
-    {U'ś', "s"},  {U'š', "s"},  {U'Ş', "S"},  {U'ß', "Ss"}, {U'ù', "u"},  {U'û', "u"},  {U'ü', "u"},
-    {U'ú', "u"},  {U'ū', "u"},  {U'Ù', "U"},  {U'Û', "U"},  {U'Ü', "U"},  {U'Ú', "U"},  {U'ÿ', "y"},
-    {U'ž', "z"},  {U'ż', "z"},  {U'ź', "z"},  {U'¿', "?"},  {U'¡', "!"},
+    {U'à', "a"}, {U'â', "a"}, {U'ä', "a"}, {U'á', "a"},  {U'ã', "a"},  {U'å', "a"},  {U'ā', "a"},
+    {U'À', "A"}, {U'Â', "A"}, {U'Ä', "A"}, {U'Á', "A"},  {U'æ', "ae"}, {U'Æ', "AE"}, {U'ç', "c"},
+    {U'ć', "c"}, {U'č', "c"}, {U'Ç', "C"}, {U'è', "e"},  {U'é', "e"},  {U'ê', "e"},  {U'ë', "e"},
+    {U'ē', "e"}, {U'ė', "e"}, {U'ę', "e"}, {U'È', "E"},  {U'É', "E"},  {U'Ê', "E"},  {U'Ë', "E"},
+    {U'ğ', "g"}, {U'Ğ', "G"}, {U'î', "i"}, {U'ï', "i"},  {U'í', "i"},  {U'ı', "i"},  {U'ī', "i"},
+    {U'ì', "i"}, {U'Î', "I"}, {U'Ï', "I"}, {U'Í', "I"},  {U'İ', "I"},  {U'ñ', "n"},  {U'ń', "n"},
+    {U'Ñ', "N"}, {U'ô', "o"}, {U'ó', "o"}, {U'ö', "o"},  {U'ò', "o"},  {U'ø', "o"},  {U'ō', "o"},
+    {U'õ', "o"}, {U'Ô', "O"}, {U'Ó', "O"}, {U'Ö', "O"},  {U'œ', "oe"}, {U'Œ', "OE"}, {U'ş', "s"},
+    {U'ś', "s"}, {U'š', "s"}, {U'Ş', "S"}, {U'ß', "Ss"}, {U'ù', "u"},  {U'û', "u"},  {U'ü', "u"},
+    {U'ú', "u"}, {U'ū', "u"}, {U'Ù', "U"}, {U'Û', "U"},  {U'Ü', "U"},  {U'Ú', "U"},  {U'ÿ', "y"},
+    {U'ž', "z"}, {U'ż', "z"}, {U'ź', "z"}, {U'¿', "?"},  {U'¡', "!"},
 };
 static_assert(std::size(kSubstitutions) == 75);
 
@@ -50,10 +50,12 @@ double rangeValueUnsigned(const SCBRange& range) {
 
 } // namespace
 
-SCBSlabText::SCBSlabText(SCBSlabTextStylePtr style, std::string text, double boxWidth_, std::vector<gfx::Color> colors_,
-                         bool forcesManualLineBreaks_)
-    : textStyle(std::move(style)), boxWidth(boxWidth_), colors(std::move(colors_)),
-      forcesManualLineBreaks(forcesManualLineBreaks_) {
+SCBSlabText::SCBSlabText(SCBSlabTextStylePtr style, std::string text, double boxWidth_,
+                         std::vector<gfx::Color> colors_, bool forcesManualLineBreaks_)
+    : textStyle(std::move(style))
+    , boxWidth(boxWidth_)
+    , colors(std::move(colors_))
+    , forcesManualLineBreaks(forcesManualLineBreaks_) {
     static const SCBSlabTextStyle kEmptyStyle;
     const SCBSlabTextStyle& s = textStyle ? *textStyle : kEmptyStyle;
 
@@ -76,11 +78,12 @@ SCBSlabText::SCBSlabText(SCBSlabTextStylePtr style, std::string text, double box
     showsBadge = chance(s.chanceToShowBadge);
     headerOrnamentImageHeight = s.headerOrnamentImageHeightPercentage / 100;
     footerOrnamentImageHeight = s.footerOrnamentImageHeightPercentage / 100;
-    averageCharacterCountPerLine =
-        s.averageCharacterCountPerLineRange.location + slabdraw::rangeDraw(s.averageCharacterCountPerLineRange.length);
+    averageCharacterCountPerLine = s.averageCharacterCountPerLineRange.location +
+                                   slabdraw::rangeDraw(s.averageCharacterCountPerLineRange.length);
     textAlignment = s.hasRandomTextAlignment ? below(3) : 1;
-    const auto kerning = static_cast<std::int32_t>(s.letterKerningPercentageRange.location) +
-                         static_cast<std::int32_t>(slabdraw::rangeDraw(s.letterKerningPercentageRange.length));
+    const auto kerning =
+        static_cast<std::int32_t>(s.letterKerningPercentageRange.location) +
+        static_cast<std::int32_t>(slabdraw::rangeDraw(s.letterKerningPercentageRange.length));
     letterKerningPercentage = kerning / 100.0;
     forcesUppercase = s.forcesUppercase;
     skewsLines = chance(s.chanceToSkewLines);
@@ -103,8 +106,9 @@ SCBSlabText::SCBSlabText(SCBSlabTextStylePtr style, std::string text, double box
 
 void SCBSlabText::setText(std::string text) {
     m_text = std::move(text);
-    m_lines = forcesManualLineBreaks ? createLinesFromTextWithManualLineBreaks(m_text)
-                                     : createLinesFromText(m_text, averageCharacterCountPerLine, forcesUppercase);
+    m_lines = forcesManualLineBreaks
+                  ? createLinesFromTextWithManualLineBreaks(m_text)
+                  : createLinesFromText(m_text, averageCharacterCountPerLine, forcesUppercase);
     setupLinesData();
 }
 
@@ -117,7 +121,8 @@ bool SCBSlabText::checkIfFontWithName(const std::string& postScriptName, char32_
     return SCBTextMeasurer::shared().fontHasGlyph(postScriptName, character);
 }
 
-std::string SCBSlabText::substitutingMissingCharacters(const std::string& line, const std::string& postScriptName) {
+std::string SCBSlabText::substitutingMissingCharacters(const std::string& line,
+                                                       const std::string& postScriptName) {
     std::string text = line;
     for (const auto& substitution : kSubstitutions) {
         const std::string character = utf8(substitution.character);
@@ -144,8 +149,8 @@ std::vector<std::string> SCBSlabText::arrayWith2PhrasesFromText(const std::strin
     return {slabtext::joined(words, 0, a + 1, " "), slabtext::joined(words, a + 1, w, " ")};
 }
 
-bool SCBSlabText::blockedTextEligibilityOfPhrases(const std::vector<std::string>& phrases, std::int32_t minWordLength,
-                                                  std::int32_t maxWordLength) {
+bool SCBSlabText::blockedTextEligibilityOfPhrases(const std::vector<std::string>& phrases,
+                                                  std::int32_t minWordLength, std::int32_t maxWordLength) {
     return std::all_of(phrases.begin(), phrases.end(), [&](const std::string& phrase) {
         const auto length = static_cast<std::int64_t>(slabtext::utf16Length(phrase));
         return length >= minWordLength && length <= maxWordLength;
@@ -159,7 +164,8 @@ void SCBSlabText::setupLinesData() {
 
     m_linesData.clear();
     std::map<std::string, float> minimumSizes;
-    for (const auto& font : fonts) minimumSizes[font->postScriptName.value_or("")] = 100;
+    for (const auto& font : fonts)
+        minimumSizes[font->postScriptName.value_or("")] = 100;
     const auto sharedFont = slabdraw::pick(fonts);
 
     for (std::size_t p = 0; p < m_lines.size(); ++p) {
@@ -243,9 +249,9 @@ void SCBSlabText::setupLinesData() {
     for (auto& line : m_linesData) {
         if (!line.font) continue;
         const std::string name = line.font->postScriptName.value_or("");
-        const float size = forcesEqualFontSizes
-                               ? minimumSizes[name]
-                               : static_cast<float>(getBestFontSizeWithKerning(line.text, letterKerningPercentage, name, width));
+        const float size = forcesEqualFontSizes ? minimumSizes[name]
+                                                : static_cast<float>(getBestFontSizeWithKerning(
+                                                      line.text, letterKerningPercentage, name, width));
         line.fontSize = size;
         const auto ink = boundingRectOfText(line.text, name, size, letterKerningPercentage * size);
         line.lineWidth = ink.width;

@@ -51,10 +51,11 @@ public:
     static bool checkIfFontWithName(const std::string& postScriptName, char32_t character);
     static std::vector<std::string> arrayWith3PhrasesFromText(const std::string& text);
     static std::vector<std::string> arrayWith2PhrasesFromText(const std::string& text);
-    static bool blockedTextEligibilityOfPhrases(const std::vector<std::string>& phrases, std::int32_t minWordLength,
-                                                std::int32_t maxWordLength);
+    static bool blockedTextEligibilityOfPhrases(const std::vector<std::string>& phrases,
+                                                std::int32_t minWordLength, std::int32_t maxWordLength);
     // The line with every table character the font lacks replaced by its plain form.
-    static std::string substitutingMissingCharacters(const std::string& line, const std::string& postScriptName);
+    static std::string substitutingMissingCharacters(const std::string& line,
+                                                     const std::string& postScriptName);
 
     // Not archived: 0 in a reopened instance.
     double chanceToPutSeparatorLines = 0;

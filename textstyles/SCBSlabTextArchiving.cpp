@@ -19,21 +19,27 @@ std::optional<std::string> checkedImageName(const std::optional<std::string>& na
     return name;
 }
 
-core::ArchiveColor archiveColor(const gfx::Color& c) { return {c.red, c.green, c.blue, c.alpha}; }
-gfx::Color color(const core::ArchiveColor& c) { return {c.red, c.green, c.blue, c.alpha}; }
+core::ArchiveColor archiveColor(const gfx::Color& c) {
+    return {c.red, c.green, c.blue, c.alpha};
+}
+gfx::Color color(const core::ArchiveColor& c) {
+    return {c.red, c.green, c.blue, c.alpha};
+}
 
 std::optional<gfx::Color> decodeOptionalColor(const core::KeyedUnarchiver& unarchiver, std::string_view key) {
     if (auto c = unarchiver.decodeColor(key)) return color(*c);
     return std::nullopt;
 }
 
-void encodeStrings(core::KeyedArchiver& archiver, const std::vector<std::string>& strings, std::string_view key) {
+void encodeStrings(core::KeyedArchiver& archiver, const std::vector<std::string>& strings,
+                   std::string_view key) {
     core::Value::Array array(strings.begin(), strings.end());
     archiver.encodeValue(core::Value(std::move(array)), key);
 }
 
 // Strings of a list; entries of another kind are left out. No value when the key is absent.
-std::optional<std::vector<std::string>> decodeStrings(const core::KeyedUnarchiver& unarchiver, std::string_view key) {
+std::optional<std::vector<std::string>> decodeStrings(const core::KeyedUnarchiver& unarchiver,
+                                                      std::string_view key) {
     const core::Value value = unarchiver.decodeValue(key);
     const auto* array = value.array();
     if (!array) return std::nullopt;
@@ -43,7 +49,8 @@ std::optional<std::vector<std::string>> decodeStrings(const core::KeyedUnarchive
     return strings;
 }
 
-template <typename T> std::vector<std::shared_ptr<const T>> constArray(std::vector<std::shared_ptr<T>> objects) {
+template <typename T>
+std::vector<std::shared_ptr<const T>> constArray(std::vector<std::shared_ptr<T>> objects) {
     return {objects.begin(), objects.end()};
 }
 
@@ -52,7 +59,8 @@ template <typename T> std::vector<std::shared_ptr<const T>> constArray(std::vect
 class ArchivedLineData final : public core::Archivable {
 public:
     ArchivedLineData() = default;
-    explicit ArchivedLineData(SCBSlabLineData line) : line(std::move(line)) {}
+    explicit ArchivedLineData(SCBSlabLineData line)
+        : line(std::move(line)) {}
 
     std::string archiveClassName() const override { return "SCBSlabLineData"; }
 
@@ -98,16 +106,20 @@ public:
         line.separatorLineIndex = index32("separatorLineIndex");
         line.ribbon = unarchiver.decodeObjectOfClass<SCBSlabRibbon>("ribbon");
         line.phrases = decodeStrings(unarchiver, "phrases");
-        if (unarchiver.containsKey("twoLinesOnLeft")) line.twoLinesOnLeft = index32("twoLinesOnLeft") ? 1u : 0u;
+        if (unarchiver.containsKey("twoLinesOnLeft"))
+            line.twoLinesOnLeft = index32("twoLinesOnLeft") ? 1u : 0u;
         line.multilineBlockedText = unarchiver.decodeBool("multilineBlockedText");
         line.multilineOrnamentedText = unarchiver.decodeBool("multilineOrnamentedText");
-        if (unarchiver.containsKey("ornamentOnLeftSide")) line.ornamentOnLeftSide = index32("ornamentOnLeftSide") ? 1u : 0u;
+        if (unarchiver.containsKey("ornamentOnLeftSide"))
+            line.ornamentOnLeftSide = index32("ornamentOnLeftSide") ? 1u : 0u;
         line.blockedLineOrnamentImageName =
             checkedImageName(unarchiver.decodeStringIfPresent("blockedLineOrnamentImageName"));
-        if (unarchiver.containsKey("skewingAngle")) line.skewingAngle = unarchiver.decodeFloat("skewingAngle");
+        if (unarchiver.containsKey("skewingAngle"))
+            line.skewingAngle = unarchiver.decodeFloat("skewingAngle");
         if (const auto angles = unarchiver.decodeValue("letterRotationAngles"); angles.array()) {
             std::vector<double> values;
-            for (const auto& angle : *angles.array()) values.push_back(angle.doubleOr(0));
+            for (const auto& angle : *angles.array())
+                values.push_back(angle.doubleOr(0));
             line.letterRotationAngles = std::move(values);
         }
         line.fontSize = unarchiver.decodeFloat("fontSize");
@@ -157,15 +169,20 @@ void SCBSlabLeftRightItem::decode(core::KeyedUnarchiver& unarchiver) {
     contentMode = unarchiver.decodeInt32("contentMode");
 }
 
-void SCBSlabTextStyle::encode(core::KeyedArchiver& archiver) const { archiver.encodeString(name, "name"); }
+void SCBSlabTextStyle::encode(core::KeyedArchiver& archiver) const {
+    archiver.encodeString(name, "name");
+}
 
-void SCBSlabTextStyle::decode(core::KeyedUnarchiver& unarchiver) { name = unarchiver.decodeString("name"); }
+void SCBSlabTextStyle::decode(core::KeyedUnarchiver& unarchiver) {
+    name = unarchiver.decodeString("name");
+}
 
 void SCBSlabText::encode(core::KeyedArchiver& archiver) const {
     archiver.encodeObject(textStyle, "textStyle");
     encodeStrings(archiver, m_lines, "lines");
     std::vector<std::shared_ptr<ArchivedLineData>> lines;
-    for (const auto& line : m_linesData) lines.push_back(std::make_shared<ArchivedLineData>(line));
+    for (const auto& line : m_linesData)
+        lines.push_back(std::make_shared<ArchivedLineData>(line));
     archiver.encodeArray(lines, "linesData");
     archiver.encodeInt32(lineSpacingMode, "lineSpacingMode");
     archiver.encodeFloat(static_cast<float>(slabTextContainerWidth()), "slabTextContainerWidth");
@@ -180,10 +197,12 @@ void SCBSlabText::encode(core::KeyedArchiver& archiver) const {
     encodeStrings(archiver, separatorImageNames, "separatorImageNames");
     archiver.encodeArray(leftRightItems, "leftRightItems");
     std::vector<core::ArchiveColor> archivedColors;
-    for (const auto& c : colors) archivedColors.push_back(archiveColor(c));
+    for (const auto& c : colors)
+        archivedColors.push_back(archiveColor(c));
     archiver.encodeColors(archivedColors, "colors");
     archiver.encodeFloat(static_cast<float>(lineSpacingPercentage), "lineSpacingPercentage");
-    archiver.encodeFloat(static_cast<float>(widthBasedLineSpacingPercentage), "widthBasedLineSpacingPercentage");
+    archiver.encodeFloat(static_cast<float>(widthBasedLineSpacingPercentage),
+                         "widthBasedLineSpacingPercentage");
     archiver.encodeFloat(static_cast<float>(borderPaddingPercentage), "borderPaddingPercentage");
     archiver.encodeFloat(static_cast<float>(borderThicknessPercentage), "borderThicknessPercentage");
     archiver.encodeFloat(static_cast<float>(headerOrnamentImageHeight), "headerOrnamentImageHeight");
@@ -203,8 +222,10 @@ void SCBSlabText::encode(core::KeyedArchiver& archiver) const {
     archiver.encodeBool(colorsBackground, "colorsBackground");
     archiver.encodeBool(forcesEqualFontSizes, "forcesEqualFontSizes");
     archiver.encodeBool(forcesManualLineBreaks, "forcesManualLineBreaks");
-    if (m_headerOrnamentColor) archiver.encodeColor(archiveColor(*m_headerOrnamentColor), "headerOrnamentColor");
-    if (m_footerOrnamentColor) archiver.encodeColor(archiveColor(*m_footerOrnamentColor), "footerOrnamentColor");
+    if (m_headerOrnamentColor)
+        archiver.encodeColor(archiveColor(*m_headerOrnamentColor), "headerOrnamentColor");
+    if (m_footerOrnamentColor)
+        archiver.encodeColor(archiveColor(*m_footerOrnamentColor), "footerOrnamentColor");
     if (m_borderColor) archiver.encodeColor(archiveColor(*m_borderColor), "borderColor");
 }
 
@@ -214,7 +235,8 @@ void SCBSlabText::decode(core::KeyedUnarchiver& unarchiver) {
     textStyle = unarchiver.decodeObjectOfClass<SCBSlabTextStyle>("textStyle");
     m_lines = decodeStrings(unarchiver, "lines").value_or(std::vector<std::string>{});
     m_linesData.clear();
-    for (const auto& line : unarchiver.decodeArrayOfClass<ArchivedLineData>("linesData")) m_linesData.push_back(line->line);
+    for (const auto& line : unarchiver.decodeArrayOfClass<ArchivedLineData>("linesData"))
+        m_linesData.push_back(line->line);
     lineSpacingMode = unarchiver.decodeInt32("lineSpacingMode");
     m_text = unarchiver.decodeString("text");
     textAlignment = unarchiver.decodeInt32("textAlignment");
@@ -227,11 +249,13 @@ void SCBSlabText::decode(core::KeyedUnarchiver& unarchiver) {
     separatorImageNames.clear();
     // A rejected name stays in its place as an empty name, so the lines' separator indexes still
     // point at the same entries.
-    for (const auto& name : decodeStrings(unarchiver, "separatorImageNames").value_or(std::vector<std::string>{}))
+    for (const auto& name :
+         decodeStrings(unarchiver, "separatorImageNames").value_or(std::vector<std::string>{}))
         separatorImageNames.push_back(checkedImageName(name));
     leftRightItems = constArray(unarchiver.decodeArrayOfClass<SCBSlabLeftRightItem>("leftRightItems"));
     colors.clear();
-    for (const auto& c : unarchiver.decodeColors("colors")) colors.push_back(color(c));
+    for (const auto& c : unarchiver.decodeColors("colors"))
+        colors.push_back(color(c));
     lineSpacingPercentage = unarchiver.decodeFloat("lineSpacingPercentage");
     widthBasedLineSpacingPercentage = unarchiver.decodeFloat("widthBasedLineSpacingPercentage");
     borderPaddingPercentage = unarchiver.decodeFloat("borderPaddingPercentage");

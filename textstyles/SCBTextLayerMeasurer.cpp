@@ -59,4 +59,6 @@ private:
 
 } // namespace
 
-std::shared_ptr<SCBTextMeasurer> makeTextLayerMeasurer() { return std::make_shared<TextLayerMeasurer>(); }
+std::shared_ptr<SCBTextMeasurer> makeTextLayerMeasurer() {
+    return std::make_shared<TextLayerMeasurer>();
+}

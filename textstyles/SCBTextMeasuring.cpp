@@ -35,16 +35,20 @@ double searchSize(double target, const SearchRule& rule, const std::function<dou
     const double q = (target - m1) / (m101 - m100);
     std::int64_t start = -1;
     if (std::isfinite(q) && q > -2147483648.0 && q < 2147483648.0) start = static_cast<std::int64_t>(q) + 25;
-    float size = (start < 0 || start > std::numeric_limits<std::int32_t>::max()) ? static_cast<float>(rule.fallbackStart)
-                                                                                 : static_cast<float>(start);
+    float size = (start < 0 || start > std::numeric_limits<std::int32_t>::max())
+                     ? static_cast<float>(rule.fallbackStart)
+                     : static_cast<float>(start);
     const auto step = static_cast<float>(rule.step);
-    while (size > step && measure(size) > target) size -= step;
+    while (size > step && measure(size) > target)
+        size -= step;
     return std::min(static_cast<double>(size), 1000.0);
 }
 
 } // namespace
 
-SCBTextMeasurer& SCBTextMeasurer::shared() { return *installedMeasurer(); }
+SCBTextMeasurer& SCBTextMeasurer::shared() {
+    return *installedMeasurer();
+}
 
 void SCBTextMeasurer::install(std::shared_ptr<SCBTextMeasurer> measurer) {
     installedMeasurer() = measurer ? std::move(measurer) : makeTextLayerMeasurer();
@@ -64,19 +68,21 @@ std::optional<std::string> getLongestSubString(std::string_view text) {
     return result;
 }
 
-SCBInkRect boundingRectOfText(std::string_view text, const std::string& postScriptName, double size, double kerning) {
+SCBInkRect boundingRectOfText(std::string_view text, const std::string& postScriptName, double size,
+                              double kerning) {
     return SCBTextMeasurer::shared().inkBounds(text, postScriptName, size, kerning);
 }
 
-double getBestFontSizeWithKerning(std::string_view text, double kerningFraction, const std::string& postScriptName,
-                                  double width) {
+double getBestFontSizeWithKerning(std::string_view text, double kerningFraction,
+                                  const std::string& postScriptName, double width) {
     auto& measurer = SCBTextMeasurer::shared();
     return searchSize(width, {200, 0.5}, [&](double size) {
         return measurer.inkBounds(text, postScriptName, size, kerningFraction * size).width;
     });
 }
 
-double getBestFontSizeOfText(std::string_view text, int kerning, const std::string& postScriptName, double height) {
+double getBestFontSizeOfText(std::string_view text, int kerning, const std::string& postScriptName,
+                             double height) {
     auto& measurer = SCBTextMeasurer::shared();
     return searchSize(height, {1000, 1}, [&](double size) {
         return measurer.inkBounds(text, postScriptName, size, kerning).height;

@@ -40,13 +40,15 @@ public:
 std::optional<std::string> getLongestSubString(std::string_view text);
 
 // The ink bounds of `text` in the named font at `size` with `kerning` points after each character.
-SCBInkRect boundingRectOfText(std::string_view text, const std::string& postScriptName, double size, double kerning);
+SCBInkRect boundingRectOfText(std::string_view text, const std::string& postScriptName, double size,
+                              double kerning);
 
 // The largest size (a multiple of 0.5, at most 1000) at which the text's ink width fits `width`,
 // with a kerning of `kerningFraction` x size points. The search is bounded below at 0.5.
-double getBestFontSizeWithKerning(std::string_view text, double kerningFraction, const std::string& postScriptName,
-                                  double width);
+double getBestFontSizeWithKerning(std::string_view text, double kerningFraction,
+                                  const std::string& postScriptName, double width);
 
 // The largest whole size (at most 1000) at which the text's ink height fits `height`, with a fixed
 // kerning of `kerning` points. The search is bounded below at 1.
-double getBestFontSizeOfText(std::string_view text, int kerning, const std::string& postScriptName, double height);
+double getBestFontSizeOfText(std::string_view text, int kerning, const std::string& postScriptName,
+                             double height);

@@ -17,18 +17,22 @@ using MutableStyle = std::shared_ptr<SCBSlabTextStyle>;
 // "Swash", 1, 6 -> Swash1 ... Swash6 (each with `suffix`).
 std::vector<std::string> seq(const std::string& prefix, int first, int last, const std::string& suffix = "") {
     std::vector<std::string> names;
-    for (int i = first; i <= last; ++i) names.push_back(prefix + std::to_string(i) + suffix);
+    for (int i = first; i <= last; ++i)
+        names.push_back(prefix + std::to_string(i) + suffix);
     return names;
 }
 
 std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
 // "Divider3.png", "Divider5.png" to "Divider9.png": used by four styles.
-std::vector<std::string> dividers() { return join({{"Divider3.png"}, seq("Divider", 5, 9, ".png")}); }
+std::vector<std::string> dividers() {
+    return join({{"Divider3.png"}, seq("Divider", 5, 9, ".png")});
+}
 
 struct FontGroup {
     bool curvable, ribbonable, leftRightItemable, alwaysUpperCase, alwaysLowerCase;
@@ -38,22 +42,80 @@ struct FontGroup {
 // The style fonts by flag set; flags not named keep the record's defaults.
 const std::vector<FontGroup>& fontGroups() {
     static const std::vector<FontGroup> groups = {
-        {false, false, true, false, false,
-         {"AmaticSC-Regular", "SwistblnkMonthoers", "OstrichSansRounded-Medium", "Quicksand-Light",
-          "QuicksandDash-Regular", "AbrilFatface-Regular", "PlayfairDisplaySC-Regular", "PlayfairDisplay-Italic",
-          "Windsong", "Homestead-Display", "Bender-Inline", "PorterSansBlock", "ThirstyScriptMedium", "Lobster1.4",
-          "BrushUp", "BrushUpToo", "Asfalto", "Captureit", "GreatVibes-Regular", "Boycott", "Broken15", "Againts",
-          "WCManoNegraBta", "WCManoNegraBta-Bold", "DistantGalaxy", "SpicyRice-Regular", "BubblegumSans-Regular",
-          "Kristi", "HVDPoster", "LeagueSpartan-Bold", "ImpactLabel"}},
-        {false, false, false, false, false,
-         {"HennyPenny-Regular", "Pincoyablack-Black", "Stars-&Stripes", "FaithAndGloryOne", "FaithAndGloryTwo",
-          "Matiz", "TheanoDidot-Regular", "Edo", "Tinet", "PermanentMarker", "SFToontime-Bold", "KomikaHand-Italic",
-          "KomikaAxis", "NexaRustSlab-BlackShadow03", "Amatic-Bold", "CharcuterieCursive", "SedgwickCo",
-          "DubtronicInline", "Clutchee", "Bammantoe"}},
-        {false, false, true, true, false,
+        {false,
+         false,
+         true,
+         false,
+         false,
+         {"AmaticSC-Regular",
+          "SwistblnkMonthoers",
+          "OstrichSansRounded-Medium",
+          "Quicksand-Light",
+          "QuicksandDash-Regular",
+          "AbrilFatface-Regular",
+          "PlayfairDisplaySC-Regular",
+          "PlayfairDisplay-Italic",
+          "Windsong",
+          "Homestead-Display",
+          "Bender-Inline",
+          "PorterSansBlock",
+          "ThirstyScriptMedium",
+          "Lobster1.4",
+          "BrushUp",
+          "BrushUpToo",
+          "Asfalto",
+          "Captureit",
+          "GreatVibes-Regular",
+          "Boycott",
+          "Broken15",
+          "Againts",
+          "WCManoNegraBta",
+          "WCManoNegraBta-Bold",
+          "DistantGalaxy",
+          "SpicyRice-Regular",
+          "BubblegumSans-Regular",
+          "Kristi",
+          "HVDPoster",
+          "LeagueSpartan-Bold",
+          "ImpactLabel"}},
+        {false,
+         false,
+         false,
+         false,
+         false,
+         {"HennyPenny-Regular",
+          "Pincoyablack-Black",
+          "Stars-&Stripes",
+          "FaithAndGloryOne",
+          "FaithAndGloryTwo",
+          "Matiz",
+          "TheanoDidot-Regular",
+          "Edo",
+          "Tinet",
+          "PermanentMarker",
+          "SFToontime-Bold",
+          "KomikaHand-Italic",
+          "KomikaAxis",
+          "NexaRustSlab-BlackShadow03",
+          "Amatic-Bold",
+          "CharcuterieCursive",
+          "SedgwickCo",
+          "DubtronicInline",
+          "Clutchee",
+          "Bammantoe"}},
+        {false,
+         false,
+         true,
+         true,
+         false,
          {"CharcuterieSerif", "Forum", "LeagueGothic-Italic", "DJBLetterGameTiles3", "BioRhyme-Regular",
           "BioRhyme-ExtraBold", "BioRhyme-ExtraLight", "WorkSans-Thin", "WorkSans-Light"}},
-        {true, true, true, false, false, {"Bebas", "CharcuterieBlock-Bold", "CharcuterieDeco", "UniSansHeavyCAPS"}},
+        {true,
+         true,
+         true,
+         false,
+         false,
+         {"Bebas", "CharcuterieBlock-Bold", "CharcuterieDeco", "UniSansHeavyCAPS"}},
         {false, true, true, false, false, {"UnitedStates", "Quicksand-Regular", "TrashHand"}},
         {false, true, false, false, false, {"Gagalin", "NexaRustSans-Black03"}},
         {false, true, true, true, false, {"Quicksand-Bold", "ChunkFive-Roman"}},
@@ -69,29 +131,32 @@ class TableBuilder {
 public:
     TableBuilder() {
         const std::pair<const char*, double> roundBadges[] = {
-            {"NewRound1.png", 0.8},  {"NewRound2.png", 0.8},  {"NewRound3.png", 0.8},  {"NewRound4.png", 0.8},
-            {"NewRound5.png", 0.8},  {"NewRound6.png", 0.8},  {"NewRound7.png", 0.8},  {"NewRound8.png", 0.8},
-            {"NewRound9.png", 0.8},  {"NewRound10.png", 0.8}, {"NewRound11.png", 0.8}, {"NewRound12.png", 0.8},
-            {"NewRound13.png", 0.65}, {"NewRound14.png", 0.8}, {"NewRound15.png", 0.8}, {"NewRound16.png", 0.8},
-            {"NewRound17.png", 0.8}};
-        for (const auto& [name, scale] : roundBadges) addBadge(name, false, scale);
+            {"NewRound1.png", 0.8},   {"NewRound2.png", 0.8},  {"NewRound3.png", 0.8},
+            {"NewRound4.png", 0.8},   {"NewRound5.png", 0.8},  {"NewRound6.png", 0.8},
+            {"NewRound7.png", 0.8},   {"NewRound8.png", 0.8},  {"NewRound9.png", 0.8},
+            {"NewRound10.png", 0.8},  {"NewRound11.png", 0.8}, {"NewRound12.png", 0.8},
+            {"NewRound13.png", 0.65}, {"NewRound14.png", 0.8}, {"NewRound15.png", 0.8},
+            {"NewRound16.png", 0.8},  {"NewRound17.png", 0.8}};
+        for (const auto& [name, scale] : roundBadges)
+            addBadge(name, false, scale);
         const std::pair<const char*, double> rings[] = {
             {"NewCircle1.png", 0.75}, {"NewCircle2.png", 0.6}, {"Floral1.png", 0.85}, {"Floral2.png", 0.82},
             {"Floral3.png", 0.85},    {"Floral4.png", 0.85},   {"Floral5.png", 0.85}, {"Floral6.png", 0.82}};
-        for (const auto& [name, scale] : rings) addBadge(name, true, scale);
+        for (const auto& [name, scale] : rings)
+            addBadge(name, true, scale);
 
-        const std::pair<const char*, double> ribbons[] = {{"ribbon1", -0.08}, {"ribbon2", 0},      {"ribbon3", 0},
-                                                          {"ribbon4", 0.12},  {"ribbon5", 0},      {"ChalkRibbon1", 0},
-                                                          {"ChalkRibbon2", 0}};
+        const std::pair<const char*, double> ribbons[] = {
+            {"ribbon1", -0.08}, {"ribbon2", 0},      {"ribbon3", 0},     {"ribbon4", 0.12},
+            {"ribbon5", 0},     {"ChalkRibbon1", 0}, {"ChalkRibbon2", 0}};
         for (const auto& [name, multiplier] : ribbons) {
             ribbonList.push_back(SCBSlabRibbon::ribbonWithImageName(name, multiplier));
             ribbonByName[name] = ribbonList.back();
         }
 
         const std::pair<const char*, int> items[] = {
-            {"dash", 1},      {"Lines", 0},       {"HalfRibbon", 1},  {"threexes", 1},    {"handdrawnArrow", 1},
-            {"Curl", 1},      {"Hearts", 1},      {"ChalkExes", 1},   {"Chalkdashes", 1}, {"ChalkArrows", 1},
-            {"ChalkDots", 1}, {"Star2", 1},       {"3Stars", 1}};
+            {"dash", 1},      {"Lines", 0},  {"HalfRibbon", 1}, {"threexes", 1},    {"handdrawnArrow", 1},
+            {"Curl", 1},      {"Hearts", 1}, {"ChalkExes", 1},  {"Chalkdashes", 1}, {"ChalkArrows", 1},
+            {"ChalkDots", 1}, {"Star2", 1},  {"3Stars", 1}};
         for (const auto& [name, mode] : items) {
             itemList.push_back(SCBSlabLeftRightItem::leftRightItemWithImageName(name, mode));
             itemByName[name] = itemList.back();
@@ -116,7 +181,8 @@ public:
         auto s = std::make_shared<SCBSlabTextStyle>();
         s->name = std::move(name);
         s->imageName = std::move(imageName);
-        for (const char* font : fonts) s->fonts.push_back(at(fontByName, font));
+        for (const char* font : fonts)
+            s->fonts.push_back(at(fontByName, font));
         presets.push_back(s);
         return s;
     }
@@ -138,11 +204,14 @@ public:
     }
 
     // Sets `field` of every listed preset.
-    template <typename T> void set(T SCBSlabTextStyle::*field, std::initializer_list<std::pair<const char*, T>> values) {
-        for (const auto& [name, value] : values) named(name).get()->*field = value;
+    template <typename T>
+    void set(T SCBSlabTextStyle::*field, std::initializer_list<std::pair<const char*, T>> values) {
+        for (const auto& [name, value] : values)
+            named(name).get()->*field = value;
     }
     void setFlag(bool SCBSlabTextStyle::*field, std::initializer_list<const char*> names) {
-        for (const char* name : names) named(name).get()->*field = true;
+        for (const char* name : names)
+            named(name).get()->*field = true;
     }
 
     std::vector<SCBSlabBadgePtr> badgeList;
@@ -161,10 +230,11 @@ private:
         if (it == map.end()) throw std::logic_error("text style table: no record " + name);
         return it->second;
     }
-    template <typename P> static std::vector<P> lookUp(const std::map<std::string, P>& map,
-                                                       const std::vector<std::string>& names) {
+    template <typename P>
+    static std::vector<P> lookUp(const std::map<std::string, P>& map, const std::vector<std::string>& names) {
         std::vector<P> records;
-        for (const auto& name : names) records.push_back(at(map, name));
+        for (const auto& name : names)
+            records.push_back(at(map, name));
         return records;
     }
 
@@ -174,8 +244,8 @@ private:
     std::map<std::string, SCBFontPtr> fontByName;
 };
 
-void setRanges(SCBSlabTextStyle& s, SCBRange lineSpacing, SCBRange padding, SCBRange thickness, SCBRange average,
-               SCBRange kerning) {
+void setRanges(SCBSlabTextStyle& s, SCBRange lineSpacing, SCBRange padding, SCBRange thickness,
+               SCBRange average, SCBRange kerning) {
     s.lineSpacingPercentageRange = lineSpacing;
     s.borderPaddingPercentageRange = padding;
     s.borderThicknessPercentageRange = thickness;
@@ -245,15 +315,18 @@ void buildPresets(TableBuilder& t) {
     t.style("RainyDays", "RainyDays", {"Tinet"});
     t.style("Cutesy", "Cutesy", {"TrashHand", "BubblegumSans-Regular", "SpicyRice-Regular"});
     t.style("FastRunner", "FastRunner", {"LeagueGothic-Italic"});
-    t.style("BuildingBlocksOftheUniverse", "FourBuildingBlocks", {"UniSansHeavyCAPS", "LeagueGothic-Regular"});
+    t.style("BuildingBlocksOftheUniverse", "FourBuildingBlocks",
+            {"UniSansHeavyCAPS", "LeagueGothic-Regular"});
     t.style("PermanentMarker", "PermanentMarker", {"PermanentMarker"});
     t.style("WeBecomeWhatWeThinkAbout", "WeBecomWhatWeThinkAbout",
             {"BioRhyme-ExtraBold", "BioRhyme-Regular", "BioRhyme-ExtraLight", "WorkSans-Thin",
              "PlayfairDisplay-Italic", "LeagueGothic-Italic"});
-    t.style("Love You More than Anything", "LoveYouMorethanAnything", {"Amatic-Bold", "CharcuterieDeco", "Everlong"});
+    t.style("Love You More than Anything", "LoveYouMorethanAnything",
+            {"Amatic-Bold", "CharcuterieDeco", "Everlong"});
     t.style("PaintBrush", "PaintBrush", {"Edo"});
     t.style("One Last Smile", "OneLastSmile", {"Helvetica-Bold"});
-    t.style("Summer Time", "SummerTime", {"ChunkFive-Roman", "Lobster1.4", "LeagueGothic-Regular", "UniSansHeavyCAPS"});
+    t.style("Summer Time", "SummerTime",
+            {"ChunkFive-Roman", "Lobster1.4", "LeagueGothic-Regular", "UniSansHeavyCAPS"});
     t.style("Comic", "Comic", {"KomikaAxis", "KomikaHand-Italic", "SFToontime-Bold"});
     t.style("Modern Ornate", "Ornate", {"UniSansHeavyCAPS", "LeagueGothic-Regular"});
     t.style("RibbonsScriptsBlocks", "RibbonsScriptsAndBlocks",
@@ -268,7 +341,8 @@ void buildPresets(TableBuilder& t) {
     t.style("Horror", "Horror", {"Againts"});
     t.style("SkyScraper", "SkyScraper", {"OstrichSansRounded-Medium"});
     t.style("SkyScraperBolder", "SkyScraperBolder", {"LeagueGothic-Regular"});
-    t.style("QuickSand", "QuickSand", {"Quicksand-Regular", "Quicksand-Bold", "QuicksandDash-Regular", "Quicksand-Light"});
+    t.style("QuickSand", "QuickSand",
+            {"Quicksand-Regular", "Quicksand-Bold", "QuicksandDash-Regular", "Quicksand-Light"});
     t.style("SerifWriting", "SerifWriting", {"PlayfairDisplaySC-Regular", "Forum", "AbrilFatface-Regular"});
     t.style("TheanoDidot", "TheanoDidot", {"TheanoDidot-Regular"});
     t.style("Rusty Sans", "RustySans", {"NexaRustSans-Black03"});
@@ -282,32 +356,39 @@ void buildPresets(TableBuilder& t) {
     t.style("FaithAndGlory", "FaithAndGlory", {"FaithAndGloryOne", "FaithAndGloryTwo"});
     t.style("WordStack", "WordStack", {"LeagueGothic-Regular"});
     t.style("Western Farm", "DistillingCo",
-            {"LeagueGothic-Regular", "AbrilFatface-Regular", "Acknowledgement", "TheanoDidot-Regular", "SedgwickCo",
-             "ChunkFive-Roman"});
-    t.style("Random Font Blocks", "RandomFontBlocks", {"ChunkFive-Roman", "SedgwickCo", "LeagueGothic-Regular", "Bender-Inline"});
+            {"LeagueGothic-Regular", "AbrilFatface-Regular", "Acknowledgement", "TheanoDidot-Regular",
+             "SedgwickCo", "ChunkFive-Roman"});
+    t.style("Random Font Blocks", "RandomFontBlocks",
+            {"ChunkFive-Roman", "SedgwickCo", "LeagueGothic-Regular", "Bender-Inline"});
     t.style("RetroStamps", "RetroStamps",
-            {"SwistblnkMonthoers", "NexaRustSans-Black03", "SedgwickCo", "Acknowledgement", "ThirstyScriptMedium",
-             "Bebas", "Quicksand-Bold"});
-    t.style("Chalkboard", "Chalkboard", {"Asfalto", "NexaRustSlab-BlackShadow03", "NexaRustSans-Black03", "NexaRustScriptH-02"});
+            {"SwistblnkMonthoers", "NexaRustSans-Black03", "SedgwickCo", "Acknowledgement",
+             "ThirstyScriptMedium", "Bebas", "Quicksand-Bold"});
+    t.style("Chalkboard", "Chalkboard",
+            {"Asfalto", "NexaRustSlab-BlackShadow03", "NexaRustSans-Black03", "NexaRustScriptH-02"});
 
     // Decoration lists.
     auto s = [&t](const char* name) { return t.named(name); };
     s("MerryChristmas")->footerOrnamentImages = dividers();
-    s("MerryChristmas")->blockedTextOrnamentImages = join({seq("ChristmasIcon", 1, 12), seq("ChristmasIcon", 15, 23)});
+    s("MerryChristmas")->blockedTextOrnamentImages =
+        join({seq("ChristmasIcon", 1, 12), seq("ChristmasIcon", 15, 23)});
     s("Stripes")->ribbons = t.ribbonsNamed({"ribbon5"});
     s("StylishHandwriting")->footerOrnamentImages = seq("Swash", 1, 6);
     s("SlantAction")->headerOrnamentImages = {"LinesHeader", "SingleLineHeader"};
     s("SlantAction")->footerOrnamentImages = {"LinesHeader", "SingleLineHeader"};
     s("Halloween")->headerOrnamentImages = seq("HalloweenIcon", 1, 15);
     s("Summer Travel")->footerOrnamentImages = dividers();
-    s("Summer Travel")->blockedTextOrnamentImages = join({seq("TravelDoodleIcon", 1, 25), seq("TravelDoodleIcon", 27, 34)});
+    s("Summer Travel")->blockedTextOrnamentImages =
+        join({seq("TravelDoodleIcon", 1, 25), seq("TravelDoodleIcon", 27, 34)});
     s("Cutesy")->headerOrnamentImages = seq("CuteOrnate", 1, 9);
     s("Cutesy")->leftRightItems = t.itemsNamed({"threexes", "handdrawnArrow", "Curl", "Hearts"});
     s("Cutesy")->separatorImageNames = {};
     s("BuildingBlocksOftheUniverse")->ribbons = t.ribbonsNamed({"ribbon3", "ribbon5"});
-    s("Love You More than Anything")->headerOrnamentImages = {"Heart", "Star", "FloralHeader5", "FloralHeader6"};
-    s("Love You More than Anything")->footerOrnamentImages = join({seq("FloralFooter", 1, 6), {"ArrowsFooter1"}});
-    s("Love You More than Anything")->leftRightItems = t.itemsNamed({"threexes", "handdrawnArrow", "Curl", "Hearts"});
+    s("Love You More than Anything")->headerOrnamentImages = {"Heart", "Star", "FloralHeader5",
+                                                              "FloralHeader6"};
+    s("Love You More than Anything")->footerOrnamentImages =
+        join({seq("FloralFooter", 1, 6), {"ArrowsFooter1"}});
+    s("Love You More than Anything")->leftRightItems =
+        t.itemsNamed({"threexes", "handdrawnArrow", "Curl", "Hearts"});
     s("Love You More than Anything")->separatorImageNames = dividers();
     s("Summer Time")->ribbons = t.ribbonsNamed(seq("ribbon", 1, 4));
     s("Summer Time")->headerOrnamentImages = {"Starfish", "Anchor2", "Crab", "Wheel", "Sun", "Ship", "Fish"};
@@ -336,7 +417,8 @@ void buildPresets(TableBuilder& t) {
     s("RetroStamps")->ribbons = t.ribbonsNamed(join({seq("ribbon", 1, 5), {"ChalkRibbon1", "ChalkRibbon2"}}));
     s("RetroStamps")->headerOrnamentImages = {"LinesHeader", "StarsHeader", "StarLineHeader"};
     s("RetroStamps")->footerOrnamentImages = {"LinesHeader"};
-    s("RetroStamps")->leftRightItems = t.itemsNamed({"Lines", "ChalkDots", "dash", "handdrawnArrow", "threexes", "HalfRibbon"});
+    s("RetroStamps")->leftRightItems =
+        t.itemsNamed({"Lines", "ChalkDots", "dash", "handdrawnArrow", "threexes", "HalfRibbon"});
     s("RetroStamps")->separatorImageNames = dividers();
     s("Chalkboard")->ribbons = t.ribbonsNamed({"ChalkRibbon1", "ChalkRibbon2"});
     s("Chalkboard")->headerOrnamentImages = {"Chalk1.png", "Chalk3.png"};
@@ -347,32 +429,44 @@ void buildPresets(TableBuilder& t) {
     // chances (equal sizes, separator, side items, border, header, footer, curve, ribbon, badge, skew,
     // slant), average count, colour background, line-spacing mode, header and footer heights,
     // curved corners, upper case, random alignment, same font, kerning, blocked, ornamented.
-    apply(*s("The Northern People"), {{15, 10}, 0, {3, 5}, {2, 3}, 0, 25, 0, 30, 0, 0, 0, 0, 0, 0, 0, {0, 10}, 0, 0, 0, 0,
-                                      false, true, false, true, {-5, 20}, 0, 0});
-    apply(*s("MerryChristmas"), {{1, 0}, 0, {10, 0}, {0, 0}, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0, 0, {5, 15}, 0, 0, 0, 10,
-                                 false, false, false, false, {0, 0}, 0, 80});
-    apply(*s("Stripes"), {{0, 0}, 2, {2, 0}, {2, 0}, 0, 0, 0, 50, 0, 0, 0, 100, 0, 0, 0, {5, 5}, 0, 0, 0, 0,
-                          false, true, false, true, {-5, 10}, 0, 0});
-    apply(*s("GreatForPosters"), {{1, 50}, 0, {6, 2}, {0, 0}, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, {0, 10}, 0, 0, 0, 0,
-                                  false, false, false, true, {-3, 0}, 0, 0});
-    apply(*s("Slick Label"), {{50, 15}, 0, {5, 5}, {0, 0}, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {13, 8}, 100, 0, 0, 0,
-                              false, true, true, true, {0, 50}, 0, 0});
-    apply(*s("One Last Smile"), {{20, 40}, 0, {5, 0}, {0, 0}, 100, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, {0, 20}, 50, 1, 0, 0,
-                                 false, false, true, true, {-5, 0}, 0, 0});
-    apply(*s("Summer Time"), {{20, 10}, 0, {5, 10}, {2, 2}, 0, 20, 15, 50, 100, 0, 100, 10, 0, 0, 0, {0, 15}, 0, 0, 20, 0,
-                              true, false, false, false, {0, 0}, 0, 0});
-    apply(*s("RibbonsScriptsBlocks"), {{15, 10}, 0, {5, 10}, {2, 1}, 0, 15, 0, 40, 0, 0, 0, 25, 0, 0, 0, {0, 5}, 0, 0, 0, 0,
-                                       false, false, false, false, {0, 0}, 0, 0});
-    apply(*s("18th Century"), {{40, 0}, 0, {5, 0}, {0, 0}, 100, 0, 0, 0, 100, 100, 0, 0, 60, 0, 0, {0, 25}, 0, 0, 15, 15,
-                               false, true, false, true, {-3, 6}, 0, 0});
-    apply(*s("Badges"), {{25, 25}, 0, {5, 0}, {0, 0}, 100, 0, 0, 0, 40, 0, 100, 0, 100, 0, 0, {0, 25}, 0, 0, 10, 0,
-                         false, false, false, true, {0, 0}, 0, 0});
-    apply(*s("Charcuterie"), {{20, 10}, 0, {5, 0}, {0, 0}, 100, 0, 15, 0, 100, 100, 100, 20, 0, 0, 0, {5, 5}, 0, 0, 15, 5.5,
-                              false, false, false, false, {0, 0}, 0, 0});
-    apply(*s("WordStack"), {{1, 1}, 0, {5, 0}, {0, 0}, 100, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0, {0, 10}, 0, 0, 0, 0,
-                            false, true, true, true, {-5, 10}, 100, 0});
-    apply(*s("Chalkboard"), {{20, 0}, 0, {5, 0}, {0, 0}, 0, 50, 50, 0, 50, 0, 0, 30, 0, 0, 0, {0, 10}, 0, 0, 10, 0,
-                             false, false, false, false, {0, 0}, 0, 0});
+    apply(*s("The Northern People"),
+          {{15, 10}, 0,       {3, 5}, {2, 3}, 0, 25, 0,     30,   0,     0,    0,        0, 0, 0,
+           0,        {0, 10}, 0,      0,      0, 0,  false, true, false, true, {-5, 20}, 0, 0});
+    apply(*s("MerryChristmas"),
+          {{1, 0}, 0,       {10, 0}, {0, 0}, 0, 0,  0,     0,     0,     50,    0,      0, 0, 0,
+           0,      {5, 15}, 0,       0,      0, 10, false, false, false, false, {0, 0}, 0, 80});
+    apply(*s("Stripes"), {{0, 0}, 2,      {2, 0}, {2, 0}, 0, 0, 0,     50,   0,     0,    0,        100, 0, 0,
+                          0,      {5, 5}, 0,      0,      0, 0, false, true, false, true, {-5, 10}, 0,   0});
+    apply(*s("GreatForPosters"),
+          {{1, 50}, 0,       {6, 2}, {0, 0}, 50, 0, 0,     0,     0,     0,    0,       0, 0, 0,
+           100,     {0, 10}, 0,      0,      0,  0, false, false, false, true, {-3, 0}, 0, 0});
+    apply(*s("Slick Label"),
+          {{50, 15}, 0,       {5, 5}, {0, 0}, 100, 0, 0,     0,    0,    0,    0,       0, 0, 0,
+           0,        {13, 8}, 100,    0,      0,   0, false, true, true, true, {0, 50}, 0, 0});
+    apply(*s("One Last Smile"),
+          {{20, 40}, 0,       {5, 0}, {0, 0}, 100, 0, 0,     100,   0,    0,    0,       0, 0, 0,
+           0,        {0, 20}, 50,     1,      0,   0, false, false, true, true, {-5, 0}, 0, 0});
+    apply(*s("Summer Time"),
+          {{20, 10}, 0,       {5, 10}, {2, 2}, 0,  20, 15,   50,    100,   0,     100,    10, 0, 0,
+           0,        {0, 15}, 0,       0,      20, 0,  true, false, false, false, {0, 0}, 0,  0});
+    apply(*s("RibbonsScriptsBlocks"),
+          {{15, 10}, 0,      {5, 10}, {2, 1}, 0, 15, 0,     40,    0,     0,     0,      25, 0, 0,
+           0,        {0, 5}, 0,       0,      0, 0,  false, false, false, false, {0, 0}, 0,  0});
+    apply(*s("18th Century"),
+          {{40, 0}, 0,       {5, 0}, {0, 0}, 100, 0,  0,     0,    100,   100,  0,       0, 60, 0,
+           0,       {0, 25}, 0,      0,      15,  15, false, true, false, true, {-3, 6}, 0, 0});
+    apply(*s("Badges"),
+          {{25, 25}, 0,       {5, 0}, {0, 0}, 100, 0, 0,     0,     40,    0,    100,    0, 100, 0,
+           0,        {0, 25}, 0,      0,      10,  0, false, false, false, true, {0, 0}, 0, 0});
+    apply(*s("Charcuterie"),
+          {{20, 10}, 0,      {5, 0}, {0, 0}, 100, 0,   15,    0,     100,   100,   100,    20, 0, 0,
+           0,        {5, 5}, 0,      0,      15,  5.5, false, false, false, false, {0, 0}, 0,  0});
+    apply(*s("WordStack"),
+          {{1, 1}, 0,       {5, 0}, {0, 0}, 100, 0, 0,     0,    0,    0,    0,        0,   0, 100,
+           0,      {0, 10}, 0,      0,      0,   0, false, true, true, true, {-5, 10}, 100, 0});
+    apply(*s("Chalkboard"),
+          {{20, 0}, 0,       {5, 0}, {0, 0}, 0,  50, 50,    0,     50,    0,     0,      30, 0, 0,
+           0,       {0, 10}, 0,      0,      10, 0,  false, false, false, false, {0, 0}, 0,  0});
 
     // The ranges of the other 41: line spacing, padding, thickness, average count, kerning.
     const struct {
@@ -421,36 +515,77 @@ void buildPresets(TableBuilder& t) {
         {"Random Font Blocks", {30, 0}, {5, 5}, {2, 2}, {10, 5}, {0, 0}},
         {"RetroStamps", {10, 5}, {5, 0}, {0, 0}, {0, 13}, {-5, 5}},
     };
-    for (const auto& r : ranges) setRanges(*s(r.name), r.lineSpacing, r.padding, r.thickness, r.average, r.kerning);
+    for (const auto& r : ranges)
+        setRanges(*s(r.name), r.lineSpacing, r.padding, r.thickness, r.average, r.kerning);
 
     using S = SCBSlabTextStyle;
-    t.set(&S::chanceToForceEqualFontSizes,
-          {{"SimpleYetEffective", 100.0}, {"Dubtronic", 50.0}, {"StylishHandwriting", 100.0}, {"ImpactLabel", 100.0},
-           {"Slanted", 100.0}, {"SlantAction", 100.0}, {"Halloween", 100.0}, {"MoreBlocks", 50.0},
-           {"RainyDays", 100.0}, {"Cutesy", 50.0}, {"FastRunner", 100.0}, {"BuildingBlocksOftheUniverse", 50.0},
-           {"PermanentMarker", 100.0}, {"PaintBrush", 50.0}, {"Comic", 50.0}, {"Modern Ornate", 50.0},
-           {"Beautiful Handwriting", 100.0}, {"Windsong", 100.0}, {"Horror", 50.0}, {"QuickSand", 50.0},
-           {"SerifWriting", 100.0}, {"TheanoDidot", 100.0}, {"Rusty Sans", 50.0}, {"Bonjour", 100.0},
-           {"Scrabble", 100.0}, {"HandDrawn", 50.0}, {"FaithAndGlory", 50.0}});
-    t.set(&S::chanceToPutSeparatorLines,
-          {{"Love You More than Anything", 100.0}, {"SkyScraper", 25.0}, {"SkyScraperBolder", 25.0}, {"States", 20.0},
-           {"Western Farm", 15.0}, {"RetroStamps", 60.0}});
-    t.set(&S::chanceToPutLeftRightLineItems,
-          {{"Cutesy", 20.0}, {"Love You More than Anything", 40.0}, {"SkyScraper", 20.0}, {"SkyScraperBolder", 20.0},
-           {"States", 40.0}, {"Western Farm", 10.0}, {"RetroStamps", 50.0}});
-    t.set(&S::chanceToDrawBorderAroundWholeText,
-          {{"Comic", 100.0}, {"SkyScraper", 30.0}, {"SkyScraperBolder", 30.0}, {"States", 50.0},
-           {"DistantGalaxy", 50.0}, {"Random Font Blocks", 25.0}});
-    t.set(&S::chanceToShowHeaderOrnaments,
-          {{"SlantAction", 100.0}, {"Halloween", 100.0}, {"Cutesy", 100.0}, {"Love You More than Anything", 100.0},
-           {"Modern Ornate", 100.0}, {"States", 50.0}, {"Western Farm", 100.0}, {"RetroStamps", 50.0}});
-    t.set(&S::chanceToShowFooterOrnaments,
-          {{"StylishHandwriting", 100.0}, {"SlantAction", 100.0}, {"Summer Travel", 50.0}, {"Cutesy", 100.0},
-           {"Love You More than Anything", 100.0}, {"Modern Ornate", 100.0}, {"Western Farm", 100.0},
-           {"RetroStamps", 50.0}});
+    t.set(&S::chanceToForceEqualFontSizes, {{"SimpleYetEffective", 100.0},
+                                            {"Dubtronic", 50.0},
+                                            {"StylishHandwriting", 100.0},
+                                            {"ImpactLabel", 100.0},
+                                            {"Slanted", 100.0},
+                                            {"SlantAction", 100.0},
+                                            {"Halloween", 100.0},
+                                            {"MoreBlocks", 50.0},
+                                            {"RainyDays", 100.0},
+                                            {"Cutesy", 50.0},
+                                            {"FastRunner", 100.0},
+                                            {"BuildingBlocksOftheUniverse", 50.0},
+                                            {"PermanentMarker", 100.0},
+                                            {"PaintBrush", 50.0},
+                                            {"Comic", 50.0},
+                                            {"Modern Ornate", 50.0},
+                                            {"Beautiful Handwriting", 100.0},
+                                            {"Windsong", 100.0},
+                                            {"Horror", 50.0},
+                                            {"QuickSand", 50.0},
+                                            {"SerifWriting", 100.0},
+                                            {"TheanoDidot", 100.0},
+                                            {"Rusty Sans", 50.0},
+                                            {"Bonjour", 100.0},
+                                            {"Scrabble", 100.0},
+                                            {"HandDrawn", 50.0},
+                                            {"FaithAndGlory", 50.0}});
+    t.set(&S::chanceToPutSeparatorLines, {{"Love You More than Anything", 100.0},
+                                          {"SkyScraper", 25.0},
+                                          {"SkyScraperBolder", 25.0},
+                                          {"States", 20.0},
+                                          {"Western Farm", 15.0},
+                                          {"RetroStamps", 60.0}});
+    t.set(&S::chanceToPutLeftRightLineItems, {{"Cutesy", 20.0},
+                                              {"Love You More than Anything", 40.0},
+                                              {"SkyScraper", 20.0},
+                                              {"SkyScraperBolder", 20.0},
+                                              {"States", 40.0},
+                                              {"Western Farm", 10.0},
+                                              {"RetroStamps", 50.0}});
+    t.set(&S::chanceToDrawBorderAroundWholeText, {{"Comic", 100.0},
+                                                  {"SkyScraper", 30.0},
+                                                  {"SkyScraperBolder", 30.0},
+                                                  {"States", 50.0},
+                                                  {"DistantGalaxy", 50.0},
+                                                  {"Random Font Blocks", 25.0}});
+    t.set(&S::chanceToShowHeaderOrnaments, {{"SlantAction", 100.0},
+                                            {"Halloween", 100.0},
+                                            {"Cutesy", 100.0},
+                                            {"Love You More than Anything", 100.0},
+                                            {"Modern Ornate", 100.0},
+                                            {"States", 50.0},
+                                            {"Western Farm", 100.0},
+                                            {"RetroStamps", 50.0}});
+    t.set(&S::chanceToShowFooterOrnaments, {{"StylishHandwriting", 100.0},
+                                            {"SlantAction", 100.0},
+                                            {"Summer Travel", 50.0},
+                                            {"Cutesy", 100.0},
+                                            {"Love You More than Anything", 100.0},
+                                            {"Modern Ornate", 100.0},
+                                            {"Western Farm", 100.0},
+                                            {"RetroStamps", 50.0}});
     t.set(&S::chanceToCurveFirstLine, {{"FaithAndGlory", 30.0}});
-    t.set(&S::chanceToPlaceRibbonsBehindLines,
-          {{"BuildingBlocksOftheUniverse", 20.0}, {"States", 20.0}, {"Random Font Blocks", 25.0}, {"RetroStamps", 30.0}});
+    t.set(&S::chanceToPlaceRibbonsBehindLines, {{"BuildingBlocksOftheUniverse", 20.0},
+                                                {"States", 20.0},
+                                                {"Random Font Blocks", 25.0},
+                                                {"RetroStamps", 30.0}});
     t.set(&S::chanceToShowBadge, {{"Captured", 50.0}});
     t.set(&S::chanceToSkewLines, {{"Brushed", 30.0}});
     t.set(&S::chanceToSlantLines, {{"Dubtronic", 50.0}, {"Slanted", 100.0}, {"SlantAction", 100.0}});
@@ -458,30 +593,62 @@ void buildPresets(TableBuilder& t) {
     t.set(&S::chanceToCreateMultilineBlockedText,
           {{"MoreBlocks", 100.0}, {"BuildingBlocksOftheUniverse", 100.0}, {"Random Font Blocks", 100.0}});
     t.set(&S::chanceToCreateOrnamentedBlockedText, {{"Summer Travel", 80.0}});
-    t.set(&S::headerOrnamentImageHeightPercentage,
-          {{"SlantAction", 5.0}, {"Halloween", 20.0}, {"Cutesy", 10.0}, {"Love You More than Anything", 15.0},
-           {"Modern Ornate", 15.0}, {"States", 40.0}, {"Western Farm", 15.0}, {"RetroStamps", 10.0}});
-    t.set(&S::footerOrnamentImageHeightPercentage,
-          {{"StylishHandwriting", 12.0}, {"SlantAction", 10.0}, {"Halloween", 20.0}, {"Summer Travel", 8.0},
-           {"Cutesy", 10.0}, {"Love You More than Anything", 15.0}, {"Modern Ornate", 15.0}, {"Western Farm", 15.0},
-           {"RetroStamps", 10.0}});
+    t.set(&S::headerOrnamentImageHeightPercentage, {{"SlantAction", 5.0},
+                                                    {"Halloween", 20.0},
+                                                    {"Cutesy", 10.0},
+                                                    {"Love You More than Anything", 15.0},
+                                                    {"Modern Ornate", 15.0},
+                                                    {"States", 40.0},
+                                                    {"Western Farm", 15.0},
+                                                    {"RetroStamps", 10.0}});
+    t.set(&S::footerOrnamentImageHeightPercentage, {{"StylishHandwriting", 12.0},
+                                                    {"SlantAction", 10.0},
+                                                    {"Halloween", 20.0},
+                                                    {"Summer Travel", 8.0},
+                                                    {"Cutesy", 10.0},
+                                                    {"Love You More than Anything", 15.0},
+                                                    {"Modern Ornate", 15.0},
+                                                    {"Western Farm", 15.0},
+                                                    {"RetroStamps", 10.0}});
     for (const char* name : {"SimpleYetEffective", "Slanted", "SlantAction", "FastRunner", "PermanentMarker",
                              "Beautiful Handwriting", "Windsong", "SerifWriting", "TheanoDidot"})
         s(name)->lineSpacingMode = 1;
     t.setFlag(&S::borderCornersAreCurved, {"Comic", "DistantGalaxy"});
-    t.setFlag(&S::forcesUppercase, {"The Old Northern People", "Dubtronic", "SlantAction", "Halloween", "FastRunner",
-                                    "Love You More than Anything", "PaintBrush", "SkyScraperBolder", "QuickSand",
-                                    "Brushed", "Random Font Blocks"});
+    t.setFlag(&S::forcesUppercase, {"The Old Northern People", "Dubtronic", "SlantAction", "Halloween",
+                                    "FastRunner", "Love You More than Anything", "PaintBrush",
+                                    "SkyScraperBolder", "QuickSand", "Brushed", "Random Font Blocks"});
     t.setFlag(&S::hasRandomTextAlignment,
               {"SimpleYetEffective", "ImpactLabel", "MoreBlocks", "RainyDays", "FastRunner",
-               "BuildingBlocksOftheUniverse", "PermanentMarker", "PaintBrush", "Beautiful Handwriting", "Windsong",
-               "Horror", "SerifWriting", "TheanoDidot", "Scrabble", "HandDrawn"});
-    t.setFlag(&S::useSameFontForAllLines,
-              {"The Old Northern People", "SimpleYetEffective", "Dubtronic", "StylishHandwriting", "ImpactLabel",
-               "InkPoster", "Slanted", "SlantAction", "Halloween", "RainyDays", "Cutesy", "FastRunner",
-               "PermanentMarker", "PaintBrush", "Comic", "Modern Ornate", "Beautiful Handwriting", "Windsong",
-               "Horror", "SkyScraper", "SkyScraperBolder", "QuickSand", "SerifWriting", "TheanoDidot", "Brushed",
-               "Bonjour", "Captured", "HandDrawn"});
+               "BuildingBlocksOftheUniverse", "PermanentMarker", "PaintBrush", "Beautiful Handwriting",
+               "Windsong", "Horror", "SerifWriting", "TheanoDidot", "Scrabble", "HandDrawn"});
+    t.setFlag(&S::useSameFontForAllLines, {"The Old Northern People",
+                                           "SimpleYetEffective",
+                                           "Dubtronic",
+                                           "StylishHandwriting",
+                                           "ImpactLabel",
+                                           "InkPoster",
+                                           "Slanted",
+                                           "SlantAction",
+                                           "Halloween",
+                                           "RainyDays",
+                                           "Cutesy",
+                                           "FastRunner",
+                                           "PermanentMarker",
+                                           "PaintBrush",
+                                           "Comic",
+                                           "Modern Ornate",
+                                           "Beautiful Handwriting",
+                                           "Windsong",
+                                           "Horror",
+                                           "SkyScraper",
+                                           "SkyScraperBolder",
+                                           "QuickSand",
+                                           "SerifWriting",
+                                           "TheanoDidot",
+                                           "Brushed",
+                                           "Bonjour",
+                                           "Captured",
+                                           "HandDrawn"});
     t.setFlag(&S::isNew, {"SimpleYetEffective", "Dubtronic", "StylishHandwriting", "ImpactLabel"});
 }
 
@@ -519,9 +686,12 @@ bool SCBTextStylesManager::isDecorationImageName(const std::string& name) {
     static const std::set<std::string> names = [] {
         std::set<std::string> all;
         const auto& manager = sharedManager();
-        for (const auto& badge : manager.badges()) all.insert(badge->imageName);
-        for (const auto& ribbon : manager.ribbons()) all.insert(ribbon->imageName);
-        for (const auto& item : manager.leftRightItems()) all.insert(item->imageName);
+        for (const auto& badge : manager.badges())
+            all.insert(badge->imageName);
+        for (const auto& ribbon : manager.ribbons())
+            all.insert(ribbon->imageName);
+        for (const auto& item : manager.leftRightItems())
+            all.insert(item->imageName);
         for (const auto& style : manager.allPresets()) {
             for (const auto* list : {&style->headerOrnamentImages, &style->footerOrnamentImages,
                                      &style->separatorImageNames, &style->blockedTextOrnamentImages})

@@ -25,7 +25,9 @@ public:
     // The style with exactly this name (case-sensitive), or the first style of the list when no
     // style has it. Never null.
     SCBSlabTextStylePtr getTextStyleWithName(const std::string* name) const;
-    SCBSlabTextStylePtr getTextStyleWithName(const std::string& name) const { return getTextStyleWithName(&name); }
+    SCBSlabTextStylePtr getTextStyleWithName(const std::string& name) const {
+        return getTextStyleWithName(&name);
+    }
 
     // Every record of the table, in the order it was made (for checks of the table and the
     // decoration pictures).

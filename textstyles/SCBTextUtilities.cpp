@@ -4,13 +4,21 @@
 
 namespace slabtext {
 
-std::size_t utf16Length(std::string_view text) { return txt::utf16Length(text); }
+std::size_t utf16Length(std::string_view text) {
+    return txt::utf16Length(text);
+}
 
-std::string uppercased(std::string_view text) { return txt::toUtf8(txt::uppercase(txt::toUtf16(text))); }
+std::string uppercased(std::string_view text) {
+    return txt::toUtf8(txt::uppercase(txt::toUtf16(text)));
+}
 
-std::string lowercased(std::string_view text) { return txt::toUtf8(txt::lowercase(txt::toUtf16(text))); }
+std::string lowercased(std::string_view text) {
+    return txt::toUtf8(txt::lowercase(txt::toUtf16(text)));
+}
 
-std::string trimmed(std::string_view text) { return txt::toUtf8(txt::trimWhitespace(txt::toUtf16(text))); }
+std::string trimmed(std::string_view text) {
+    return txt::toUtf8(txt::trimWhitespace(txt::toUtf16(text)));
+}
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {
     std::vector<std::string> pieces;
@@ -26,7 +34,8 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
     }
 }
 
-std::string joined(const std::vector<std::string>& pieces, std::size_t first, std::size_t end, std::string_view separator) {
+std::string joined(const std::vector<std::string>& pieces, std::size_t first, std::size_t end,
+                   std::string_view separator) {
     std::string out;
     for (std::size_t i = first; i < end && i < pieces.size(); ++i) {
         if (i > first) out += separator;

@@ -20,7 +20,8 @@ std::string trimmed(std::string_view text);
 
 // Splits on every occurrence of `separator`; runs give empty pieces, as do both ends.
 std::vector<std::string> split(std::string_view text, std::string_view separator);
-std::string joined(const std::vector<std::string>& pieces, std::size_t first, std::size_t end, std::string_view separator);
+std::string joined(const std::vector<std::string>& pieces, std::size_t first, std::size_t end,
+                   std::string_view separator);
 
 // Every occurrence of `from` in `text` replaced by `to`.
 std::string replacingAll(std::string_view text, std::string_view from, std::string_view to);

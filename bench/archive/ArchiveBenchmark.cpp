@@ -49,11 +49,19 @@ struct DesignData : Archivable {
     }
     Value plain() const {
         Value::Array colorValues, pointValues;
-        for (auto& c : colors) colorValues.emplace_back(Value::Array{c.red, c.green, c.blue, c.alpha});
-        for (auto& p : gradientPoints) pointValues.emplace_back(Value::Array{p.x, p.y});
-        return Value::Dictionary{{"text", text}, {"scale", scale}, {"rotation", rotation}, {"opacity", opacity},
-                                 {"position", Value::Array{position.x, position.y}}, {"colors", colorValues},
-                                 {"gradientPoints", pointValues}, {"eraseMask", eraseMask}, {"curve", curve}};
+        for (auto& c : colors)
+            colorValues.emplace_back(Value::Array{c.red, c.green, c.blue, c.alpha});
+        for (auto& p : gradientPoints)
+            pointValues.emplace_back(Value::Array{p.x, p.y});
+        return Value::Dictionary{{"text", text},
+                                 {"scale", scale},
+                                 {"rotation", rotation},
+                                 {"opacity", opacity},
+                                 {"position", Value::Array{position.x, position.y}},
+                                 {"colors", colorValues},
+                                 {"gradientPoints", pointValues},
+                                 {"eraseMask", eraseMask},
+                                 {"curve", curve}};
     }
 };
 
@@ -133,10 +141,15 @@ struct Project : Archivable {
     }
     Value plain() const {
         Value::Array itemValues;
-        for (auto& item : items) itemValues.emplace_back(Value::Dictionary{{"slabText", item->slabText}, {"designData", item->designData->plain()}});
-        return Value::Dictionary{{"projectID", projectID}, {"dimensions", Value::Array{dimensions.width, dimensions.height}},
-                                 {"zoom", zoom}, {"overlay", Value::Dictionary{{"image", overlay->image}, {"intensity", overlay->intensity}}},
-                                 {"items", itemValues}};
+        for (auto& item : items)
+            itemValues.emplace_back(
+                Value::Dictionary{{"slabText", item->slabText}, {"designData", item->designData->plain()}});
+        return Value::Dictionary{
+            {"projectID", projectID},
+            {"dimensions", Value::Array{dimensions.width, dimensions.height}},
+            {"zoom", zoom},
+            {"overlay", Value::Dictionary{{"image", overlay->image}, {"intensity", overlay->intensity}}},
+            {"items", itemValues}};
     }
 };
 
@@ -155,7 +168,8 @@ std::shared_ptr<Project> makeProject() {
     project->zoom = 1.25;
     project->overlay = std::make_shared<Overlay>();
     project->overlay->image.resize(1 << 20);
-    for (std::size_t i = 0; i < project->overlay->image.size(); ++i) project->overlay->image[i] = std::uint8_t(i * 2654435761u >> 13);
+    for (std::size_t i = 0; i < project->overlay->image.size(); ++i)
+        project->overlay->image[i] = std::uint8_t(i * 2654435761u >> 13);
     project->overlay->intensity = 0.8;
     project->filter = std::make_shared<Filter>();
     project->filter->red = {0, 1, 0, 0};
@@ -173,7 +187,8 @@ std::shared_ptr<Project> makeProject() {
         design->gradientPoints = {{0, 0}, {1, 1}};
         design->eraseMask.assign(16 * 1024, std::uint8_t(i));
         Value::Array curve;
-        for (int k = 0; k < 256; ++k) curve.emplace_back(k / 255.0);
+        for (int k = 0; k < 256; ++k)
+            curve.emplace_back(k / 255.0);
         design->curve = Value(std::move(curve));
         item->designData = design;
         project->items.push_back(item);

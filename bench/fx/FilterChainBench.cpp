@@ -78,34 +78,43 @@ fx::Image ourChain() {
     using V = fx::Vector;
     const fx::Image source = fx::Image::withARGB32(pixelsOf(photoPixels()), nullptr);
     const fx::Image overlay = fx::Image::withARGB32(pixelsOf(overlayPixels()), nullptr);
-    fx::Image adjusted = apply("CIColorControls", {{fx::kCIInputBrightnessKey, 0.05}, {fx::kCIInputContrastKey, 1.1},
-                                                   {fx::kCIInputSaturationKey, 1.2}}, source);
+    fx::Image adjusted = apply(
+        "CIColorControls",
+        {{fx::kCIInputBrightnessKey, 0.05}, {fx::kCIInputContrastKey, 1.1}, {fx::kCIInputSaturationKey, 1.2}},
+        source);
     adjusted = apply("CIExposureAdjust", {{fx::kCIInputEVKey, 0.3}}, adjusted);
     adjusted = apply("CIVibrance", {{"inputAmount", 0.4}}, adjusted);
     adjusted = apply("CIGaussianBlur", {{"inputRadius", kAdjustBlur}}, adjusted);
     adjusted = apply("CIVignette", {{"inputIntensity", 0.8}}, adjusted);
 
-    fx::Image p = apply("CIColorControls", {{fx::kCIInputContrastKey, 0.9}, {fx::kCIInputSaturationKey, 0.8}}, adjusted);
+    fx::Image p = apply("CIColorControls", {{fx::kCIInputContrastKey, 0.9}, {fx::kCIInputSaturationKey, 0.8}},
+                        adjusted);
     p = apply("CIExposureAdjust", {{fx::kCIInputEVKey, -0.2}}, p);
     p = apply("CIGaussianBlur", {{"inputRadius", kPresetBlur}}, p);
     p = apply("CIVibrance", {{"inputAmount", -0.3}}, p);
     p = apply("CIHueAdjust", {{"inputAngle", 0.4}}, p);
-    p = apply("CIColorPolynomial", {{"inputRedCoefficients", V{0.02, 0.9, 0.1, 0}},
-                                    {"inputGreenCoefficients", V{0, 1.1, -0.1, 0}},
-                                    {"inputBlueCoefficients", V{0.05, 0.8, 0.1, 0}},
-                                    {"inputAlphaCoefficients", V{0, 1, 0, 0}}}, p);
+    p = apply("CIColorPolynomial",
+              {{"inputRedCoefficients", V{0.02, 0.9, 0.1, 0}},
+               {"inputGreenCoefficients", V{0, 1.1, -0.1, 0}},
+               {"inputBlueCoefficients", V{0.05, 0.8, 0.1, 0}},
+               {"inputAlphaCoefficients", V{0, 1, 0, 0}}},
+              p);
     p = apply("CIToneCurve", {{"inputPoint1", V{0.25, 0.2}}, {"inputPoint3", V{0.75, 0.8}}}, p);
-    const fx::Image gradient = apply("CILinearGradient", {{"inputPoint0", V{0, 0}}, {"inputPoint1", V{1000, 1000}},
-                                                          {"inputColor0", V{1, 0.5, 0, 1}}, {"inputColor1", V{0, 0.2, 1, 1}}},
+    const fx::Image gradient = apply("CILinearGradient",
+                                     {{"inputPoint0", V{0, 0}},
+                                      {"inputPoint1", V{1000, 1000}},
+                                      {"inputColor0", V{1, 0.5, 0, 1}},
+                                      {"inputColor1", V{0, 0.2, 1, 1}}},
                                      fx::Image());
     p = blend("CIScreenBlendMode", apply("CIColorMatrix", {{"inputAVector", V{0, 0, 0, 0.4}}}, gradient), p);
     p = apply("CIHighlightShadowAdjust", {{"inputHighlightAmount", 0.7}, {"inputShadowAmount", 0.3}}, p);
-    for (const char* effect : {"CIPhotoEffectNoir", "CIPhotoEffectTransfer", "CIPhotoEffectFade", "CIPhotoEffectChrome",
-                               "CIPhotoEffectInstant"})
+    for (const char* effect : {"CIPhotoEffectNoir", "CIPhotoEffectTransfer", "CIPhotoEffectFade",
+                               "CIPhotoEffectChrome", "CIPhotoEffectInstant"})
         p = apply(effect, {}, p);
-    const fx::Image filtered =
-        blend("CISourceOverCompositing", apply("CIColorMatrix", {{"inputAVector", V{0, 0, 0, 0.7}}}, p), adjusted);
-    return blend("CIOverlayBlendMode", apply("CIColorMatrix", {{"inputAVector", V{0, 0, 0, 0.25}}}, overlay), filtered);
+    const fx::Image filtered = blend(
+        "CISourceOverCompositing", apply("CIColorMatrix", {{"inputAVector", V{0, 0, 0, 0.7}}}, p), adjusted);
+    return blend("CIOverlayBlendMode", apply("CIColorMatrix", {{"inputAVector", V{0, 0, 0, 0.25}}}, overlay),
+                 filtered);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,9 +126,12 @@ fx::Image ourChain() {
 using vips::VImage;
 
 VImage matrix3(const double (&m)[3][3]) {
-    return VImage::new_matrixv(3, 3, m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+    return VImage::new_matrixv(3, 3, m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1],
+                               m[2][2]);
 }
-VImage luma(const VImage& rgb) { return rgb.recomb(VImage::new_matrixv(3, 1, 0.2125, 0.7154, 0.0721)); }
+VImage luma(const VImage& rgb) {
+    return rgb.recomb(VImage::new_matrixv(3, 1, 0.2125, 0.7154, 0.0721));
+}
 VImage saturate(const VImage& rgb, double s) {
     const double w[3] = {0.2125, 0.7154, 0.0721};
     double m[3][3];
@@ -128,7 +140,9 @@ VImage saturate(const VImage& rgb, double s) {
             m[i][j] = (1 - s) * w[j] + (i == j ? s : 0);
     return rgb.recomb(matrix3(m));
 }
-VImage controls(const VImage& rgb, double b, double c, double s) { return saturate(rgb, s).linear(c, 0.5 - 0.5 * c + b); }
+VImage controls(const VImage& rgb, double b, double c, double s) {
+    return saturate(rgb, s).linear(c, 0.5 - 0.5 * c + b);
+}
 VImage vibrance(const VImage& rgb, double amount) {
     std::vector<VImage> bands = {rgb[0], rgb[1], rgb[2]};
     const VImage high = VImage::bandrank(bands, VImage::option()->set("index", 2));
@@ -137,17 +151,22 @@ VImage vibrance(const VImage& rgb, double amount) {
     const VImage grey = luma(rgb);
     return (rgb - grey) * factor + grey;
 }
-VImage blur(const VImage& rgb, double sigma) { return rgb.gaussblur(sigma, VImage::option()->set("precision", VIPS_PRECISION_FLOAT)); }
+VImage blur(const VImage& rgb, double sigma) {
+    return rgb.gaussblur(sigma, VImage::option()->set("precision", VIPS_PRECISION_FLOAT));
+}
 VImage vignette(const VImage& rgb, double intensity) {
     const double half = kSide / 2.0, reach2 = 2 * half * half;
     const VImage xy = VImage::xyz(kSide, kSide).linear(1.0, -half);
     const VImage dist2 = (xy[0] * xy[0] + xy[1] * xy[1]) / reach2;
     return rgb * dist2.linear(-intensity, 1.0);
 }
-VImage affine(const VImage& rgb, double sat, double gain, double bias) { return saturate(rgb, sat).linear(gain, bias); }
+VImage affine(const VImage& rgb, double sat, double gain, double bias) {
+    return saturate(rgb, sat).linear(gain, bias);
+}
 
 VImage vipsChain(const VImage& source, const VImage& overlay) {
-    VImage rgb = source.extract_band(0, VImage::option()->set("n", 3)).cast(VIPS_FORMAT_FLOAT).linear(1.0 / 255, 0);
+    VImage rgb =
+        source.extract_band(0, VImage::option()->set("n", 3)).cast(VIPS_FORMAT_FLOAT).linear(1.0 / 255, 0);
     VImage adjusted = controls(rgb, 0.05, 1.1, 1.2).linear(std::exp2(0.3), 0);
     adjusted = vignette(blur(vibrance(adjusted, 0.4), kAdjustBlur), 0.8);
 
@@ -158,12 +177,14 @@ VImage vipsChain(const VImage& source, const VImage& overlay) {
     p = p.recomb(matrix3(hue));
     // Colour polynomial and tone curve: two cubics per channel.
     for (int i = 0; i < 2; ++i)
-        p = ((p.linear({0.0, 0.0, 0.0}, {0.1, -0.1, 0.1}) * p).linear(1.0, {0.9, 1.1, 0.8}) * p).linear(1.0, {0.02, 0.0, 0.05});
+        p = ((p.linear({0.0, 0.0, 0.0}, {0.1, -0.1, 0.1}) * p).linear(1.0, {0.9, 1.1, 0.8}) * p)
+                .linear(1.0, {0.02, 0.0, 0.05});
     const VImage xy = VImage::xyz(kSide, kSide).cast(VIPS_FORMAT_FLOAT);
     const VImage tGrad = ((xy[0] + (double(kSide) - xy[1])) / 2000.0);
     const VImage tc = (tGrad > 1.0).ifthenelse(1.0, (tGrad < 0.0).ifthenelse(0.0, tGrad));
-    const VImage gradient = (tc * VImage::black(kSide, kSide, VImage::option()->set("bands", 3)).linear(0.0, {-1.0, -0.3, 1.0}))
-                                .linear(0.4, {0.4, 0.2, 0.0});
+    const VImage gradient =
+        (tc * VImage::black(kSide, kSide, VImage::option()->set("bands", 3)).linear(0.0, {-1.0, -0.3, 1.0}))
+            .linear(0.4, {0.4, 0.2, 0.0});
     p = (p + gradient) - p * gradient; // screen
     const VImage l = luma(p);
     p = p + (l * (1.0 - l) * (1.0 - l)).linear(0.6, 0) - (l * l * l).linear(0.15, 0);
@@ -174,7 +195,8 @@ VImage vipsChain(const VImage& source, const VImage& overlay) {
     p = affine(p, 0.8, 0.86, 0.08);
     const VImage filtered = p.linear(0.7, 0) + adjusted.linear(0.3, 0);
 
-    const VImage over = overlay.extract_band(0, VImage::option()->set("n", 3)).cast(VIPS_FORMAT_FLOAT).linear(1.0 / 255, 0);
+    const VImage over =
+        overlay.extract_band(0, VImage::option()->set("n", 3)).cast(VIPS_FORMAT_FLOAT).linear(1.0 / 255, 0);
     auto srgb = [](const VImage& image) {
         return image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     };
@@ -201,9 +223,11 @@ void BM_OurChain(benchmark::State& state) {
     std::vector<uint32_t> out(size_t(kSide) * kSide);
     const fx::Image chain = ourChain();
     const fx::Extent frame{0, 0, kSide, kSide, false};
-    (void)context.render(chain, frame, {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide}); // warm-up
+    (void)context.render(chain, frame,
+                         {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide}); // warm-up
     for (auto _ : state) {
-        if (!context.render(chain, frame, {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide}).ok())
+        if (!context.render(chain, frame, {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide})
+                 .ok())
             state.SkipWithError("render failed");
         benchmark::DoNotOptimize(out.data());
     }
@@ -214,7 +238,8 @@ void BM_OurChainUnfused(benchmark::State& state) {
     static fx::Context context(fx::Context::Fusion::Off);
     std::vector<uint32_t> out(size_t(kSide) * kSide);
     const fx::Image chain = ourChain();
-    (void)context.render(chain, {0, 0, kSide, kSide, false}, {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide});
+    (void)context.render(chain, {0, 0, kSide, kSide, false},
+                         {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide});
     for (auto _ : state) {
         (void)context.render(chain, {0, 0, kSide, kSide, false},
                              {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide});

@@ -90,8 +90,8 @@ void jpegOurs(benchmark::State& state, int maxPixelSize) {
 void jpegVips(benchmark::State& state, int shrink) {
     const auto& bytes = jpeg4000();
     for (auto _ : state) {
-        vips::VImage image = vips::VImage::jpegload_buffer(
-            vips_blob_new(nullptr, bytes.data(), bytes.size()), vips::VImage::option()->set("shrink", shrink));
+        vips::VImage image = vips::VImage::jpegload_buffer(vips_blob_new(nullptr, bytes.data(), bytes.size()),
+                                                           vips::VImage::option()->set("shrink", shrink));
         size_t size = 0;
         void* pixels = image.write_to_memory(&size);
         benchmark::DoNotOptimize(pixels);
@@ -143,9 +143,9 @@ void blurOurs(benchmark::State& state) {
 void blurVips(benchmark::State& state) {
     const ImagePtr& src = photo2048();
     for (auto _ : state) {
-        vips::VImage in = vips::VImage::new_from_memory(const_cast<uint8_t*>(src->data()),
-                                                        size_t(src->stride()) * src->pixelHeight(), src->pixelWidth(),
-                                                        src->pixelHeight(), 4, VIPS_FORMAT_UCHAR);
+        vips::VImage in = vips::VImage::new_from_memory(
+            const_cast<uint8_t*>(src->data()), size_t(src->stride()) * src->pixelHeight(), src->pixelWidth(),
+            src->pixelHeight(), 4, VIPS_FORMAT_UCHAR);
         vips::VImage out = in.gaussblur(kBlurSigma);
         size_t size = 0;
         void* pixels = out.write_to_memory(&size);
@@ -171,12 +171,15 @@ void warpPixman(benchmark::State& state) {
     Homography inv = *tilt().inverted();
     pixman_transform_t t;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t.matrix[i][j] = pixman_double_to_fixed(inv.m[i * 3 + j] / inv.m[8]);
+        for (int j = 0; j < 3; ++j)
+            t.matrix[i][j] = pixman_double_to_fixed(inv.m[i * 3 + j] / inv.m[8]);
     for (auto _ : state) {
         ImagePtr dst = *Image::create(1000, 1000);
-        pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1000, 1000,
-                                                     reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(src->data())), src->stride());
-        pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1000, 1000, reinterpret_cast<uint32_t*>(dst->data()), dst->stride());
+        pixman_image_t* s = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, 1000, 1000, reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(src->data())),
+            src->stride());
+        pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1000, 1000,
+                                                     reinterpret_cast<uint32_t*>(dst->data()), dst->stride());
         pixman_image_set_transform(s, &t);
         pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, 1000, 1000);
@@ -218,14 +221,20 @@ int main(int argc, char** argv) {
     if (VIPS_INIT(argv[0])) return 1;
     benchmark::RegisterBenchmark("jpeg_full/ours", jpegOurs, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("jpeg_full/vips", jpegVips, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("jpeg_eighth/ours", jpegOurs, 500)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("jpeg_eighth/vips", jpegVips, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("jpeg_eighth/ours", jpegOurs, 500)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("jpeg_eighth/vips", jpegVips, 8)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("png/ours", pngOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("png/cairo", pngCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("blur/ours", blurOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("blur/vips", blurVips)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("warp/ours", warpOurs, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("warp/ours_1thread", warpOurs, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("warp/ours_1thread", warpOurs, 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("warp/pixman", warpPixman)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     // Make the inputs before anything is timed.

@@ -16,9 +16,9 @@
 
 namespace {
 
-const std::u16string kLine = u"The Northern People!";   // 20 characters
+const std::u16string kLine = u"The Northern People!"; // 20 characters
 const char* const kLineUtf8 = "The Northern People!";
-const char* const kFontName = "Quicksand-Bold";        // a Debian font fontconfig knows too
+const char* const kFontName = "Quicksand-Bold"; // a Debian font fontconfig knows too
 const char* const kPangoFont = "Quicksand Bold";
 
 void BM_InkBounds_Cached(benchmark::State& state) {
@@ -81,8 +81,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
     std::map<std::string, double> times;
 };
@@ -98,8 +97,8 @@ int main(int argc, char** argv) {
     if (t.count(pango)) {
         for (const char* ours : {"BM_InkBounds_Cached", "BM_ShapeAndInkBounds_Uncached"})
             if (t.count(ours) && t[ours] > 0)
-                std::printf("%s: %.1fx faster than Pango (%.3g vs %.3g per measurement)\n", ours, t[pango] / t[ours],
-                            t[ours], t[pango]);
+                std::printf("%s: %.1fx faster than Pango (%.3g vs %.3g per measurement)\n", ours,
+                            t[pango] / t[ours], t[ours], t[pango]);
     }
     benchmark::Shutdown();
     return 0;

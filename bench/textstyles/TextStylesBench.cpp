@@ -18,7 +18,8 @@
 namespace {
 
 const char* kText = "The quiet morning light falls softly on the old harbour town again";
-const std::vector<gfx::Color> kColors = {gfx::Color(0.9, 0.2, 0.2), gfx::Color(0.1, 0.1, 0.1), gfx::Color(1, 1, 1)};
+const std::vector<gfx::Color> kColors = {gfx::Color(0.9, 0.2, 0.2), gfx::Color(0.1, 0.1, 0.1),
+                                         gfx::Color(1, 1, 1)};
 
 struct Summary {
     double median = 0;
@@ -37,7 +38,8 @@ void applyStyle(benchmark::State& state, SCBSlabTextStylePtr style, bool cold) {
         const auto start = std::chrono::steady_clock::now();
         SCBSlabText slab(style, kText, 300, kColors, false);
         benchmark::DoNotOptimize(slab.linesData().data());
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     Summary summary{times[times.size() / 2], times.back()};
@@ -67,7 +69,10 @@ int main(int argc, char** argv) {
         double worstMedian = 0, worst = 0;
         std::string slowest;
         for (const auto& [name, s] : runs) {
-            if (s.median > worstMedian) { worstMedian = s.median; slowest = name; }
+            if (s.median > worstMedian) {
+                worstMedian = s.median;
+                slowest = name;
+            }
             worst = std::max(worst, s.worst);
         }
         std::printf("%s: slowest median %.0f us (%s), worst single instance %.0f us over %zu styles\n", label,

@@ -5,7 +5,9 @@
 
 namespace core {
 
-std::vector<std::string> Archivable::archiveClassChain() const { return {archiveClassName(), "NSObject"}; }
+std::vector<std::string> Archivable::archiveClassChain() const {
+    return {archiveClassName(), "NSObject"};
+}
 
 namespace {
 

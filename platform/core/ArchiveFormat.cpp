@@ -23,7 +23,8 @@ struct Cursor {
     std::string_view text;
 
     void skipSpaces() {
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
     }
     bool expect(char c) {
         skipSpaces();
@@ -49,10 +50,13 @@ struct Cursor {
 
 } // namespace
 
-std::string pairString(double first, double second) { return "{" + number(first) + ", " + number(second) + "}"; }
+std::string pairString(double first, double second) {
+    return "{" + number(first) + ", " + number(second) + "}";
+}
 
 std::string rectString(const ArchiveRect& rect) {
-    return "{" + pairString(rect.origin.x, rect.origin.y) + ", " + pairString(rect.size.width, rect.size.height) + "}";
+    return "{" + pairString(rect.origin.x, rect.origin.y) + ", " +
+           pairString(rect.size.width, rect.size.height) + "}";
 }
 
 std::optional<ArchivePoint> parsePair(std::string_view text) {

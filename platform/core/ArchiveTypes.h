@@ -41,7 +41,8 @@ struct ArchiveColor {
 // specialises this template next to its PNG codec:
 //   template <> struct ArchiveImageCodec<gfx::Image> {
 //       static std::optional<core::Data> pngData(const gfx::Image&);
-//       static std::shared_ptr<gfx::Image> imageWithPNGData(const core::Data&);   // nullptr when it does not decode
+//       static std::shared_ptr<gfx::Image> imageWithPNGData(const core::Data&);   // nullptr when it does not
+//       decode
 //   };
 // and KeyedArchiver::encodeImage / KeyedUnarchiver::decodeImage<gfx::Image> use it.
 template <class Image> struct ArchiveImageCodec;

@@ -17,7 +17,9 @@ namespace {
 // 0: no failure; otherwise 1 + the step that fails.
 std::atomic<int> g_failingStep{0};
 
-bool failsAt(AtomicWriteFailureScope::Step step) { return g_failingStep.load() == 1 + int(step); }
+bool failsAt(AtomicWriteFailureScope::Step step) {
+    return g_failingStep.load() == 1 + int(step);
+}
 
 Error ioError(std::string what, const fs::path& path, int error) {
     return platformError(30, what + " " + path.string() + ": " + std::strerror(error));
@@ -48,14 +50,19 @@ bool writeAll(int fd, const Data& data) {
 
 } // namespace
 
-AtomicWriteFailureScope::AtomicWriteFailureScope(Step step) { g_failingStep = 1 + int(step); }
-AtomicWriteFailureScope::~AtomicWriteFailureScope() { g_failingStep = 0; }
+AtomicWriteFailureScope::AtomicWriteFailureScope(Step step) {
+    g_failingStep = 1 + int(step);
+}
+AtomicWriteFailureScope::~AtomicWriteFailureScope() {
+    g_failingStep = 0;
+}
 
 Result<void> writeFileAtomically(const fs::path& path, const Data& data, fs::perms permissions) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) return platformError(30, "Cannot create the folder " + folder.string() + ": " + error.message());
+    if (error)
+        return platformError(30, "Cannot create the folder " + folder.string() + ": " + error.message());
 
     TemporaryFile temporary;
     std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
@@ -63,7 +70,8 @@ Result<void> writeFileAtomically(const fs::path& path, const Data& data, fs::per
     if (temporary.fd < 0) return ioError("Cannot create a temporary file for", path, errno);
     temporary.path = pattern;
 
-    if (::fchmod(temporary.fd, static_cast<mode_t>(permissions)) != 0) return ioError("Cannot set the mode of", path, errno);
+    if (::fchmod(temporary.fd, static_cast<mode_t>(permissions)) != 0)
+        return ioError("Cannot set the mode of", path, errno);
     if (failsAt(AtomicWriteFailureScope::Step::Write) || !writeAll(temporary.fd, data))
         return ioError("Cannot write", path, failsAt(AtomicWriteFailureScope::Step::Write) ? ENOSPC : errno);
     if (::fsync(temporary.fd) != 0) return ioError("Cannot flush", path, errno);

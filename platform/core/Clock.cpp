@@ -17,7 +17,9 @@ std::atomic<Clock*> g_current{nullptr};
 
 } // namespace
 
-Date Date::now() { return Clock::current().date(); }
+Date Date::now() {
+    return Clock::current().date();
+}
 
 Clock& Clock::current() {
     Clock* clock = g_current.load(std::memory_order_acquire);
@@ -43,7 +45,8 @@ Date SystemClock::date() const {
     return Date{duration<double>(system_clock::now().time_since_epoch()).count()};
 }
 
-ManualClock::ManualClock(Date start) : m_start(start) {}
+ManualClock::ManualClock(Date start)
+    : m_start(start) {}
 
 double ManualClock::now() const {
     std::lock_guard lock(m_mutex);
@@ -79,7 +82,10 @@ void ManualClock::advance(double seconds) {
     loop.runUntilIdle();
 }
 
-ManualClockScope::ManualClockScope() : m_clock(std::make_shared<ManualClock>()) { Clock::install(m_clock); }
+ManualClockScope::ManualClockScope()
+    : m_clock(std::make_shared<ManualClock>()) {
+    Clock::install(m_clock);
+}
 
 ManualClockScope::~ManualClockScope() {
     RunLoop::main().cancelAllTimers();

@@ -33,17 +33,20 @@ std::optional<Value::Dictionary> readObject(const std::filesystem::path& path, b
 // Turns an environment text into the kind of the default it replaces.
 Value parseLike(const Value& model, const std::string& text) {
     switch (model.kind()) {
-    case Value::Kind::Boolean: return Value(text == "1" || text == "true" || text == "yes" || text == "YES");
+    case Value::Kind::Boolean:
+        return Value(text == "1" || text == "true" || text == "yes" || text == "YES");
     case Value::Kind::Integer:
     case Value::Kind::Real: {
         char* end = nullptr;
         const double number = std::strtod(text.c_str(), &end);
         if (end && *end == '\0' && end != text.c_str()) {
-            return model.kind() == Value::Kind::Integer ? Value(static_cast<std::int64_t>(number)) : Value(number);
+            return model.kind() == Value::Kind::Integer ? Value(static_cast<std::int64_t>(number))
+                                                        : Value(number);
         }
         return model;
     }
-    default: return Value(text);
+    default:
+        return Value(text);
     }
 }
 
@@ -54,11 +57,14 @@ Config& Config::shared() {
     return *config;
 }
 
-Config::Config() { reload(); }
+Config::Config() {
+    reload();
+}
 
 std::string Config::environmentName(std::string_view key) {
     std::string name = "SCRIBLO_";
-    for (char c : key) name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(c) : '_');
+    for (char c : key)
+        name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(c) : '_');
     return name;
 }
 
@@ -73,7 +79,8 @@ void Config::reload() {
     std::error_code error;
     if (std::filesystem::exists(userFile, error)) {
         if (auto user = readObject(userFile, true))
-            for (auto& [key, value] : *user) values[key] = std::move(value);
+            for (auto& [key, value] : *user)
+                values[key] = std::move(value);
     }
     for (auto& [key, value] : values) {
         if (const char* env = std::getenv(environmentName(key).c_str())) value = parseLike(value, env);
@@ -97,8 +104,12 @@ std::string Config::string(std::string_view key, std::string fallback) const {
     return value(key).stringOr(std::move(fallback));
 }
 
-double Config::number(std::string_view key, double fallback) const { return value(key).doubleOr(fallback); }
+double Config::number(std::string_view key, double fallback) const {
+    return value(key).doubleOr(fallback);
+}
 
-bool Config::boolean(std::string_view key, bool fallback) const { return value(key).boolOr(fallback); }
+bool Config::boolean(std::string_view key, bool fallback) const {
+    return value(key).boolOr(fallback);
+}
 
 } // namespace core

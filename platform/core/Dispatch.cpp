@@ -9,7 +9,8 @@ namespace core {
 WorkerPool::WorkerPool(unsigned threads) {
     if (threads == 0) threads = 1;
     m_threads.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < threads; ++i)
+        m_threads.emplace_back([this] { work(); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -18,7 +19,8 @@ WorkerPool::~WorkerPool() {
         m_stopping = true;
     }
     m_wake.notify_all();
-    for (auto& thread : m_threads) thread.join();
+    for (auto& thread : m_threads)
+        thread.join();
 }
 
 WorkerPool& WorkerPool::shared() {
@@ -92,7 +94,8 @@ struct SerialQueue::State {
     }
 };
 
-SerialQueue::SerialQueue() : m_state(std::make_shared<State>()) {}
+SerialQueue::SerialQueue()
+    : m_state(std::make_shared<State>()) {}
 
 void SerialQueue::async(Block block) {
     bool start = false;
@@ -109,12 +112,20 @@ void SerialQueue::waitIdle() {
     m_state->idle.wait(lock, [this] { return !m_state->draining && m_state->blocks.empty(); });
 }
 
-void dispatchMain(Block block) { RunLoop::main().post(std::move(block)); }
+void dispatchMain(Block block) {
+    RunLoop::main().post(std::move(block));
+}
 
-TimerPtr dispatchMainAfter(double delay, Block block) { return RunLoop::main().postAfter(delay, std::move(block)); }
+TimerPtr dispatchMainAfter(double delay, Block block) {
+    return RunLoop::main().postAfter(delay, std::move(block));
+}
 
-void dispatchBackground(Block block) { WorkerPool::shared().submit(std::move(block)); }
+void dispatchBackground(Block block) {
+    WorkerPool::shared().submit(std::move(block));
+}
 
-bool isMainThread() { return RunLoop::main().isCurrentThread(); }
+bool isMainThread() {
+    return RunLoop::main().isCurrentThread();
+}
 
 } // namespace core

@@ -17,7 +17,9 @@ struct Error {
 
     Error() = default;
     Error(std::string domain, int code, std::string description)
-        : domain(std::move(domain)), code(code), description(std::move(description)) {}
+        : domain(std::move(domain))
+        , code(code)
+        , description(std::move(description)) {}
 
     bool operator==(const Error&) const = default;
 };
@@ -27,8 +29,10 @@ inline constexpr const char* kPlatformErrorDomain = "platform";
 
 template <typename T> class [[nodiscard]] Result {
 public:
-    Result(T value) : m_storage(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : m_storage(std::in_place_index<1>, std::move(error)) {}
+    Result(T value)
+        : m_storage(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error)
+        : m_storage(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return m_storage.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -53,7 +57,8 @@ private:
 template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : m_error(std::move(error)) {}
+    Result(Error error)
+        : m_error(std::move(error)) {}
 
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }

@@ -24,7 +24,8 @@ KeychainStore& KeychainStore::shared() {
     return *slot;
 }
 
-KeychainStore::KeychainStore(fs::path file) : m_file(std::move(file)) {}
+KeychainStore::KeychainStore(fs::path file)
+    : m_file(std::move(file)) {}
 
 void KeychainStore::loadIfNeeded() const {
     if (m_loaded) return;
@@ -54,9 +55,12 @@ std::optional<Data> KeychainStore::dataForKey(std::string_view key) const {
 
 // Writes the given items and, only when that worked, makes them the store's contents.
 Result<void> KeychainStore::write(std::map<std::string, Data> items) {
-    if (!m_loaded) return platformError(31, "The keychain file " + m_file.string() + " cannot be read; not writing over it");
+    if (!m_loaded)
+        return platformError(31,
+                             "The keychain file " + m_file.string() + " cannot be read; not writing over it");
     Value::Dictionary file;
-    for (const auto& [key, data] : items) file.emplace(key, Value(data));
+    for (const auto& [key, data] : items)
+        file.emplace(key, Value(data));
     auto bytes = PropertyList::data(Value(std::move(file)), PropertyList::Format::Binary);
     if (!bytes) return bytes.error();
     if (auto written = writeFileAtomically(m_file, *bytes, kOwnerOnlyPermissions); !written) return written;

@@ -52,7 +52,8 @@ public:
         return std::dynamic_pointer_cast<T>(object(key));
     }
     Result<void> setObjects(const std::vector<ConstArchivablePtr>& objects, std::string_view key);
-    template <class T> Result<void> setObjects(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
+    template <class T>
+    Result<void> setObjects(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
         return setObjects(std::vector<ConstArchivablePtr>(objects.begin(), objects.end()), key);
     }
     template <class T> std::vector<std::shared_ptr<T>> objectsForKey(std::string_view key) const {

@@ -38,7 +38,8 @@ struct KeyedArchiver::State {
     std::uint64_t classUID(const std::vector<std::string>& chain) {
         if (auto found = classUIDs.find(chain); found != classUIDs.end()) return found->second;
         plist_t classes = plist_new_array();
-        for (const std::string& name : chain) plist_array_append_item(classes, plist_new_string(name.c_str()));
+        for (const std::string& name : chain)
+            plist_array_append_item(classes, plist_new_string(name.c_str()));
         plist_t description = plist_new_dict();
         plist_dict_set_item(description, "$classname", plist_new_string(chain.front().c_str()));
         plist_dict_set_item(description, "$classes", classes);
@@ -48,7 +49,8 @@ struct KeyedArchiver::State {
     }
 
     // A dictionary entry of a built-in class, filled by `fill`.
-    template <class Fill> std::uint64_t builtInObject(const char* className, const char* superclass, Fill fill) {
+    template <class Fill>
+    std::uint64_t builtInObject(const char* className, const char* superclass, Fill fill) {
         std::uint64_t uid = add(nullptr);
         plist_t dictionary = plist_new_dict();
         fill(dictionary);
@@ -70,7 +72,8 @@ struct KeyedArchiver::State {
 
     static plist_t uidArray(const std::vector<std::uint64_t>& uids) {
         plist_t array = plist_new_array();
-        for (std::uint64_t uid : uids) plist_array_append_item(array, plist_new_uid(uid));
+        for (std::uint64_t uid : uids)
+            plist_array_append_item(array, plist_new_uid(uid));
         return array;
     }
 
@@ -78,7 +81,8 @@ struct KeyedArchiver::State {
         if (!object) return 0;
         if (auto found = objectUIDs.find(object.get()); found != objectUIDs.end()) {
             if (encoding.count(object.get()) && !failure)
-                failure = platformError(22, "An object of class " + object->archiveClassName() + " contains itself");
+                failure = platformError(22, "An object of class " + object->archiveClassName() +
+                                                " contains itself");
             return found->second;
         }
         std::uint64_t uid = add(nullptr);
@@ -105,7 +109,8 @@ struct KeyedArchiver::State {
     std::uint64_t objectsUID(const char* className, const std::vector<ConstArchivablePtr>& objects) {
         std::vector<std::uint64_t> members;
         members.reserve(objects.size());
-        for (const auto& object : objects) members.push_back(objectUID(object));
+        for (const auto& object : objects)
+            members.push_back(objectUID(object));
         return collection(className, members);
     }
 
@@ -119,12 +124,16 @@ struct KeyedArchiver::State {
     // collections every member is a reference).
     std::uint64_t valueUID(const Value& value) {
         switch (value.kind()) {
-        case Value::Kind::Null: return 0;
-        case Value::Kind::String: return stringUID(*value.string());
-        case Value::Kind::Date: return dateUID(*value.date());
+        case Value::Kind::Null:
+            return 0;
+        case Value::Kind::String:
+            return stringUID(*value.string());
+        case Value::Kind::Date:
+            return dateUID(*value.date());
         case Value::Kind::Array: {
             std::vector<std::uint64_t> members;
-            for (const Value& member : *value.array()) members.push_back(valueUID(member));
+            for (const Value& member : *value.array())
+                members.push_back(valueUID(member));
             return collection(kArrayClass, members);
         }
         case Value::Kind::Dictionary: {
@@ -135,20 +144,25 @@ struct KeyedArchiver::State {
             }
             return collection(kDictionaryClass, members, &keys);
         }
-        default: return add(scalar(value));
+        default:
+            return add(scalar(value));
         }
     }
 
     static plist_t scalar(const Value& value) {
         switch (value.kind()) {
-        case Value::Kind::Boolean: return plist_new_bool(*value.boolean());
-        case Value::Kind::Integer: return plist_new_uint(static_cast<std::uint64_t>(*value.integer()));
-        case Value::Kind::Real: return plist_new_real(*value.real());
+        case Value::Kind::Boolean:
+            return plist_new_bool(*value.boolean());
+        case Value::Kind::Integer:
+            return plist_new_uint(static_cast<std::uint64_t>(*value.integer()));
+        case Value::Kind::Real:
+            return plist_new_real(*value.real());
         case Value::Kind::Data: {
             const Data& data = *value.data();
             return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
         }
-        default: return nullptr;
+        default:
+            return nullptr;
         }
     }
 
@@ -163,7 +177,8 @@ struct KeyedArchiver::State {
     Result<Data> finish(std::uint64_t rootUID) {
         if (failure) return *failure;
         plist_t objects = plist_new_array();
-        for (PlistPtr& entry : entries) plist_array_append_item(objects, entry.release());
+        for (PlistPtr& entry : entries)
+            plist_array_append_item(objects, entry.release());
         PlistPtr top(plist_new_dict());
         plist_t topKeys = plist_new_dict();
         plist_dict_set_item(topKeys, "root", plist_new_uid(rootUID));
@@ -182,7 +197,8 @@ struct KeyedArchiver::State {
     }
 };
 
-KeyedArchiver::KeyedArchiver(State& state) : m_state(state) {}
+KeyedArchiver::KeyedArchiver(State& state)
+    : m_state(state) {}
 KeyedArchiver::~KeyedArchiver() = default;
 
 Result<Data> KeyedArchiver::archivedData(const ConstArchivablePtr& root) {
@@ -212,12 +228,17 @@ void KeyedArchiver::encodeString(std::string_view string, std::string_view key) 
 }
 
 void KeyedArchiver::encodeData(const Data& data, std::string_view key) {
-    m_state.set(key, plist_new_uid(m_state.add(plist_new_data(reinterpret_cast<const char*>(data.data()), data.size()))));
+    m_state.set(key, plist_new_uid(m_state.add(
+                         plist_new_data(reinterpret_cast<const char*>(data.data()), data.size()))));
 }
 
-void KeyedArchiver::encodeBool(bool value, std::string_view key) { m_state.set(key, plist_new_bool(value)); }
+void KeyedArchiver::encodeBool(bool value, std::string_view key) {
+    m_state.set(key, plist_new_bool(value));
+}
 
-void KeyedArchiver::encodeInt32(std::int32_t value, std::string_view key) { encodeInt64(value, key); }
+void KeyedArchiver::encodeInt32(std::int32_t value, std::string_view key) {
+    encodeInt64(value, key);
+}
 
 void KeyedArchiver::encodeInt64(std::int64_t value, std::string_view key) {
     m_state.set(key, plist_new_uint(static_cast<std::uint64_t>(value)));
@@ -227,7 +248,9 @@ void KeyedArchiver::encodeFloat(float value, std::string_view key) {
     m_state.set(key, plist_new_real(static_cast<double>(value)));
 }
 
-void KeyedArchiver::encodeDouble(double value, std::string_view key) { m_state.set(key, plist_new_real(value)); }
+void KeyedArchiver::encodeDouble(double value, std::string_view key) {
+    m_state.set(key, plist_new_real(value));
+}
 
 void KeyedArchiver::encodePoint(ArchivePoint point, std::string_view key) {
     encodeString(pairString(point.x, point.y), key);
@@ -237,7 +260,9 @@ void KeyedArchiver::encodeSize(ArchiveSize size, std::string_view key) {
     encodeString(pairString(size.width, size.height), key);
 }
 
-void KeyedArchiver::encodeRect(ArchiveRect rect, std::string_view key) { encodeString(rectString(rect), key); }
+void KeyedArchiver::encodeRect(ArchiveRect rect, std::string_view key) {
+    encodeString(rectString(rect), key);
+}
 
 void KeyedArchiver::encodeVector2(ArchiveVector2 vector, std::string_view key) {
     encodeString(pairString(vector.dx, vector.dy), key);
@@ -266,11 +291,16 @@ void KeyedArchiver::encodeColor(ArchiveColor color, std::string_view key) {
 
 void KeyedArchiver::encodeValue(const Value& value, std::string_view key) {
     switch (value.kind()) {
-    case Value::Kind::Null: return;
+    case Value::Kind::Null:
+        return;
     case Value::Kind::Boolean:
     case Value::Kind::Integer:
-    case Value::Kind::Real: m_state.set(key, State::scalar(value)); return;
-    default: m_state.set(key, plist_new_uid(m_state.valueUID(value))); return;
+    case Value::Kind::Real:
+        m_state.set(key, State::scalar(value));
+        return;
+    default:
+        m_state.set(key, plist_new_uid(m_state.valueUID(value)));
+        return;
     }
 }
 
@@ -282,7 +312,8 @@ void KeyedArchiver::encodeSet(const std::vector<ConstArchivablePtr>& objects, st
     m_state.set(key, plist_new_uid(m_state.objectsUID(kSetClass, objects)));
 }
 
-void KeyedArchiver::encodeDictionary(const std::map<std::string, ConstArchivablePtr>& objects, std::string_view key) {
+void KeyedArchiver::encodeDictionary(const std::map<std::string, ConstArchivablePtr>& objects,
+                                     std::string_view key) {
     std::vector<std::uint64_t> keys, members;
     for (const auto& [name, object] : objects) {
         keys.push_back(m_state.stringUID(name));
@@ -293,13 +324,15 @@ void KeyedArchiver::encodeDictionary(const std::map<std::string, ConstArchivable
 
 void KeyedArchiver::encodePoints(const std::vector<ArchivePoint>& points, std::string_view key) {
     Value::Array strings;
-    for (const ArchivePoint& point : points) strings.emplace_back(pairString(point.x, point.y));
+    for (const ArchivePoint& point : points)
+        strings.emplace_back(pairString(point.x, point.y));
     encodeValue(Value(std::move(strings)), key);
 }
 
 void KeyedArchiver::encodeColors(const std::vector<ArchiveColor>& colors, std::string_view key) {
     std::vector<std::uint64_t> members;
-    for (const ArchiveColor& color : colors) members.push_back(colorUID(m_state, color));
+    for (const ArchiveColor& color : colors)
+        members.push_back(colorUID(m_state, color));
     m_state.set(key, plist_new_uid(m_state.collection(kArrayClass, members)));
 }
 

@@ -22,8 +22,8 @@
 //   collections       arrays, sets and dictionaries of objects as "NSArray", "NSSet" and
 //                     "NSDictionary" objects
 
-#include "platform/core/ArchiveTypes.h"
 #include "platform/core/Archivable.h"
+#include "platform/core/ArchiveTypes.h"
 #include "platform/core/Error.h"
 #include "platform/core/Value.h"
 
@@ -70,7 +70,8 @@ public:
     void encodeArray(const std::vector<ConstArchivablePtr>& objects, std::string_view key);
     void encodeSet(const std::vector<ConstArchivablePtr>& objects, std::string_view key);
     void encodeDictionary(const std::map<std::string, ConstArchivablePtr>& objects, std::string_view key);
-    template <class T> void encodeArray(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
+    template <class T>
+    void encodeArray(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
         encodeArray(std::vector<ConstArchivablePtr>(objects.begin(), objects.end()), key);
     }
     template <class T> void encodeSet(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {

@@ -17,7 +17,9 @@ using namespace detail;
 
 namespace {
 
-Error damagedArchive(std::string what) { return platformError(24, "Damaged archive: " + std::move(what)); }
+Error damagedArchive(std::string what) {
+    return platformError(24, "Damaged archive: " + std::move(what));
+}
 
 bool isClass(std::string_view name, std::initializer_list<const char*> names) {
     for (const char* candidate : names)
@@ -118,8 +120,8 @@ struct KeyedUnarchiver::State {
     }
 
     // NS.objects (and NS.keys) of a collection entry of one of the given classes.
-    std::optional<std::vector<plist_t>> collectionMembers(plist_t node, std::initializer_list<const char*> classes,
-                                                          const char* key) {
+    std::optional<std::vector<plist_t>>
+    collectionMembers(plist_t node, std::initializer_list<const char*> classes, const char* key) {
         if (!isClass(className(node), classes)) return std::nullopt;
         plist_t members = plist_dict_get_item(node, key);
         if (!members || plist_get_node_type(members) != PLIST_ARRAY) return std::nullopt;
@@ -220,7 +222,8 @@ struct KeyedUnarchiver::State {
             plist_get_bool_val(node, &flag);
             return spend(0) ? Value(flag != 0) : Value();
         }
-        case PLIST_UINT: return spend(0) ? Value(*integer(node)) : Value();
+        case PLIST_UINT:
+            return spend(0) ? Value(*integer(node)) : Value();
         case PLIST_REAL: {
             auto number = real(node);
             return number && spend(0) ? Value(*number) : Value();
@@ -233,8 +236,10 @@ struct KeyedUnarchiver::State {
             auto bytes = data(node);
             return bytes ? Value(std::move(*bytes)) : Value();
         }
-        case PLIST_DICT: return objectValue(node, level);
-        default: return Value();
+        case PLIST_DICT:
+            return objectValue(node, level);
+        default:
+            return Value();
         }
     }
 
@@ -244,8 +249,9 @@ struct KeyedUnarchiver::State {
             auto time = realMember(node, "NS.time");
             return time ? Value(Date::fromReferenceDate(*time)) : Value();
         }
-        auto members = collectionMembers(node, {kArrayClass, kMutableArrayClass, kSetClass, kMutableSetClass,
-                                                kDictionaryClass, kMutableDictionaryClass},
+        auto members = collectionMembers(node,
+                                         {kArrayClass, kMutableArrayClass, kSetClass, kMutableSetClass,
+                                          kDictionaryClass, kMutableDictionaryClass},
                                          "NS.objects");
         if (!members || !spend(0)) return Value();
         const std::size_t size = members->size();
@@ -262,7 +268,8 @@ struct KeyedUnarchiver::State {
             return failure ? Value() : Value(std::move(dictionary));
         }
         Value::Array array;
-        for (std::size_t i = 0; i < size && !failure; ++i) array.push_back(value((*members)[i], level + 1));
+        for (std::size_t i = 0; i < size && !failure; ++i)
+            array.push_back(value((*members)[i], level + 1));
         return failure ? Value() : Value(std::move(array));
     }
 
@@ -281,16 +288,20 @@ struct KeyedUnarchiver::State {
         entries = arrayItems(plist_dict_get_item(parsed, "$objects"));
         if (entries.empty()) return damagedArchive("no objects");
         plist_t top = plist_dict_get_item(parsed, "$top");
-        plist_t rootUID = top && plist_get_node_type(top) == PLIST_DICT ? plist_dict_get_item(top, "root") : nullptr;
+        plist_t rootUID =
+            top && plist_get_node_type(top) == PLIST_DICT ? plist_dict_get_item(top, "root") : nullptr;
         if (!rootUID || plist_get_node_type(rootUID) != PLIST_UID) return damagedArchive("no root object");
         return rootUID;
     }
 };
 
-KeyedUnarchiver::KeyedUnarchiver(State& state) : m_state(state) {}
+KeyedUnarchiver::KeyedUnarchiver(State& state)
+    : m_state(state) {}
 KeyedUnarchiver::~KeyedUnarchiver() = default;
 
-Error KeyedUnarchiver::wrongRootError() { return damagedArchive("the root object is of another class"); }
+Error KeyedUnarchiver::wrongRootError() {
+    return damagedArchive("the root object is of another class");
+}
 
 Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(const Data& data) {
     State state;
@@ -330,7 +341,9 @@ Result<Value> KeyedUnarchiver::unarchiveValue(const Data& data) {
     return root;
 }
 
-bool KeyedUnarchiver::containsKey(std::string_view key) const { return m_state.member(key) != nullptr; }
+bool KeyedUnarchiver::containsKey(std::string_view key) const {
+    return m_state.member(key) != nullptr;
+}
 
 ArchivablePtr KeyedUnarchiver::decodeObject(std::string_view key) {
     plist_t node = m_state.member(key);
@@ -365,7 +378,8 @@ bool KeyedUnarchiver::decodeBool(std::string_view key) const {
 
 std::int32_t KeyedUnarchiver::decodeInt32(std::string_view key) const {
     auto value = m_state.integer(m_state.member(key));
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max())
         return 0;
     return std::int32_t(*value);
 }
@@ -380,7 +394,9 @@ float KeyedUnarchiver::decodeFloat(std::string_view key) const {
     return static_cast<float>(value);
 }
 
-double KeyedUnarchiver::decodeDouble(std::string_view key) const { return m_state.real(m_state.member(key)).value_or(0); }
+double KeyedUnarchiver::decodeDouble(std::string_view key) const {
+    return m_state.real(m_state.member(key)).value_or(0);
+}
 
 ArchivePoint KeyedUnarchiver::decodePoint(std::string_view key) const {
     auto text = decodeStringIfPresent(key);
@@ -417,7 +433,9 @@ std::optional<ArchiveColor> KeyedUnarchiver::decodeColor(std::string_view key) c
     return m_state.color(m_state.resolved(key));
 }
 
-Value KeyedUnarchiver::decodeValue(std::string_view key) const { return m_state.value(m_state.member(key), 0); }
+Value KeyedUnarchiver::decodeValue(std::string_view key) const {
+    return m_state.value(m_state.member(key), 0);
+}
 
 std::vector<ArchivablePtr> KeyedUnarchiver::decodeArray(std::string_view key) {
     return m_state.objectsAt(key, {kArrayClass, kMutableArrayClass});
@@ -440,7 +458,8 @@ std::map<std::string, ArchivablePtr> KeyedUnarchiver::decodeDictionary(std::stri
         if (plist_get_node_type(keyNode) != PLIST_UID || plist_get_node_type(uidNode) != PLIST_UID) continue;
         auto name = m_state.string(m_state.entry(keyNode));
         if (!name) continue;
-        if (auto member = m_state.object(uidNode)) result.insert_or_assign(std::move(*name), std::move(member));
+        if (auto member = m_state.object(uidNode))
+            result.insert_or_assign(std::move(*name), std::move(member));
     }
     if (m_state.failure) result.clear();
     return result;
@@ -451,13 +470,15 @@ std::vector<ArchivePoint> KeyedUnarchiver::decodePoints(std::string_view key) co
     Value value = decodeValue(key);
     if (!value.array()) return points;
     for (const Value& member : *value.array())
-        if (auto point = member.string() ? parsePair(*member.string()) : std::nullopt) points.push_back(*point);
+        if (auto point = member.string() ? parsePair(*member.string()) : std::nullopt)
+            points.push_back(*point);
     return points;
 }
 
 std::vector<ArchiveColor> KeyedUnarchiver::decodeColors(std::string_view key) const {
     std::vector<ArchiveColor> colors;
-    auto members = m_state.collectionMembers(m_state.resolved(key), {kArrayClass, kMutableArrayClass}, "NS.objects");
+    auto members =
+        m_state.collectionMembers(m_state.resolved(key), {kArrayClass, kMutableArrayClass}, "NS.objects");
     if (!members) return colors;
     for (plist_t uidNode : *members) {
         if (m_state.failure) break;

@@ -12,8 +12,8 @@
 //
 // Decoders are called from inside Archivable::decode().
 
-#include "platform/core/ArchiveTypes.h"
 #include "platform/core/Archivable.h"
+#include "platform/core/ArchiveTypes.h"
 #include "platform/core/Error.h"
 #include "platform/core/Value.h"
 
@@ -44,7 +44,8 @@ public:
     }
     // A root array of objects; members of another class than T are left out.
     static Result<std::vector<ArchivablePtr>> unarchiveArray(const Data& data);
-    template <class T> static Result<std::vector<std::shared_ptr<T>>> unarchiveArrayOfClass(const Data& data) {
+    template <class T>
+    static Result<std::vector<std::shared_ptr<T>>> unarchiveArrayOfClass(const Data& data) {
         auto objects = unarchiveArray(data);
         if (!objects) return objects.error();
         return onlyOfClass<T>(*objects);
@@ -88,7 +89,8 @@ public:
     template <class T> std::vector<std::shared_ptr<T>> decodeSetOfClass(std::string_view key) {
         return onlyOfClass<T>(decodeSet(key));
     }
-    template <class T> std::map<std::string, std::shared_ptr<T>> decodeDictionaryOfClass(std::string_view key) {
+    template <class T>
+    std::map<std::string, std::shared_ptr<T>> decodeDictionaryOfClass(std::string_view key) {
         std::map<std::string, std::shared_ptr<T>> typed;
         for (auto& [name, object] : decodeDictionary(key))
             if (auto member = std::dynamic_pointer_cast<T>(object)) typed.emplace(name, std::move(member));
@@ -113,7 +115,8 @@ public:
 private:
     explicit KeyedUnarchiver(State& state);
     static Error wrongRootError();
-    template <class T> static std::vector<std::shared_ptr<T>> onlyOfClass(const std::vector<ArchivablePtr>& objects) {
+    template <class T>
+    static std::vector<std::shared_ptr<T>> onlyOfClass(const std::vector<ArchivablePtr>& objects) {
         std::vector<std::shared_ptr<T>> typed;
         for (auto& object : objects)
             if (auto member = std::dynamic_pointer_cast<T>(object)) typed.push_back(std::move(member));

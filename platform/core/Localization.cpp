@@ -55,11 +55,13 @@ Locale Locale::fromPosix(std::string_view name) {
     if (name.empty() || name == "C" || name == "POSIX") return locale;
     const auto separator = name.find_first_of("_-");
     std::string language(name.substr(0, separator));
-    for (auto& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : language)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!language.empty()) locale.languageCode = language;
     if (separator != std::string_view::npos) {
         std::string country(name.substr(separator + 1));
-        for (auto& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (auto& c : country)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         locale.countryCode = country;
     }
     return locale;

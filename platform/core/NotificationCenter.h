@@ -26,7 +26,8 @@ class [[nodiscard]] Observation {
 public:
     Observation() = default;
     ~Observation() { reset(); }
-    Observation(Observation&& other) noexcept : m_entry(std::move(other.m_entry)) {}
+    Observation(Observation&& other) noexcept
+        : m_entry(std::move(other.m_entry)) {}
     Observation& operator=(Observation&& other) noexcept;
     Observation(const Observation&) = delete;
     Observation& operator=(const Observation&) = delete;
@@ -37,7 +38,8 @@ public:
 private:
     friend class NotificationCenter;
     struct Entry;
-    explicit Observation(std::shared_ptr<Entry> entry) : m_entry(std::move(entry)) {}
+    explicit Observation(std::shared_ptr<Entry> entry)
+        : m_entry(std::move(entry)) {}
     std::shared_ptr<Entry> m_entry;
 };
 

@@ -37,12 +37,17 @@ fs::path dataFolder() {
     return ensured(home() / ".local" / "share" / "scriblo");
 }
 
-fs::path documentsFolder() { return ensured(dataFolder() / "Documents"); }
+fs::path documentsFolder() {
+    return ensured(dataFolder() / "Documents");
+}
 
-fs::path cachesFolder() { return ensured(dataFolder() / "Caches"); }
+fs::path cachesFolder() {
+    return ensured(dataFolder() / "Caches");
+}
 
 fs::path configFile() {
-    if (auto path = fromEnvironment("XDG_CONFIG_HOME"); !path.empty()) return path / "scriblo" / "config.json";
+    if (auto path = fromEnvironment("XDG_CONFIG_HOME"); !path.empty())
+        return path / "scriblo" / "config.json";
     return home() / ".config" / "scriblo" / "config.json";
 }
 

@@ -18,26 +18,31 @@ namespace {
 
 constexpr double kReferenceDateOffset = 978307200.0; // 2001-01-01 in seconds since 1970
 
-Error damaged(std::string what) { return platformError(20, "Damaged property list: " + std::move(what)); }
+Error damaged(std::string what) {
+    return platformError(20, "Damaged property list: " + std::move(what));
+}
 
 std::uint64_t readBigEndian(const std::uint8_t* bytes, unsigned length) {
     std::uint64_t value = 0;
-    for (unsigned i = 0; i < length; ++i) value = value << 8 | bytes[i];
+    for (unsigned i = 0; i < length; ++i)
+        value = value << 8 | bytes[i];
     return value;
 }
 
 // One entry of a binary list as the check sees it.
 struct Entry {
-    std::uint8_t type = 0;       // the marker's high nibble
-    std::uint64_t payload = 0;   // bytes of string or data it holds
-    std::size_t firstChild = 0;  // into BinaryCheck::children
-    std::size_t childCount = 0;  // for a dictionary: keys first, then values
+    std::uint8_t type = 0;      // the marker's high nibble
+    std::uint64_t payload = 0;  // bytes of string or data it holds
+    std::size_t firstChild = 0; // into BinaryCheck::children
+    std::size_t childCount = 0; // for a dictionary: keys first, then values
     std::size_t keyCount = 0;
 };
 
 class BinaryCheck {
 public:
-    explicit BinaryCheck(const Data& data) : m_bytes(data.data()), m_size(data.size()) {}
+    explicit BinaryCheck(const Data& data)
+        : m_bytes(data.data())
+        , m_size(data.size()) {}
 
     Result<void> run() {
         if (m_size > PropertyList::kMaximumSize) return damaged("too large");
@@ -51,7 +56,8 @@ public:
         if (m_offsetSize < 1 || m_offsetSize > 8 || m_referenceSize < 1 || m_referenceSize > 8)
             return damaged("bad integer sizes in the trailer");
         if (tableOffset < 8 || tableOffset > m_size - 32) return damaged("offset table outside the file");
-        if (count == 0 || count > (m_size - 32 - tableOffset) / m_offsetSize) return damaged("bad entry count");
+        if (count == 0 || count > (m_size - 32 - tableOffset) / m_offsetSize)
+            return damaged("bad entry count");
         if (top >= count) return damaged("top entry out of range");
         if (m_referenceSize < 8 && count > (std::uint64_t(1) << (8 * m_referenceSize)))
             return damaged("more entries than references can name");
@@ -96,8 +102,14 @@ private:
         case 0x8:
             if (info > 7 || !need(info + 1)) return damaged("bad reference");
             return {};
-        case 0x4: case 0x5: case 0x6: case 0xA: case 0xD: break;
-        default: return damaged("unknown entry type");
+        case 0x4:
+        case 0x5:
+        case 0x6:
+        case 0xA:
+        case 0xD:
+            break;
+        default:
+            return damaged("unknown entry type");
         }
 
         std::uint64_t count = info;
@@ -126,7 +138,8 @@ private:
             if (count > available / 2) return damaged("truncated string");
             entry.payload = count * 2;
             return checkUtf16(position, count);
-        default: break;
+        default:
+            break;
         }
         const std::uint64_t references = entry.type == 0xD ? count * 2 : count;
         if (count > available / m_referenceSize || references > available / m_referenceSize)
@@ -170,7 +183,10 @@ private:
         std::vector<Mark> marks(m_entries.size(), Mark::Unseen);
         std::vector<std::uint64_t> nodes(m_entries.size(), 0), bytes(m_entries.size(), 0);
         std::vector<int> heights(m_entries.size(), 0);
-        struct Frame { std::size_t entry; std::size_t next; };
+        struct Frame {
+            std::size_t entry;
+            std::size_t next;
+        };
         std::vector<Frame> stack{{std::size_t(top), 0}};
         marks[top] = Mark::Open;
         while (!stack.empty()) {
@@ -180,7 +196,8 @@ private:
                 std::size_t child = m_children[entry.firstChild + frame.next++];
                 if (marks[child] == Mark::Open) return damaged("reference cycle");
                 if (marks[child] == Mark::Unseen) {
-                    if (stack.size() >= std::size_t(PropertyList::kMaximumDepth)) return damaged("nested too deeply");
+                    if (stack.size() >= std::size_t(PropertyList::kMaximumDepth))
+                        return damaged("nested too deeply");
                     marks[child] = Mark::Open;
                     stack.push_back({child, 0});
                 }
@@ -259,7 +276,8 @@ Result<void> checkXmlNesting(const Data& data) {
             open.pop_back();
         } else {
             open.push_back(name);
-            if (open.size() > std::size_t(PropertyList::kMaximumDepth) + 2) return damaged("nested too deeply");
+            if (open.size() > std::size_t(PropertyList::kMaximumDepth) + 2)
+                return damaged("nested too deeply");
         }
     }
     return {};
@@ -340,17 +358,23 @@ Result<Value> toValue(plist_t node, int depth) {
         if (!failure) return failure.error();
         return Value(std::move(dictionary));
     }
-    default: return damaged("value of a kind plain property lists do not hold");
+    default:
+        return damaged("value of a kind plain property lists do not hold");
     }
 }
 
 plist_t toPlist(const Value& value) {
     switch (value.kind()) {
-    case Value::Kind::Null: return nullptr;
-    case Value::Kind::Boolean: return plist_new_bool(*value.boolean());
-    case Value::Kind::Integer: return plist_new_uint(static_cast<std::uint64_t>(*value.integer()));
-    case Value::Kind::Real: return plist_new_real(*value.real());
-    case Value::Kind::String: return plist_new_string(value.string()->c_str());
+    case Value::Kind::Null:
+        return nullptr;
+    case Value::Kind::Boolean:
+        return plist_new_bool(*value.boolean());
+    case Value::Kind::Integer:
+        return plist_new_uint(static_cast<std::uint64_t>(*value.integer()));
+    case Value::Kind::Real:
+        return plist_new_real(*value.real());
+    case Value::Kind::String:
+        return plist_new_string(value.string()->c_str());
     case Value::Kind::Data: {
         const Data& data = *value.data();
         return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
@@ -381,7 +405,9 @@ plist_t toPlist(const Value& value) {
 
 } // namespace
 
-Result<void> PropertyList::checkBinary(const Data& data) { return BinaryCheck(data).run(); }
+Result<void> PropertyList::checkBinary(const Data& data) {
+    return BinaryCheck(data).run();
+}
 
 Result<Value> PropertyList::read(const Data& data) {
     if (data.size() > kMaximumSize) return damaged("too large");

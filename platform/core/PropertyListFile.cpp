@@ -30,11 +30,11 @@ void setAside(const fs::path& path, std::string_view what, const std::string& re
     std::error_code error;
     fs::rename(path, aside, error);
     if (error)
-        log("The ", what, " file ", path.string(), " is damaged (", reason, ") and could not be set aside: ", error.message(),
-            "; starting empty");
+        log("The ", what, " file ", path.string(), " is damaged (", reason,
+            ") and could not be set aside: ", error.message(), "; starting empty");
     else
-        log("The ", what, " file ", path.string(), " is damaged (", reason, "); set aside as ", aside.string(),
-            "; starting empty");
+        log("The ", what, " file ", path.string(), " is damaged (", reason, "); set aside as ",
+            aside.string(), "; starting empty");
 }
 
 } // namespace

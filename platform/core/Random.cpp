@@ -22,7 +22,9 @@ std::uint32_t RandomSource::uniform(std::uint32_t upperBound) {
     }
 }
 
-double RandomSource::unit() { return next32() / 4294967296.0; }
+double RandomSource::unit() {
+    return next32() / 4294967296.0;
+}
 
 RandomSource& RandomSource::shared() {
     RandomSource* source = g_current.load(std::memory_order_acquire);

@@ -32,9 +32,11 @@ void build(Index& index) {
     for (const auto& folder : Resources::searchFolders()) {
         std::error_code error;
         if (!fs::is_directory(folder, error)) continue;
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error),
+            end;
         for (; !error && it != end; it.increment(error)) {
-            if (it->is_regular_file(error)) index.byName[it->path().filename().string()].push_back(it->path());
+            if (it->is_regular_file(error))
+                index.byName[it->path().filename().string()].push_back(it->path());
         }
     }
     index.built = true;
@@ -44,7 +46,8 @@ bool inSubfolder(const fs::path& path, std::string_view subfolder) {
     if (subfolder.empty()) return true;
     const std::string parent = path.parent_path().string();
     const std::string suffix = "/" + std::string(subfolder);
-    return parent.size() >= suffix.size() && parent.compare(parent.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return parent.size() >= suffix.size() &&
+           parent.compare(parent.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 } // namespace
@@ -63,7 +66,8 @@ std::vector<fs::path> Resources::searchFolders() {
 #ifdef SCRIBLO_SOURCE_RESOURCES
     folders.emplace_back(SCRIBLO_SOURCE_RESOURCES);
 #endif
-    if (auto exe = executableFolder(); !exe.empty()) folders.push_back(exe.parent_path() / "share/scriblo/resources");
+    if (auto exe = executableFolder(); !exe.empty())
+        folders.push_back(exe.parent_path() / "share/scriblo/resources");
     return folders;
 }
 
@@ -86,7 +90,8 @@ std::vector<fs::path> Resources::pathsForResources(std::string_view type, std::s
     std::map<std::string, fs::path> found; // first of each name, sorted by name
     const std::string suffix = "." + std::string(type);
     for (const auto& [file, paths] : g_index.byName) {
-        if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (file.size() <= suffix.size() ||
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         for (const auto& path : paths)
             if (inSubfolder(path, subfolder)) {
@@ -95,7 +100,8 @@ std::vector<fs::path> Resources::pathsForResources(std::string_view type, std::s
             }
     }
     std::vector<fs::path> result;
-    for (auto& [file, path] : found) result.push_back(std::move(path));
+    for (auto& [file, path] : found)
+        result.push_back(std::move(path));
     return result;
 }
 

@@ -182,7 +182,9 @@ void RunLoop::stop() {
 }
 
 Timer::Timer(double interval, bool repeats, Action action)
-    : m_interval(interval), m_repeats(repeats), m_action(std::move(action)) {}
+    : m_interval(interval)
+    , m_repeats(repeats)
+    , m_action(std::move(action)) {}
 
 TimerPtr Timer::scheduledTimer(double interval, bool repeats, Action action) {
     TimerPtr timer(new Timer(std::max(0.0, interval), repeats, std::move(action)));

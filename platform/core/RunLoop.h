@@ -72,8 +72,8 @@ class Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Action = std::function<void(Timer&)>;
 
-    [[nodiscard("keep the timer to invalidate it")]] static TimerPtr scheduledTimer(double interval, bool repeats,
-                                                                                    Action action);
+    [[nodiscard("keep the timer to invalidate it")]] static TimerPtr
+    scheduledTimer(double interval, bool repeats, Action action);
 
     void invalidate();
     bool isValid() const { return m_valid; }

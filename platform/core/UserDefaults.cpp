@@ -40,7 +40,9 @@ UserDefaults& suiteWithFile(const fs::path& file) {
 
 } // namespace
 
-UserDefaults& UserDefaults::standard() { return suite(kStandardSuiteName); }
+UserDefaults& UserDefaults::standard() {
+    return suite(kStandardSuiteName);
+}
 
 UserDefaults& UserDefaults::suite(std::string_view name) {
     auto file = paths::childPath(paths::dataFolder() / "Preferences", std::string(name) + ".plist");
@@ -60,7 +62,8 @@ Result<void> UserDefaults::synchronizeAll() {
     std::vector<UserDefaults*> all;
     {
         std::lock_guard lock(suites().mutex);
-        for (auto& [file, defaults] : suites().byFile) all.push_back(defaults.get());
+        for (auto& [file, defaults] : suites().byFile)
+            all.push_back(defaults.get());
     }
     Result<void> result;
     for (UserDefaults* defaults : all)
@@ -68,7 +71,8 @@ Result<void> UserDefaults::synchronizeAll() {
     return result;
 }
 
-UserDefaults::UserDefaults(fs::path file) : m_file(std::move(file)) {}
+UserDefaults::UserDefaults(fs::path file)
+    : m_file(std::move(file)) {}
 
 void UserDefaults::loadIfNeeded() const {
     if (m_loaded) return;
@@ -160,11 +164,14 @@ void UserDefaults::setObject(Value value, std::string_view key) {
     m_changed = true;
 }
 
-void UserDefaults::remove(std::string_view key) { setObject(Value(), key); }
+void UserDefaults::remove(std::string_view key) {
+    setObject(Value(), key);
+}
 
 void UserDefaults::registerDefaults(const Value::Dictionary& defaults) {
     std::lock_guard lock(m_mutex);
-    for (const auto& [key, value] : defaults) m_registered.insert_or_assign(key, value);
+    for (const auto& [key, value] : defaults)
+        m_registered.insert_or_assign(key, value);
 }
 
 Result<void> UserDefaults::synchronize() {
@@ -182,9 +189,11 @@ Result<void> UserDefaults::synchronize() {
         reload();
         if (m_unreadable) {
             m_values = std::move(changes);
-            return platformError(31, "The user defaults file " + m_file.string() + " cannot be read; not writing over it");
+            return platformError(31, "The user defaults file " + m_file.string() +
+                                         " cannot be read; not writing over it");
         }
-        for (auto& [key, value] : changes) m_values.insert_or_assign(key, std::move(value));
+        for (auto& [key, value] : changes)
+            m_values.insert_or_assign(key, std::move(value));
     }
     auto data = PropertyList::data(Value(m_values), PropertyList::Format::XML);
     if (!data) return data.error();

@@ -64,7 +64,9 @@ public:
     void setData(Data value, std::string_view key) { setObject(Value(std::move(value)), key); }
     void setDate(Date value, std::string_view key) { setObject(Value(value), key); }
     void setArray(Value::Array value, std::string_view key) { setObject(Value(std::move(value)), key); }
-    void setDictionary(Value::Dictionary value, std::string_view key) { setObject(Value(std::move(value)), key); }
+    void setDictionary(Value::Dictionary value, std::string_view key) {
+        setObject(Value(std::move(value)), key);
+    }
     void remove(std::string_view key);
 
     // Values read when a key is not stored; they are never written to the file.

@@ -32,9 +32,13 @@ bool Value::boolOr(bool fallback) const {
     return fallback;
 }
 
-std::int64_t Value::intOr(std::int64_t fallback) const { return integer().value_or(fallback); }
+std::int64_t Value::intOr(std::int64_t fallback) const {
+    return integer().value_or(fallback);
+}
 
-double Value::doubleOr(double fallback) const { return real().value_or(fallback); }
+double Value::doubleOr(double fallback) const {
+    return real().value_or(fallback);
+}
 
 std::string Value::stringOr(std::string fallback) const {
     if (auto* s = string()) return *s;
@@ -63,47 +67,61 @@ namespace {
 
 Value fromJsonValue(const Json& json) {
     switch (json.type()) {
-    case Json::value_t::boolean: return Value(json.get<bool>());
-    case Json::value_t::number_integer: return Value(json.get<std::int64_t>());
+    case Json::value_t::boolean:
+        return Value(json.get<bool>());
+    case Json::value_t::number_integer:
+        return Value(json.get<std::int64_t>());
     case Json::value_t::number_unsigned: {
         auto u = json.get<std::uint64_t>();
         if (u <= static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<std::int64_t>(u));
         return Value(static_cast<double>(u));
     }
-    case Json::value_t::number_float: return Value(json.get<double>());
-    case Json::value_t::string: return Value(json.get<std::string>());
+    case Json::value_t::number_float:
+        return Value(json.get<double>());
+    case Json::value_t::string:
+        return Value(json.get<std::string>());
     case Json::value_t::array: {
         Value::Array list;
         list.reserve(json.size());
-        for (const auto& item : json) list.push_back(fromJsonValue(item));
+        for (const auto& item : json)
+            list.push_back(fromJsonValue(item));
         return Value(std::move(list));
     }
     case Json::value_t::object: {
         Value::Dictionary dict;
-        for (const auto& [key, item] : json.items()) dict.emplace(key, fromJsonValue(item));
+        for (const auto& [key, item] : json.items())
+            dict.emplace(key, fromJsonValue(item));
         return Value(std::move(dict));
     }
-    default: return Value();
+    default:
+        return Value();
     }
 }
 
 Json toJsonValue(const Value& value) {
     switch (value.kind()) {
-    case Value::Kind::Boolean: return *value.boolean();
-    case Value::Kind::Integer: return *value.integer();
-    case Value::Kind::Real: return *value.real();
-    case Value::Kind::String: return *value.string();
+    case Value::Kind::Boolean:
+        return *value.boolean();
+    case Value::Kind::Integer:
+        return *value.integer();
+    case Value::Kind::Real:
+        return *value.real();
+    case Value::Kind::String:
+        return *value.string();
     case Value::Kind::Array: {
         Json list = Json::array();
-        for (const auto& item : *value.array()) list.push_back(toJsonValue(item));
+        for (const auto& item : *value.array())
+            list.push_back(toJsonValue(item));
         return list;
     }
     case Value::Kind::Dictionary: {
         Json dict = Json::object();
-        for (const auto& [key, item] : *value.dictionary()) dict[key] = toJsonValue(item);
+        for (const auto& [key, item] : *value.dictionary())
+            dict[key] = toJsonValue(item);
         return dict;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 

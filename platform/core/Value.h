@@ -26,17 +26,28 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool b) : m_storage(b) {}
-    Value(int i) : m_storage(std::int64_t(i)) {}
-    Value(std::int64_t i) : m_storage(i) {}
-    Value(double d) : m_storage(d) {}
-    Value(const char* s) : m_storage(std::string(s)) {}
-    Value(std::string s) : m_storage(std::move(s)) {}
-    Value(std::string_view s) : m_storage(std::string(s)) {}
-    Value(core::Data d) : m_storage(std::move(d)) {}
-    Value(Date d) : m_storage(d) {}
-    Value(Array a) : m_storage(std::move(a)) {}
-    Value(Dictionary d) : m_storage(std::move(d)) {}
+    Value(bool b)
+        : m_storage(b) {}
+    Value(int i)
+        : m_storage(std::int64_t(i)) {}
+    Value(std::int64_t i)
+        : m_storage(i) {}
+    Value(double d)
+        : m_storage(d) {}
+    Value(const char* s)
+        : m_storage(std::string(s)) {}
+    Value(std::string s)
+        : m_storage(std::move(s)) {}
+    Value(std::string_view s)
+        : m_storage(std::string(s)) {}
+    Value(core::Data d)
+        : m_storage(std::move(d)) {}
+    Value(Date d)
+        : m_storage(d) {}
+    Value(Array a)
+        : m_storage(std::move(a)) {}
+    Value(Dictionary d)
+        : m_storage(std::move(d)) {}
 
     Kind kind() const { return static_cast<Kind>(m_storage.index()); }
     bool isNull() const { return kind() == Kind::Null; }

@@ -70,26 +70,22 @@ RecursiveGaussian::RecursiveGaussian(float sigmaIn) {
 namespace {
 
 // The recursion's coefficients in the precision it runs in.
-template <typename T> struct Coefficients4 {
-    T B, b1, b2, b3;
-};
+template <typename T> struct Coefficients4 { T B, b1, b2, b3; };
 
 Coefficients4<float> inFloat(const RecursiveGaussian& g) {
     const float b1 = float(g.b1), b2 = float(g.b2), b3 = float(g.b3);
     // From the rounded feedback terms, so a flat input keeps its level exactly.
     return {float(1.0 - (double(b1) + double(b2) + double(b3))), b1, b2, b3};
 }
-Coefficients4<double> inDouble(const RecursiveGaussian& g) { return {1.0 - (g.b1 + g.b2 + g.b3), g.b1, g.b2, g.b3}; }
+Coefficients4<double> inDouble(const RecursiveGaussian& g) {
+    return {1.0 - (g.b1 + g.b2 + g.b3), g.b1, g.b2, g.b3};
+}
 
 // One RGBA pixel as a vector of four numbers (GCC and Clang vector extension), so the row pass
 // computes all four channels of a step at once.
 template <typename T> struct Pixel4Of;
-template <> struct Pixel4Of<float> {
-    typedef float type __attribute__((vector_size(16)));
-};
-template <> struct Pixel4Of<double> {
-    typedef double type __attribute__((vector_size(32)));
-};
+template <> struct Pixel4Of<float> { typedef float type __attribute__((vector_size(16))); };
+template <> struct Pixel4Of<double> { typedef double type __attribute__((vector_size(32))); };
 
 // Both passes along R interleaved RGBA lines of `total` pixels (the row and its zero tail). Each
 // step depends on the previous one, so R independent lines run side by side to keep the
@@ -226,8 +222,9 @@ void blurPasses(const Coefficients4<T>& c, int tail, const Extent& area, int ax,
 
 } // namespace
 
-void gaussianBlur(float sigma, const Extent& area, const std::function<void(int, int, int, float*)>& produceRow,
-                  FloatImage& out, int originX, int originY) {
+void gaussianBlur(float sigma, const Extent& area,
+                  const std::function<void(int, int, int, float*)>& produceRow, FloatImage& out, int originX,
+                  int originY) {
     // Transparent outside the area.
     const int ax = area.x - originX, ay = area.y - originY;
     for (int y = 0; y < out.height(); ++y) {
@@ -238,7 +235,8 @@ void gaussianBlur(float sigma, const Extent& area, const std::function<void(int,
         }
         std::memset(row, 0, 4 * size_t(std::max(ax, 0)) * sizeof(float));
         const int right = ax + area.width;
-        if (right < out.width()) std::memset(row + 4 * size_t(right), 0, 4 * size_t(out.width() - right) * sizeof(float));
+        if (right < out.width())
+            std::memset(row + 4 * size_t(right), 0, 4 * size_t(out.width() - right) * sizeof(float));
     }
     if (area.isEmpty()) return;
 

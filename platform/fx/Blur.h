@@ -11,7 +11,8 @@ namespace fx::detail {
 // pixels of the input's row y from column x, interleaved. The result goes to `out`, whose top-left
 // pixel is the frame's (originX, originY); pixels of `out` outside `area` are made transparent.
 // Everything outside `area` counts as transparent, so edges fade.
-void gaussianBlur(float sigma, const Extent& area, const std::function<void(int y, int x, int count, float* rgba)>& produceRow,
+void gaussianBlur(float sigma, const Extent& area,
+                  const std::function<void(int y, int x, int count, float* rgba)>& produceRow,
                   FloatImage& out, int originX, int originY);
 
 // The recursive filter's coefficients for a sigma. Any sigma >= 0; 0 is the identity.

@@ -126,7 +126,9 @@ struct Program {
 class Plan {
 public:
     Plan(Context::Fusion fusion, const Extent& frame, Context::Buffers& buffers)
-        : m_fusion(fusion), m_frame(frame), m_buffers(buffers) {}
+        : m_fusion(fusion)
+        , m_frame(frame)
+        , m_buffers(buffers) {}
 
     const Program* compile(const Node* root) {
         countUses(root);
@@ -220,8 +222,8 @@ private:
             m_jobs.push_back([in, buffer, area, frame, height, sigma] {
                 gaussianBlur(
                     sigma, area,
-                    [&](int y, int x, int count, float* rgba) { in->produceRow(y, x, count, height, rgba); }, *buffer,
-                    frame.x, frame.y);
+                    [&](int y, int x, int count, float* rgba) { in->produceRow(y, x, count, height, rgba); },
+                    *buffer, frame.x, frame.y);
             });
             // The input streamed in and the rows written, then the columns down and back up.
             m_traffic += in->readsPerPixel() + 16 + 4 * 16;
@@ -255,7 +257,9 @@ core::Result<void> checkRequest(const Image& image, const Extent& rect) {
 
 } // namespace
 
-Context::Context(Fusion fusion) : m_fusion(fusion), m_buffers(std::make_unique<Buffers>()) {}
+Context::Context(Fusion fusion)
+    : m_fusion(fusion)
+    , m_buffers(std::make_unique<Buffers>()) {}
 Context::~Context() = default;
 
 void Context::releaseBuffers() {
@@ -287,7 +291,9 @@ core::Result<void> Context::render(const Image& image, const Extent& rect, const
 }
 
 core::Result<void> Context::render(const Image& image, const Extent& rect, gfx::Image& destination) {
-    auto done = render(image, rect, {destination.data(), destination.pixelWidth(), destination.pixelHeight(), destination.stride()});
+    auto done = render(
+        image, rect,
+        {destination.data(), destination.pixelWidth(), destination.pixelHeight(), destination.stride()});
     if (done) destination.markDirty();
     return done;
 }

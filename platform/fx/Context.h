@@ -32,7 +32,8 @@ public:
 
     // Renders `rect` of the frame into 8-bit premultiplied pixels of exactly the rect's size,
     // clamped to [0, 1] and rounded.
-    [[nodiscard]] core::Result<void> render(const Image& image, const Extent& rect, const ARGB32Pixels& destination);
+    [[nodiscard]] core::Result<void> render(const Image& image, const Extent& rect,
+                                            const ARGB32Pixels& destination);
     // The same into a bitmap of exactly the rect's pixel size (a preview surface kept between
     // renders), or into a new bitmap at scale 1.
     [[nodiscard]] core::Result<void> render(const Image& image, const Extent& rect, gfx::Image& destination);

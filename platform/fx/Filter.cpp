@@ -28,7 +28,9 @@ const std::vector<Description>& descriptions() {
         const Filter::Value image = Image();
         std::vector<Description> t = {
             {"CIColorControls",
-             {{kCIInputImageKey, image}, {kCIInputBrightnessKey, 0.0}, {kCIInputContrastKey, 1.0},
+             {{kCIInputImageKey, image},
+              {kCIInputBrightnessKey, 0.0},
+              {kCIInputContrastKey, 1.0},
               {kCIInputSaturationKey, 1.0}}},
             {"CIExposureAdjust", {{kCIInputImageKey, image}, {kCIInputEVKey, 0.0}}},
             {"CIVibrance", {{kCIInputImageKey, image}, {"inputAmount", 0.0}}},
@@ -165,7 +167,8 @@ void Filter::setDefaults() {
 core::Result<void> Filter::setValue(std::string_view key, Value value) {
     auto it = m_values.find(key);
     if (it == m_values.end())
-        return core::platformError(11, "The filter \"" + m_name + "\" has no input \"" + std::string(key) + "\".");
+        return core::platformError(11, "The filter \"" + m_name + "\" has no input \"" + std::string(key) +
+                                           "\".");
     if (it->second.index() != value.index())
         return core::platformError(12, "The input \"" + std::string(key) + "\" of \"" + m_name +
                                            "\" takes another kind of value.");

@@ -30,7 +30,8 @@ namespace {
 class ARGB32Source final : public detail::PixelSource {
 public:
     ARGB32Source(const ARGB32Pixels& pixels, std::shared_ptr<const void> owner)
-        : m_pixels(pixels), m_owner(std::move(owner)) {}
+        : m_pixels(pixels)
+        , m_owner(std::move(owner)) {}
     int bytesPerPixel() const override { return 4; }
     void load(detail::Block& k) const override {
         const int x0 = std::max(k.x, 0), x1 = std::min(k.x + k.count, m_pixels.width);
@@ -55,7 +56,8 @@ private:
 } // namespace
 
 Image Image::withARGB32(const ARGB32Pixels& pixels, std::shared_ptr<const void> owner) {
-    if (!pixels.data || pixels.width <= 0 || pixels.height <= 0 || pixels.stride < 4 * pixels.width) return Image();
+    if (!pixels.data || pixels.width <= 0 || pixels.height <= 0 || pixels.stride < 4 * pixels.width)
+        return Image();
     return Image(detail::sourceNode(std::make_shared<ARGB32Source>(pixels, std::move(owner)),
                                     Extent{0, 0, pixels.width, pixels.height, false}));
 }
@@ -73,7 +75,9 @@ Image Image::withFloatImage(std::shared_ptr<const FloatImage> image) {
     return Image(detail::sourceNode(std::make_shared<detail::FloatSource>(raw, std::move(image)), extent));
 }
 
-Extent Image::extent() const { return m_node ? m_node->extent : Extent{}; }
+Extent Image::extent() const {
+    return m_node ? m_node->extent : Extent{};
+}
 
 namespace detail {
 

@@ -32,7 +32,8 @@ public:
     // The part of the frame the image covers; empty for the empty image.
     Extent extent() const;
 
-    explicit Image(std::shared_ptr<const detail::Node> node) : m_node(std::move(node)) {}
+    explicit Image(std::shared_ptr<const detail::Node> node)
+        : m_node(std::move(node)) {}
     const std::shared_ptr<const detail::Node>& node() const { return m_node; }
 
 private:

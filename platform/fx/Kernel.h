@@ -17,9 +17,9 @@ struct Block {
     alignas(64) float g[kBlockPixels];
     alignas(64) float b[kBlockPixels];
     alignas(64) float a[kBlockPixels];
-    int x = 0;     // frame position of the first pixel
-    int y = 0;     // frame row
-    int count = 0; // pixels in use; the rest are zero and computed along without harm
+    int x = 0;             // frame position of the first pixel
+    int y = 0;             // frame row
+    int count = 0;         // pixels in use; the rest are zero and computed along without harm
     float frameHeight = 0; // height of the rendered rectangle, for bottom-left coordinates
     bool premultiplied = true;
 

@@ -60,7 +60,10 @@ constexpr float kLumaR = 0.2125f, kLumaG = 0.7154f, kLumaB = 0.0721f;
 
 class ColorControls final : public Kernel {
 public:
-    ColorControls(float b, float c, float s) : m_brightness(b), m_contrast(c), m_saturation(s) {}
+    ColorControls(float b, float c, float s)
+        : m_brightness(b)
+        , m_contrast(c)
+        , m_saturation(s) {}
     Domain domain() const override { return Domain::Straight; }
     void apply(Block& k) const override {
         const float bright = m_brightness, con = m_contrast, sat = m_saturation;
@@ -85,7 +88,9 @@ private:
 // Colour times a factor (exposure), or the whole premultiplied pixel (an alpha-only colour matrix).
 class Scale final : public Kernel {
 public:
-    Scale(float factor, bool withAlpha) : m_factor(factor), m_withAlpha(withAlpha) {}
+    Scale(float factor, bool withAlpha)
+        : m_factor(factor)
+        , m_withAlpha(withAlpha) {}
     Domain domain() const override { return m_withAlpha ? Domain::Premultiplied : Domain::Any; }
     void apply(Block& k) const override {
         const float f = m_factor, fa = m_withAlpha ? m_factor : 1.0f;
@@ -104,13 +109,15 @@ private:
 
 class Vibrance final : public Kernel {
 public:
-    explicit Vibrance(float amount) : m_amount(amount) {}
+    explicit Vibrance(float amount)
+        : m_amount(amount) {}
     Domain domain() const override { return Domain::Straight; }
     void apply(Block& k) const override {
         const float amount = m_amount;
         for (int i = 0; i < kBlockPixels; ++i) {
             const float r = k.r[i], g = k.g[i], b = k.b[i];
-            const float spread = std::clamp(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)), 0.0f, 1.0f);
+            const float spread =
+                std::clamp(std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)), 0.0f, 1.0f);
             const float s = std::max(0.0f, 1.0f + amount * (1.0f - spread));
             const float grey = kLumaR * r + kLumaG * g + kLumaB * b;
             k.r[i] = grey + s * (r - grey);
@@ -125,7 +132,8 @@ private:
 
 class Vignette final : public Kernel {
 public:
-    Vignette(float intensity, float radius, const Extent& e) : m_intensity(intensity) {
+    Vignette(float intensity, float radius, const Extent& e)
+        : m_intensity(intensity) {
         m_cx = e.x + e.width * 0.5f;
         m_cy = e.y + e.height * 0.5f;
         const float halfDiagonal = 0.5f * std::hypot(float(e.width), float(e.height));
@@ -155,7 +163,9 @@ private:
 // rgb' = M (r, g, b, 1)
 class AffineColor final : public Kernel {
 public:
-    explicit AffineColor(const std::array<std::array<float, 4>, 3>& m, bool linear) : m_m(m), m_linear(linear) {}
+    explicit AffineColor(const std::array<std::array<float, 4>, 3>& m, bool linear)
+        : m_m(m)
+        , m_linear(linear) {}
     Domain domain() const override { return m_linear ? Domain::Any : Domain::Straight; }
     void apply(Block& k) const override {
         const auto m = m_m; // a local copy: the compiler then knows the stores below leave it alone
@@ -221,7 +231,8 @@ private:
 
 class ToneCurve final : public Kernel {
 public:
-    explicit ToneCurve(const std::array<Vector, 5>& points) : m_spline(points) {}
+    explicit ToneCurve(const std::array<Vector, 5>& points)
+        : m_spline(points) {}
     Domain domain() const override { return Domain::Straight; }
     void apply(Block& k) const override {
         curve(k.r);
@@ -253,7 +264,9 @@ private:
 
 class HighlightShadow final : public Kernel {
 public:
-    HighlightShadow(float highlight, float shadow) : m_cut(0.5f * (1.0f - highlight)), m_lift(2.0f * shadow) {}
+    HighlightShadow(float highlight, float shadow)
+        : m_cut(0.5f * (1.0f - highlight))
+        , m_lift(2.0f * shadow) {}
     Domain domain() const override { return Domain::Straight; }
     void apply(Block& k) const override {
         const float cut = m_cut, lift = m_lift;
@@ -276,7 +289,9 @@ private:
 // r = s (1 - ab) + d (1 - as) + as ab B(Cb, Cs), alpha = as + ab - as ab.
 
 // 1 / alpha, or 0 where there is no coverage (so straight colour is 0 there).
-inline float inverse(float a) { return a > 0.0f ? 1.0f / a : 0.0f; }
+inline float inverse(float a) {
+    return a > 0.0f ? 1.0f / a : 0.0f;
+}
 
 // The planes of blocks that are known to be distinct, so the loops over them vectorise.
 struct Planes {
@@ -284,17 +299,27 @@ struct Planes {
     float* __restrict g;
     float* __restrict b;
     float* __restrict a;
-    explicit Planes(Block& k) : r(k.r), g(k.g), b(k.b), a(k.a) {}
+    explicit Planes(Block& k)
+        : r(k.r)
+        , g(k.g)
+        , b(k.b)
+        , a(k.a) {}
 };
 struct ConstPlanes {
     const float* __restrict r;
     const float* __restrict g;
     const float* __restrict b;
     const float* __restrict a;
-    explicit ConstPlanes(const Block& k) : r(k.r), g(k.g), b(k.b), a(k.a) {}
+    explicit ConstPlanes(const Block& k)
+        : r(k.r)
+        , g(k.g)
+        , b(k.b)
+        , a(k.a) {}
 };
 
-inline float lum(float r, float g, float b) { return 0.3f * r + 0.59f * g + 0.11f * b; }
+inline float lum(float r, float g, float b) {
+    return 0.3f * r + 0.59f * g + 0.11f * b;
+}
 
 inline void clipColor(float& r, float& g, float& b) {
     const float l = lum(r, g, b);
@@ -468,7 +493,8 @@ ToneSpline::ToneSpline(const std::array<Vector, 5>& input) {
     for (const Vector& p : input)
         pts.emplace_back(p[0], p[1]);
     std::stable_sort(pts.begin(), pts.end(), [](auto& l, auto& r) { return l.first < r.first; });
-    pts.erase(std::unique(pts.begin(), pts.end(), [](auto& l, auto& r) { return l.first == r.first; }), pts.end());
+    pts.erase(std::unique(pts.begin(), pts.end(), [](auto& l, auto& r) { return l.first == r.first; }),
+              pts.end());
     const int n = int(pts.size());
     start.fill(INFINITY);
     if (n < 2) {
@@ -524,9 +550,15 @@ float ToneSpline::operator()(float v) const {
 // ---------------------------------------------------------------------------------------------
 // Makers
 
-KernelPtr makeColorControls(float b, float c, float s) { return std::make_shared<ColorControls>(b, c, s); }
-KernelPtr makeExposure(float ev) { return std::make_shared<Scale>(std::exp2(ev), false); }
-KernelPtr makeVibrance(float amount) { return std::make_shared<Vibrance>(amount); }
+KernelPtr makeColorControls(float b, float c, float s) {
+    return std::make_shared<ColorControls>(b, c, s);
+}
+KernelPtr makeExposure(float ev) {
+    return std::make_shared<Scale>(std::exp2(ev), false);
+}
+KernelPtr makeVibrance(float amount) {
+    return std::make_shared<Vibrance>(amount);
+}
 KernelPtr makeVignette(float intensity, float radius, const Extent& extent) {
     return std::make_shared<Vignette>(intensity, radius, extent);
 }
@@ -546,9 +578,12 @@ KernelPtr makeColorPolynomial(const Vector& r, const Vector& g, const Vector& b,
     return std::make_shared<ColorPolynomial>(r, g, b, a);
 }
 
-KernelPtr makeToneCurve(const std::array<Vector, 5>& points) { return std::make_shared<ToneCurve>(points); }
+KernelPtr makeToneCurve(const std::array<Vector, 5>& points) {
+    return std::make_shared<ToneCurve>(points);
+}
 
-KernelPtr makeColorMatrix(const Vector& r, const Vector& g, const Vector& b, const Vector& a, const Vector& bias) {
+KernelPtr makeColorMatrix(const Vector& r, const Vector& g, const Vector& b, const Vector& a,
+                          const Vector& bias) {
     const Vector* rows[4] = {&r, &g, &b, &a};
     float m[4][5];
     for (int i = 0; i < 4; ++i) {
@@ -556,9 +591,10 @@ KernelPtr makeColorMatrix(const Vector& r, const Vector& g, const Vector& b, con
             m[i][j] = float((*rows[i])[j]);
         m[i][4] = float(bias[i]);
     }
-    const bool identityColour = m[0][0] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[0][3] == 0 && m[0][4] == 0 &&
-                                m[1][0] == 0 && m[1][1] == 1 && m[1][2] == 0 && m[1][3] == 0 && m[1][4] == 0 &&
-                                m[2][0] == 0 && m[2][1] == 0 && m[2][2] == 1 && m[2][3] == 0 && m[2][4] == 0;
+    const bool identityColour = m[0][0] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[0][3] == 0 &&
+                                m[0][4] == 0 && m[1][0] == 0 && m[1][1] == 1 && m[1][2] == 0 &&
+                                m[1][3] == 0 && m[1][4] == 0 && m[2][0] == 0 && m[2][1] == 0 &&
+                                m[2][2] == 1 && m[2][3] == 0 && m[2][4] == 0;
     const bool alphaOnly = m[3][0] == 0 && m[3][1] == 0 && m[3][2] == 0 && m[3][4] == 0;
     if (identityColour && alphaOnly) return std::make_shared<Scale>(std::max(m[3][3], 0.0f), true);
     return std::make_shared<ColorMatrix>(m);
@@ -574,15 +610,24 @@ KernelPtr makeAffineColor(const std::array<std::array<float, 4>, 3>& rows) {
 
 KernelPtr makeBlend(BlendMode mode) {
     switch (mode) {
-    case BlendMode::SourceOver: return std::make_shared<SourceOver>();
-    case BlendMode::Screen: return std::make_shared<SeparableBlend<ScreenB>>();
-    case BlendMode::Overlay: return std::make_shared<SeparableBlend<OverlayB>>();
-    case BlendMode::Lighten: return std::make_shared<SeparableBlend<LightenB>>();
-    case BlendMode::Luminosity: return std::make_shared<NonSeparableBlend<true>>();
-    case BlendMode::Color: return std::make_shared<NonSeparableBlend<false>>();
-    case BlendMode::Multiply: return std::make_shared<SeparableBlend<MultiplyB>>();
-    case BlendMode::Divide: return std::make_shared<SeparableBlend<DivideB>>();
-    case BlendMode::SoftLight: return std::make_shared<SeparableBlend<SoftLightB>>();
+    case BlendMode::SourceOver:
+        return std::make_shared<SourceOver>();
+    case BlendMode::Screen:
+        return std::make_shared<SeparableBlend<ScreenB>>();
+    case BlendMode::Overlay:
+        return std::make_shared<SeparableBlend<OverlayB>>();
+    case BlendMode::Lighten:
+        return std::make_shared<SeparableBlend<LightenB>>();
+    case BlendMode::Luminosity:
+        return std::make_shared<NonSeparableBlend<true>>();
+    case BlendMode::Color:
+        return std::make_shared<NonSeparableBlend<false>>();
+    case BlendMode::Multiply:
+        return std::make_shared<SeparableBlend<MultiplyB>>();
+    case BlendMode::Divide:
+        return std::make_shared<SeparableBlend<DivideB>>();
+    case BlendMode::SoftLight:
+        return std::make_shared<SeparableBlend<SoftLightB>>();
     }
     return std::make_shared<SourceOver>();
 }

@@ -18,9 +18,11 @@ KernelPtr makeExposure(float ev);
 KernelPtr makeVibrance(float amount);
 KernelPtr makeVignette(float intensity, float radius, const Extent& extent);
 KernelPtr makeHueAdjust(float angle);
-KernelPtr makeColorPolynomial(const Vector& red, const Vector& green, const Vector& blue, const Vector& alpha);
+KernelPtr makeColorPolynomial(const Vector& red, const Vector& green, const Vector& blue,
+                              const Vector& alpha);
 KernelPtr makeToneCurve(const std::array<Vector, 5>& points);
-KernelPtr makeColorMatrix(const Vector& r, const Vector& g, const Vector& b, const Vector& a, const Vector& bias);
+KernelPtr makeColorMatrix(const Vector& r, const Vector& g, const Vector& b, const Vector& a,
+                          const Vector& bias);
 KernelPtr makeHighlightShadow(float highlight, float shadow);
 // rgb' = M · (r, g, b, 1) with M given as three rows of four; alpha unchanged.
 KernelPtr makeAffineColor(const std::array<std::array<float, 4>, 3>& rows);
@@ -39,7 +41,7 @@ public:
     // Pieces: [-inf, x0), [x0, x1), ..., [x(n-1), +inf); y = y_i + d (s_i + d (c2_i + d c3_i)).
     static constexpr int kMaxPieces = 6;
     int pieces = 1;
-    std::array<float, kMaxPieces> start{}; // x where piece i begins (piece 0: -inf, unused)
+    std::array<float, kMaxPieces> start{};  // x where piece i begins (piece 0: -inf, unused)
     std::array<float, kMaxPieces> origin{}; // x the piece's polynomial is centred on
     std::array<float, kMaxPieces> y{};
     std::array<float, kMaxPieces> s{};

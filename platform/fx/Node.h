@@ -33,7 +33,10 @@ class FloatSource final : public PixelSource {
 public:
     explicit FloatSource(const FloatImage* image, std::shared_ptr<const FloatImage> owner = nullptr,
                          int originX = 0, int originY = 0)
-        : m_image(image), m_owner(std::move(owner)), m_originX(originX), m_originY(originY) {}
+        : m_image(image)
+        , m_owner(std::move(owner))
+        , m_originX(originX)
+        , m_originY(originY) {}
     void load(Block& block) const override;
     int bytesPerPixel() const override { return 16; }
 

@@ -16,7 +16,12 @@ struct AffineTransform {
 
     constexpr AffineTransform() = default;
     constexpr AffineTransform(double a, double b, double c, double d, double tx, double ty)
-        : a(a), b(b), c(c), d(d), tx(tx), ty(ty) {}
+        : a(a)
+        , b(b)
+        , c(c)
+        , d(d)
+        , tx(tx)
+        , ty(ty) {}
 
     static constexpr AffineTransform identity() { return {}; }
     static constexpr AffineTransform translation(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
@@ -29,14 +34,19 @@ struct AffineTransform {
 
     // this first, then `next`.
     constexpr AffineTransform concatenating(const AffineTransform& next) const {
-        return {a * next.a + b * next.c,   a * next.b + b * next.d,
-                c * next.a + d * next.c,   c * next.b + d * next.d,
-                tx * next.a + ty * next.c + next.tx, tx * next.b + ty * next.d + next.ty};
+        return {a * next.a + b * next.c,
+                a * next.b + b * next.d,
+                c * next.a + d * next.c,
+                c * next.b + d * next.d,
+                tx * next.a + ty * next.c + next.tx,
+                tx * next.b + ty * next.d + next.ty};
     }
     constexpr AffineTransform translatedBy(double x, double y) const {
         return translation(x, y).concatenating(*this);
     }
-    constexpr AffineTransform scaledBy(double sx, double sy) const { return scale(sx, sy).concatenating(*this); }
+    constexpr AffineTransform scaledBy(double sx, double sy) const {
+        return scale(sx, sy).concatenating(*this);
+    }
     AffineTransform rotatedBy(double angle) const { return rotation(angle).concatenating(*this); }
 
     constexpr double determinant() const { return a * d - b * c; }

@@ -17,8 +17,8 @@ namespace {
 struct Pass {
     int radius = 0;
     bool box = true;
-    uint32_t boxWeight = 0;             // round(65536 / (2r + 1))
-    std::vector<uint32_t> kernel;       // 2r + 1 weights summing to 65536 (exact kernel)
+    uint32_t boxWeight = 0;       // round(65536 / (2r + 1))
+    std::vector<uint32_t> kernel; // 2r + 1 weights summing to 65536 (exact kernel)
 };
 
 std::vector<Pass> makePasses(double sigma) {
@@ -30,10 +30,12 @@ std::vector<Pass> makePasses(double sigma) {
         p.radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
         std::vector<double> w(2 * p.radius + 1);
         double total = 0;
-        for (int i = -p.radius; i <= p.radius; ++i) total += w[i + p.radius] = std::exp(-i * i / (2 * sigma * sigma));
+        for (int i = -p.radius; i <= p.radius; ++i)
+            total += w[i + p.radius] = std::exp(-i * i / (2 * sigma * sigma));
         p.kernel.resize(w.size());
         uint32_t sum = 0;
-        for (size_t i = 0; i < w.size(); ++i) sum += p.kernel[i] = static_cast<uint32_t>(std::lround(w[i] / total * 65536));
+        for (size_t i = 0; i < w.size(); ++i)
+            sum += p.kernel[i] = static_cast<uint32_t>(std::lround(w[i] / total * 65536));
         p.kernel[p.radius] += 65536 - sum; // the weights sum to exactly one
         passes.push_back(std::move(p));
         return passes;
@@ -44,7 +46,8 @@ std::vector<Pass> makePasses(double sigma) {
     int wl = static_cast<int>(std::floor(ideal));
     if (wl % 2 == 0) --wl;
     int wu = wl + 2;
-    int m = static_cast<int>(std::lround((12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4.0 * wl - 4)));
+    int m = static_cast<int>(
+        std::lround((12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4.0 * wl - 4)));
     for (int i = 0; i < n; ++i) {
         Pass p;
         int width = i < m ? wl : wu;
@@ -57,7 +60,8 @@ std::vector<Pass> makePasses(double sigma) {
 
 int maxRadius(const std::vector<Pass>& passes) {
     int r = 0;
-    for (const Pass& p : passes) r = std::max(r, p.radius);
+    for (const Pass& p : passes)
+        r = std::max(r, p.radius);
     return r;
 }
 
@@ -66,9 +70,9 @@ int maxRadius(const std::vector<Pass>& passes) {
 // Output goes to dst with the same layout. Inner loop runs over j, which is contiguous, so the
 // compiler vectorises it.
 // Built for AVX2 too where the processor has it (32-bit multiplies in 8 lanes).
-__attribute__((target_clones("avx2", "default")))
-void runPass(const Pass& p, const uint8_t* src, uint8_t* dst, int count, int pad, int step, int lines,
-             uint32_t* sums) {
+__attribute__((target_clones("avx2", "default"))) void runPass(const Pass& p, const uint8_t* src,
+                                                               uint8_t* dst, int count, int pad, int step,
+                                                               int lines, uint32_t* sums) {
     const int r = p.radius;
     const uint8_t* s = src + static_cast<size_t>(pad) * step;
     uint8_t* d = dst + static_cast<size_t>(pad) * step;
@@ -77,7 +81,8 @@ void runPass(const Pass& p, const uint8_t* src, uint8_t* dst, int count, int pad
         std::fill(sums, sums + lines, 0u);
         for (int i = -r - 1; i < r; ++i) {
             const uint8_t* row = s + static_cast<ptrdiff_t>(i) * step;
-            for (int j = 0; j < lines; ++j) sums[j] += row[j];
+            for (int j = 0; j < lines; ++j)
+                sums[j] += row[j];
         }
         for (int i = 0; i < count; ++i) {
             const uint8_t* add = s + static_cast<ptrdiff_t>(i + r) * step;
@@ -96,10 +101,12 @@ void runPass(const Pass& p, const uint8_t* src, uint8_t* dst, int count, int pad
         for (int k = -r; k <= r; ++k) {
             const uint8_t* row = s + static_cast<ptrdiff_t>(i + k) * step;
             const uint32_t w = p.kernel[k + r];
-            for (int j = 0; j < lines; ++j) sums[j] += row[j] * w;
+            for (int j = 0; j < lines; ++j)
+                sums[j] += row[j] * w;
         }
         uint8_t* out = d + static_cast<ptrdiff_t>(i) * step;
-        for (int j = 0; j < lines; ++j) out[j] = static_cast<uint8_t>((sums[j] + 32768) >> 16);
+        for (int j = 0; j < lines; ++j)
+            out[j] = static_cast<uint8_t>((sums[j] + 32768) >> 16);
     }
 }
 
@@ -123,9 +130,11 @@ void blurRows(uint8_t* data, int width, int height, int stride, int bpp, const s
                 const uint8_t* row = data + size_t(y0 + r) * stride;
                 uint8_t* dst = a.data() + size_t(pad) * step + r * bpp;
                 if (bpp == 4) {
-                    for (int x = 0; x < width; ++x) std::memcpy(dst + size_t(x) * step, row + size_t(x) * 4, 4);
+                    for (int x = 0; x < width; ++x)
+                        std::memcpy(dst + size_t(x) * step, row + size_t(x) * 4, 4);
                 } else {
-                    for (int x = 0; x < width; ++x) dst[size_t(x) * step] = row[x];
+                    for (int x = 0; x < width; ++x)
+                        dst[size_t(x) * step] = row[x];
                 }
             }
             uint8_t* src = a.data();
@@ -138,9 +147,11 @@ void blurRows(uint8_t* data, int width, int height, int stride, int bpp, const s
                 uint8_t* row = data + size_t(y0 + r) * stride;
                 const uint8_t* from = src + size_t(pad) * step + r * bpp;
                 if (bpp == 4) {
-                    for (int x = 0; x < width; ++x) std::memcpy(row + size_t(x) * 4, from + size_t(x) * step, 4);
+                    for (int x = 0; x < width; ++x)
+                        std::memcpy(row + size_t(x) * 4, from + size_t(x) * step, 4);
                 } else {
-                    for (int x = 0; x < width; ++x) row[x] = from[size_t(x) * step];
+                    for (int x = 0; x < width; ++x)
+                        row[x] = from[size_t(x) * step];
                 }
             }
             // Passes write only between the pads, which therefore stay zero for the next group; a
@@ -165,7 +176,8 @@ void blurColumns(uint8_t* data, int width, int height, int stride, int bpp, cons
             std::fill(a.begin(), a.end(), 0);
             std::fill(b.begin(), b.end(), 0);
             for (int y = 0; y < height; ++y)
-                std::memcpy(&a[(pad + y) * static_cast<size_t>(strip)], data + static_cast<size_t>(y) * stride + x0, n);
+                std::memcpy(&a[(pad + y) * static_cast<size_t>(strip)],
+                            data + static_cast<size_t>(y) * stride + x0, n);
             uint8_t* src = a.data();
             uint8_t* dst = b.data();
             for (const Pass& p : passes) {
@@ -173,7 +185,8 @@ void blurColumns(uint8_t* data, int width, int height, int stride, int bpp, cons
                 std::swap(src, dst);
             }
             for (int y = 0; y < height; ++y)
-                std::memcpy(data + static_cast<size_t>(y) * stride + x0, &src[(pad + y) * static_cast<size_t>(strip)], n);
+                std::memcpy(data + static_cast<size_t>(y) * stride + x0,
+                            &src[(pad + y) * static_cast<size_t>(strip)], n);
         }
     });
 }
@@ -191,7 +204,8 @@ void gaussianBlur(uint8_t* data, int width, int height, int stride, PixelLayout 
 }
 
 void gaussianBlur(Image& image, double sigma) {
-    gaussianBlur(image.data(), image.pixelWidth(), image.pixelHeight(), image.stride(), PixelLayout::ARGB32, sigma);
+    gaussianBlur(image.data(), image.pixelWidth(), image.pixelHeight(), image.stride(), PixelLayout::ARGB32,
+                 sigma);
     image.markDirty();
 }
 

@@ -13,7 +13,9 @@ int hexDigit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-int toByte(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+int toByte(double v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
 } // namespace
 
 std::optional<Color> Color::fromHex(std::string_view text) {
@@ -36,12 +38,18 @@ Color Color::fromHSB(double hue, double saturation, double brightness, double al
     double f = sector - std::floor(sector);
     double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (i) {
-    case 0: return {v, t, p, alpha};
-    case 1: return {q, v, p, alpha};
-    case 2: return {p, v, t, alpha};
-    case 3: return {p, q, v, alpha};
-    case 4: return {t, p, v, alpha};
-    default: return {v, p, q, alpha};
+    case 0:
+        return {v, t, p, alpha};
+    case 1:
+        return {q, v, p, alpha};
+    case 2:
+        return {p, v, t, alpha};
+    case 3:
+        return {p, q, v, alpha};
+    case 4:
+        return {t, p, v, alpha};
+    default:
+        return {v, p, q, alpha};
     }
 }
 
@@ -54,9 +62,12 @@ HSB Color::hsb() const {
     r.saturation = mx > 0 ? delta / mx : 0;
     if (delta > 0) {
         double h;
-        if (mx == red) h = (green - blue) / delta;
-        else if (mx == green) h = 2 + (blue - red) / delta;
-        else h = 4 + (red - green) / delta;
+        if (mx == red)
+            h = (green - blue) / delta;
+        else if (mx == green)
+            h = 2 + (blue - red) / delta;
+        else
+            h = 4 + (red - green) / delta;
         h /= 6;
         if (h < 0) h += 1;
         r.hue = h;
@@ -81,7 +92,8 @@ Color Color::fromPremultipliedARGB(uint32_t p) {
 uint32_t Color::premultipliedARGB() const {
     double a = std::clamp(alpha, 0.0, 1.0);
     auto ch = [&](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
-    return (static_cast<uint32_t>(std::lround(a * 255)) << 24) | (ch(red) << 16) | (ch(green) << 8) | ch(blue);
+    return (static_cast<uint32_t>(std::lround(a * 255)) << 24) | (ch(red) << 16) | (ch(green) << 8) |
+           ch(blue);
 }
 
 bool Color::isClose(const Color& o, double tol) const {

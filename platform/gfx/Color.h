@@ -24,7 +24,10 @@ struct Color {
 
     constexpr Color() = default;
     constexpr Color(double red, double green, double blue, double alpha = 1)
-        : red(red), green(green), blue(blue), alpha(alpha) {}
+        : red(red)
+        , green(green)
+        , blue(blue)
+        , alpha(alpha) {}
     static constexpr Color white(double w = 1, double alpha = 1) { return {w, w, w, alpha}; }
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
@@ -35,7 +38,9 @@ struct Color {
     // "RRGGBB" with or without a leading "#", any case; anything else gives nothing.
     static std::optional<Color> fromHex(std::string_view text);
     static Color fromHSB(double hue, double saturation, double brightness, double alpha = 1);
-    static Color fromHSB(const HSB& hsb) { return fromHSB(hsb.hue, hsb.saturation, hsb.brightness, hsb.alpha); }
+    static Color fromHSB(const HSB& hsb) {
+        return fromHSB(hsb.hue, hsb.saturation, hsb.brightness, hsb.alpha);
+    }
     // From a premultiplied ARGB32 pixel (alpha in the top byte) as image surfaces hold them.
     static Color fromPremultipliedARGB(uint32_t pixel);
 

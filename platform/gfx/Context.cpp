@@ -12,33 +12,60 @@ namespace gfx {
 
 int cairoOperator(BlendMode mode) {
     switch (mode) {
-    case BlendMode::Normal: return CAIRO_OPERATOR_OVER;
-    case BlendMode::Multiply: return CAIRO_OPERATOR_MULTIPLY;
-    case BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
-    case BlendMode::Overlay: return CAIRO_OPERATOR_OVERLAY;
-    case BlendMode::Darken: return CAIRO_OPERATOR_DARKEN;
-    case BlendMode::Lighten: return CAIRO_OPERATOR_LIGHTEN;
-    case BlendMode::ColorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
-    case BlendMode::ColorBurn: return CAIRO_OPERATOR_COLOR_BURN;
-    case BlendMode::SoftLight: return CAIRO_OPERATOR_SOFT_LIGHT;
-    case BlendMode::HardLight: return CAIRO_OPERATOR_HARD_LIGHT;
-    case BlendMode::Difference: return CAIRO_OPERATOR_DIFFERENCE;
-    case BlendMode::Exclusion: return CAIRO_OPERATOR_EXCLUSION;
-    case BlendMode::Hue: return CAIRO_OPERATOR_HSL_HUE;
-    case BlendMode::Saturation: return CAIRO_OPERATOR_HSL_SATURATION;
-    case BlendMode::Color: return CAIRO_OPERATOR_HSL_COLOR;
-    case BlendMode::Luminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
-    case BlendMode::Clear: return CAIRO_OPERATOR_CLEAR;
-    case BlendMode::Copy: return CAIRO_OPERATOR_SOURCE;
-    case BlendMode::SourceIn: return CAIRO_OPERATOR_IN;
-    case BlendMode::SourceOut: return CAIRO_OPERATOR_OUT;
-    case BlendMode::SourceAtop: return CAIRO_OPERATOR_ATOP;
-    case BlendMode::DestinationOver: return CAIRO_OPERATOR_DEST_OVER;
-    case BlendMode::DestinationIn: return CAIRO_OPERATOR_DEST_IN;
-    case BlendMode::DestinationOut: return CAIRO_OPERATOR_DEST_OUT;
-    case BlendMode::DestinationAtop: return CAIRO_OPERATOR_DEST_ATOP;
-    case BlendMode::XOR: return CAIRO_OPERATOR_XOR;
-    case BlendMode::PlusLighter: return CAIRO_OPERATOR_ADD;
+    case BlendMode::Normal:
+        return CAIRO_OPERATOR_OVER;
+    case BlendMode::Multiply:
+        return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::Screen:
+        return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::Overlay:
+        return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::Darken:
+        return CAIRO_OPERATOR_DARKEN;
+    case BlendMode::Lighten:
+        return CAIRO_OPERATOR_LIGHTEN;
+    case BlendMode::ColorDodge:
+        return CAIRO_OPERATOR_COLOR_DODGE;
+    case BlendMode::ColorBurn:
+        return CAIRO_OPERATOR_COLOR_BURN;
+    case BlendMode::SoftLight:
+        return CAIRO_OPERATOR_SOFT_LIGHT;
+    case BlendMode::HardLight:
+        return CAIRO_OPERATOR_HARD_LIGHT;
+    case BlendMode::Difference:
+        return CAIRO_OPERATOR_DIFFERENCE;
+    case BlendMode::Exclusion:
+        return CAIRO_OPERATOR_EXCLUSION;
+    case BlendMode::Hue:
+        return CAIRO_OPERATOR_HSL_HUE;
+    case BlendMode::Saturation:
+        return CAIRO_OPERATOR_HSL_SATURATION;
+    case BlendMode::Color:
+        return CAIRO_OPERATOR_HSL_COLOR;
+    case BlendMode::Luminosity:
+        return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    case BlendMode::Clear:
+        return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::Copy:
+        return CAIRO_OPERATOR_SOURCE;
+    case BlendMode::SourceIn:
+        return CAIRO_OPERATOR_IN;
+    case BlendMode::SourceOut:
+        return CAIRO_OPERATOR_OUT;
+    case BlendMode::SourceAtop:
+        return CAIRO_OPERATOR_ATOP;
+    case BlendMode::DestinationOver:
+        return CAIRO_OPERATOR_DEST_OVER;
+    case BlendMode::DestinationIn:
+        return CAIRO_OPERATOR_DEST_IN;
+    case BlendMode::DestinationOut:
+        return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::DestinationAtop:
+        return CAIRO_OPERATOR_DEST_ATOP;
+    case BlendMode::XOR:
+        return CAIRO_OPERATOR_XOR;
+    case BlendMode::PlusLighter:
+        return CAIRO_OPERATOR_ADD;
     }
     return CAIRO_OPERATOR_OVER;
 }
@@ -58,7 +85,8 @@ Path ellipsePath(const Rect& r) {
 } // namespace
 
 core::Result<std::unique_ptr<Context>> Context::create(Size size, double scale, Opaque opaque) {
-    if (!(scale > 0) || !std::isfinite(scale)) return core::platformError(1, "Context scale must be positive");
+    if (!(scale > 0) || !std::isfinite(scale))
+        return core::platformError(1, "Context scale must be positive");
     if (!(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width) || !std::isfinite(size.height))
         return core::platformError(1, "Context size must be positive");
     double pw = std::ceil(size.width * scale - 1e-9), ph = std::ceil(size.height * scale - 1e-9);
@@ -83,9 +111,15 @@ std::unique_ptr<Context> Context::forImage(const ImagePtr& target) {
 }
 
 Context::Context(ImagePtr target, cairo_t* cr, Size size, double scale, bool opaque)
-    : m_target(std::move(target)), m_cr(cr), m_size(size), m_scale(scale), m_opaque(opaque) {}
+    : m_target(std::move(target))
+    , m_cr(cr)
+    , m_size(size)
+    , m_scale(scale)
+    , m_opaque(opaque) {}
 
-Context::~Context() { cairo_destroy(m_cr); }
+Context::~Context() {
+    cairo_destroy(m_cr);
+}
 
 core::Result<ImagePtr> Context::makeImage() const {
     cairo_surface_flush(m_target->surface());
@@ -96,7 +130,8 @@ core::Result<ImagePtr> Context::makeImage() const {
         ImagePtr img = *copy;
         for (int y = 0; y < img->pixelHeight(); ++y) {
             uint32_t* r = img->row(y);
-            for (int x = 0; x < img->pixelWidth(); ++x) r[x] |= 0xff000000u;
+            for (int x = 0; x < img->pixelWidth(); ++x)
+                r[x] |= 0xff000000u;
         }
         img->markDirty();
     }
@@ -115,9 +150,15 @@ void Context::restore() {
     m_saved.pop_back();
 }
 
-void Context::setFillColor(const Color& c) { m_state.fill = c; }
-void Context::setStrokeColor(const Color& c) { m_state.stroke = c; }
-void Context::setLineWidth(double w) { cairo_set_line_width(m_cr, std::max(0.0, w)); }
+void Context::setFillColor(const Color& c) {
+    m_state.fill = c;
+}
+void Context::setStrokeColor(const Color& c) {
+    m_state.stroke = c;
+}
+void Context::setLineWidth(double w) {
+    cairo_set_line_width(m_cr, std::max(0.0, w));
+}
 
 void Context::setLineCap(LineCap cap) {
     cairo_set_line_cap(m_cr, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
@@ -131,7 +172,9 @@ void Context::setLineJoin(LineJoin join) {
                                                         : CAIRO_LINE_JOIN_MITER);
 }
 
-void Context::setMiterLimit(double limit) { cairo_set_miter_limit(m_cr, limit); }
+void Context::setMiterLimit(double limit) {
+    cairo_set_miter_limit(m_cr, limit);
+}
 
 void Context::setLineDash(double phase, const std::vector<double>& lengths) {
     // Cairo rejects negative lengths and an all-zero pattern; both mean "no dash".
@@ -148,7 +191,9 @@ void Context::setLineDash(double phase, const std::vector<double>& lengths) {
     cairo_set_dash(m_cr, lengths.data(), static_cast<int>(lengths.size()), phase);
 }
 
-void Context::setAlpha(double alpha) { m_state.alpha = std::clamp(alpha, 0.0, 1.0); }
+void Context::setAlpha(double alpha) {
+    m_state.alpha = std::clamp(alpha, 0.0, 1.0);
+}
 
 void Context::setBlendMode(BlendMode mode) {
     m_state.blend = mode;
@@ -159,9 +204,15 @@ void Context::setShouldAntialias(bool antialias) {
     cairo_set_antialias(m_cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
-void Context::translate(double tx, double ty) { cairo_translate(m_cr, tx, ty); }
-void Context::scaleBy(double sx, double sy) { cairo_scale(m_cr, sx, sy); }
-void Context::rotate(double angle) { cairo_rotate(m_cr, angle); }
+void Context::translate(double tx, double ty) {
+    cairo_translate(m_cr, tx, ty);
+}
+void Context::scaleBy(double sx, double sy) {
+    cairo_scale(m_cr, sx, sy);
+}
+void Context::rotate(double angle) {
+    cairo_rotate(m_cr, angle);
+}
 
 void Context::concat(const AffineTransform& t) {
     cairo_matrix_t m;
@@ -176,12 +227,18 @@ AffineTransform Context::ctm() const {
         .concatenating(AffineTransform::scale(1 / m_scale, 1 / m_scale));
 }
 
-void Context::beginPath() { cairo_new_path(m_cr); }
-void Context::moveTo(Point p) { cairo_move_to(m_cr, p.x, p.y); }
+void Context::beginPath() {
+    cairo_new_path(m_cr);
+}
+void Context::moveTo(Point p) {
+    cairo_move_to(m_cr, p.x, p.y);
+}
 
 void Context::lineTo(Point p) {
-    if (cairo_has_current_point(m_cr)) cairo_line_to(m_cr, p.x, p.y);
-    else cairo_move_to(m_cr, p.x, p.y);
+    if (cairo_has_current_point(m_cr))
+        cairo_line_to(m_cr, p.x, p.y);
+    else
+        cairo_move_to(m_cr, p.x, p.y);
 }
 
 void Context::curveTo(Point c1, Point c2, Point end) {
@@ -198,9 +255,13 @@ void Context::quadCurveTo(Point control, Point end) {
     cairo_curve_to(m_cr, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
 }
 
-void Context::closePath() { cairo_close_path(m_cr); }
+void Context::closePath() {
+    cairo_close_path(m_cr);
+}
 
-void Context::addRect(const Rect& r) { rectPath(r).appendTo(m_cr); }
+void Context::addRect(const Rect& r) {
+    rectPath(r).appendTo(m_cr);
+}
 
 void Context::addRoundedRect(const Rect& r, const CornerRadii& radii) {
     Path p;
@@ -208,7 +269,9 @@ void Context::addRoundedRect(const Rect& r, const CornerRadii& radii) {
     p.appendTo(m_cr);
 }
 
-void Context::addEllipse(const Rect& r) { ellipsePath(r).appendTo(m_cr); }
+void Context::addEllipse(const Rect& r) {
+    ellipsePath(r).appendTo(m_cr);
+}
 
 void Context::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) {
     Path p;
@@ -222,7 +285,9 @@ void Context::addArc(Point center, double radius, double startAngle, double endA
     p.appendTo(m_cr, open ? 1 : 0);
 }
 
-void Context::addPath(const Path& path) { path.appendTo(m_cr); }
+void Context::addPath(const Path& path) {
+    path.appendTo(m_cr);
+}
 
 void Context::applyFillSource() {
     const Color& c = m_state.fill;
@@ -259,11 +324,26 @@ void Context::replacePath(const Path& path) {
     path.appendTo(m_cr);
 }
 
-void Context::fillRect(const Rect& r) { replacePath(rectPath(r)); fillPath(); }
-void Context::strokeRect(const Rect& r) { replacePath(rectPath(r)); strokePath(); }
-void Context::fillEllipse(const Rect& r) { replacePath(ellipsePath(r)); fillPath(); }
-void Context::strokeEllipse(const Rect& r) { replacePath(ellipsePath(r)); strokePath(); }
-void Context::clipToRect(const Rect& r) { replacePath(rectPath(r)); cairo_clip(m_cr); }
+void Context::fillRect(const Rect& r) {
+    replacePath(rectPath(r));
+    fillPath();
+}
+void Context::strokeRect(const Rect& r) {
+    replacePath(rectPath(r));
+    strokePath();
+}
+void Context::fillEllipse(const Rect& r) {
+    replacePath(ellipsePath(r));
+    fillPath();
+}
+void Context::strokeEllipse(const Rect& r) {
+    replacePath(ellipsePath(r));
+    strokePath();
+}
+void Context::clipToRect(const Rect& r) {
+    replacePath(rectPath(r));
+    cairo_clip(m_cr);
+}
 
 void Context::clearRect(const Rect& r) {
     cairo_save(m_cr);
@@ -280,8 +360,10 @@ Rect Context::clipBoundingBox() const {
 }
 
 void Context::paintSource() {
-    if (m_state.alpha >= 1) cairo_paint(m_cr);
-    else cairo_paint_with_alpha(m_cr, m_state.alpha);
+    if (m_state.alpha >= 1)
+        cairo_paint(m_cr);
+    else
+        cairo_paint_with_alpha(m_cr, m_state.alpha);
 }
 
 void Context::fillClip() {
@@ -344,7 +426,8 @@ void Context::drawLinearGradient(const Gradient& g, Point start, Point end, Grad
 void Context::drawRadialGradient(const Gradient& g, Point c0, double r0, Point c1, double r1,
                                  GradientExtend extend) {
     if (g.stops().empty()) return;
-    cairo_pattern_t* p = cairo_pattern_create_radial(c0.x, c0.y, std::max(0.0, r0), c1.x, c1.y, std::max(0.0, r1));
+    cairo_pattern_t* p =
+        cairo_pattern_create_radial(c0.x, c0.y, std::max(0.0, r0), c1.x, c1.y, std::max(0.0, r1));
     addStops(p, g);
     cairo_pattern_set_extend(p, extend == GradientExtend::None ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
     // One-sided extension: outside the start circle only (AfterEnd) or inside the end circle only
@@ -372,14 +455,50 @@ cairo_matrix_t orientationMatrix(const Image& image, const Rect& r) {
     // (u, v) -> stored (sx, sy) as an affine in unit space, then scaled by (w, h).
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0; // sx = a u + c v + e, sy = b u + d v + f
     switch (image.orientation()) {
-    case ImageOrientation::Up: break;
-    case ImageOrientation::Down: a = -1; d = -1; e = 1; f = 1; break;
-    case ImageOrientation::Left: a = 0; b = 1; c = -1; d = 0; e = 1; break;          // shown turned anticlockwise
-    case ImageOrientation::Right: a = 0; b = -1; c = 1; d = 0; f = 1; break;         // shown turned clockwise
-    case ImageOrientation::UpMirrored: a = -1; e = 1; break;
-    case ImageOrientation::DownMirrored: d = -1; f = 1; break;
-    case ImageOrientation::LeftMirrored: a = 0; b = 1; c = 1; d = 0; break;                // transposed
-    case ImageOrientation::RightMirrored: a = 0; b = -1; c = -1; d = 0; e = 1; f = 1; break; // anti-transposed
+    case ImageOrientation::Up:
+        break;
+    case ImageOrientation::Down:
+        a = -1;
+        d = -1;
+        e = 1;
+        f = 1;
+        break;
+    case ImageOrientation::Left:
+        a = 0;
+        b = 1;
+        c = -1;
+        d = 0;
+        e = 1;
+        break; // shown turned anticlockwise
+    case ImageOrientation::Right:
+        a = 0;
+        b = -1;
+        c = 1;
+        d = 0;
+        f = 1;
+        break; // shown turned clockwise
+    case ImageOrientation::UpMirrored:
+        a = -1;
+        e = 1;
+        break;
+    case ImageOrientation::DownMirrored:
+        d = -1;
+        f = 1;
+        break;
+    case ImageOrientation::LeftMirrored:
+        a = 0;
+        b = 1;
+        c = 1;
+        d = 0;
+        break; // transposed
+    case ImageOrientation::RightMirrored:
+        a = 0;
+        b = -1;
+        c = -1;
+        d = 0;
+        e = 1;
+        f = 1;
+        break; // anti-transposed
     }
     // user (x, y) -> unit (u, v) = ((x - rx) / rw, (y - ry) / rh) -> stored pixels.
     cairo_matrix_t toUnit, unitToStored, m;
@@ -399,10 +518,18 @@ void Context::drawImage(const Image& image, const Rect& rect) {
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_filter_t filter = CAIRO_FILTER_GOOD;
     switch (m_state.interpolation) {
-    case InterpolationQuality::None: filter = CAIRO_FILTER_NEAREST; break;
-    case InterpolationQuality::Low: filter = CAIRO_FILTER_BILINEAR; break;
-    case InterpolationQuality::Default: filter = CAIRO_FILTER_GOOD; break;
-    case InterpolationQuality::High: filter = CAIRO_FILTER_BEST; break;
+    case InterpolationQuality::None:
+        filter = CAIRO_FILTER_NEAREST;
+        break;
+    case InterpolationQuality::Low:
+        filter = CAIRO_FILTER_BILINEAR;
+        break;
+    case InterpolationQuality::Default:
+        filter = CAIRO_FILTER_GOOD;
+        break;
+    case InterpolationQuality::High:
+        filter = CAIRO_FILTER_BEST;
+        break;
     }
     cairo_pattern_set_filter(p, filter);
     paintPattern(p, [&] {

@@ -113,8 +113,8 @@ public:
     // Paints the gradient within the current clip; the current path is left as it was.
     void drawLinearGradient(const Gradient& gradient, Point start, Point end,
                             GradientExtend extend = GradientExtend::Both);
-    void drawRadialGradient(const Gradient& gradient, Point startCenter, double startRadius,
-                            Point endCenter, double endRadius, GradientExtend extend = GradientExtend::Both);
+    void drawRadialGradient(const Gradient& gradient, Point startCenter, double startRadius, Point endCenter,
+                            double endRadius, GradientExtend extend = GradientExtend::Both);
     // Draws the image upright (its orientation applied) stretched into the rectangle.
     void drawImage(const Image& image, const Rect& rect);
     // Fills the clip with the fill colour.

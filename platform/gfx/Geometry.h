@@ -14,15 +14,25 @@ struct Point {
     double y = 0;
 
     constexpr Point() = default;
-    constexpr Point(double x, double y) : x(x), y(y) {}
+    constexpr Point(double x, double y)
+        : x(x)
+        , y(y) {}
 
     constexpr Point operator+(Point o) const { return {x + o.x, y + o.y}; }
     constexpr Point operator-(Point o) const { return {x - o.x, y - o.y}; }
     constexpr Point operator*(double s) const { return {x * s, y * s}; }
     constexpr Point operator/(double s) const { return {x / s, y / s}; }
     constexpr Point operator-() const { return {-x, -y}; }
-    Point& operator+=(Point o) { x += o.x; y += o.y; return *this; }
-    Point& operator-=(Point o) { x -= o.x; y -= o.y; return *this; }
+    Point& operator+=(Point o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Point& operator-=(Point o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const Point&) const = default;
 
     double length() const { return std::hypot(x, y); }
@@ -34,7 +44,9 @@ struct Size {
     double height = 0;
 
     constexpr Size() = default;
-    constexpr Size(double width, double height) : width(width), height(height) {}
+    constexpr Size(double width, double height)
+        : width(width)
+        , height(height) {}
 
     constexpr Size operator*(double s) const { return {width * s, height * s}; }
     constexpr Size operator/(double s) const { return {width / s, height / s}; }
@@ -50,7 +62,10 @@ struct EdgeInsets {
 
     constexpr EdgeInsets() = default;
     constexpr EdgeInsets(double top, double left, double bottom, double right)
-        : top(top), left(left), bottom(bottom), right(right) {}
+        : top(top)
+        , left(left)
+        , bottom(bottom)
+        , right(right) {}
     static constexpr EdgeInsets uniform(double v) { return {v, v, v, v}; }
     constexpr bool operator==(const EdgeInsets&) const = default;
     constexpr double horizontal() const { return left + right; }
@@ -62,8 +77,12 @@ struct Rect {
     Size size;
 
     constexpr Rect() = default;
-    constexpr Rect(Point origin, Size size) : origin(origin), size(size) {}
-    constexpr Rect(double x, double y, double width, double height) : origin(x, y), size(width, height) {}
+    constexpr Rect(Point origin, Size size)
+        : origin(origin)
+        , size(size) {}
+    constexpr Rect(double x, double y, double width, double height)
+        : origin(x, y)
+        , size(width, height) {}
     static constexpr Rect fromEdges(double minX, double minY, double maxX, double maxY) {
         return {minX, minY, maxX - minX, maxY - minY};
     }
@@ -90,7 +109,9 @@ struct Rect {
     bool isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
 
     Rect standardized() const { return fromEdges(minX(), minY(), maxX(), maxY()); }
-    Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    Rect offsetBy(double dx, double dy) const {
+        return {origin.x + dx, origin.y + dy, size.width, size.height};
+    }
     // Negative insets grow the rectangle.
     Rect insetBy(double dx, double dy) const {
         Rect r = standardized();
@@ -104,8 +125,8 @@ struct Rect {
     Rect unionWith(const Rect& o) const {
         if (isNull()) return o;
         if (o.isNull()) return *this;
-        return fromEdges(std::min(minX(), o.minX()), std::min(minY(), o.minY()),
-                         std::max(maxX(), o.maxX()), std::max(maxY(), o.maxY()));
+        return fromEdges(std::min(minX(), o.minX()), std::min(minY(), o.minY()), std::max(maxX(), o.maxX()),
+                         std::max(maxY(), o.maxY()));
     }
     // Null when the two do not overlap.
     Rect intersection(const Rect& o) const {
@@ -121,8 +142,8 @@ struct Rect {
         return !isNull() && p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
     }
     bool contains(const Rect& o) const {
-        return !isNull() && !o.isNull() && o.minX() >= minX() && o.maxX() <= maxX() &&
-               o.minY() >= minY() && o.maxY() <= maxY();
+        return !isNull() && !o.isNull() && o.minX() >= minX() && o.maxX() <= maxX() && o.minY() >= minY() &&
+               o.maxY() <= maxY();
     }
     // The smallest rectangle with whole-number edges that contains this one.
     Rect integral() const {

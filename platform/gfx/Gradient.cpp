@@ -14,7 +14,8 @@ Gradient Gradient::evenlySpaced(const std::vector<Color>& colors) {
 Color Gradient::colorAt(double t) const {
     if (m_stops.empty()) return Color::clear();
     std::vector<GradientStop> s = m_stops;
-    std::stable_sort(s.begin(), s.end(), [](const auto& a, const auto& b) { return a.location < b.location; });
+    std::stable_sort(s.begin(), s.end(),
+                     [](const auto& a, const auto& b) { return a.location < b.location; });
     if (t <= s.front().location) return s.front().color;
     if (t >= s.back().location) return s.back().color;
     for (size_t i = 1; i < s.size(); ++i) {

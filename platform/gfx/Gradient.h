@@ -17,7 +17,8 @@ struct GradientStop {
 class Gradient {
 public:
     Gradient() = default;
-    explicit Gradient(std::vector<GradientStop> stops) : m_stops(std::move(stops)) {}
+    explicit Gradient(std::vector<GradientStop> stops)
+        : m_stops(std::move(stops)) {}
     // Colours spaced evenly from 0 to 1.
     static Gradient evenlySpaced(const std::vector<Color>& colors);
 

@@ -8,14 +8,22 @@ namespace gfx {
 
 ImageOrientation orientationFromExif(int exif) {
     switch (exif) {
-    case 3: return ImageOrientation::Down;
-    case 8: return ImageOrientation::Left;
-    case 6: return ImageOrientation::Right;
-    case 2: return ImageOrientation::UpMirrored;
-    case 4: return ImageOrientation::DownMirrored;
-    case 5: return ImageOrientation::LeftMirrored;
-    case 7: return ImageOrientation::RightMirrored;
-    default: return ImageOrientation::Up;
+    case 3:
+        return ImageOrientation::Down;
+    case 8:
+        return ImageOrientation::Left;
+    case 6:
+        return ImageOrientation::Right;
+    case 2:
+        return ImageOrientation::UpMirrored;
+    case 4:
+        return ImageOrientation::DownMirrored;
+    case 5:
+        return ImageOrientation::LeftMirrored;
+    case 7:
+        return ImageOrientation::RightMirrored;
+    default:
+        return ImageOrientation::Up;
     }
 }
 
@@ -32,8 +40,8 @@ core::Result<ImagePtr> Image::create(int w, int h, double scale, ImageOrientatio
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
-        return core::platformError(2, "Out of memory for a " + std::to_string(w) + " x " +
-                                          std::to_string(h) + " image");
+        return core::platformError(2, "Out of memory for a " + std::to_string(w) + " x " + std::to_string(h) +
+                                          " image");
     }
     ImagePtr image(new Image(s, scale, orientation));
     cairo_surface_destroy(s); // the image holds its own reference
@@ -45,14 +53,16 @@ ImagePtr Image::fromSurface(cairo_surface_t* surface, double scale, ImageOrienta
 }
 
 Image::Image(cairo_surface_t* surface, double scale, ImageOrientation orientation)
-    : m_surface(cairo_surface_reference(surface)),
-      m_width(cairo_image_surface_get_width(surface)),
-      m_height(cairo_image_surface_get_height(surface)),
-      m_stride(cairo_image_surface_get_stride(surface)),
-      m_scale(scale),
-      m_orientation(orientation) {}
+    : m_surface(cairo_surface_reference(surface))
+    , m_width(cairo_image_surface_get_width(surface))
+    , m_height(cairo_image_surface_get_height(surface))
+    , m_stride(cairo_image_surface_get_stride(surface))
+    , m_scale(scale)
+    , m_orientation(orientation) {}
 
-Image::~Image() { cairo_surface_destroy(m_surface); }
+Image::~Image() {
+    cairo_surface_destroy(m_surface);
+}
 
 Size Image::size() const {
     Size s(m_width / m_scale, m_height / m_scale);
@@ -69,7 +79,9 @@ const uint8_t* Image::data() const {
     return cairo_image_surface_get_data(m_surface);
 }
 
-void Image::markDirty() { cairo_surface_mark_dirty(m_surface); }
+void Image::markDirty() {
+    cairo_surface_mark_dirty(m_surface);
+}
 
 ImagePtr Image::withScale(double scale) const {
     return fromSurface(m_surface, scale > 0 ? scale : m_scale, m_orientation);
@@ -96,7 +108,8 @@ bool Image::isOpaque() const {
     for (int y = 0; y < m_height; ++y) {
         const uint32_t* r = row(y);
         uint32_t all = 0xff000000u;
-        for (int x = 0; x < m_width; ++x) all &= r[x];
+        for (int x = 0; x < m_width; ++x)
+            all &= r[x];
         if ((all & 0xff000000u) != 0xff000000u) return false;
     }
     return true;

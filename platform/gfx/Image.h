@@ -23,9 +23,9 @@ namespace gfx {
 // The platform's eight orientations, in its numbering.
 enum class ImageOrientation {
     Up = 0,
-    Down = 1,          // shown turned 180 degrees from how it is stored
-    Left = 2,          // shown turned 90 degrees anticlockwise (EXIF 8)
-    Right = 3,         // shown turned 90 degrees clockwise (EXIF 6)
+    Down = 1,  // shown turned 180 degrees from how it is stored
+    Left = 2,  // shown turned 90 degrees anticlockwise (EXIF 8)
+    Right = 3, // shown turned 90 degrees clockwise (EXIF 6)
     UpMirrored = 4,
     DownMirrored = 5,
     LeftMirrored = 6,

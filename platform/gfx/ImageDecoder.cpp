@@ -4,8 +4,8 @@
 #include "platform/gfx/JpegError.h"
 
 #include <gif_lib.h>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <libexif/exif-data.h>
 #include <libheif/heif.h>
 #include <spng.h>
@@ -125,19 +125,24 @@ bool runJpegDecoder(Bytes bytes, const DecodeOptions& options, bool infoOnly, Jp
         // The smallest eighth whose longer side still reaches the requested size.
         const unsigned longer = std::max(cinfo.image_width, cinfo.image_height);
         unsigned denom = 8;
-        while (denom > 1 && (longer + denom - 1) / denom < unsigned(options.maxPixelSize)) denom /= 2;
+        while (denom > 1 && (longer + denom - 1) / denom < unsigned(options.maxPixelSize))
+            denom /= 2;
         cinfo.scale_num = 1;
         cinfo.scale_denom = denom;
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? JCS_EXT_BGRA : JCS_EXT_ARGB);
+    cinfo.out_color_space =
+        cmyk ? JCS_CMYK : (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? JCS_EXT_BGRA : JCS_EXT_ARGB);
     cinfo.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&cinfo);
     {
         // Scoped: no object with a destructor may be alive in this frame when libjpeg jumps.
-        auto made = Image::create(int(cinfo.output_width), int(cinfo.output_height), options.scale, orientation);
-        if (made) out->image = std::move(*made);
-        else out->error = made.error();
+        auto made =
+            Image::create(int(cinfo.output_width), int(cinfo.output_height), options.scale, orientation);
+        if (made)
+            out->image = std::move(*made);
+        else
+            out->error = made.error();
     }
     if (!out->image) {
         jpeg_destroy_decompress(&cinfo);
@@ -159,7 +164,12 @@ bool runJpegDecoder(Bytes bytes, const DecodeOptions& options, bool infoOnly, Jp
         jpeg_read_scanlines(&cinfo, rows, 1);
         for (unsigned x = 0; x < cinfo.output_width; ++x) {
             uint32_t c = k4[x * 4], m = k4[x * 4 + 1], ye = k4[x * 4 + 2], k = k4[x * 4 + 3];
-            if (!inverted) { c = 255 - c; m = 255 - m; ye = 255 - ye; k = 255 - k; }
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                ye = 255 - ye;
+                k = 255 - k;
+            }
             row[x] = 0xff000000u | ((c * k / 255) << 16) | ((m * k / 255) << 8) | (ye * k / 255);
         }
     }
@@ -189,7 +199,8 @@ struct SpngContext {
 core::Result<ImagePtr> decodePNG(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
     SpngContext s;
     if (!s.ctx) return core::platformError(kDecodeErrorDamaged, "Out of memory");
-    spng_set_image_limits(s.ctx, uint32_t(options.limits.maxDimension), uint32_t(options.limits.maxDimension));
+    spng_set_image_limits(s.ctx, uint32_t(options.limits.maxDimension),
+                          uint32_t(options.limits.maxDimension));
     // Text and other ancillary chunks are not needed; bound what they may take.
     spng_set_chunk_limits(s.ctx, 4u << 20, 16u << 20);
     spng_set_crc_action(s.ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
@@ -204,7 +215,8 @@ core::Result<ImagePtr> decodePNG(Bytes bytes, const DecodeOptions& options, Imag
     ImageOrientation orientation = ImageOrientation::Up;
     spng_exif exif;
     if (spng_get_exif(s.ctx, &exif) == 0)
-        orientation = orientationFromExif(exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length}));
+        orientation =
+            orientationFromExif(exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length}));
     if (infoOnly) {
         *infoOnly = {ImageFormat::PNG, int(ihdr.width), int(ihdr.height), orientation};
         return ImagePtr();
@@ -242,8 +254,10 @@ int exifOrientationOfWebP(Bytes bytes) {
 
 core::Result<ImagePtr> decodeWebP(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
     WebPBitstreamFeatures features;
-    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return damaged("bad WebP header");
-    if (auto ok = checkSize(uint64_t(features.width), uint64_t(features.height), options.limits); !ok) return ok.error();
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+        return damaged("bad WebP header");
+    if (auto ok = checkSize(uint64_t(features.width), uint64_t(features.height), options.limits); !ok)
+        return ok.error();
     const ImageOrientation orientation = orientationFromExif(exifOrientationOfWebP(bytes));
     if (infoOnly) {
         *infoOnly = {ImageFormat::WebP, features.width, features.height, orientation};
@@ -266,10 +280,12 @@ core::Result<ImagePtr> decodeWebP(Bytes bytes, const DecodeOptions& options, Ima
         uint8_t* frame = nullptr;
         int timestamp = 0;
         bool ok = WebPAnimDecoderGetInfo(dec, &info) && int(info.canvas_width) == features.width &&
-                  int(info.canvas_height) == features.height && WebPAnimDecoderGetNext(dec, &frame, &timestamp);
+                  int(info.canvas_height) == features.height &&
+                  WebPAnimDecoderGetNext(dec, &frame, &timestamp);
         if (ok) {
             for (int y = 0; y < features.height; ++y)
-                std::memcpy(image->row(y), frame + size_t(y) * features.width * 4, size_t(features.width) * 4);
+                std::memcpy(image->row(y), frame + size_t(y) * features.width * 4,
+                            size_t(features.width) * 4);
         }
         WebPAnimDecoderDelete(dec);
         if (!ok) return damaged("bad animated WebP frame");
@@ -311,7 +327,10 @@ core::Result<ImagePtr> decodeGIF(Bytes bytes, const DecodeOptions& options, Imag
     if (!gif) return damaged(GifErrorString(error) ? GifErrorString(error) : "bad GIF");
     struct Closer {
         GifFileType* g;
-        ~Closer() { int e; DGifCloseFile(g, &e); }
+        ~Closer() {
+            int e;
+            DGifCloseFile(g, &e);
+        }
     } closer{gif};
     const int width = gif->SWidth, height = gif->SHeight;
     if (auto ok = checkSize(uint64_t(std::max(width, 0)), uint64_t(std::max(height, 0)), options.limits); !ok)
@@ -350,9 +369,11 @@ core::Result<ImagePtr> decodeGIF(Bytes bytes, const DecodeOptions& options, Imag
         if (d.Interlace) {
             const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
             for (int p = 0; p < 4; ++p)
-                for (int y = starts[p]; y < d.Height; y += steps[p]) rows.push_back(y);
+                for (int y = starts[p]; y < d.Height; y += steps[p])
+                    rows.push_back(y);
         } else {
-            for (int y = 0; y < d.Height; ++y) rows.push_back(y);
+            for (int y = 0; y < d.Height; ++y)
+                rows.push_back(y);
         }
         for (int y : rows) {
             if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return damaged("truncated GIF frame");
@@ -392,7 +413,8 @@ core::Result<ImagePtr> decodeHEIC(Bytes bytes, const DecodeOptions& options, Ima
     e = heif_context_get_primary_image_handle(ctx, &g.handle);
     if (e.code != heif_error_Ok) return damaged(e.message);
     const int w = heif_image_handle_get_width(g.handle), h = heif_image_handle_get_height(g.handle);
-    if (auto ok = checkSize(uint64_t(std::max(w, 0)), uint64_t(std::max(h, 0)), options.limits); !ok) return ok.error();
+    if (auto ok = checkSize(uint64_t(std::max(w, 0)), uint64_t(std::max(h, 0)), options.limits); !ok)
+        return ok.error();
     // libheif turns the picture upright itself (its rotation and mirror boxes), so the EXIF
     // orientation must not be applied again.
     if (infoOnly) {
@@ -400,17 +422,20 @@ core::Result<ImagePtr> decodeHEIC(Bytes bytes, const DecodeOptions& options, Ima
         return ImagePtr();
     }
     e = heif_decode_image(g.handle, &g.img, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
-    if (e.code != heif_error_Ok) return core::platformError(kDecodeErrorDamaged, std::string("HEIC: ") + e.message);
+    if (e.code != heif_error_Ok)
+        return core::platformError(kDecodeErrorDamaged, std::string("HEIC: ") + e.message);
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(g.img, heif_channel_interleaved, &stride);
     const int iw = heif_image_get_width(g.img, heif_channel_interleaved);
     const int ih = heif_image_get_height(g.img, heif_channel_interleaved);
     if (!plane) return damaged("HEIC image has no pixels");
-    if (auto ok = checkSize(uint64_t(std::max(iw, 0)), uint64_t(std::max(ih, 0)), options.limits); !ok) return ok.error();
+    if (auto ok = checkSize(uint64_t(std::max(iw, 0)), uint64_t(std::max(ih, 0)), options.limits); !ok)
+        return ok.error();
     auto made = Image::create(iw, ih, options.scale);
     if (!made) return made.error();
     ImagePtr image = *made;
-    for (int y = 0; y < ih; ++y) premultiplyRGBA(plane + size_t(y) * stride, image->row(y), iw);
+    for (int y = 0; y < ih; ++y)
+        premultiplyRGBA(plane + size_t(y) * stride, image->row(y), iw);
     image->markDirty();
     return fitToMaxPixelSize(image, options.maxPixelSize);
 }
@@ -419,12 +444,18 @@ core::Result<ImagePtr> decode(Bytes bytes, const DecodeOptions& options, ImageIn
     if (bytes.size() > options.limits.maxBytes)
         return core::platformError(kDecodeErrorTooLarge, "The image file is too large");
     switch (sniffImageFormat(bytes)) {
-    case ImageFormat::JPEG: return decodeJPEG(bytes, options, infoOnly);
-    case ImageFormat::PNG: return decodePNG(bytes, options, infoOnly);
-    case ImageFormat::WebP: return decodeWebP(bytes, options, infoOnly);
-    case ImageFormat::GIF: return decodeGIF(bytes, options, infoOnly);
-    case ImageFormat::HEIC: return decodeHEIC(bytes, options, infoOnly);
-    case ImageFormat::Unknown: break;
+    case ImageFormat::JPEG:
+        return decodeJPEG(bytes, options, infoOnly);
+    case ImageFormat::PNG:
+        return decodePNG(bytes, options, infoOnly);
+    case ImageFormat::WebP:
+        return decodeWebP(bytes, options, infoOnly);
+    case ImageFormat::GIF:
+        return decodeGIF(bytes, options, infoOnly);
+    case ImageFormat::HEIC:
+        return decodeHEIC(bytes, options, infoOnly);
+    case ImageFormat::Unknown:
+        break;
     }
     return core::platformError(kDecodeErrorUnknownFormat, "The file is not an image this program can read");
 }
@@ -485,7 +516,8 @@ core::Result<ImagePtr> decodeImageFile(const std::filesystem::path& path, const 
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return core::platformError(kDecodeErrorIO, "Cannot read " + path.string() + ": " + ec.message());
-    if (size > options.limits.maxBytes) return core::platformError(kDecodeErrorTooLarge, "The image file is too large");
+    if (size > options.limits.maxBytes)
+        return core::platformError(kDecodeErrorTooLarge, "The image file is too large");
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes(size);
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))

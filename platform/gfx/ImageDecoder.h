@@ -16,8 +16,8 @@ namespace gfx {
 enum class ImageFormat { Unknown, PNG, JPEG, WebP, GIF, HEIC };
 
 struct DecodeLimits {
-    uint64_t maxBytes = 200ull << 20;  // encoded size
-    uint64_t maxPixels = 120'000'000;  // declared width x height
+    uint64_t maxBytes = 200ull << 20; // encoded size
+    uint64_t maxPixels = 120'000'000; // declared width x height
     int maxDimension = kMaxImageDimension;
 };
 
@@ -48,7 +48,8 @@ ImageFormat sniffImageFormat(std::span<const uint8_t> bytes);
 // Reads the header only.
 [[nodiscard]] core::Result<ImageInfo> readImageInfo(std::span<const uint8_t> bytes,
                                                     const DecodeLimits& limits = {});
-[[nodiscard]] core::Result<ImagePtr> decodeImage(std::span<const uint8_t> bytes, const DecodeOptions& options = {});
+[[nodiscard]] core::Result<ImagePtr> decodeImage(std::span<const uint8_t> bytes,
+                                                 const DecodeOptions& options = {});
 [[nodiscard]] core::Result<ImagePtr> decodeImageFile(const std::filesystem::path& path,
                                                      const DecodeOptions& options = {});
 // The EXIF orientation tag (1..8) found in an EXIF block (with or without the "Exif\0\0" header),

@@ -32,7 +32,8 @@ const std::array<std::array<uint8_t, 256>, 256>& unpremultiplyTable() {
     static const auto table = [] {
         std::array<std::array<uint8_t, 256>, 256> t{};
         for (int a = 1; a < 256; ++a)
-            for (int c = 0; c < 256; ++c) t[a][c] = uint8_t(std::min(255, (c * 255 + a / 2) / a));
+            for (int c = 0; c < 256; ++c)
+                t[a][c] = uint8_t(std::min(255, (c * 255 + a / 2) / a));
         return t;
     }();
     return table;
@@ -53,12 +54,18 @@ void toStraightRow(const uint32_t* src, uint8_t* dst, int width, bool alpha) {
         uint32_t p = src[x];
         uint32_t a = p >> 24;
         if (a == 255) {
-            dst[0] = uint8_t(p >> 16); dst[1] = uint8_t(p >> 8); dst[2] = uint8_t(p); dst[3] = 255;
+            dst[0] = uint8_t(p >> 16);
+            dst[1] = uint8_t(p >> 8);
+            dst[2] = uint8_t(p);
+            dst[3] = 255;
         } else if (a == 0) {
             dst[0] = dst[1] = dst[2] = dst[3] = 0;
         } else {
             const auto& t = table[a];
-            dst[0] = t[(p >> 16) & 0xff]; dst[1] = t[(p >> 8) & 0xff]; dst[2] = t[p & 0xff]; dst[3] = uint8_t(a);
+            dst[0] = t[(p >> 16) & 0xff];
+            dst[1] = t[(p >> 8) & 0xff];
+            dst[2] = t[p & 0xff];
+            dst[3] = uint8_t(a);
         }
     }
 }
@@ -68,14 +75,16 @@ inline int paethPredictor(int a, int b, int c) {
     return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
-inline uint32_t magnitude(int residual) { return uint32_t(std::abs(int(int8_t(uint8_t(residual))))); }
+inline uint32_t magnitude(int residual) {
+    return uint32_t(std::abs(int(int8_t(uint8_t(residual)))));
+}
 
 // Filters one row with the PNG filter whose residuals have the smallest sum of absolute values (the
 // usual adaptive heuristic). The five costs are summed in one pass without storing any candidate;
 // only the winner is written. `out` gets the filter byte first. The first pixel has no left
 // neighbour, so it is handled apart from the loop the compiler vectorises.
-__attribute__((target_clones("avx2", "default")))
-void filterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8_t* out) {
+__attribute__((target_clones("avx2", "default"))) void filterRow(const uint8_t* cur, const uint8_t* prev,
+                                                                 size_t n, int bpp, uint8_t* out) {
     uint32_t cost[5] = {0, 0, 0, 0, 0};
     for (int i = 0; i < bpp; ++i) {
         const int x = cur[i], b = prev[i];
@@ -94,28 +103,46 @@ void filterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8
         avg += magnitude(x - ((a + b) >> 1));
         pae += magnitude(x - paethPredictor(a, b, c));
     }
-    cost[0] += none; cost[1] += sub; cost[2] += up; cost[3] += avg; cost[4] += pae;
+    cost[0] += none;
+    cost[1] += sub;
+    cost[2] += up;
+    cost[3] += avg;
+    cost[4] += pae;
     int choice = 0;
     for (int f = 1; f < 5; ++f)
         if (cost[f] < cost[choice]) choice = f;
     out[0] = uint8_t(choice);
     uint8_t* o = out + 1;
     auto apply = [&](auto predict) {
-        for (int i = 0; i < bpp; ++i) o[i] = uint8_t(cur[i] - predict(0, prev[i], 0));
-        for (size_t i = bpp; i < n; ++i) o[i] = uint8_t(cur[i] - predict(cur[i - bpp], prev[i], prev[i - bpp]));
+        for (int i = 0; i < bpp; ++i)
+            o[i] = uint8_t(cur[i] - predict(0, prev[i], 0));
+        for (size_t i = bpp; i < n; ++i)
+            o[i] = uint8_t(cur[i] - predict(cur[i - bpp], prev[i], prev[i - bpp]));
     };
     switch (choice) {
-    case 0: std::memcpy(o, cur, n); break;
-    case 1: apply([](int a, int, int) { return a; }); break;
-    case 2: apply([](int, int b, int) { return b; }); break;
-    case 3: apply([](int a, int b, int) { return (a + b) >> 1; }); break;
-    default: apply(paethPredictor); break;
+    case 0:
+        std::memcpy(o, cur, n);
+        break;
+    case 1:
+        apply([](int a, int, int) { return a; });
+        break;
+    case 2:
+        apply([](int, int b, int) { return b; });
+        break;
+    case 3:
+        apply([](int a, int b, int) { return (a + b) >> 1; });
+        break;
+    default:
+        apply(paethPredictor);
+        break;
     }
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v >> 24)); out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8)); out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 24));
+    out.push_back(uint8_t(v >> 16));
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
 }
 
 void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
@@ -131,7 +158,8 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
 double residualEntropy(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     uint32_t histogram[256] = {};
-    for (size_t i = 0; i < size; ++i) ++histogram[data[i]];
+    for (size_t i = 0; i < size; ++i)
+        ++histogram[data[i]];
     double bits = 0;
     for (uint32_t count : histogram) {
         if (!count) continue;
@@ -153,7 +181,7 @@ struct Slice {
     int endRow = 0;
     std::unique_ptr<uint8_t[]> deflated; // written before read: never zero-filled
     size_t deflatedSize = 0;
-    uint32_t adler = 1;  // of the slice's filtered bytes
+    uint32_t adler = 1; // of the slice's filtered bytes
     size_t filteredSize = 0;
     bool failed = false;
 };
@@ -161,13 +189,17 @@ struct Slice {
 class PngRowFilter {
 public:
     PngRowFilter(const Image& image, bool alpha, int level)
-        : m_image(image), m_alpha(alpha), m_level(level), m_bpp(alpha ? 4 : 3),
-          m_rowBytes(size_t(image.pixelWidth()) * m_bpp) {}
+        : m_image(image)
+        , m_alpha(alpha)
+        , m_level(level)
+        , m_bpp(alpha ? 4 : 3)
+        , m_rowBytes(size_t(image.pixelWidth()) * m_bpp) {}
 
     size_t rowBytes() const { return m_rowBytes; }
 
     // Rows [from, to) filtered into `out` (each row prefixed by its filter byte).
-    void filterRows(int from, int to, uint8_t* out, std::vector<uint8_t>& prev, std::vector<uint8_t>& cur) const {
+    void filterRows(int from, int to, uint8_t* out, std::vector<uint8_t>& prev,
+                    std::vector<uint8_t>& cur) const {
         prev.assign(m_rowBytes, 0);
         cur.resize(m_rowBytes);
         if (from > 0) toStraightRow(m_image.row(from - 1), prev.data(), m_image.pixelWidth(), m_alpha);
@@ -258,10 +290,13 @@ core::Result<std::vector<uint8_t>> encodePNG(const Image& source, const PngOptio
         slice.endRow = std::min(height, y + rowsPerSlice);
     }
     auto run = [&](int a, int b) {
-        for (int i = a; i < b; ++i) compressSlice(filter, slices[size_t(i)], size_t(i) + 1 == slices.size(), level);
+        for (int i = a; i < b; ++i)
+            compressSlice(filter, slices[size_t(i)], size_t(i) + 1 == slices.size(), level);
     };
-    if (options.threads == 1) run(0, int(slices.size()));
-    else parallelFor(0, int(slices.size()), 1, run);
+    if (options.threads == 1)
+        run(0, int(slices.size()));
+    else
+        parallelFor(0, int(slices.size()), 1, run);
 
     uint32_t adler = 1;
     size_t total = 0;
@@ -273,14 +308,25 @@ core::Result<std::vector<uint8_t>> encodePNG(const Image& source, const PngOptio
 
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     png.reserve(total + slices.size() * 12 + 128);
-    const uint8_t ihdr[13] = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                              uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                              8, uint8_t(alpha ? 6 : 2), 0, 0, 0};
+    const uint8_t ihdr[13] = {uint8_t(width >> 24),
+                              uint8_t(width >> 16),
+                              uint8_t(width >> 8),
+                              uint8_t(width),
+                              uint8_t(height >> 24),
+                              uint8_t(height >> 16),
+                              uint8_t(height >> 8),
+                              uint8_t(height),
+                              8,
+                              uint8_t(alpha ? 6 : 2),
+                              0,
+                              0,
+                              0};
     putChunk(png, "IHDR", ihdr, sizeof ihdr);
     if (options.dotsPerInch > 0 && std::isfinite(options.dotsPerInch)) {
         const uint32_t ppm = uint32_t(std::lround(std::min(options.dotsPerInch / 0.0254, 4e9)));
-        const uint8_t phys[9] = {uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm),
-                                 uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8), uint8_t(ppm), 1};
+        const uint8_t phys[9] = {uint8_t(ppm >> 24), uint8_t(ppm >> 16), uint8_t(ppm >> 8),
+                                 uint8_t(ppm),       uint8_t(ppm >> 24), uint8_t(ppm >> 16),
+                                 uint8_t(ppm >> 8),  uint8_t(ppm),       1};
         putChunk(png, "pHYs", phys, sizeof phys);
     }
     // zlib header (deflate, 32 KiB window, the level hint, check bits) in an IDAT of its own, one IDAT
@@ -293,7 +339,8 @@ core::Result<std::vector<uint8_t>> encodePNG(const Image& source, const PngOptio
     putChunk(png, "IDAT", header, 2);
     for (const Slice& s : slices)
         if (s.deflatedSize) putChunk(png, "IDAT", s.deflated.get(), s.deflatedSize);
-    const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+    const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8),
+                                uint8_t(adler)};
     putChunk(png, "IDAT", trailer, 4);
     putChunk(png, "IEND", nullptr, 0);
     return png;

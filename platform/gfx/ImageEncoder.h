@@ -28,7 +28,9 @@ struct JpegOptions {
     double dotsPerInch = 0;
 };
 
-[[nodiscard]] core::Result<std::vector<uint8_t>> encodePNG(const Image& image, const PngOptions& options = {});
-[[nodiscard]] core::Result<std::vector<uint8_t>> encodeJPEG(const Image& image, const JpegOptions& options = {});
+[[nodiscard]] core::Result<std::vector<uint8_t>> encodePNG(const Image& image,
+                                                           const PngOptions& options = {});
+[[nodiscard]] core::Result<std::vector<uint8_t>> encodeJPEG(const Image& image,
+                                                            const JpegOptions& options = {});
 
 } // namespace gfx

@@ -12,7 +12,8 @@ namespace gfx {
 
 namespace {
 core::Result<ImagePtr> imageForPoints(Size size, double scale) {
-    if (!(scale > 0) || !(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width * size.height * scale))
+    if (!(scale > 0) || !(size.width > 0) || !(size.height > 0) ||
+        !std::isfinite(size.width * size.height * scale))
         return core::platformError(1, "Image size must be positive");
     double w = std::ceil(size.width * scale - 1e-9), h = std::ceil(size.height * scale - 1e-9);
     if (w > kMaxImageDimension || h > kMaxImageDimension) return core::platformError(1, "Image is too large");
@@ -68,14 +69,34 @@ core::Result<ImagePtr> redrawUpright(const Image& image) {
         for (int X = 0; X < uw; ++X) {
             int sx = X, sy = Y;
             switch (o) {
-            case ImageOrientation::Up: break;
-            case ImageOrientation::Down: sx = w - 1 - X; sy = h - 1 - Y; break;
-            case ImageOrientation::Left: sx = w - 1 - Y; sy = X; break;
-            case ImageOrientation::Right: sx = Y; sy = h - 1 - X; break;
-            case ImageOrientation::UpMirrored: sx = w - 1 - X; break;
-            case ImageOrientation::DownMirrored: sy = h - 1 - Y; break;
-            case ImageOrientation::LeftMirrored: sx = Y; sy = X; break;
-            case ImageOrientation::RightMirrored: sx = w - 1 - Y; sy = h - 1 - X; break;
+            case ImageOrientation::Up:
+                break;
+            case ImageOrientation::Down:
+                sx = w - 1 - X;
+                sy = h - 1 - Y;
+                break;
+            case ImageOrientation::Left:
+                sx = w - 1 - Y;
+                sy = X;
+                break;
+            case ImageOrientation::Right:
+                sx = Y;
+                sy = h - 1 - X;
+                break;
+            case ImageOrientation::UpMirrored:
+                sx = w - 1 - X;
+                break;
+            case ImageOrientation::DownMirrored:
+                sy = h - 1 - Y;
+                break;
+            case ImageOrientation::LeftMirrored:
+                sx = Y;
+                sy = X;
+                break;
+            case ImageOrientation::RightMirrored:
+                sx = w - 1 - Y;
+                sy = h - 1 - X;
+                break;
             }
             dst[X] = image.row(sy)[sx];
         }
@@ -101,12 +122,15 @@ core::Result<ImagePtr> solidColorImage(Size size, const Color& color, double sca
     if (!made) return made.error();
     ImagePtr out = *made;
     const uint32_t px = color.premultipliedARGB();
-    for (int y = 0; y < out->pixelHeight(); ++y) std::fill_n(out->row(y), out->pixelWidth(), px);
+    for (int y = 0; y < out->pixelHeight(); ++y)
+        std::fill_n(out->row(y), out->pixelWidth(), px);
     out->markDirty();
     return out;
 }
 
-core::Result<ImagePtr> blankImage(Size size, double scale) { return imageForPoints(size, scale); }
+core::Result<ImagePtr> blankImage(Size size, double scale) {
+    return imageForPoints(size, scale);
+}
 
 Color averageColor(const Image& image) {
     uint64_t a = 0, r = 0, g = 0, b = 0;

@@ -3,8 +3,8 @@
 // return, so it jumps back to the setjmp of the call in progress with the message kept here.
 // Frames between the setjmp and the libjpeg call must hold no object with a destructor.
 
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
 
 #include <jpeglib.h>
 

@@ -20,7 +20,9 @@ int parallelism() {
     return limit > 0 ? std::min(limit, all) : all;
 }
 
-void setParallelismLimit(int threads) { g_limit.store(std::max(0, threads)); }
+void setParallelismLimit(int threads) {
+    g_limit.store(std::max(0, threads));
+}
 
 void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body) {
     if (end <= begin) return;
@@ -62,7 +64,8 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
         }
     };
     int helpers = std::min(chunks - 1, threads - 1);
-    for (int i = 0; i < helpers; ++i) core::WorkerPool::shared().submit([state, run] { run(*state); });
+    for (int i = 0; i < helpers; ++i)
+        core::WorkerPool::shared().submit([state, run] { run(*state); });
     run(*state);
     std::unique_lock lock(state->mutex);
     state->finished.wait(lock, [&] { return state->done.load() == state->chunks; });

@@ -68,7 +68,10 @@ void Path::addRoundedRect(const Rect& r, const CornerRadii& radii) {
     limit(w, bl, br);
     limit(h, tl, bl);
     limit(h, tr, br);
-    tl *= f; tr *= f; br *= f; bl *= f;
+    tl *= f;
+    tr *= f;
+    br *= f;
+    bl *= f;
     double x0 = s.minX(), y0 = s.minY(), x1 = s.maxX(), y1 = s.maxY();
     moveTo({x0 + tl, y0});
     lineTo({x1 - tr, y0});
@@ -107,8 +110,10 @@ void Path::addArc(Point c, double radius, double start, double end, bool clockwi
         if (sweep < -turn) sweep = -turn;
     }
     Point p0{c.x + radius * std::cos(start), c.y + radius * std::sin(start)};
-    if (m_open) lineTo(p0);
-    else moveTo(p0);
+    if (m_open)
+        lineTo(p0);
+    else
+        moveTo(p0);
     if (radius == 0 || sweep == 0) return;
     int segments = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (M_PI / 2) - 1e-9)));
     double step = sweep / segments;
@@ -128,25 +133,36 @@ void Path::addArc(Point c, double radius, double start, double end, bool clockwi
 void Path::addPath(const Path& other) {
     for (const Element& e : other.m_elements) {
         switch (e.verb) {
-        case Verb::Move: moveTo(e.points[0]); break;
-        case Verb::Line: lineTo(e.points[0]); break;
-        case Verb::Curve: curveTo(e.points[0], e.points[1], e.points[2]); break;
-        case Verb::Close: close(); break;
+        case Verb::Move:
+            moveTo(e.points[0]);
+            break;
+        case Verb::Line:
+            lineTo(e.points[0]);
+            break;
+        case Verb::Curve:
+            curveTo(e.points[0], e.points[1], e.points[2]);
+            break;
+        case Verb::Close:
+            close();
+            break;
         }
     }
 }
 
 void Path::addLines(const std::vector<Point>& points) {
     for (size_t i = 0; i < points.size(); ++i) {
-        if (i == 0) moveTo(points[i]);
-        else lineTo(points[i]);
+        if (i == 0)
+            moveTo(points[i]);
+        else
+            lineTo(points[i]);
     }
 }
 
 Path Path::transformed(const AffineTransform& t) const {
     Path out = *this;
     for (Element& e : out.m_elements)
-        for (Point& p : e.points) p = t.apply(p);
+        for (Point& p : e.points)
+            p = t.apply(p);
     out.m_current = t.apply(m_current);
     out.m_subpathStart = t.apply(m_subpathStart);
     return out;
@@ -156,7 +172,8 @@ Rect Path::controlBounds() const {
     Rect r = Rect::null();
     for (const Element& e : m_elements) {
         int n = e.verb == Verb::Curve ? 3 : e.verb == Verb::Close ? 0 : 1;
-        for (int i = 0; i < n; ++i) r = r.unionWith(Rect(e.points[i], Size()));
+        for (int i = 0; i < n; ++i)
+            r = r.unionWith(Rect(e.points[i], Size()));
     }
     return r;
 }
@@ -165,13 +182,19 @@ void Path::appendTo(cairo_t* cr, size_t first) const {
     for (size_t i = first; i < m_elements.size(); ++i) {
         const Element& e = m_elements[i];
         switch (e.verb) {
-        case Verb::Move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
-        case Verb::Line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
+        case Verb::Move:
+            cairo_move_to(cr, e.points[0].x, e.points[0].y);
+            break;
+        case Verb::Line:
+            cairo_line_to(cr, e.points[0].x, e.points[0].y);
+            break;
         case Verb::Curve:
             cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
                            e.points[2].y);
             break;
-        case Verb::Close: cairo_close_path(cr); break;
+        case Verb::Close:
+            cairo_close_path(cr);
+            break;
         }
     }
 }

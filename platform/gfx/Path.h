@@ -19,9 +19,16 @@ struct CornerRadii {
     double bottomLeft = 0;
 
     constexpr CornerRadii() = default;
-    constexpr CornerRadii(double all) : topLeft(all), topRight(all), bottomRight(all), bottomLeft(all) {}
+    constexpr CornerRadii(double all)
+        : topLeft(all)
+        , topRight(all)
+        , bottomRight(all)
+        , bottomLeft(all) {}
     constexpr CornerRadii(double topLeft, double topRight, double bottomRight, double bottomLeft)
-        : topLeft(topLeft), topRight(topRight), bottomRight(bottomRight), bottomLeft(bottomLeft) {}
+        : topLeft(topLeft)
+        , topRight(topRight)
+        , bottomRight(bottomRight)
+        , bottomLeft(bottomLeft) {}
     constexpr bool operator==(const CornerRadii&) const = default;
 };
 

@@ -23,8 +23,10 @@ Rect AffineTransform::apply(const Rect& r) const {
                   apply(Point{r.minX(), r.maxY()}), apply(Point{r.maxX(), r.maxY()})};
     double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (const Point& q : p) {
-        x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
     }
     return Rect::fromEdges(x0, y0, x1, y1);
 }
@@ -34,7 +36,8 @@ Homography Homography::concatenating(const Homography& next) const {
     Homography r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            r.m[i * 3 + j] = next.m[i * 3] * m[j] + next.m[i * 3 + 1] * m[3 + j] + next.m[i * 3 + 2] * m[6 + j];
+            r.m[i * 3 + j] =
+                next.m[i * 3] * m[j] + next.m[i * 3 + 1] * m[3 + j] + next.m[i * 3 + 2] * m[6 + j];
     return r;
 }
 
@@ -54,37 +57,54 @@ std::optional<Homography> Homography::inverted() const {
 
 Transform3D Transform3D::translation(double tx, double ty, double tz) {
     Transform3D t;
-    t.m41 = tx; t.m42 = ty; t.m43 = tz;
+    t.m41 = tx;
+    t.m42 = ty;
+    t.m43 = tz;
     return t;
 }
 
 Transform3D Transform3D::scale(double sx, double sy, double sz) {
     Transform3D t;
-    t.m11 = sx; t.m22 = sy; t.m33 = sz;
+    t.m11 = sx;
+    t.m22 = sy;
+    t.m33 = sz;
     return t;
 }
 
 Transform3D Transform3D::rotation(double angle, double x, double y, double z) {
     double len = std::sqrt(x * x + y * y + z * z);
     if (len == 0 || !std::isfinite(len)) return {};
-    x /= len; y /= len; z /= len;
+    x /= len;
+    y /= len;
+    z /= len;
     double s = std::sin(angle), c = std::cos(angle), k = 1 - c;
     Transform3D t;
-    t.m11 = c + k * x * x;     t.m12 = k * x * y + s * z; t.m13 = k * x * z - s * y;
-    t.m21 = k * x * y - s * z; t.m22 = c + k * y * y;     t.m23 = k * y * z + s * x;
-    t.m31 = k * x * z + s * y; t.m32 = k * y * z - s * x; t.m33 = c + k * z * z;
+    t.m11 = c + k * x * x;
+    t.m12 = k * x * y + s * z;
+    t.m13 = k * x * z - s * y;
+    t.m21 = k * x * y - s * z;
+    t.m22 = c + k * y * y;
+    t.m23 = k * y * z + s * x;
+    t.m31 = k * x * z + s * y;
+    t.m32 = k * y * z - s * x;
+    t.m33 = c + k * z * z;
     return t;
 }
 
 Transform3D Transform3D::fromAffine(const AffineTransform& a) {
     Transform3D t;
-    t.m11 = a.a; t.m12 = a.b; t.m21 = a.c; t.m22 = a.d; t.m41 = a.tx; t.m42 = a.ty;
+    t.m11 = a.a;
+    t.m12 = a.b;
+    t.m21 = a.c;
+    t.m22 = a.d;
+    t.m41 = a.tx;
+    t.m42 = a.ty;
     return t;
 }
 
 bool Transform3D::isAffine() const {
-    return m13 == 0 && m14 == 0 && m23 == 0 && m24 == 0 && m31 == 0 && m32 == 0 && m33 == 1 &&
-           m34 == 0 && m43 == 0 && m44 == 1;
+    return m13 == 0 && m14 == 0 && m23 == 0 && m24 == 0 && m31 == 0 && m32 == 0 && m33 == 1 && m34 == 0 &&
+           m43 == 0 && m44 == 1;
 }
 
 namespace {
@@ -94,7 +114,8 @@ M4 toArray(const Transform3D& t) {
             t.m31, t.m32, t.m33, t.m34, t.m41, t.m42, t.m43, t.m44};
 }
 Transform3D fromArray(const M4& a) {
-    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15]};
+    return {a[0], a[1], a[2],  a[3],  a[4],  a[5],  a[6],  a[7],
+            a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15]};
 }
 } // namespace
 
@@ -103,7 +124,8 @@ Transform3D Transform3D::concatenating(const Transform3D& next) const {
     M4 a = toArray(*this), b = toArray(next), r{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
+            for (int k = 0; k < 4; ++k)
+                r[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
     return fromArray(r);
 }
 
@@ -111,7 +133,8 @@ std::optional<Transform3D> Transform3D::inverted() const {
     // Gauss-Jordan elimination with partial pivoting.
     M4 a = toArray(*this);
     M4 inv{};
-    for (int i = 0; i < 4; ++i) inv[i * 4 + i] = 1;
+    for (int i = 0; i < 4; ++i)
+        inv[i * 4 + i] = 1;
     for (int col = 0; col < 4; ++col) {
         int pivot = col;
         for (int r = col + 1; r < 4; ++r)
@@ -123,7 +146,10 @@ std::optional<Transform3D> Transform3D::inverted() const {
                 std::swap(a[pivot * 4 + k], a[col * 4 + k]);
                 std::swap(inv[pivot * 4 + k], inv[col * 4 + k]);
             }
-        for (int k = 0; k < 4; ++k) { a[col * 4 + k] /= p; inv[col * 4 + k] /= p; }
+        for (int k = 0; k < 4; ++k) {
+            a[col * 4 + k] /= p;
+            inv[col * 4 + k] /= p;
+        }
         for (int r = 0; r < 4; ++r) {
             if (r == col) continue;
             double f = a[r * 4 + col];

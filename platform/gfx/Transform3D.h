@@ -60,7 +60,9 @@ struct Transform3D {
     Transform3D translatedBy(double tx, double ty, double tz) const {
         return translation(tx, ty, tz).concatenating(*this);
     }
-    Transform3D scaledBy(double sx, double sy, double sz) const { return scale(sx, sy, sz).concatenating(*this); }
+    Transform3D scaledBy(double sx, double sy, double sz) const {
+        return scale(sx, sy, sz).concatenating(*this);
+    }
     Transform3D rotatedBy(double angle, double x, double y, double z) const {
         return rotation(angle, x, y, z).concatenating(*this);
     }

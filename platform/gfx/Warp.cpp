@@ -36,7 +36,8 @@ inline uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
 
 } // namespace
 
-core::Result<ImagePtr> warpImage(const Image& source, const Homography& sourceToTarget, const IntRect& targetRect) {
+core::Result<ImagePtr> warpImage(const Image& source, const Homography& sourceToTarget,
+                                 const IntRect& targetRect) {
     auto inverse = sourceToTarget.inverted();
     if (!inverse) return core::platformError(1, "The warp cannot be inverted");
     auto made = Image::create(targetRect.width, targetRect.height, source.scale());
@@ -77,9 +78,15 @@ core::Result<ImagePtr> warpImage(const Image& source, const Homography& sourceTo
                 if (x >= 0 && y >= 0 && x + 1 < sw && y + 1 < sh) {
                     const uint32_t* r0 = reinterpret_cast<const uint32_t*>(sdata + y * sstride) + x;
                     const uint32_t* r1 = reinterpret_cast<const uint32_t*>(sdata + (y + 1) * sstride) + x;
-                    p00 = r0[0]; p10 = r0[1]; p01 = r1[0]; p11 = r1[1];
+                    p00 = r0[0];
+                    p10 = r0[1];
+                    p01 = r1[0];
+                    p11 = r1[1];
                 } else {
-                    p00 = at(x, y); p10 = at(x + 1, y); p01 = at(x, y + 1); p11 = at(x + 1, y + 1);
+                    p00 = at(x, y);
+                    p10 = at(x + 1, y);
+                    p01 = at(x, y + 1);
+                    p11 = at(x + 1, y + 1);
                 }
                 drow[i] = (fx | fy) == 0 ? p00 : bilinear(p00, p10, p01, p11, fx, fy);
             }
@@ -97,8 +104,10 @@ IntRect warpedBounds(int sw, int sh, const Homography& h, const IntRect& clip) {
     for (const Point& c : corners) {
         if (auto p = h.apply(c)) {
             ++inFront;
-            x0 = std::min(x0, p->x); y0 = std::min(y0, p->y);
-            x1 = std::max(x1, p->x); y1 = std::max(y1, p->y);
+            x0 = std::min(x0, p->x);
+            y0 = std::min(y0, p->y);
+            x1 = std::max(x1, p->x);
+            y1 = std::max(y1, p->y);
         }
     }
     if (inFront == 0) return {};

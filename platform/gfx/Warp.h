@@ -19,6 +19,7 @@ namespace gfx {
 // The whole-pixel box of the source rectangle (0, 0, w, h) mapped by the homography, clipped to
 // `clip` (where the map goes behind the viewer the box may reach the clip's edges). Empty when
 // nothing can be seen.
-IntRect warpedBounds(int sourceWidth, int sourceHeight, const Homography& sourceToTarget, const IntRect& clip);
+IntRect warpedBounds(int sourceWidth, int sourceHeight, const Homography& sourceToTarget,
+                     const IntRect& clip);
 
 } // namespace gfx

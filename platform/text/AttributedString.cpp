@@ -11,16 +11,14 @@ AttributedString::AttributedString(std::u16string_view text, TextAttributes attr
 }
 
 void AttributedString::append(std::u16string_view text, TextAttributes attributes) {
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     m_runs.push_back({m_text.size(), text.size(), std::move(attributes)});
     m_text.append(text);
 }
 
 const TextAttributes& AttributedString::attributesAt(size_t index) const {
     static const TextAttributes kDefault;
-    if (m_runs.empty())
-        return kDefault;
+    if (m_runs.empty()) return kDefault;
     auto it = std::upper_bound(m_runs.begin(), m_runs.end(), index,
                                [](size_t i, const Run& run) { return i < run.start; });
     return it == m_runs.begin() ? m_runs.front().attributes : std::prev(it)->attributes;

@@ -8,15 +8,22 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/Font.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/text/Font.h"
 
 namespace txt {
 
 enum class TextAlignment { Left, Center, Right, Justified, Natural };
 
-enum class LineBreakMode { WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
+enum class LineBreakMode {
+    WordWrapping,
+    CharWrapping,
+    Clipping,
+    TruncatingHead,
+    TruncatingTail,
+    TruncatingMiddle
+};
 
 struct ParagraphStyle {
     TextAlignment alignment = TextAlignment::Natural;

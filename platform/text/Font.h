@@ -14,9 +14,9 @@ class FontFace;
 
 struct FontMetrics {
     double pointSize = 0;
-    double ascender = 0;  // above the baseline, > 0
-    double descender = 0; // below the baseline, < 0
-    double leading = 0;   // the font's line gap, >= 0
+    double ascender = 0;   // above the baseline, > 0
+    double descender = 0;  // below the baseline, < 0
+    double leading = 0;    // the font's line gap, >= 0
     double lineHeight = 0; // ascender - descender + leading
     double capHeight = 0;
     double xHeight = 0;

@@ -39,17 +39,14 @@ void destroyTables(void* userData) {
 
 hb_face_t* copyTables(FT_Face face) {
     FT_ULong count = 0;
-    if (FT_Sfnt_Table_Info(face, 0, nullptr, &count) != 0 || count == 0)
-        return nullptr;
+    if (FT_Sfnt_Table_Info(face, 0, nullptr, &count) != 0 || count == 0) return nullptr;
     auto* tables = new TableMap;
     for (FT_UInt i = 0; i < count; ++i) {
         FT_ULong tag = 0, length = 0;
-        if (FT_Sfnt_Table_Info(face, i, &tag, &length) != 0 || length == 0)
-            continue;
+        if (FT_Sfnt_Table_Info(face, i, &tag, &length) != 0 || length == 0) continue;
         FT_ULong loaded = length;
         auto* bytes = static_cast<FT_Byte*>(std::malloc(length));
-        if (!bytes)
-            continue;
+        if (!bytes) continue;
         if (FT_Load_Sfnt_Table(face, tag, 0, bytes, &loaded) != 0) {
             std::free(bytes);
             continue;
@@ -65,7 +62,9 @@ hb_face_t* copyTables(FT_Face face) {
 
 const cairo_user_data_key_t kFtFaceKey{};
 
-void doneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+void doneFace(void* face) {
+    FT_Done_Face(static_cast<FT_Face>(face));
+}
 
 // Loads a glyph's outline in font units, as it is stored, ignoring any transform Cairo has set on
 // the shared face (and putting that transform back afterwards). Called with the file's lock held.
@@ -84,7 +83,8 @@ EmBox outlineBox(FT_Face face, uint32_t glyph, double slant, double unitsPerEm) 
         }
         FT_BBox bbox;
         if (FT_Outline_Get_BBox(outline, &bbox) == 0) {
-            box = {bbox.xMin / unitsPerEm, bbox.yMin / unitsPerEm, bbox.xMax / unitsPerEm, bbox.yMax / unitsPerEm};
+            box = {bbox.xMin / unitsPerEm, bbox.yMin / unitsPerEm, bbox.xMax / unitsPerEm,
+                   bbox.yMax / unitsPerEm};
         }
     }
     FT_Set_Transform(face, &matrix, &delta);
@@ -94,7 +94,7 @@ EmBox outlineBox(FT_Face face, uint32_t glyph, double slant, double unitsPerEm) 
 } // namespace
 
 core::Result<std::shared_ptr<FaceFile>> FaceFile::open(FT_Library library, const std::filesystem::path& path,
-                                                      long index) {
+                                                       long index) {
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.c_str(), index, &face) != 0 || !face)
         return core::platformError(1, "Cannot open the font file " + path.string());
@@ -112,8 +112,7 @@ core::Result<std::shared_ptr<FaceFile>> FaceFile::open(FT_Library library, const
     file->m_path = path;
     file->m_unitsPerEm = face->units_per_EM;
     file->m_hasColorGlyphs = FT_HAS_COLOR(face);
-    if (const char* name = FT_Get_Postscript_Name(face))
-        file->m_postScriptName = name;
+    if (const char* name = FT_Get_Postscript_Name(face)) file->m_postScriptName = name;
 
     file->m_hbFont = hb_font_create(hbFace);
     hb_face_destroy(hbFace);
@@ -124,7 +123,8 @@ core::Result<std::shared_ptr<FaceFile>> FaceFile::open(FT_Library library, const
     // Cairo owns the FreeType face from here on: it closes it when its last reference to the font
     // face goes, which may be after this object (its font caches).
     file->m_cairoFace = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
-    if (cairo_font_face_set_user_data(file->m_cairoFace, &kFtFaceKey, face, doneFace) != CAIRO_STATUS_SUCCESS) {
+    if (cairo_font_face_set_user_data(file->m_cairoFace, &kFtFaceKey, face, doneFace) !=
+        CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(file->m_cairoFace);
         file->m_cairoFace = nullptr;
         FT_Done_Face(face);
@@ -135,10 +135,8 @@ core::Result<std::shared_ptr<FaceFile>> FaceFile::open(FT_Library library, const
 }
 
 FaceFile::~FaceFile() {
-    if (m_hbFont)
-        hb_font_destroy(m_hbFont);
-    if (m_cairoFace)
-        cairo_font_face_destroy(m_cairoFace);
+    if (m_hbFont) hb_font_destroy(m_hbFont);
+    if (m_cairoFace) cairo_font_face_destroy(m_cairoFace);
 }
 
 uint32_t FaceFile::glyphForCharacter(char32_t c) const {
@@ -147,7 +145,9 @@ uint32_t FaceFile::glyphForCharacter(char32_t c) const {
 }
 
 FontFace::FontFace(std::shared_ptr<FaceFile> file, double slant, const FontFace* extension)
-    : m_file(std::move(file)), m_slant(slant), m_extension(extension) {
+    : m_file(std::move(file))
+    , m_slant(slant)
+    , m_extension(extension) {
     FT_Face face = m_file->ftFace();
     const double upem = m_file->unitsPerEm();
     m_metrics.ascender = face->ascender / upem;
@@ -173,8 +173,7 @@ FontFace::FontFace(std::shared_ptr<FaceFile> file, double slant, const FontFace*
 EmBox FontFace::glyphBox(uint32_t glyph) const {
     std::lock_guard guard(m_file->lock());
     auto it = m_boxes.find(glyph);
-    if (it != m_boxes.end())
-        return it->second;
+    if (it != m_boxes.end()) return it->second;
     EmBox box = outlineBox(m_file->ftFace(), glyph, m_slant, m_file->unitsPerEm());
     m_boxes.emplace(glyph, box);
     return box;

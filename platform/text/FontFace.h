@@ -30,8 +30,8 @@ struct EmBox {
 // The file part of a face, shared by every style made from one file.
 class FaceFile {
 public:
-    [[nodiscard]] static core::Result<std::shared_ptr<FaceFile>> open(FT_Library library,
-                                                                      const std::filesystem::path& path, long index);
+    [[nodiscard]] static core::Result<std::shared_ptr<FaceFile>>
+    open(FT_Library library, const std::filesystem::path& path, long index);
     ~FaceFile();
     FaceFile(const FaceFile&) = delete;
     FaceFile& operator=(const FaceFile&) = delete;

@@ -18,8 +18,7 @@
 namespace txt {
 
 std::filesystem::path fontsPrefix() {
-    if (const char* prefix = std::getenv("SCRIBLO_FONTS_PREFIX"); prefix && *prefix)
-        return prefix;
+    if (const char* prefix = std::getenv("SCRIBLO_FONTS_PREFIX"); prefix && *prefix) return prefix;
     return SCRIBLO_FONTS_PREFIX;
 }
 
@@ -32,8 +31,7 @@ std::filesystem::path fontFilePath(const FontTableEntry& entry) {
 std::filesystem::path latinExtensionPath(const std::filesystem::path& latinFile) {
     std::string name = latinFile.filename().string();
     auto at = name.find("-latin-");
-    if (at == std::string::npos)
-        return {};
+    if (at == std::string::npos) return {};
     name.replace(at, 7, "-latin-ext-");
     auto candidate = latinFile.parent_path() / name;
     std::error_code error;
@@ -53,13 +51,12 @@ FontRegistry::FontRegistry() {
     }
 }
 
-core::Result<const FontFace*> FontRegistry::openFace(const std::filesystem::path& path, long index, double slant,
-                                                     bool withExtension) {
+core::Result<const FontFace*> FontRegistry::openFace(const std::filesystem::path& path, long index,
+                                                     double slant, bool withExtension) {
     auto key = std::make_tuple(path.string(), index, slant);
     if (auto it = m_faces.find(key); it != m_faces.end())
         return static_cast<const FontFace*>(it->second.get());
-    if (!m_library)
-        return core::platformError(1, "FreeType is not available");
+    if (!m_library) return core::platformError(1, "FreeType is not available");
 
     auto& file = m_files[{path.string(), index}];
     if (!file) {
@@ -74,8 +71,7 @@ core::Result<const FontFace*> FontRegistry::openFace(const std::filesystem::path
     if (withExtension) {
         if (auto extensionPath = latinExtensionPath(path); !extensionPath.empty()) {
             auto opened = openFace(extensionPath, 0, slant, false);
-            if (opened)
-                extension = *opened;
+            if (opened) extension = *opened;
         }
     }
     auto face = std::make_unique<FontFace>(file, slant, extension);
@@ -107,11 +103,9 @@ const FontFace* FontRegistry::systemFace(std::string_view name) {
             continue;
         FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
         auto opened = openFace(reinterpret_cast<const char*>(file), index, 0, false);
-        if (opened)
-            face = *opened;
+        if (opened) face = *opened;
     }
-    if (set)
-        FcFontSetDestroy(set);
+    if (set) FcFontSetDestroy(set);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     return face;
@@ -119,12 +113,12 @@ const FontFace* FontRegistry::systemFace(std::string_view name) {
 
 const FontFace* FontRegistry::faceNamed(std::string_view name) {
     std::string key(name);
-    if (auto it = m_byName.find(key); it != m_byName.end())
-        return it->second;
+    if (auto it = m_byName.find(key); it != m_byName.end()) return it->second;
 
     const FontFace* face = nullptr;
     auto table = fontTable();
-    auto entry = std::find_if(table.begin(), table.end(), [&](const FontTableEntry& e) { return e.postScriptName == name; });
+    auto entry = std::find_if(table.begin(), table.end(),
+                              [&](const FontTableEntry& e) { return e.postScriptName == name; });
     if (entry != table.end() && entry->postScriptName == name) {
         auto opened = openFace(fontFilePath(*entry), 0, entry->slant, entry->source == FontSource::Npm);
         if (opened)
@@ -144,8 +138,7 @@ FontPtr FontRegistry::fontWithName(std::string_view postScriptName, double point
         std::lock_guard guard(m_lock);
         face = faceNamed(postScriptName);
     }
-    if (!face)
-        return nullptr;
+    if (!face) return nullptr;
     return std::make_shared<const Font>(std::string(postScriptName), *face, pointSize);
 }
 
@@ -159,14 +152,17 @@ FontPtr FontRegistry::fontForFile(std::string_view path, double pointSize) {
     return face ? std::make_shared<const Font>(face->file().postScriptName(), *face, pointSize) : nullptr;
 }
 
-FontPtr FontRegistry::systemFont(double pointSize) { return fontForFile(kSystemFontFile, pointSize); }
+FontPtr FontRegistry::systemFont(double pointSize) {
+    return fontForFile(kSystemFontFile, pointSize);
+}
 
-FontPtr FontRegistry::boldSystemFont(double pointSize) { return fontForFile(kBoldSystemFontFile, pointSize); }
+FontPtr FontRegistry::boldSystemFont(double pointSize) {
+    return fontForFile(kBoldSystemFontFile, pointSize);
+}
 
 const FontFace* FontRegistry::fallbackFace(char32_t c) {
     std::lock_guard guard(m_lock);
-    if (auto it = m_fallbacks.find(c); it != m_fallbacks.end())
-        return it->second;
+    if (auto it = m_fallbacks.find(c); it != m_fallbacks.end()) return it->second;
 
     const FontFace* face = nullptr;
     FcPattern* pattern = FcPatternCreate();
@@ -183,15 +179,14 @@ const FontFace* FontRegistry::fallbackFace(char32_t c) {
         FcChar8* file = nullptr;
         int index = 0;
         if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
-            !FcCharSetHasChar(charset, c) || FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            !FcCharSetHasChar(charset, c) ||
+            FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
             continue;
         FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
         auto opened = openFace(reinterpret_cast<const char*>(file), index, 0, false);
-        if (opened && (*opened)->hasCharacter(c))
-            face = *opened;
+        if (opened && (*opened)->hasCharacter(c)) face = *opened;
     }
-    if (set)
-        FcFontSetDestroy(set);
+    if (set) FcFontSetDestroy(set);
     FcCharSetDestroy(wanted);
     FcPatternDestroy(pattern);
     m_fallbacks.emplace(c, face);

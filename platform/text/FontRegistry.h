@@ -36,7 +36,8 @@ public:
     const FontFace* fallbackFace(char32_t c);
 
     // Opens a font file that is not in the table (tests, tools).
-    [[nodiscard]] core::Result<const FontFace*> faceForFile(const std::filesystem::path& path, double slant = 0);
+    [[nodiscard]] core::Result<const FontFace*> faceForFile(const std::filesystem::path& path,
+                                                            double slant = 0);
 
 private:
     FontRegistry();

@@ -28,8 +28,10 @@ inline constexpr double kObliqueSlant = 0.2126;
 std::span<const FontTableEntry> fontTable();
 
 // The regular and bold faces of the interface ("system") font.
-inline constexpr std::string_view kSystemFontFile = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
-inline constexpr std::string_view kBoldSystemFontFile = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf";
+inline constexpr std::string_view kSystemFontFile =
+    "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+inline constexpr std::string_view kBoldSystemFontFile =
+    "/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf";
 
 // The folder holding node_modules/@fontsource: $SCRIBLO_FONTS_PREFIX when set, else the prefix the
 // build was configured with.

@@ -60,19 +60,18 @@ bool joinsPrevious(char32_t c) {
 }
 
 const FontFace* faceForCharacter(const FontFace& primary, char32_t c) {
-    if (c < 0x20 || primary.file().glyphForCharacter(c))
-        return &primary;
+    if (c < 0x20 || primary.file().glyphForCharacter(c)) return &primary;
     if (const FontFace* extension = primary.extension(); extension && extension->file().glyphForCharacter(c))
         return extension;
-    if (const FontFace* fallback = FontRegistry::shared().fallbackFace(c))
-        return fallback;
+    if (const FontFace* fallback = FontRegistry::shared().fallbackFace(c)) return fallback;
     return &primary;
 }
 
-void shapeRun(ShapedText& shaped, const FontFace& face, std::u16string_view text, size_t start, size_t length) {
+void shapeRun(ShapedText& shaped, const FontFace& face, std::u16string_view text, size_t start,
+              size_t length) {
     hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), unsigned(start),
-                        int(length));
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()),
+                        unsigned(start), int(length));
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(face.file().hbFont(), buffer, nullptr, 0);
 
@@ -114,14 +113,12 @@ std::shared_ptr<const ShapedText> shapeUncached(const FontFace& primary, std::u1
     forEachCodePoint(text, [&](char32_t c, size_t index, size_t) {
         const FontFace* face = runFace && joinsPrevious(c) ? runFace : faceForCharacter(primary, c);
         if (face != runFace) {
-            if (runFace)
-                shapeRun(*shaped, *runFace, text, runStart, index - runStart);
+            if (runFace) shapeRun(*shaped, *runFace, text, runStart, index - runStart);
             runFace = face;
             runStart = index;
         }
     });
-    if (runFace)
-        shapeRun(*shaped, *runFace, text, runStart, text.size() - runStart);
+    if (runFace) shapeRun(*shaped, *runFace, text, runStart, text.size() - runStart);
     return shaped;
 }
 
@@ -130,13 +127,11 @@ std::shared_ptr<const ShapedText> shapeUncached(const FontFace& primary, std::u1
 std::shared_ptr<const ShapedText> shapeText(const FontFace& face, std::u16string_view text) {
     {
         std::lock_guard guard(gCacheLock);
-        if (auto it = gCache.find(CacheKey{&face, text}); it != gCache.end())
-            return it->second;
+        if (auto it = gCache.find(CacheKey{&face, text}); it != gCache.end()) return it->second;
     }
     auto shaped = shapeUncached(face, text);
     std::lock_guard guard(gCacheLock);
-    if (gCache.size() >= kCacheLimit)
-        gCache.clear();
+    if (gCache.size() >= kCacheLimit) gCache.clear();
     gCache.emplace(StoredKey{&face, std::u16string(text)}, shaped);
     return shaped;
 }

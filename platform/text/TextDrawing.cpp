@@ -66,10 +66,9 @@ void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, gfx::Point ba
     }
 }
 
-void fill(cairo_t* cr, const Font& font, std::span<const Glyph> glyphs, gfx::Point baseline, const gfx::Color& color,
-          double alpha) {
-    if (glyphs.empty())
-        return;
+void fill(cairo_t* cr, const Font& font, std::span<const Glyph> glyphs, gfx::Point baseline,
+          const gfx::Color& color, double alpha) {
+    if (glyphs.empty()) return;
     cairo_save(cr);
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, std::clamp(color.alpha, 0.0, 1.0) * alpha);
     emit(cr, font.pointSize(), glyphs, baseline, Mode::Fill);
@@ -84,7 +83,8 @@ Glyph atOrigin(const Glyph& glyph) {
 
 } // namespace
 
-void drawGlyphRun(cairo_t* cr, const Font& font, const GlyphRun& run, gfx::Point baseline, const gfx::Color& color) {
+void drawGlyphRun(cairo_t* cr, const Font& font, const GlyphRun& run, gfx::Point baseline,
+                  const gfx::Color& color) {
     fill(cr, font, run.glyphs, baseline, color, 1);
 }
 
@@ -123,7 +123,8 @@ gfx::Path glyphPath(const Font& font, const Glyph& glyph, gfx::Point origin) {
             path.lineTo({d[1].point.x, d[1].point.y});
             break;
         case CAIRO_PATH_CURVE_TO:
-            path.curveTo({d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y}, {d[3].point.x, d[3].point.y});
+            path.curveTo({d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y},
+                         {d[3].point.x, d[3].point.y});
             break;
         case CAIRO_PATH_CLOSE_PATH:
             path.close();

@@ -29,6 +29,7 @@ void drawGlyph(gfx::Context& context, const Font& font, const Glyph& glyph, gfx:
 gfx::Path glyphPath(const Font& font, const Glyph& glyph, gfx::Point origin);
 
 // For code that draws with Cairo directly (the colour's alpha is used as given).
-void drawGlyphRun(cairo_t* cr, const Font& font, const GlyphRun& run, gfx::Point baseline, const gfx::Color& color);
+void drawGlyphRun(cairo_t* cr, const Font& font, const GlyphRun& run, gfx::Point baseline,
+                  const gfx::Color& color);
 
 } // namespace txt

@@ -17,7 +17,9 @@ namespace txt {
 
 namespace {
 
-bool isParagraphSeparator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
+bool isParagraphSeparator(char16_t c) {
+    return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
 
 // A stretch of one line in one run of attributes.
 struct Piece {
@@ -28,15 +30,13 @@ struct Piece {
 template <typename F> void forEachPiece(const AttributedString& text, size_t start, size_t end, F&& f) {
     for (const auto& run : text.runs()) {
         size_t a = std::max(start, run.start), b = std::min(end, run.start + run.length);
-        if (a < b)
-            f(Piece{a, b, &run.attributes});
+        if (a < b) f(Piece{a, b, &run.attributes});
     }
 }
 
 double pieceWidth(const AttributedString& text, const Piece& piece) {
     FontPtr font = fontOf(*piece.attributes);
-    if (!font)
-        return 0;
+    if (!font) return 0;
     std::u16string_view s(text.string());
     return measureLine(*font, s.substr(piece.start, piece.end - piece.start), piece.attributes->kern).width;
 }
@@ -49,8 +49,7 @@ size_t trimmedEnd(const std::u16string& s, size_t start, size_t end) {
             c = 0x10000 + ((char32_t(s[end - 2]) - 0xD800) << 10) + (c - 0xDC00);
             length = 2;
         }
-        if (!isWhitespace(c))
-            break;
+        if (!isWhitespace(c)) break;
         end -= length;
     }
     return end;
@@ -59,15 +58,15 @@ size_t trimmedEnd(const std::u16string& s, size_t start, size_t end) {
 // The width of [start, end) without its trailing white space.
 double fragmentWidth(const AttributedString& text, size_t start, size_t end) {
     double width = 0;
-    forEachPiece(text, start, trimmedEnd(text.string(), start, end), [&](const Piece& p) { width += pieceWidth(text, p); });
+    forEachPiece(text, start, trimmedEnd(text.string(), start, end),
+                 [&](const Piece& p) { width += pieceWidth(text, p); });
     return width;
 }
 
 void setVerticalMetrics(const AttributedString& text, LayoutLine& line) {
     auto take = [&](const TextAttributes& attributes, std::u16string_view s) {
         FontPtr font = fontOf(attributes);
-        if (!font)
-            return;
+        if (!font) return;
         LineMetrics m = measureLine(*font, s);
         line.ascent = std::max(line.ascent, m.ascent);
         line.descent = std::max(line.descent, m.descent);
@@ -82,10 +81,10 @@ void setVerticalMetrics(const AttributedString& text, LayoutLine& line) {
                  [&](const Piece& p) { take(*p.attributes, s.substr(p.start, p.end - p.start)); });
 }
 
-std::vector<size_t> boundaries(icu::BreakIterator* iterator, const std::u16string& s, size_t start, size_t end) {
+std::vector<size_t> boundaries(icu::BreakIterator* iterator, const std::u16string& s, size_t start,
+                               size_t end) {
     std::vector<size_t> result;
-    if (!iterator)
-        return result;
+    if (!iterator) return result;
     icu::UnicodeString paragraph(false, s.data() + start, int32_t(end - start));
     iterator->setText(paragraph);
     for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next())
@@ -108,9 +107,9 @@ void breakParagraph(const AttributedString& text, size_t start, size_t end, doub
     const std::u16string& s = text.string();
     static thread_local auto lineIterator = makeIterator(true);
     static thread_local auto characterIterator = makeIterator(false);
-    std::vector<size_t> opportunities = boundaries(byCharacter ? characterIterator.get() : lineIterator.get(), s, start, end);
-    if (opportunities.empty() || opportunities.back() != end)
-        opportunities.push_back(end);
+    std::vector<size_t> opportunities =
+        boundaries(byCharacter ? characterIterator.get() : lineIterator.get(), s, start, end);
+    if (opportunities.empty() || opportunities.back() != end) opportunities.push_back(end);
     std::vector<size_t> characters;
     constexpr double kTolerance = 1e-9;
 
@@ -129,21 +128,17 @@ void breakParagraph(const AttributedString& text, size_t start, size_t end, doub
         if (lineEnd == 0) {
             // Not even the first piece fits: split it between characters.
             size_t pieceEnd = opportunities[next];
-            if (characters.empty())
-                characters = boundaries(characterIterator.get(), s, start, end);
+            if (characters.empty()) characters = boundaries(characterIterator.get(), s, start, end);
             lineEnd = 0;
             for (size_t c : characters) {
-                if (c <= lineStart)
-                    continue;
-                if (c > pieceEnd)
-                    break;
+                if (c <= lineStart) continue;
+                if (c > pieceEnd) break;
                 if (lineEnd == 0 || fragmentWidth(text, lineStart, c) <= maxWidth + kTolerance)
                     lineEnd = c;
                 else
                     break;
             }
-            if (lineEnd == 0)
-                lineEnd = pieceEnd;
+            if (lineEnd == 0) lineEnd = pieceEnd;
         }
         lines.push_back(LayoutLine{lineStart, lineEnd});
         lineStart = lineEnd;
@@ -154,8 +149,7 @@ void breakParagraph(const AttributedString& text, size_t start, size_t end, doub
 
 TextLayout::TextLayout(const AttributedString& text, double maxWidth) {
     const std::u16string& s = text.string();
-    if (s.empty())
-        return;
+    if (s.empty()) return;
     const bool limited = std::isfinite(maxWidth) && maxWidth > 0;
 
     size_t paragraphStart = 0;
@@ -164,20 +158,18 @@ TextLayout::TextLayout(const AttributedString& text, double maxWidth) {
         while (paragraphEnd < s.size() && !isParagraphSeparator(s[paragraphEnd]))
             ++paragraphEnd;
         const ParagraphStyle& style = text.attributesAt(paragraphStart).paragraphStyle;
-        const bool wraps =
-            style.lineBreakMode == LineBreakMode::WordWrapping || style.lineBreakMode == LineBreakMode::CharWrapping;
+        const bool wraps = style.lineBreakMode == LineBreakMode::WordWrapping ||
+                           style.lineBreakMode == LineBreakMode::CharWrapping;
         if (paragraphStart == paragraphEnd || !limited || !wraps)
             m_lines.push_back(LayoutLine{paragraphStart, paragraphEnd});
         else
             breakParagraph(text, paragraphStart, paragraphEnd, maxWidth,
                            style.lineBreakMode == LineBreakMode::CharWrapping, m_lines);
-        if (paragraphEnd == s.size())
-            break;
+        if (paragraphEnd == s.size()) break;
         // "\r\n" is one separator.
-        paragraphStart = paragraphEnd + (s[paragraphEnd] == u'\r' && paragraphEnd + 1 < s.size() &&
-                                                 s[paragraphEnd + 1] == u'\n'
-                                             ? 2
-                                             : 1);
+        paragraphStart =
+            paragraphEnd +
+            (s[paragraphEnd] == u'\r' && paragraphEnd + 1 < s.size() && s[paragraphEnd + 1] == u'\n' ? 2 : 1);
     }
 
     double top = 0;
@@ -185,10 +177,10 @@ TextLayout::TextLayout(const AttributedString& text, double maxWidth) {
         line.top = top;
         line.width = fragmentWidth(text, line.start, line.end);
         const LineBreakMode mode = text.attributesAt(line.start).paragraphStyle.lineBreakMode;
-        const bool truncates = mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingTail ||
+        const bool truncates = mode == LineBreakMode::TruncatingHead ||
+                               mode == LineBreakMode::TruncatingTail ||
                                mode == LineBreakMode::TruncatingMiddle;
-        if (limited && truncates)
-            line.width = std::min(line.width, maxWidth);
+        if (limited && truncates) line.width = std::min(line.width, maxWidth);
         setVerticalMetrics(text, line);
         top += line.height();
         m_size.width = std::max(m_size.width, line.width);
@@ -203,14 +195,14 @@ gfx::Rect boundingRect(const AttributedString& text, gfx::Size size) {
 
 namespace {
 
-void drawLine(gfx::Context& context, const AttributedString& text, const LayoutLine& line, double x, double top) {
+void drawLine(gfx::Context& context, const AttributedString& text, const LayoutLine& line, double x,
+              double top) {
     cairo_t* cr = context.cairo();
     const double baseline = top + line.ascent;
     std::u16string_view s(text.string());
     forEachPiece(text, line.start, line.end, [&](const Piece& piece) {
         FontPtr font = fontOf(*piece.attributes);
-        if (!font)
-            return;
+        if (!font) return;
         auto slice = s.substr(piece.start, piece.end - piece.start);
         GlyphRun run = layoutGlyphs(*font, slice, piece.attributes->kern);
         if (const auto& background = piece.attributes->backgroundColor) {
@@ -229,8 +221,7 @@ void drawLine(gfx::Context& context, const AttributedString& text, const LayoutL
 } // namespace
 
 void drawAttributedString(gfx::Context& context, const AttributedString& text, gfx::Point point) {
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     LayoutLine line{0, text.length()};
     setVerticalMetrics(text, line);
     drawLine(context, text, line, point.x, point.y);

@@ -9,17 +9,17 @@
 #include <limits>
 #include <vector>
 
-#include "platform/text/AttributedString.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/text/AttributedString.h"
 
 namespace txt {
 
 struct LayoutLine {
     size_t start = 0; // UTF-16 range of the line, its trailing spaces included, its separator not
     size_t end = 0;
-    double top = 0;   // from the top of the text, y down
+    double top = 0; // from the top of the text, y down
     double width = 0;
     double ascent = 0;
     double descent = 0;

@@ -36,8 +36,7 @@ gfx::Rect inkBounds(const Font& font, std::u16string_view text, double kern) {
         }
         pen += glyph.advance + (glyph.endsCluster ? kernEm : 0);
     }
-    if (!(x1 > x0))
-        return {};
+    if (!(x1 > x0)) return {};
     return gfx::Rect{{x0 * size, y0 * size}, {(x1 - x0) * size, (y1 - y0) * size}};
 }
 
@@ -58,7 +57,8 @@ GlyphRun layoutGlyphs(const Font& font, std::u16string_view text, double kern) {
         glyph.yOffset = shapedGlyph.yOffset * size;
         if (!shapedGlyph.box.empty()) {
             const EmBox& box = shapedGlyph.box;
-            glyph.ink = gfx::Rect{{box.x0 * size, box.y0 * size}, {(box.x1 - box.x0) * size, (box.y1 - box.y0) * size}};
+            glyph.ink = gfx::Rect{{box.x0 * size, box.y0 * size},
+                                  {(box.x1 - box.x0) * size, (box.y1 - box.y0) * size}};
         }
         pen += glyph.advance;
         run.glyphs.push_back(glyph);

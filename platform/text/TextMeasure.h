@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/Font.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/text/Font.h"
 
 namespace txt {
 
@@ -40,7 +40,7 @@ struct Glyph {
     double advance = 0;   // the glyph's own advance plus the kern if it ends a character
     double xOffset = 0;   // from the pen position
     double yOffset = 0;   // y up
-    gfx::Rect ink;             // outline box relative to the glyph's origin (pen + offsets), y up
+    gfx::Rect ink;        // outline box relative to the glyph's origin (pen + offsets), y up
 };
 
 struct GlyphRun {

@@ -19,7 +19,9 @@ std::string toUtf8(std::u16string_view utf16) {
     return out;
 }
 
-size_t utf16Length(std::string_view utf8) { return toUtf16(utf8).size(); }
+size_t utf16Length(std::string_view utf8) {
+    return toUtf16(utf8).size();
+}
 
 std::u16string uppercase(std::u16string_view text) {
     icu::UnicodeString s(text.data(), static_cast<int32_t>(text.size()));
@@ -48,8 +50,7 @@ std::vector<std::u16string> splitOnSpaces(std::u16string_view text) {
 }
 
 bool isWhitespace(char32_t c) {
-    if ((c >= 0x09 && c <= 0x0D) || c == 0x85)
-        return true;
+    if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
     auto type = u_charType(UChar32(c));
     return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
 }
@@ -57,8 +58,7 @@ bool isWhitespace(char32_t c) {
 std::u16string trimWhitespace(std::u16string_view text) {
     size_t first = text.size(), last = 0;
     forEachCodePoint(text, [&](char32_t c, size_t index, size_t length) {
-        if (isWhitespace(c))
-            return;
+        if (isWhitespace(c)) return;
         first = std::min(first, index);
         last = index + length;
     });

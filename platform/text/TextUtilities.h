@@ -34,7 +34,8 @@ template <typename F> void forEachCodePoint(std::u16string_view text, F&& f) {
     for (size_t i = 0; i < text.size();) {
         char32_t c = text[i];
         size_t length = 1;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             length = 2;
         }

@@ -16,11 +16,11 @@ using core::Value;
 // Answers the attribution request at once with the given details.
 class FakeAttributionProvider : public SCBAttributionProvider {
 public:
-    explicit FakeAttributionProvider(Value details) : m_details(std::move(details)) {}
+    explicit FakeAttributionProvider(Value details)
+        : m_details(std::move(details)) {}
     bool offersAttributionDetails() const override { return true; }
-    void requestAttributionDetails(std::function<void(const Value&)> handler) override {
-        handler(m_details);
-    }
+    void requestAttributionDetails(std::function<void(const Value&)> handler) override { handler(m_details); }
+
 private:
     Value m_details;
 };
@@ -31,7 +31,9 @@ struct TestKeychain {
     core::KeychainStore store{folder.path() / "keychain.plist"};
 };
 
-Value details(Value::Dictionary fields) { return Value(Value::Dictionary{{"Version3.1", Value(std::move(fields))}}); }
+Value details(Value::Dictionary fields) {
+    return Value(Value::Dictionary{{"Version3.1", Value(std::move(fields))}});
+}
 
 Value::Dictionary fullAnswer() {
     return {{"iad-attribution", "true"},
@@ -46,7 +48,8 @@ Value::Dictionary fullAnswer() {
 std::vector<nlohmann::json> readLines(const std::filesystem::path& file) {
     std::vector<nlohmann::json> lines;
     std::istringstream in(testing_support::readFile(file));
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
     return lines;
 }
 
@@ -57,8 +60,9 @@ TEST(Analytics, EventsAndErrorsReachTheFileWithTheirParameters) {
     SCBAnalyticsManager manager(std::make_unique<SCBJsonLinesAnalyticsSink>(file), "user-1",
                                 std::make_unique<SCBNoAttributionProvider>(), keychain.store);
     manager.logEvent("App Opened");
-    manager.logEvent("Share", {{"Target", std::string("Instagram")}, {"Slab Text Count", std::int64_t(3)},
-                               {"Quality", 7.5}});
+    manager.logEvent(
+        "Share",
+        {{"Target", std::string("Instagram")}, {"Slab Text Count", std::int64_t(3)}, {"Quality", 7.5}});
     manager.logError("Export", "could not render", "bad size");
 
     const auto lines = readLines(file);
@@ -117,8 +121,10 @@ TEST(Analytics, AttributionDecisionTable) {
     };
     for (const Case& c : cases) {
         Value::Dictionary fields = fullAnswer();
-        for (const auto& [key, value] : c.change) fields[key] = value;
-        for (const auto& key : c.remove) fields.erase(key);
+        for (const auto& [key, value] : c.change)
+            fields[key] = value;
+        for (const auto& key : c.remove)
+            fields.erase(key);
         TestKeychain keychain;
         const Value old(Value::Dictionary{{"iadKeyword", "old"}});
         if (c.alreadyStored) ASSERT_TRUE(keychain.store.setValue(old, "SearchAdsAttribution").ok());
@@ -168,8 +174,8 @@ TEST(Analytics, AttributionRecordFields) {
 
 TEST(Analytics, AttributionDates) {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"2019-03-04T10:20:30Z", 1551694830.0}, {"1970-01-01T00:00:00Z", 0.0},
-        {"2019-03-04T10:20:30", std::nullopt},  {"2019-03-04 10:20:30Z", std::nullopt},
+        {"2019-03-04T10:20:30Z", 1551694830.0},     {"1970-01-01T00:00:00Z", 0.0},
+        {"2019-03-04T10:20:30", std::nullopt},      {"2019-03-04 10:20:30Z", std::nullopt},
         {"2019-03-04T10:20:30Zjunk", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {

@@ -109,11 +109,12 @@ TEST(BuiltInLists, CanvasRatioFixture) {
 TEST(BuiltInLists, RealFilterListIsCompleteAndAnswersBeforeReturning) {
     std::vector<SCBFilterPtr> filters;
     bool called = false;
-    SCBContentManager::getFiltersWithCompletionBlock([&](std::vector<SCBFilterPtr> list, std::optional<core::Error> error) {
-        EXPECT_FALSE(error);
-        filters = std::move(list);
-        called = true;
-    });
+    SCBContentManager::getFiltersWithCompletionBlock(
+        [&](std::vector<SCBFilterPtr> list, std::optional<core::Error> error) {
+            EXPECT_FALSE(error);
+            filters = std::move(list);
+            called = true;
+        });
     ASSERT_TRUE(called);
     ASSERT_GE(filters.size(), 20u);
     const SCBFilter& neutral = *filters[0];
@@ -124,7 +125,8 @@ TEST(BuiltInLists, RealFilterListIsCompleteAndAnswersBeforeReturning) {
     EXPECT_EQ(neutral.toneCurvePoint1.x, 0.25);
     EXPECT_EQ(neutral.toneCurvePoint1.y, 0.25);
     EXPECT_EQ(neutral.gradientOpacity, 0);
-    for (const auto& filter : filters) EXPECT_TRUE(filter->image) << filter->name << " has no preview";
+    for (const auto& filter : filters)
+        EXPECT_TRUE(filter->image) << filter->name << " has no preview";
 
     // Every look spells out every key, so no look loses a channel or its contrast to a missing key.
     const auto path = core::Resources::pathForResource("Filters", "plist");
@@ -135,11 +137,13 @@ TEST(BuiltInLists, RealFilterListIsCompleteAndAnswersBeforeReturning) {
     ASSERT_TRUE(list.ok());
     const auto& looks = *list->array();
     std::set<std::string> firstKeys;
-    for (const auto& [key, value] : *looks[0].dictionary()) firstKeys.insert(key);
+    for (const auto& [key, value] : *looks[0].dictionary())
+        firstKeys.insert(key);
     EXPECT_EQ(firstKeys.size(), 39u);
     for (const auto& look : looks) {
         std::set<std::string> keys;
-        for (const auto& [key, value] : *look.dictionary()) keys.insert(key);
+        for (const auto& [key, value] : *look.dictionary())
+            keys.insert(key);
         EXPECT_EQ(keys, firstKeys) << look["Name"].stringOr("?");
     }
 }
@@ -177,7 +181,8 @@ TEST(BuiltInLists, OverlayThumbnailsAndReadyItemsAreDrawn) {
     core::WorkerPool::shared().waitIdle();
     core::RunLoop::main().runUntilIdle();
     ASSERT_EQ(overlays.size(), 99u);
-    for (const auto& overlay : overlays) EXPECT_TRUE(overlay->thumbnailImage) << overlay->identifier;
+    for (const auto& overlay : overlays)
+        EXPECT_TRUE(overlay->thumbnailImage) << overlay->identifier;
     for (int i : {0, 1}) {
         ASSERT_TRUE(overlays[i]->overlayItem);
         EXPECT_TRUE(overlays[i]->overlayItem->image);

@@ -15,12 +15,13 @@ TEST(OverlayCatalogue, CompletesAfterReturnWithTheFullTable) {
     core::RunLoop::main().bindToCurrentThread();
     std::vector<SCBOverlayPtr> overlays;
     bool called = false;
-    SCBContentManager::getOverlaysWithCompletionBlock([&](std::vector<SCBOverlayPtr> list, std::optional<core::Error> error) {
-        EXPECT_TRUE(core::isMainThread());
-        EXPECT_FALSE(error);
-        overlays = std::move(list);
-        called = true;
-    });
+    SCBContentManager::getOverlaysWithCompletionBlock(
+        [&](std::vector<SCBOverlayPtr> list, std::optional<core::Error> error) {
+            EXPECT_TRUE(core::isMainThread());
+            EXPECT_FALSE(error);
+            overlays = std::move(list);
+            called = true;
+        });
     EXPECT_FALSE(called);
     core::WorkerPool::shared().waitIdle();
     core::RunLoop::main().runUntilIdle();
@@ -28,10 +29,17 @@ TEST(OverlayCatalogue, CompletesAfterReturnWithTheFullTable) {
     ASSERT_EQ(overlays.size(), 99u);
 
     std::map<std::string, int> packs;
-    for (const auto& overlay : overlays) ++packs[overlay->overlayPackName];
-    EXPECT_EQ(packs, (std::map<std::string, int>{{"Introduction", 6}, {"LightBokeh", 14}, {"HeartBokeh", 6},
-                                                 {"BlowingGlitter", 16}, {"SmokeEffect", 12}, {"Flare", 4},
-                                                 {"Light Leak", 15}, {"Sparkling Dust", 12}, {"Vintage", 8},
+    for (const auto& overlay : overlays)
+        ++packs[overlay->overlayPackName];
+    EXPECT_EQ(packs, (std::map<std::string, int>{{"Introduction", 6},
+                                                 {"LightBokeh", 14},
+                                                 {"HeartBokeh", 6},
+                                                 {"BlowingGlitter", 16},
+                                                 {"SmokeEffect", 12},
+                                                 {"Flare", 4},
+                                                 {"Light Leak", 15},
+                                                 {"Sparkling Dust", 12},
+                                                 {"Vintage", 8},
                                                  {"Vintage Inv.", 6}}));
 
     // The two entries that come ready have no file name and blend mode 0.
@@ -79,16 +87,24 @@ TEST(OverlayCatalogue, CompletesAfterReturnWithTheFullTable) {
 
 TEST(OverlayCatalogue, BlendModeFromFileName) {
     const std::pair<const char*, int> cases[] = {
-        {"x-y-SCBBlendModeScreen.png", 1},  {"SCBBlendModeMultiply.jpg", 6}, {"a-SCBBlendModeLighten.jpg", 3},
-        {"a-b-c-SCBBlendModeScreen.png", 0}, {"x-y-SCBBlendModeDivide.png", 0}, {"x-y-scbblendmodescreen.png", 0},
-        {"plain.png", 0},                     {"", 0},                          {"x-y-SCBBlendModeOverlay", 2},
+        {"x-y-SCBBlendModeScreen.png", 1},
+        {"SCBBlendModeMultiply.jpg", 6},
+        {"a-SCBBlendModeLighten.jpg", 3},
+        {"a-b-c-SCBBlendModeScreen.png", 0},
+        {"x-y-SCBBlendModeDivide.png", 0},
+        {"x-y-scbblendmodescreen.png", 0},
+        {"plain.png", 0},
+        {"", 0},
+        {"x-y-SCBBlendModeOverlay", 2},
     };
-    for (const auto& [name, mode] : cases) EXPECT_EQ(SCBContentManager::blendModeForOverlayFileName(name), mode) << name;
+    for (const auto& [name, mode] : cases)
+        EXPECT_EQ(SCBContentManager::blendModeForOverlayFileName(name), mode) << name;
 }
 
 std::vector<std::string> hexes(const std::vector<gfx::Color>& colors) {
     std::vector<std::string> out;
-    for (const auto& color : colors) out.push_back(color.hexString());
+    for (const auto& color : colors)
+        out.push_back(color.hexString());
     return out;
 }
 
@@ -104,8 +120,8 @@ TEST(ColourCatalogue, PaletteIsTheWebSafeColoursLessThirteen) {
     ASSERT_TRUE(called) << "answers before returning";
     ASSERT_EQ(palette.size(), 203u);
     EXPECT_EQ(std::vector(palette.begin(), palette.begin() + 12),
-              (std::vector<std::string>{"000000", "333333", "666666", "999999", "CCCCCC", "FFFFFF", "FF0033", "FF0000",
-                                        "FF3333", "CC0000", "FF6666", "CC3333"}));
+              (std::vector<std::string>{"000000", "333333", "666666", "999999", "CCCCCC", "FFFFFF", "FF0033",
+                                        "FF0000", "FF3333", "CC0000", "FF6666", "CC3333"}));
     EXPECT_EQ(std::vector(palette.end() - 4, palette.end()),
               (std::vector<std::string>{"FF6600", "FF6633", "CC3300", "FF3300"}));
     const std::set<std::string> distinct(palette.begin(), palette.end());
@@ -116,8 +132,8 @@ TEST(ColourCatalogue, PaletteIsTheWebSafeColoursLessThirteen) {
             EXPECT_EQ(hex[i], hex[i + 1]) << hex;
         }
     }
-    for (const char* excluded : {"00CC00", "00FF00", "33CC00", "33FF00", "33FF33", "66CC33", "66FF00", "66FF33",
-                                 "99FF33", "99FF66", "FF00CC", "FF3399", "FF99CC"})
+    for (const char* excluded : {"00CC00", "00FF00", "33CC00", "33FF00", "33FF33", "66CC33", "66FF00",
+                                 "66FF33", "99FF33", "99FF66", "FF00CC", "FF3399", "FF99CC"})
         EXPECT_EQ(distinct.count(excluded), 0u) << excluded;
 }
 
@@ -136,7 +152,8 @@ TEST(ColourCatalogue, SingleMultipleTextAndShadowEntries) {
 
     const auto multiples = SCBContentManager::getMultipleColors();
     ASSERT_EQ(multiples.size(), 40u);
-    for (size_t i = 0; i < multiples.size(); ++i) EXPECT_EQ(multiples[i].size(), i < 15 ? 2u : 3u) << i;
+    for (size_t i = 0; i < multiples.size(); ++i)
+        EXPECT_EQ(multiples[i].size(), i < 15 ? 2u : 3u) << i;
     EXPECT_EQ(hexes(multiples[0]), (std::vector<std::string>{"FFF334", "348FFF"}));
     EXPECT_EQ(hexes(multiples[15]), (std::vector<std::string>{"C334FF", "BCAD90", "F0D20B"}));
     EXPECT_EQ(hexes(multiples[27]), (std::vector<std::string>{"348AA7", "525174", "513B56"}));
@@ -154,18 +171,19 @@ TEST(ColourCatalogue, SingleMultipleTextAndShadowEntries) {
 TEST(FontCatalogue, NamedFontsComeFirstInTableOrder) {
     const auto fonts = SCBContentManager::getFonts();
     ASSERT_EQ(fonts.size(), 86u);
-    const std::vector<std::string> named = {"Amatic",    "Bebas",   "BioRhyme",      "Chunkfive", "Edo",
-                                            "Faith&Glory 1", "Faith&Glory 2", "Gagalin", "Helvetica", "Komika",
-                                            "Kristi",    "Last Paradise", "Lobster", "Marker",    "Matiz",
-                                            "Pincoya",   "Quicksand", "States",      "Theano Didot", "Thirsty",
-                                            "Tinet",     "UniSans", "WorkSans"};
+    const std::vector<std::string> named = {
+        "Amatic",        "Bebas",   "BioRhyme",  "Chunkfive", "Edo",       "Faith&Glory 1",
+        "Faith&Glory 2", "Gagalin", "Helvetica", "Komika",    "Kristi",    "Last Paradise",
+        "Lobster",       "Marker",  "Matiz",     "Pincoya",   "Quicksand", "States",
+        "Theano Didot",  "Thirsty", "Tinet",     "UniSans",   "WorkSans"};
     for (size_t i = 0; i < named.size(); ++i) {
         ASSERT_TRUE(fonts[i]->name);
         EXPECT_EQ(*fonts[i]->name, named[i]);
         EXPECT_EQ(fonts[i]->defaultListingSize, 20);
         EXPECT_FALSE(fonts[i]->canBeUsedInWatermarks);
     }
-    for (size_t i = named.size(); i < fonts.size(); ++i) EXPECT_FALSE(fonts[i]->name);
+    for (size_t i = named.size(); i < fonts.size(); ++i)
+        EXPECT_FALSE(fonts[i]->name);
     EXPECT_EQ(*fonts[named.size()]->postScriptName, "HennyPenny-Regular");
 
     const auto helvetica = SCBContentManager::getFontWithName("Helvetica");
@@ -179,7 +197,8 @@ TEST(FontCatalogue, NamedFontsComeFirstInTableOrder) {
     EXPECT_FALSE(edo->leftRightItemable) << "a font listed with no flags has none";
     EXPECT_FALSE(SCBContentManager::getFontWithName("helvetica"));
     EXPECT_FALSE(SCBContentManager::getFontWithName(""));
-    EXPECT_NE(SCBContentManager::getFontWithName("Bebas").get(), SCBContentManager::getFontWithName("Bebas").get());
+    EXPECT_NE(SCBContentManager::getFontWithName("Bebas").get(),
+              SCBContentManager::getFontWithName("Bebas").get());
 }
 
 } // namespace

@@ -32,7 +32,9 @@ class FakePushSettings : public SCBPushSettingsSource {
 public:
     SCBNotificationAuthorization authorization = SCBNotificationAuthorization::NotDetermined;
     std::uint32_t types = SCBNotificationTypeNone;
-    void getAuthorizationStatus(std::function<void(SCBNotificationAuthorization)> reply) override { reply(authorization); }
+    void getAuthorizationStatus(std::function<void(SCBNotificationAuthorization)> reply) override {
+        reply(authorization);
+    }
     std::uint32_t currentNotificationTypes() override { return types; }
 };
 
@@ -64,12 +66,9 @@ TEST_F(Constants, DeviceClassesAndOutputSize) {
         double edge;
     };
     const Case cases[] = {
-        {1 * kGiB, "x86_64", true, false, 1600},
-        {(std::uint64_t(1) << 31) - 1, "x86_64", true, false, 1600},
-        {2 * kGiB, "x86_64", false, false, 1600},
-        {2 * kGiB, "iPhone4,1", true, true, 1000},
-        {8 * kGiB, "iPad2,7", true, true, 1000},
-        {8 * kGiB, "iPhone5,1", false, false, 1600},
+        {1 * kGiB, "x86_64", true, false, 1600},  {(std::uint64_t(1) << 31) - 1, "x86_64", true, false, 1600},
+        {2 * kGiB, "x86_64", false, false, 1600}, {2 * kGiB, "iPhone4,1", true, true, 1000},
+        {8 * kGiB, "iPad2,7", true, true, 1000},  {8 * kGiB, "iPhone5,1", false, false, 1600},
     };
     for (const auto& c : cases) {
         core::SystemInfo::shared().setPhysicalMemory(c.memory);
@@ -94,12 +93,12 @@ TEST_F(Constants, RenderQuality) {
         int expected;
     };
     const Case cases[] = {
-        {8, true, false, {}, 5},     {8, true, true, {}, 8},   {8, false, false, {}, 8},
-        {6, true, false, {}, 5},     {5, true, false, {}, 5},  {2, true, false, {}, 2},
-        {{}, true, false, {}, 3},    {0, false, false, {}, 7}, {1, false, false, {}, 7},
-        {1, true, false, {}, 3},     // remote values out of range or missing are clamped to 1..10
-        {{}, false, false, 0, 1},    {{}, false, false, -4, 1}, {{}, false, false, 50, 10},
-        {{}, false, false, nan, 1},  {1000, false, false, {}, 10},
+        {8, true, false, {}, 5},    {8, true, true, {}, 8},       {8, false, false, {}, 8},
+        {6, true, false, {}, 5},    {5, true, false, {}, 5},      {2, true, false, {}, 2},
+        {{}, true, false, {}, 3},   {0, false, false, {}, 7},     {1, false, false, {}, 7},
+        {1, true, false, {}, 3}, // remote values out of range or missing are clamped to 1..10
+        {{}, false, false, 0, 1},   {{}, false, false, -4, 1},    {{}, false, false, 50, 10},
+        {{}, false, false, nan, 1}, {1000, false, false, {}, 10},
     };
     for (const auto& c : cases) {
         defaults().remove("user_selected_quality");
@@ -109,7 +108,8 @@ TEST_F(Constants, RenderQuality) {
         remote->oldValue = c.remoteValue.value_or(3);
         remote->newValue = c.remoteValue.value_or(7);
         EXPECT_EQ(SCBConstants::getRenderImageQuality(), c.expected)
-            << "selected " << c.selected.value_or(-1) << " old " << c.old << " disclaimer " << c.disclaimerAccepted;
+            << "selected " << c.selected.value_or(-1) << " old " << c.old << " disclaimer "
+            << c.disclaimerAccepted;
     }
     // Without a remote configuration at all.
     SCBConstants::setRemoteQualitySource(nullptr);
@@ -192,7 +192,8 @@ TEST_F(Constants, ErrorsAndTheirTranslation) {
     core::Resources::reload();
     core::reloadLocalization();
 
-    const core::Error offline = SCBConstants::createErrorWithText("The internet connection appears to be offline.");
+    const core::Error offline =
+        SCBConstants::createErrorWithText("The internet connection appears to be offline.");
     EXPECT_EQ(offline, core::Error("com.company", 100, "La connexion semble hors ligne."));
     EXPECT_EQ(SCBConstants::createErrorWithText("La connexion semble hors ligne.").code, 0);
     EXPECT_EQ(SCBConstants::createErrorWithText("Couldn't clone project"),
@@ -208,7 +209,8 @@ TEST_F(Constants, PathsStayInsideTheirFolders) {
     EXPECT_EQ(SCBConstants::getApplicationProjectsDirectory(), documents / "Scriblo/Projects");
     EXPECT_EQ(SCBConstants::getApplicationWatermarksDirectory(), documents / "Scriblo/Watermarks");
     const std::string id = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F_listingImage";
-    EXPECT_EQ(*SCBConstants::getWatermarkImagePathWithWatermarkID(id), documents / "Scriblo/Watermarks" / (id + ".png"));
+    EXPECT_EQ(*SCBConstants::getWatermarkImagePathWithWatermarkID(id),
+              documents / "Scriblo/Watermarks" / (id + ".png"));
     EXPECT_EQ(*SCBConstants::getProjectBackgroundImagePathWithProjectID("20261214101010-A"),
               documents / "Scriblo/Projects/20261214101010-A/backgroundImage.png");
     EXPECT_EQ(*SCBConstants::getProjectThumbnailPathWithProjectID("20261214101010-A"),
@@ -229,8 +231,8 @@ TEST_F(Constants, ShareCounters) {
         std::optional<int> expectedShared, expectedMod;
     };
     const Case cases[] = {
-        {{}, {}, 1, {}},   {3, {}, 4, {}},  {4, {}, 5, 1}, {4, 0, 5, 1},   {9, 2, 10, 2},
-        {119, {}, 120, 1}, {120, 0, 120, 0}, {150, {}, 150, {}},
+        {{}, {}, 1, {}}, {3, {}, 4, {}},    {4, {}, 5, 1},    {4, 0, 5, 1},
+        {9, 2, 10, 2},   {119, {}, 120, 1}, {120, 0, 120, 0}, {150, {}, 150, {}},
     };
     for (const auto& c : cases) {
         TempDir home;
@@ -249,8 +251,9 @@ TEST_F(Constants, ShareCounters) {
             EXPECT_EQ(value("numberOfTimeShared"), c.expectedShared) << c.shared.value_or(-1);
         }
         EXPECT_EQ(store.integerForKey("numberOfTimeShared"), c.expectedShared.value_or(0));
-        EXPECT_EQ(store.has("numberOfTimeSharedMod") ? std::optional<int>(store.integerForKey("numberOfTimeSharedMod"))
-                                                     : std::nullopt,
+        EXPECT_EQ(store.has("numberOfTimeSharedMod")
+                      ? std::optional<int>(store.integerForKey("numberOfTimeSharedMod"))
+                      : std::nullopt,
                   c.expectedMod)
             << c.shared.value_or(-1);
     }
@@ -258,10 +261,14 @@ TEST_F(Constants, ShareCounters) {
 
 TEST(Theme, FontAndColours) {
     const std::pair<int, std::optional<gfx::Color>> colours[] = {
-        {0, gfx::Color::fromBytes(0x08, 0x07, 0x05)}, {1, gfx::Color::fromBytes(0x40, 0x43, 0x4E)},
-        {2, gfx::Color::fromBytes(0xED, 0xF2, 0xF3)}, {3, gfx::Color::white(2.0 / 3)},
-        {4, gfx::Color::fromBytes(0xEB, 0x25, 0x41)}, {5, gfx::Color::white()},
-        {6, gfx::Color::black()},                     {7, std::nullopt},
+        {0, gfx::Color::fromBytes(0x08, 0x07, 0x05)},
+        {1, gfx::Color::fromBytes(0x40, 0x43, 0x4E)},
+        {2, gfx::Color::fromBytes(0xED, 0xF2, 0xF3)},
+        {3, gfx::Color::white(2.0 / 3)},
+        {4, gfx::Color::fromBytes(0xEB, 0x25, 0x41)},
+        {5, gfx::Color::white()},
+        {6, gfx::Color::black()},
+        {7, std::nullopt},
         {-1, std::nullopt},
     };
     for (const auto& [type, colour] : colours) {

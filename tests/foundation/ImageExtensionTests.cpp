@@ -12,7 +12,8 @@ const gfx::Color kGreyOverWhite(0.7 + 0.3 * 0.329, 0.7 + 0.3 * 0.36, 0.7 + 0.3 *
 gfx::ImagePtr image(int width, int height, gfx::Color fill = gfx::Color::black()) {
     auto result = gfx::Image::create(width, height).value();
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) result->setPixel(x, y, fill.premultipliedARGB());
+        for (int x = 0; x < width; ++x)
+            result->setPixel(x, y, fill.premultipliedARGB());
     result->markDirty();
     return result;
 }
@@ -28,8 +29,10 @@ TEST(ImageExtension, Checkerboard) {
     ASSERT_TRUE(board);
     EXPECT_EQ(pixelSize(board), gfx::Size(100, 60));
     // One row of two 50 x 60 tiles: grey on the left, white on the right.
-    for (auto [x, y] : {std::pair{0, 0}, {49, 59}, {25, 30}}) EXPECT_TRUE(board->colorAt(x, y).isClose(kGreyOverWhite, 2.0 / 255)) << x;
-    for (auto [x, y] : {std::pair{50, 0}, {99, 59}, {75, 30}}) EXPECT_TRUE(board->colorAt(x, y).isClose(kWhite)) << x;
+    for (auto [x, y] : {std::pair{0, 0}, {49, 59}, {25, 30}})
+        EXPECT_TRUE(board->colorAt(x, y).isClose(kGreyOverWhite, 2.0 / 255)) << x;
+    for (auto [x, y] : {std::pair{50, 0}, {99, 59}, {75, 30}})
+        EXPECT_TRUE(board->colorAt(x, y).isClose(kWhite)) << x;
 
     // 2 x 2 tiles of 30 x 30: grey where row + column is even.
     auto square = createCheckerBoardImageWith({60, 60}, {30, 30});
@@ -42,7 +45,8 @@ TEST(ImageExtension, Checkerboard) {
     for (gfx::Size tile : {gfx::Size(40, 80), gfx::Size(120, 40), gfx::Size(0, 0)}) {
         auto white = createCheckerBoardImageWith({100, 60}, tile);
         ASSERT_TRUE(white);
-        for (auto [x, y] : {std::pair{0, 0}, {99, 59}}) EXPECT_TRUE(white->colorAt(x, y).isClose(kWhite)) << tile.width;
+        for (auto [x, y] : {std::pair{0, 0}, {99, 59}})
+            EXPECT_TRUE(white->colorAt(x, y).isClose(kWhite)) << tile.width;
     }
     EXPECT_EQ(createCheckerBoardImageWith({0, 60}, {40, 40}), nullptr);
 }
@@ -73,7 +77,8 @@ TEST(ImageExtension, Resizers) {
         {"scale", qrv_imageWithNewSizeScale(photo, {200, 200}, 2), {400, 300}},
         {"bounds", drawImageInBounds(photo, {0, 0, 7, 5}), {7, 5}},
     };
-    for (const auto& c : cases) EXPECT_EQ(pixelSize(c.result), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(pixelSize(c.result), c.expected) << c.name;
     EXPECT_EQ(qrv_imageWithNewSizeScale(photo, {200, 200}, 2)->size(), gfx::Size(200, 150));
 
     // No picture (a failed decode) gives no picture instead of dividing by its zero size.
@@ -132,5 +137,6 @@ TEST(ColorExtension, InverseAndFixedColours) {
 
 TEST(Geometry, DistanceAndAngle) {
     EXPECT_EQ(QRVGeometry::qrv_distanceBetweenPoint({0, 0}, {3, 4}), 5);
-    EXPECT_NEAR(QRVGeometry::qrv_angleBetweenLinesInDegreesBeginLineA({0, 0}, {1, 0}, {0, 0}, {0, 1}), 90, 1e-9);
+    EXPECT_NEAR(QRVGeometry::qrv_angleBetweenLinesInDegreesBeginLineA({0, 0}, {1, 0}, {0, 0}, {0, 1}), 90,
+                1e-9);
 }

@@ -33,7 +33,8 @@ TEST(KXStringWithFormat, FormatsLikePrintfWithObjectsAndPositions) {
     const Case cases[] = {
         {"GET IT Free NOW", KXStringWithFormat("%1$@ %2$@%3$@", "GET IT", std::string("Free "), "NOW")},
         {"NOW Free GET IT", KXStringWithFormat("%3$@ %2$@%1$@", "GET IT", "Free ", "NOW")},
-        {"Return 7 as quality. (selected by user)", KXStringWithFormat("Return %ld as quality. (selected by user)", 7L)},
+        {"Return 7 as quality. (selected by user)",
+         KXStringWithFormat("Return %ld as quality. (selected by user)", 7L)},
         {"a/b.png", KXStringWithFormat("%@/%@%@", "a", "b", ".png")},
         {"<x> 1 0", KXStringWithFormat("%@ %d %d", Named{"x"}, true, false)},
         {"(null)", KXStringWithFormat("%@", std::shared_ptr<Named>())},
@@ -41,7 +42,8 @@ TEST(KXStringWithFormat, FormatsLikePrintfWithObjectsAndPositions) {
         {"007|ff|  ab|ab  |100%", KXStringWithFormat("%03d|%x|%4s|%-4s|%d%%", 7, 255, "ab", "ab", 100)},
         {"4294967295 18446744073709551615", KXStringWithFormat("%u %lu", -1, -1L)},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.actual, c.expected);
 }
 
 TEST(KXStringWithFormat, WrongSpecifiersNeverReadGarbage) {
@@ -58,12 +60,18 @@ TEST(KXStringWithFormat, WrongSpecifiersNeverReadGarbage) {
 
 TEST(QRVErrors, TableTextsAndCodes) {
     const std::pair<int, const char*> cases[] = {
-        {0, "No internet connection"},          {2, "File not found"},
-        {3, "Download cannot be completed"},     {4, "Cannot be saved"},
-        {5, "Not enough empty space"},           {6, "Cannot be updated"},
-        {7, "Cannot be uploaded"},               {8, "Cannot be created"},
-        {9, "Cannot get data"},                  {-1, "Unknown error occured"},
-        {1, "Non categorized error occured"},    {10, "Non categorized error occured"},
+        {0, "No internet connection"},
+        {2, "File not found"},
+        {3, "Download cannot be completed"},
+        {4, "Cannot be saved"},
+        {5, "Not enough empty space"},
+        {6, "Cannot be updated"},
+        {7, "Cannot be uploaded"},
+        {8, "Cannot be created"},
+        {9, "Cannot get data"},
+        {-1, "Unknown error occured"},
+        {1, "Non categorized error occured"},
+        {10, "Non categorized error occured"},
     };
     for (const auto& [code, text] : cases) {
         const core::Error error = qrv_Error(code);
@@ -134,7 +142,8 @@ TEST(QRVStrings, SmallHelpers) {
     EXPECT_EQ(qrv_getRestFromLastSeperatorWithoutExtension("file", '/'), std::nullopt);
     const std::string random = qrv_generateRandomStringWithLength(32);
     EXPECT_EQ(random.size(), 32u);
-    EXPECT_TRUE(std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
+    EXPECT_TRUE(std::all_of(random.begin(), random.end(),
+                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
     const core::Value dictionary(core::Value::Dictionary{{"s", "text"}, {"n", 3}});
     EXPECT_EQ(stringForKey(dictionary, "s"), "text");
     EXPECT_EQ(stringForKey(dictionary, "n"), std::nullopt);
@@ -147,10 +156,11 @@ TEST(QRVDevice, ModelNameAndDetailedInfo) {
     auto& info = core::SystemInfo::shared();
     info.setMachineIdentifier("iPad4,1");
     info.setSystemVersion("13.0");
-    const std::string expected = "iOS Version : 13.0 \r\n Device Version : iPad4,1 (iPad Air)\r\n App Version : " +
-                                 core::Resources::infoValue("CFBundleShortVersionString") + " " +
-                                 core::Resources::infoValue("CFBundleVersion") + " \r\n App Name : " +
-                                 core::Resources::infoValue("CFBundleExecutable") + " \r\n";
+    const std::string expected =
+        "iOS Version : 13.0 \r\n Device Version : iPad4,1 (iPad Air)\r\n App Version : " +
+        core::Resources::infoValue("CFBundleShortVersionString") + " " +
+        core::Resources::infoValue("CFBundleVersion") +
+        " \r\n App Name : " + core::Resources::infoValue("CFBundleExecutable") + " \r\n";
     EXPECT_EQ(qrv_detailedDeviceInfo(), expected);
     info.resetOverrides();
 }

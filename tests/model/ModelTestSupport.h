@@ -12,7 +12,8 @@ namespace model_test {
 inline gfx::ImagePtr cornerImage(int width = 4, int height = 3) {
     auto image = gfx::Image::create(width, height).value();
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image->setPixel(x, y, gfx::Color(x == 0, y == 0, 0.5, 1).premultipliedARGB());
+        for (int x = 0; x < width; ++x)
+            image->setPixel(x, y, gfx::Color(x == 0, y == 0, 0.5, 1).premultipliedARGB());
     image->markDirty();
     return image;
 }
@@ -22,10 +23,13 @@ inline void expectSamePixels(const gfx::ImagePtr& actual, const gfx::ImagePtr& e
     ASSERT_EQ(actual->pixelWidth(), expected->pixelWidth());
     ASSERT_EQ(actual->pixelHeight(), expected->pixelHeight());
     for (int y = 0; y < expected->pixelHeight(); ++y)
-        for (int x = 0; x < expected->pixelWidth(); ++x) EXPECT_EQ(actual->pixel(x, y), expected->pixel(x, y));
+        for (int x = 0; x < expected->pixelWidth(); ++x)
+            EXPECT_EQ(actual->pixel(x, y), expected->pixel(x, y));
 }
 
 // What a double stored at single precision reads back as.
-inline double narrowed(double value) { return static_cast<float>(value); }
+inline double narrowed(double value) {
+    return static_cast<float>(value);
+}
 
 } // namespace model_test

@@ -102,10 +102,12 @@ TEST_F(ProjectStore, ListsNewestFirstAndOnlyReadableFolders) {
     const std::string empty = SCBProjectsManager::generateProjectID();
     fs::create_directories(folderOf(empty));
     m_clock.advance(1);
-    writeFile(SCBConstants::getApplicationProjectsDirectory() / SCBProjectsManager::generateProjectID(), "file");
+    writeFile(SCBConstants::getApplicationProjectsDirectory() / SCBProjectsManager::generateProjectID(),
+              "file");
     fs::create_directories(SCBConstants::getApplicationProjectsDirectory() / "notes");
 
-    EXPECT_EQ(SCBProjectsManager::getProjectIDs(), (std::vector<std::string>{empty, newer->projectID, older->projectID}));
+    EXPECT_EQ(SCBProjectsManager::getProjectIDs(),
+              (std::vector<std::string>{empty, newer->projectID, older->projectID}));
     const auto projects = SCBProjectsManager::loadProjects();
     ASSERT_EQ(projects.size(), 2u);
     EXPECT_EQ(projects[0]->projectID, newer->projectID);
@@ -139,7 +141,8 @@ TEST_F(ProjectStore, SaveWritesTheProjectAsItWasWhenAsked) {
     auto project = createSaved(1);
     project->backgroundZoomScale = 2;
     Outcome outcome;
-    SCBProjectsManager::saveProject(project, [&](bool success, std::optional<core::Error>) { outcome.success = success; });
+    SCBProjectsManager::saveProject(
+        project, [&](bool success, std::optional<core::Error>) { outcome.success = success; });
     // Changed while the save is under way.
     project->backgroundZoomScale = 3;
     project->sharedObject->overlayName = "Changed";
@@ -157,7 +160,8 @@ TEST_F(ProjectStore, FailedSavesAreReportedAndKeepThePreviousProject) {
     const std::string before = readFile(archive);
     project->backgroundZoomScale = 2;
     project->backgroundImage = cornerImage(3, 3);
-    for (auto step : {core::AtomicWriteFailureScope::Step::Write, core::AtomicWriteFailureScope::Step::Rename}) {
+    for (auto step :
+         {core::AtomicWriteFailureScope::Step::Write, core::AtomicWriteFailureScope::Step::Rename}) {
         core::AtomicWriteFailureScope failing(step);
         const Outcome outcome = save(project);
         EXPECT_FALSE(outcome.success);
@@ -167,7 +171,8 @@ TEST_F(ProjectStore, FailedSavesAreReportedAndKeepThePreviousProject) {
     auto loaded = SCBProjectsManager::loadProjectWithID(project->projectID);
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ((*loaded)->backgroundZoomScale, 1);
-    expectSamePixels(SCBProjectsManager::getBackgroundImageWithProjectID(project->projectID), cornerImage(6, 4));
+    expectSamePixels(SCBProjectsManager::getBackgroundImageWithProjectID(project->projectID),
+                     cornerImage(6, 4));
 
     // The project's folder was deleted meanwhile.
     fs::remove_all(folderOf(project->projectID));
@@ -180,7 +185,8 @@ TEST_F(ProjectStore, DamagedArchiveGivesAnErrorAndIsLeftAlone) {
     auto project = createSaved(1);
     const fs::path archive = folderOf(project->projectID) / "project.SCB";
     const std::string whole = readFile(archive);
-    for (const std::string& damaged : {whole.substr(0, whole.size() / 2), std::string("bplist00garbage"), std::string()}) {
+    for (const std::string& damaged :
+         {whole.substr(0, whole.size() / 2), std::string("bplist00garbage"), std::string()}) {
         writeFile(archive, damaged);
         EXPECT_FALSE(SCBProjectsManager::loadProjectWithID(project->projectID).ok());
         EXPECT_TRUE(SCBProjectsManager::loadProjects().empty());
@@ -231,8 +237,8 @@ TEST_F(ProjectStore, DeleteAndRefusedIds) {
 
     auto kept = createSaved(1);
     const auto projects = SCBConstants::getApplicationProjectsDirectory();
-    for (const char* bad : {"", ".", "..", "../..", "20261214101010", "2026121410101a-X", "20261214101010-../x",
-                            "20261214101010-a/b", "20261214101010-a b", "/etc"}) {
+    for (const char* bad : {"", ".", "..", "../..", "20261214101010", "2026121410101a-X",
+                            "20261214101010-../x", "20261214101010-a/b", "20261214101010-a b", "/etc"}) {
         SCBProjectsManager::deleteProjectWithID(bad);
         EXPECT_TRUE(fs::is_directory(folderOf(kept->projectID))) << bad;
         EXPECT_FALSE(SCBProjectsManager::loadProjectWithID(bad).ok()) << bad;

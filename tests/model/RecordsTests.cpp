@@ -17,7 +17,8 @@ namespace {
 class HandWritten : public core::Archivable {
 public:
     HandWritten(std::string className, std::function<void(core::KeyedArchiver&)> write)
-        : m_className(std::move(className)), m_write(std::move(write)) {}
+        : m_className(std::move(className))
+        , m_write(std::move(write)) {}
     std::string archiveClassName() const override { return m_className; }
     void encode(core::KeyedArchiver& archiver) const override { m_write(archiver); }
     void decode(core::KeyedUnarchiver&) override {}
@@ -32,8 +33,12 @@ class FakeSlabText : public core::Archivable {
 public:
     std::string styleName;
     std::string archiveClassName() const override { return "SCBSlabText"; }
-    void encode(core::KeyedArchiver& archiver) const override { archiver.encodeString(styleName, "textStyle"); }
-    void decode(core::KeyedUnarchiver& unarchiver) override { styleName = unarchiver.decodeString("textStyle"); }
+    void encode(core::KeyedArchiver& archiver) const override {
+        archiver.encodeString(styleName, "textStyle");
+    }
+    void decode(core::KeyedUnarchiver& unarchiver) override {
+        styleName = unarchiver.decodeString("textStyle");
+    }
 };
 
 template <class T> std::shared_ptr<T> roundTrip(const std::shared_ptr<const core::Archivable>& object) {
@@ -77,7 +82,8 @@ SCBSlabTextElementViewDesignDataPtr fullDesignData(double seed, bool withMasks) 
     return data;
 }
 
-void expectNarrowedEqual(const SCBSlabTextElementViewDesignData& a, const SCBSlabTextElementViewDesignData& b) {
+void expectNarrowedEqual(const SCBSlabTextElementViewDesignData& a,
+                         const SCBSlabTextElementViewDesignData& b) {
     EXPECT_EQ(a.text, b.text);
     EXPECT_EQ(a.colors, b.colors);
     EXPECT_EQ(a.opacity, narrowed(b.opacity));
@@ -166,7 +172,8 @@ TEST_F(Records, ProjectRoundTripKeepsEveryArchivedValue) {
     for (int i = 0; i < 2; ++i) {
         auto slabText = std::make_shared<FakeSlabText>();
         slabText->styleName = "Style" + std::to_string(i);
-        project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(slabText, fullDesignData(i, true)));
+        project->slabTextItems.push_back(
+            std::make_shared<SCBSlabTextItem>(slabText, fullDesignData(i, true)));
     }
 
     // The text-style engine registers its classes when it is linked; the project reads back its
@@ -224,14 +231,16 @@ TEST_F(Records, ProjectRoundTripKeepsEveryArchivedValue) {
 TEST_F(Records, MissingKeysReadAsZeroNoneOrEmpty) {
     // A project archive with nothing but its id, one whose keys hold values of other kinds, and a
     // design data record written without masks.
-    auto bare = std::make_shared<HandWritten>("SCBProject", [](core::KeyedArchiver& a) { a.encodeString("20261214101010-X", "projectID"); });
+    auto bare = std::make_shared<HandWritten>(
+        "SCBProject", [](core::KeyedArchiver& a) { a.encodeString("20261214101010-X", "projectID"); });
     auto wrongKinds = std::make_shared<HandWritten>("SCBProject", [](core::KeyedArchiver& a) {
         a.encodeString("not a number", "backgroundZoomScale");
         a.encodeFloat(3, "overlay");
         a.encodeString("not a list", "slabTextItems");
         a.encodeObject(std::make_shared<SCBFilter>(), "sharedObject");
     });
-    for (const auto& archived : {std::shared_ptr<core::Archivable>(bare), std::shared_ptr<core::Archivable>(wrongKinds)}) {
+    for (const auto& archived :
+         {std::shared_ptr<core::Archivable>(bare), std::shared_ptr<core::Archivable>(wrongKinds)}) {
         auto project = roundTrip<SCBProject>(archived);
         ASSERT_TRUE(project);
         EXPECT_EQ(project->sharedObject, nullptr);
@@ -255,12 +264,14 @@ TEST_F(Records, MissingKeysReadAsZeroNoneOrEmpty) {
     EXPECT_TRUE(fresh.colors.empty());
 
     // A summary read back does not run the initialiser: no "No Overlay" default.
-    auto summary = roundTrip<SCBSharedObject>(std::make_shared<HandWritten>("SCBSharedObject", [](core::KeyedArchiver&) {}));
+    auto summary = roundTrip<SCBSharedObject>(
+        std::make_shared<HandWritten>("SCBSharedObject", [](core::KeyedArchiver&) {}));
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->overlayName, "");
     EXPECT_EQ(summary->filterName, "");
 
-    auto filter = roundTrip<SCBFilter>(std::make_shared<HandWritten>("SCBFilter", [](core::KeyedArchiver&) {}));
+    auto filter =
+        roundTrip<SCBFilter>(std::make_shared<HandWritten>("SCBFilter", [](core::KeyedArchiver&) {}));
     ASSERT_TRUE(filter);
     for (const auto& point : {filter->toneCurvePoint0, filter->toneCurvePoint1, filter->toneCurvePoint2,
                               filter->toneCurvePoint3, filter->toneCurvePoint4})
@@ -269,9 +280,10 @@ TEST_F(Records, MissingKeysReadAsZeroNoneOrEmpty) {
     EXPECT_FALSE(filter->gradientColor1.has_value());
 
     // Overlay picture data that does not decode reads as no picture.
-    auto overlay = roundTrip<SCBOverlayItem>(std::make_shared<HandWritten>("SCBOverlayItem", [](core::KeyedArchiver& a) {
-        a.encodeData(core::Data{0x89, 'P', 'N', 'G', 0, 1, 2}, "image");
-    }));
+    auto overlay =
+        roundTrip<SCBOverlayItem>(std::make_shared<HandWritten>("SCBOverlayItem", [](core::KeyedArchiver& a) {
+            a.encodeData(core::Data{0x89, 'P', 'N', 'G', 0, 1, 2}, "image");
+        }));
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->image, nullptr);
 }
@@ -284,11 +296,18 @@ TEST_F(Records, FilterKeepsItsThirtyValuesAndLosesItsPresentation) {
     EXPECT_EQ(copy->name, "");
     EXPECT_EQ(copy->imageURLString, "");
     EXPECT_EQ(copy->image, nullptr);
-    const double SCBFilter::*reals[] = {&SCBFilter::brightness,      &SCBFilter::contrast,     &SCBFilter::saturation,
-                                        &SCBFilter::exposure,        &SCBFilter::blur,         &SCBFilter::hue,
-                                        &SCBFilter::vibrancy,        &SCBFilter::gradientOpacity,
-                                        &SCBFilter::highlightAmount, &SCBFilter::shadowAmount};
-    for (auto member : reals) EXPECT_EQ((*copy).*member, narrowed((*original).*member));
+    const double SCBFilter::*reals[] = {&SCBFilter::brightness,
+                                        &SCBFilter::contrast,
+                                        &SCBFilter::saturation,
+                                        &SCBFilter::exposure,
+                                        &SCBFilter::blur,
+                                        &SCBFilter::hue,
+                                        &SCBFilter::vibrancy,
+                                        &SCBFilter::gradientOpacity,
+                                        &SCBFilter::highlightAmount,
+                                        &SCBFilter::shadowAmount};
+    for (auto member : reals)
+        EXPECT_EQ((*copy).*member, narrowed((*original).*member));
     EXPECT_EQ(copy->toneCurvePoint0, original->toneCurvePoint0);
     EXPECT_EQ(copy->toneCurvePoint3, original->toneCurvePoint3);
     EXPECT_EQ(copy->toneCurvePoint4, original->toneCurvePoint4);
@@ -301,8 +320,8 @@ TEST_F(Records, FilterKeepsItsThirtyValuesAndLosesItsPresentation) {
     EXPECT_EQ(copy->gradientColor1, original->gradientColor1);
     EXPECT_EQ(copy->gradientColor2, original->gradientColor2);
     EXPECT_EQ(copy->gradientBlendMode, 14);
-    EXPECT_EQ(std::make_tuple(copy->hasNoirEffect, copy->hasFadeEffect, copy->hasChromeEffect, copy->hasTransferEffect,
-                              copy->hasInstantEffect),
+    EXPECT_EQ(std::make_tuple(copy->hasNoirEffect, copy->hasFadeEffect, copy->hasChromeEffect,
+                              copy->hasTransferEffect, copy->hasInstantEffect),
               std::make_tuple(true, false, true, false, true));
 }
 
@@ -312,7 +331,8 @@ TEST_F(Records, SharedObjectSummaryAndDescription) {
               "startingBackgroundOption : 0 \neditingBackgroundOption : 0 \nstockImagesSource : 0 \n"
               "stockImagesSourceString : None \nbundleBackgroundObjectId :  \noverlayName : No Overlay \n"
               "filterName : #NoFilter \nhasAppLogo : 0 \nhasCustomWatermark : 0 \ntextStyleName : ");
-    const std::pair<int, const char*> sources[] = {{0, "None"}, {1, "Bundle"}, {2, "Pixabay"}, {3, "Unsplash"}, {7, ""}, {-1, ""}};
+    const std::pair<int, const char*> sources[] = {{0, "None"},     {1, "Bundle"}, {2, "Pixabay"},
+                                                   {3, "Unsplash"}, {7, ""},       {-1, ""}};
     for (const auto& [source, text] : sources) {
         fresh.stockImagesSource = source;
         EXPECT_EQ(fresh.stockImagesSourceString(), text);
@@ -333,8 +353,9 @@ TEST_F(Records, SharedObjectSummaryAndDescription) {
         text->hasShadow = true;
         summary->sharedTextObjectsArray.push_back(text);
     }
-    EXPECT_EQ(summary->sharedTextObjectsArray[0]->description(),
-              " textStyleName : A \n hasShadow : 1 \n hasGradient : 0 \n hasErasing : 0 \n hasThreeDimension : 0");
+    EXPECT_EQ(
+        summary->sharedTextObjectsArray[0]->description(),
+        " textStyleName : A \n hasShadow : 1 \n hasGradient : 0 \n hasErasing : 0 \n hasThreeDimension : 0");
 
     auto copy = roundTrip<SCBSharedObject>(summary);
     ASSERT_TRUE(copy);
@@ -353,7 +374,8 @@ TEST_F(Records, NewWatermarkAndItsArchive) {
     EXPECT_TRUE(core::isUuidString(fresh.identifier()));
     EXPECT_EQ(fresh.identifier(), [&] {
         std::string upper = fresh.identifier();
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return upper;
     }());
     EXPECT_EQ(std::make_tuple(fresh.scale, fresh.opacity, fresh.rotationAngle, fresh.shadowOpacity),

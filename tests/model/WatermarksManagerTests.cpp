@@ -20,7 +20,8 @@ protected:
 
     static std::vector<std::string> storedIds() {
         std::vector<std::string> ids;
-        for (const auto& watermark : SCBWatermarksManager::getWatermarks().value_or(std::vector<SCBWatermarkPtr>()))
+        for (const auto& watermark :
+             SCBWatermarksManager::getWatermarks().value_or(std::vector<SCBWatermarkPtr>()))
             ids.push_back(watermark->identifier());
         return ids;
     }
@@ -55,8 +56,9 @@ TEST_F(WatermarkStore, AddUpdateActivateAndRemove) {
     SCBWatermarksManager::addWatermark(text);
     EXPECT_EQ(storedIds(), (std::vector<std::string>{logo->identifier(), text->identifier()}));
     expectSamePixels(SCBWatermarksManager::getWatermarkImageWithWatermarkID(logo->identifier()), logo->image);
-    expectSamePixels(SCBWatermarksManager::getWatermarkImageWithWatermarkID(logo->identifier() + "_listingImage"),
-                     logo->listingImage);
+    expectSamePixels(
+        SCBWatermarksManager::getWatermarkImageWithWatermarkID(logo->identifier() + "_listingImage"),
+        logo->listingImage);
     EXPECT_EQ(SCBWatermarksManager::getWatermarkImageWithWatermarkID(text->identifier()), nullptr);
 
     // The active watermark is a copy of its own.
@@ -128,7 +130,8 @@ TEST_F(WatermarkStore, LegacyWatermarkIsImportedOnce) {
     auto imported = SCBWatermarksManager::getWatermarks()->front();
     EXPECT_EQ(imported->position, gfx::Point(50, 50));
     EXPECT_FALSE(imported->text.has_value());
-    auto listing = SCBWatermarksManager::getWatermarkImageWithWatermarkID(imported->identifier() + "_listingImage");
+    auto listing =
+        SCBWatermarksManager::getWatermarkImageWithWatermarkID(imported->identifier() + "_listingImage");
     ASSERT_TRUE(listing);
     EXPECT_EQ(listing->pixelWidth(), 150);
     EXPECT_EQ(listing->pixelHeight(), 75);
@@ -160,7 +163,8 @@ TEST_F(WatermarkStore, PictureFilesAndRefusedIds) {
 
     // A tampered archive could hold any identifier; none of these becomes a path.
     const fs::path outside = SCBConstants::getApplicationDirectory() / "outside.png";
-    for (const std::string& bad : std::vector<std::string>{"", "..", "../outside", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F/../../x",
+    for (const std::string& bad :
+         std::vector<std::string>{"", "..", "../outside", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F/../../x",
                                   "not-a-uuid", id + "_other"}) {
         EXPECT_FALSE(SCBWatermarksManager::saveWatermarkImage(cornerImage(), bad)) << bad;
         EXPECT_EQ(SCBWatermarksManager::getWatermarkImageWithWatermarkID(bad), nullptr) << bad;

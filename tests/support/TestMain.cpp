@@ -10,7 +10,9 @@
 
 // Fontconfig keeps its configuration and caches for the life of the process and loses a few hundred
 // bytes once while parsing its files; that is not ours, and every program that opens a font shows it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 TempDir::TempDir() {
     std::random_device device;
     for (;;) {
-        m_path = fs::temp_directory_path() / ("scriblo-test-" + std::to_string(getpid()) + "-" + std::to_string(device()));
+        m_path = fs::temp_directory_path() /
+                 ("scriblo-test-" + std::to_string(getpid()) + "-" + std::to_string(device()));
         if (fs::create_directories(m_path)) break;
     }
 }
@@ -23,7 +24,8 @@ TempDir::~TempDir() {
     fs::remove_all(m_path, error);
 }
 
-ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::move(name)) {
+ScopedEnv::ScopedEnv(std::string name, const std::string& value)
+    : m_name(std::move(name)) {
     if (const char* old = std::getenv(m_name.c_str())) {
         m_had = true;
         m_old = old;
@@ -32,8 +34,10 @@ ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::m
 }
 
 ScopedEnv::~ScopedEnv() {
-    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-    else unsetenv(m_name.c_str());
+    if (m_had)
+        setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
 }
 
 std::string readFile(const fs::path& path) {

@@ -34,7 +34,8 @@ TEST_F(Archiving, DecorationRecordsRoundTripInSinglePrecision) {
     EXPECT_EQ(floral->imageName, "Floral2.png");
     EXPECT_TRUE(floral->emptyCircle);
     EXPECT_EQ(floral->textAreaScale, 0.8199999928474426);
-    EXPECT_EQ(roundTrip(SCBSlabBadge::badgeWithImageName("NewRound1.png", false, 0.8))->textAreaScale, 0.800000011920929);
+    EXPECT_EQ(roundTrip(SCBSlabBadge::badgeWithImageName("NewRound1.png", false, 0.8))->textAreaScale,
+              0.800000011920929);
     const auto ribbon = roundTrip(SCBSlabRibbon::ribbonWithImageName("ribbon1", -0.08));
     EXPECT_EQ(ribbon->imageName, "ribbon1");
     EXPECT_EQ(ribbon->multiplier, -0.07999999821186066);
@@ -89,8 +90,9 @@ TEST_F(Archiving, AnInstanceRoundTripsWithoutDrawing) {
     style->chanceToPlaceRibbonsBehindLines = 100;
     style->ribbons = manager.getTextStyleWithName("Stripes")->ribbons;
     engine.random->script = {1, 3, 4, 0, 0, 0, 0, 0, 0, 6};
-    auto slab = std::make_shared<SCBSlabText>(style, "Hello summer friends\nsee you at the sea", 271.3,
-                                              std::vector<gfx::Color>{{1, 0.5, 0.25, 1}, {0, 0, 1, 0.5}}, false);
+    auto slab =
+        std::make_shared<SCBSlabText>(style, "Hello summer friends\nsee you at the sea", 271.3,
+                                      std::vector<gfx::Color>{{1, 0.5, 0.25, 1}, {0, 0, 1, 0.5}}, false);
     slab->letterKerningPercentage = 0.05;
     ASSERT_GE(slab->linesData().size(), 2u);
     ASSERT_TRUE(std::any_of(slab->linesData().begin(), slab->linesData().end(),
@@ -119,14 +121,16 @@ TEST_F(Archiving, AnInstanceRoundTripsWithoutDrawing) {
     ASSERT_EQ(decoded->fonts.size(), 1u);
     EXPECT_EQ(decoded->fonts[0]->postScriptName, "Amatic-Bold");
     ASSERT_EQ(decoded->linesData().size(), slab->linesData().size());
-    for (std::size_t i = 0; i < slab->linesData().size(); ++i) expectSameLine(decoded->linesData()[i], slab->linesData()[i]);
+    for (std::size_t i = 0; i < slab->linesData().size(); ++i)
+        expectSameLine(decoded->linesData()[i], slab->linesData()[i]);
 }
 
 TEST_F(Archiving, AProjectKeepsItsInstance) {
     SCBTextStylesManager manager(6);
     FakeEngine engine;
-    auto slab = std::make_shared<SCBSlabText>(manager.getTextStyleWithName("RetroStamps"), "Stay wild moon child",
-                                              300, std::vector<gfx::Color>{{0.2, 0.4, 0.6, 1}}, false);
+    auto slab =
+        std::make_shared<SCBSlabText>(manager.getTextStyleWithName("RetroStamps"), "Stay wild moon child",
+                                      300, std::vector<gfx::Color>{{0.2, 0.4, 0.6, 1}}, false);
     auto project = std::make_shared<SCBProject>();
     project->projectID = "P1";
     project->slabTextItems.push_back(
@@ -139,7 +143,8 @@ TEST_F(Archiving, AProjectKeepsItsInstance) {
     EXPECT_EQ(reopened->textStyle->name, "RetroStamps");
     EXPECT_EQ(reopened->lines(), slab->lines());
     ASSERT_EQ(reopened->linesData().size(), slab->linesData().size());
-    for (std::size_t i = 0; i < slab->linesData().size(); ++i) expectSameLine(reopened->linesData()[i], slab->linesData()[i]);
+    for (std::size_t i = 0; i < slab->linesData().size(); ++i)
+        expectSameLine(reopened->linesData()[i], slab->linesData()[i]);
 }
 
 TEST_F(Archiving, NamesFromAnArchiveMustBeBundledPictureNames) {
@@ -169,7 +174,8 @@ TEST_F(Archiving, DamagedBlockedLinesBecomeOrdinaryLines) {
     style->chanceToCreateMultilineBlockedText = 100;
     style->chanceToCreateOrnamentedBlockedText = 100;
     style->blockedTextOrnamentImages = {"../../secret"};
-    auto slab = std::make_shared<SCBSlabText>(style, "THE BIG DOG\nBIG DOGS", 300, std::vector<gfx::Color>{{0, 0, 0, 1}}, true);
+    auto slab = std::make_shared<SCBSlabText>(style, "THE BIG DOG\nBIG DOGS", 300,
+                                              std::vector<gfx::Color>{{0, 0, 0, 1}}, true);
     ASSERT_TRUE(slab->linesData()[0].multilineBlockedText);
     ASSERT_TRUE(slab->linesData()[1].multilineOrnamentedText);
     // Damage the phrases as a hand-edited file could.

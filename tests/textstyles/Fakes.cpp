@@ -2,7 +2,8 @@
 
 #include "textstyles/SCBTextUtilities.h"
 
-SCBInkRect LinearMeasurer::inkBounds(std::string_view text, const std::string& name, double size, double kerning) {
+SCBInkRect LinearMeasurer::inkBounds(std::string_view text, const std::string& name, double size,
+                                     double kerning) {
     ++inkCalls;
     const auto ink = slabtext::trimmed(text);
     const auto units = static_cast<double>(slabtext::utf16Length(ink));

@@ -15,7 +15,7 @@
 
 class ScriptedRandom final : public core::RandomSource {
 public:
-    std::deque<std::uint32_t> script; // values handed out in order; 0 once it runs out
+    std::deque<std::uint32_t> script;  // values handed out in order; 0 once it runs out
     std::vector<std::uint32_t> bounds; // every bound asked for, in order
 
     std::uint32_t uniform(std::uint32_t upperBound) override {
@@ -39,7 +39,8 @@ public:
     std::map<std::string, double> widthFactor; // default 0.5
     int inkCalls = 0;
 
-    SCBInkRect inkBounds(std::string_view text, const std::string& name, double size, double kerning) override;
+    SCBInkRect inkBounds(std::string_view text, const std::string& name, double size,
+                         double kerning) override;
     bool fontHasGlyph(const std::string&, char32_t c) override { return !missing.contains(c); }
 };
 

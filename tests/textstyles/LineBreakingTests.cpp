@@ -23,8 +23,13 @@ TEST(LineBreaking, AutomaticLinesWithScriptedDraws) {
         {"lone word stays on 70", "HELLO WORLD AGAIN", 5, false, {70}, {"HELLO WORLD", "AGAIN"}, 1},
         {"one-word paragraph draws", "HELLO", 5, false, {0}, {"HELLO"}, 1},
         {"a tie keeps the shorter line", "AB CDE FG", 1, false, {99}, {"AB", "CDE", "FG"}, 1},
-        {"blank paragraph adds nothing, no joining across paragraphs", "ONE TWO\n\nTHREE", 10, false, {0},
-         {"ONE TWO", "THREE"}, 1},
+        {"blank paragraph adds nothing, no joining across paragraphs",
+         "ONE TWO\n\nTHREE",
+         10,
+         false,
+         {0},
+         {"ONE TWO", "THREE"},
+         1},
         {"upper-casing lengthens", "straße x", 0, true, {99}, {"STRASSE", "X"}, 1},
         {"single space", "AB CD", 2, false, {}, {"AB CD"}, 0},
         {"double space is one unit longer", "AB  CD", 2, false, {99}, {"AB", "CD"}, 1},
@@ -42,7 +47,8 @@ TEST(LineBreaking, AutomaticLinesWithScriptedDraws) {
 
 TEST(LineBreaking, ManualLinesKeepTheTypedCaseAndDrawNothing) {
     FakeEngine engine;
-    EXPECT_EQ(createLinesFromTextWithManualLineBreaks("Hello there\n   \n world \n"), (Lines{"Hello there", "world"}));
+    EXPECT_EQ(createLinesFromTextWithManualLineBreaks("Hello there\n   \n world \n"),
+              (Lines{"Hello there", "world"}));
     EXPECT_TRUE(engine.random->bounds.empty());
 }
 

@@ -17,7 +17,8 @@ SCBFontPtr font(const std::string& name, bool upper = false) {
     return f;
 }
 
-SCBSlabTextStylePtr plainStyle(std::vector<SCBFontPtr> fonts, void (*configure)(SCBSlabTextStyle&) = nullptr) {
+SCBSlabTextStylePtr plainStyle(std::vector<SCBFontPtr> fonts,
+                               void (*configure)(SCBSlabTextStyle&) = nullptr) {
     auto s = std::make_shared<SCBSlabTextStyle>();
     s->name = "Test";
     s->fonts = std::move(fonts);
@@ -34,13 +35,18 @@ Bounds expectedInstanceBounds(const SCBSlabTextStyle& s, std::uint32_t colorCoun
                 len(s.lineSpacingPercentageRange),
                 len(s.borderPaddingPercentageRange),
                 len(s.borderThicknessPercentageRange),
-                100, 100, 100, 100,
+                100,
+                100,
+                100,
+                100,
                 len(s.averageCharacterCountPerLineRange)};
     if (s.hasRandomTextAlignment) b.push_back(3);
     b.push_back(len(s.letterKerningPercentageRange));
-    for (int i = 0; i < 7; ++i) b.push_back(100);
+    for (int i = 0; i < 7; ++i)
+        b.push_back(100);
     if (s.chanceToShowBadge > 0) b.push_back(static_cast<std::uint32_t>(s.badges.size()));
-    for (int i = 0; i < 3; ++i) b.push_back(colorCount);
+    for (int i = 0; i < 3; ++i)
+        b.push_back(colorCount);
     b.push_back(static_cast<std::uint32_t>(s.fonts.size()));
     return b;
 }
@@ -60,8 +66,10 @@ TEST(SlabText, WorkedExampleOfTheNorthernPeople) {
     FakeEngine engine;
     // Draw 10 (the average count) gives 0; the lone word PEOPLE stays on its own line (99).
     engine.random->script = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 99};
-    SCBSlabText slab(manager.getTextStyleWithName("The Northern People"), "The Northern People", 300, kTwoColors, false);
-    const Bounds instance = {0, 0, 11, 6, 4, 100, 100, 100, 100, 11, 21, 100, 100, 100, 100, 100, 100, 100, 2, 2, 2};
+    SCBSlabText slab(manager.getTextStyleWithName("The Northern People"), "The Northern People", 300,
+                     kTwoColors, false);
+    const Bounds instance = {0,   0,   11,  6,   4,   100, 100, 100, 100, 11, 21,
+                             100, 100, 100, 100, 100, 100, 100, 2,   2,   2};
     const Bounds breaking = {100};
     const Bounds line = {2, 100, 0, 100, 0, 100, 100, 100};
     Bounds expected = instance;
@@ -110,12 +118,15 @@ TEST(SlabText, ContainerWidthAccentColoursAndAlignment) {
     EXPECT_FALSE(none.linesData()[0].color.has_value());
 
     engine.random->script = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
-    SCBSlabText right(plainStyle({font("A")}, [](SCBSlabTextStyle& s) { s.hasRandomTextAlignment = true; }), "", 300,
-                      {}, false);
+    SCBSlabText right(plainStyle({font("A")}, [](SCBSlabTextStyle& s) { s.hasRandomTextAlignment = true; }),
+                      "", 300, {}, false);
     EXPECT_EQ(right.textAlignment, 2);
 
     engine.random->script.clear();
-    SCBSlabText kerning(plainStyle({font("A")}, [](SCBSlabTextStyle& s) { s.letterKerningPercentageRange = {-6, 0}; }),
+    SCBSlabText kerning(plainStyle({font("A")},
+                                   [](SCBSlabTextStyle& s) {
+                                       s.letterKerningPercentageRange = {-6, 0};
+                                   }),
                         "", 300, {}, false);
     EXPECT_DOUBLE_EQ(kerning.letterKerningPercentage, -0.06);
 }
@@ -203,10 +214,12 @@ TEST(SlabText, BlockedAndOrnamentedLines) {
 TEST(SlabText, PhraseSplitsFollowTheDraws) {
     FakeEngine engine;
     engine.random->script = {2, 1};
-    EXPECT_EQ(SCBSlabText::arrayWith3PhrasesFromText("a b c d e f"), (std::vector<std::string>{"a b c", "d e", "f"}));
+    EXPECT_EQ(SCBSlabText::arrayWith3PhrasesFromText("a b c d e f"),
+              (std::vector<std::string>{"a b c", "d e", "f"}));
     EXPECT_EQ(engine.random->bounds, (Bounds{4, 2}));
     engine.random->script = {3};
-    EXPECT_EQ(SCBSlabText::arrayWith2PhrasesFromText("a b c d e"), (std::vector<std::string>{"a b c d", "e"}));
+    EXPECT_EQ(SCBSlabText::arrayWith2PhrasesFromText("a b c d e"),
+              (std::vector<std::string>{"a b c d", "e"}));
     EXPECT_TRUE(SCBSlabText::blockedTextEligibilityOfPhrases({}, 3, 12));
     EXPECT_FALSE(SCBSlabText::blockedTextEligibilityOfPhrases({"abc", "abcdefghijklm"}, 3, 12));
 }
@@ -230,7 +243,8 @@ TEST(SlabText, MissingCharactersAreSubstituted) {
     }
     // The letter angles follow the line as broken, not the lengthened text.
     engine.measurer->missing = {U'ß'};
-    auto style = plainStyle({font("A")}, [](SCBSlabTextStyle& s) { s.chanceToRandomlyPositionAndRotateLineLetters = 100; });
+    auto style = plainStyle(
+        {font("A")}, [](SCBSlabTextStyle& s) { s.chanceToRandomlyPositionAndRotateLineLetters = 100; });
     SCBSlabText slab(style, "straße", 300, kTwoColors, true);
     EXPECT_EQ(slab.linesData()[0].text, "straSse");
     EXPECT_EQ(slab.linesData()[0].letterRotationAngles->size(), 6u);
@@ -242,9 +256,12 @@ TEST(SlabText, SkewingAnglesLieBetweenTwoAndSevenDegrees) {
     // 21 instance draws, 1 shared font, then per line 9 draws (font pick first) before the skew draws.
     Bounds prefix(21 + 1 + 9, 0);
     engine.random->script.assign(prefix.begin(), prefix.end());
-    for (std::uint32_t v : {0u, 0u}) engine.random->script.push_back(v);
-    for (std::uint32_t i = 0; i < 9; ++i) engine.random->script.push_back(0);
-    for (std::uint32_t v : {5u, 1u}) engine.random->script.push_back(v);
+    for (std::uint32_t v : {0u, 0u})
+        engine.random->script.push_back(v);
+    for (std::uint32_t i = 0; i < 9; ++i)
+        engine.random->script.push_back(0);
+    for (std::uint32_t v : {5u, 1u})
+        engine.random->script.push_back(v);
     SCBSlabText slab(style, "one\ntwo", 300, {}, true);
     ASSERT_TRUE(slab.skewsLines);
     EXPECT_EQ(slab.linesData()[0].skewingAngle, -2.0f);
@@ -255,7 +272,8 @@ TEST(SlabText, PicksBelowEmptyListsDrawAndGiveNothing) {
     SCBTextStylesManager manager(6);
     FakeEngine engine;
     // SkyScraper: side-item chance 20 and no side items; 18th Century: footer chance 100, no footers.
-    SCBSlabText sky(manager.getTextStyleWithName("SkyScraper"), "ONE TWO THREE FOUR FIVE", 300, kTwoColors, false);
+    SCBSlabText sky(manager.getTextStyleWithName("SkyScraper"), "ONE TWO THREE FOUR FIVE", 300, kTwoColors,
+                    false);
     for (const auto& line : sky.linesData()) {
         EXPECT_TRUE(line.placesLeftRightItems);
         EXPECT_EQ(line.leftRightItemIndex, 0u);

@@ -25,8 +25,8 @@ TEST(TextLayerFitting, InkBoundsOfOneLine) {
 TEST(TextLayerFitting, EveryLineFillsTheContainerWidth) {
     SCBTextStylesManager manager(6);
     const char* text = "Every morning we choose the light over the dark and walk on";
-    for (const char* name : {"The Northern People", "Stripes", "WeBecomeWhatWeThinkAbout", "Chalkboard", "RetroStamps",
-                             "Summer Time"}) {
+    for (const char* name : {"The Northern People", "Stripes", "WeBecomeWhatWeThinkAbout", "Chalkboard",
+                             "RetroStamps", "Summer Time"}) {
         SCBSlabText slab(manager.getTextStyleWithName(name), text, 300, {gfx::Color::black()}, false);
         const double width = slab.slabTextContainerWidth();
         ASSERT_FALSE(slab.linesData().empty()) << name;
@@ -35,7 +35,9 @@ TEST(TextLayerFitting, EveryLineFillsTheContainerWidth) {
             const std::string font = *line.font->postScriptName;
             const double size = line.fontSize;
             EXPECT_LE(line.lineWidth, width) << name << ": " << line.text;
-            const double next = boundingRectOfText(line.text, font, size + 0.5, slab.letterKerningPercentage * (size + 0.5)).width;
+            const double next =
+                boundingRectOfText(line.text, font, size + 0.5, slab.letterKerningPercentage * (size + 0.5))
+                    .width;
             EXPECT_GT(next, width) << name << ": " << line.text;
             // Within the growth of one half-point step.
             EXPECT_GT(line.lineWidth, width - (next - line.lineWidth) - 1e-9) << name << ": " << line.text;

@@ -10,9 +10,10 @@ TEST(TextMeasuring, LongestWord) {
     const struct {
         const char* text;
         std::optional<std::string> word;
-    } cases[] = {{"ONE THREE TWO", "THREE"}, {"AB CD", "AB"}, {"A\nBBB", "BBB"}, {"", std::nullopt},
-                 {"    ", std::nullopt},  {"ÉÉ ABC", "ABC"}};
-    for (const auto& c : cases) EXPECT_EQ(getLongestSubString(c.text), c.word) << c.text;
+    } cases[] = {{"ONE THREE TWO", "THREE"}, {"AB CD", "AB"},        {"A\nBBB", "BBB"},
+                 {"", std::nullopt},         {"    ", std::nullopt}, {"ÉÉ ABC", "ABC"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(getLongestSubString(c.text), c.word) << c.text;
 }
 
 TEST(TextMeasuring, WidthSearchFindsTheLargestFittingHalfPoint) {
@@ -27,7 +28,8 @@ TEST(TextMeasuring, WidthSearchFindsTheLargestFittingHalfPoint) {
         }
     }
     // Negative kerning lets the size grow.
-    EXPECT_GT(getBestFontSizeWithKerning("HELLO", -0.05, "F", 300), getBestFontSizeWithKerning("HELLO", 0, "F", 300));
+    EXPECT_GT(getBestFontSizeWithKerning("HELLO", -0.05, "F", 300),
+              getBestFontSizeWithKerning("HELLO", 0, "F", 300));
 }
 
 TEST(TextMeasuring, SearchLimitsFallbacksAndFloor) {

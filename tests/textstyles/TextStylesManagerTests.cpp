@@ -10,7 +10,8 @@ namespace {
 
 std::vector<std::string> names(const std::vector<SCBSlabTextStylePtr>& styles) {
     std::vector<std::string> out;
-    for (const auto& s : styles) out.push_back(s->name);
+    for (const auto& s : styles)
+        out.push_back(s->name);
     return out;
 }
 
@@ -19,7 +20,8 @@ TEST(TextStylesManager, SeasonalStyleIsInsertedAtIndexTwoInDecemberAndJanuaryOnl
         int month;
         std::size_t count;
         const char* third;
-    } cases[] = {{11, 53, "Stripes"}, {12, 54, "MerryChristmas"}, {1, 54, "MerryChristmas"}, {2, 53, "Stripes"}};
+    } cases[] = {
+        {11, 53, "Stripes"}, {12, 54, "MerryChristmas"}, {1, 54, "MerryChristmas"}, {2, 53, "Stripes"}};
     for (const auto& c : cases) {
         SCBTextStylesManager manager(c.month);
         const auto& styles = manager.getTextStyles();
@@ -33,16 +35,59 @@ TEST(TextStylesManager, SeasonalStyleIsInsertedAtIndexTwoInDecemberAndJanuaryOnl
 
 TEST(TextStylesManager, DisplayOrderIsTheTableOrder) {
     SCBTextStylesManager manager(6);
-    const std::vector<std::string> expected = {
-        "The Northern People", "The Old Northern People", "Stripes", "GreatForPosters", "SimpleYetEffective",
-        "Dubtronic", "StylishHandwriting", "ImpactLabel", "InkPoster", "Slanted", "SlantAction", "Halloween",
-        "Summer Travel", "Slick Label", "MoreBlocks", "RainyDays", "Cutesy", "FastRunner",
-        "BuildingBlocksOftheUniverse", "PermanentMarker", "WeBecomeWhatWeThinkAbout", "Love You More than Anything",
-        "PaintBrush", "One Last Smile", "Summer Time", "Comic", "Modern Ornate", "RibbonsScriptsBlocks",
-        "18th Century", "Beautiful Handwriting", "Windsong", "Badges", "Charcuterie", "Horror", "SkyScraper",
-        "SkyScraperBolder", "QuickSand", "SerifWriting", "TheanoDidot", "Rusty Sans", "States", "Brushed", "Bonjour",
-        "Captured", "Scrabble", "DistantGalaxy", "HandDrawn", "FaithAndGlory", "WordStack", "Western Farm",
-        "Random Font Blocks", "RetroStamps", "Chalkboard"};
+    const std::vector<std::string> expected = {"The Northern People",
+                                               "The Old Northern People",
+                                               "Stripes",
+                                               "GreatForPosters",
+                                               "SimpleYetEffective",
+                                               "Dubtronic",
+                                               "StylishHandwriting",
+                                               "ImpactLabel",
+                                               "InkPoster",
+                                               "Slanted",
+                                               "SlantAction",
+                                               "Halloween",
+                                               "Summer Travel",
+                                               "Slick Label",
+                                               "MoreBlocks",
+                                               "RainyDays",
+                                               "Cutesy",
+                                               "FastRunner",
+                                               "BuildingBlocksOftheUniverse",
+                                               "PermanentMarker",
+                                               "WeBecomeWhatWeThinkAbout",
+                                               "Love You More than Anything",
+                                               "PaintBrush",
+                                               "One Last Smile",
+                                               "Summer Time",
+                                               "Comic",
+                                               "Modern Ornate",
+                                               "RibbonsScriptsBlocks",
+                                               "18th Century",
+                                               "Beautiful Handwriting",
+                                               "Windsong",
+                                               "Badges",
+                                               "Charcuterie",
+                                               "Horror",
+                                               "SkyScraper",
+                                               "SkyScraperBolder",
+                                               "QuickSand",
+                                               "SerifWriting",
+                                               "TheanoDidot",
+                                               "Rusty Sans",
+                                               "States",
+                                               "Brushed",
+                                               "Bonjour",
+                                               "Captured",
+                                               "Scrabble",
+                                               "DistantGalaxy",
+                                               "HandDrawn",
+                                               "FaithAndGlory",
+                                               "WordStack",
+                                               "Western Farm",
+                                               "Random Font Blocks",
+                                               "RetroStamps",
+                                               "Chalkboard"};
     EXPECT_EQ(names(manager.getTextStyles()), expected);
 }
 
@@ -78,7 +123,8 @@ TEST(TextStylesManager, RecordsAndFontFlags) {
     std::set<std::string> psNames;
     for (const auto& f : manager.styleFonts()) {
         std::string key;
-        for (bool flag : {f->curvable, f->ribbonable, f->leftRightItemable, f->alwaysUpperCase, f->alwaysLowerCase})
+        for (bool flag :
+             {f->curvable, f->ribbonable, f->leftRightItemable, f->alwaysUpperCase, f->alwaysLowerCase})
             key += flag ? '1' : '0';
         ++groups[key];
         psNames.insert(f->postScriptName.value_or(""));
@@ -95,7 +141,8 @@ TEST(TextStylesManager, RecordsAndFontFlags) {
     std::set<const SCBFont*> used;
     for (const auto& s : manager.allPresets()) {
         EXPECT_FALSE(s->fonts.empty()) << s->name;
-        for (const auto& f : s->fonts) used.insert(f.get());
+        for (const auto& f : s->fonts)
+            used.insert(f.get());
     }
     EXPECT_EQ(used.size(), 76u);
     EXPECT_EQ(manager.getTextStyleWithName("The Northern People")->fonts[0],
@@ -123,7 +170,8 @@ TEST(TextStylesManager, FullPresetsCarryEveryValue) {
     const auto& charcuterie = *manager.getTextStyleWithName("Charcuterie");
     EXPECT_EQ(charcuterie.footerOrnamentImageHeightPercentage, 5.5);
     EXPECT_EQ(charcuterie.chanceToCurveFirstLine, 100);
-    EXPECT_EQ(charcuterie.footerOrnamentImages, (std::vector<std::string>{"CharcuterieFooter1", "CharcuterieFooter2"}));
+    EXPECT_EQ(charcuterie.footerOrnamentImages,
+              (std::vector<std::string>{"CharcuterieFooter1", "CharcuterieFooter2"}));
 
     const auto& smile = *manager.getTextStyleWithName("One Last Smile");
     EXPECT_EQ(smile.lineSpacingMode, 1);
@@ -134,8 +182,8 @@ TEST(TextStylesManager, FullPresetsCarryEveryValue) {
     EXPECT_EQ(christmas.blockedTextOrnamentImages[11], "ChristmasIcon12");
     EXPECT_EQ(christmas.blockedTextOrnamentImages[12], "ChristmasIcon15");
     EXPECT_EQ(christmas.footerOrnamentImages,
-              (std::vector<std::string>{"Divider3.png", "Divider5.png", "Divider6.png", "Divider7.png", "Divider8.png",
-                                        "Divider9.png"}));
+              (std::vector<std::string>{"Divider3.png", "Divider5.png", "Divider6.png", "Divider7.png",
+                                        "Divider8.png", "Divider9.png"}));
     EXPECT_EQ(manager.getTextStyleWithName("Summer Travel")->blockedTextOrnamentImages.size(), 33u);
     EXPECT_EQ(manager.getTextStyleWithName("RetroStamps")->ribbons.size(), 7u);
     EXPECT_EQ(manager.getTextStyleWithName("Chalkboard")->separatorImageNames,

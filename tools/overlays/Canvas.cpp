@@ -13,9 +13,10 @@
 namespace resgen {
 
 Canvas::Canvas(int width, int height)
-    : m_width(width), m_height(height),
-      m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-      m_cr(cairo_create(m_surface)) {}
+    : m_width(width)
+    , m_height(height)
+    , m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
+    , m_cr(cairo_create(m_surface)) {}
 
 Canvas::~Canvas() {
     cairo_destroy(m_cr);
@@ -27,7 +28,9 @@ std::uint32_t* Canvas::pixels() const {
     return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(m_surface));
 }
 
-int Canvas::stride() const { return cairo_image_surface_get_stride(m_surface) / 4; }
+int Canvas::stride() const {
+    return cairo_image_surface_get_stride(m_surface) / 4;
+}
 
 void Canvas::fill(double r, double g, double b, double a) {
     cairo_save(m_cr);
@@ -55,18 +58,22 @@ namespace {
 // One box pass over a line of n pixels spaced by step, four channels, edges clamped.
 void boxLine(std::uint32_t* line, int n, int step, int radius, std::vector<std::uint32_t>& scratch) {
     scratch.resize(n);
-    for (int i = 0; i < n; ++i) scratch[i] = line[i * step];
+    for (int i = 0; i < n; ++i)
+        scratch[i] = line[i * step];
     const int window = 2 * radius + 1;
     std::uint32_t sum[4] = {0, 0, 0, 0};
     auto at = [&](int i) { return scratch[std::clamp(i, 0, n - 1)]; };
     for (int i = -radius; i <= radius; ++i)
-        for (int c = 0; c < 4; ++c) sum[c] += (at(i) >> (8 * c)) & 0xFF;
+        for (int c = 0; c < 4; ++c)
+            sum[c] += (at(i) >> (8 * c)) & 0xFF;
     for (int i = 0; i < n; ++i) {
         std::uint32_t out = 0;
-        for (int c = 0; c < 4; ++c) out |= ((sum[c] + window / 2) / window) << (8 * c);
+        for (int c = 0; c < 4; ++c)
+            out |= ((sum[c] + window / 2) / window) << (8 * c);
         line[i * step] = out;
         const std::uint32_t add = at(i + radius + 1), sub = at(i - radius);
-        for (int c = 0; c < 4; ++c) sum[c] += ((add >> (8 * c)) & 0xFF) - ((sub >> (8 * c)) & 0xFF);
+        for (int c = 0; c < 4; ++c)
+            sum[c] += ((add >> (8 * c)) & 0xFF) - ((sub >> (8 * c)) & 0xFF);
     }
 }
 
@@ -80,17 +87,24 @@ void Canvas::blur(double radius) {
     const int rowStride = stride();
     std::vector<std::uint32_t> scratch;
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < m_height; ++y) boxLine(data + y * rowStride, m_width, 1, box, scratch);
-        for (int x = 0; x < m_width; ++x) boxLine(data + x, m_height, rowStride, box, scratch);
+        for (int y = 0; y < m_height; ++y)
+            boxLine(data + y * rowStride, m_width, 1, box, scratch);
+        for (int x = 0; x < m_width; ++x)
+            boxLine(data + x, m_height, rowStride, box, scratch);
     }
     cairo_surface_mark_dirty(m_surface);
 }
 
-Random::Random(std::string_view seed) : m_engine(std::hash<std::string_view>{}(seed)) {}
+Random::Random(std::string_view seed)
+    : m_engine(std::hash<std::string_view>{}(seed)) {}
 
-double Random::uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_engine); }
+double Random::uniform(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(m_engine);
+}
 
-int Random::integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_engine); }
+int Random::integer(int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(m_engine);
+}
 
 double Random::gaussian(double mean, double deviation) {
     return std::normal_distribution<double>(mean, deviation)(m_engine);
@@ -105,7 +119,9 @@ double lattice(int x, int y, std::uint32_t seed) {
     return (h & 0xFFFFFF) / double(0xFFFFFF);
 }
 
-double smooth(double t) { return t * t * (3 - 2 * t); }
+double smooth(double t) {
+    return t * t * (3 - 2 * t);
+}
 
 } // namespace
 

@@ -15,7 +15,9 @@ struct Rgb {
     double r, g, b;
 };
 
-Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb mix(Rgb a, Rgb b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 Rgb pick(Random& random, const std::vector<Rgb>& palette) {
     const Rgb a = palette[random.integer(0, int(palette.size()) - 1)];
@@ -26,13 +28,13 @@ Rgb pick(Random& random, const std::vector<Rgb>& palette) {
 // Palettes for the light overlays, chosen by the overlay's number.
 const std::vector<std::vector<Rgb>>& lightPalettes() {
     static const std::vector<std::vector<Rgb>> palettes = {
-        {{1.0, 0.78, 0.35}, {1.0, 0.62, 0.22}, {1.0, 0.9, 0.6}},                    // gold
-        {{1.0, 0.35, 0.55}, {1.0, 0.6, 0.3}, {0.5, 0.6, 1.0}, {0.6, 1.0, 0.7}},      // party
-        {{0.35, 0.65, 1.0}, {0.45, 0.95, 1.0}, {0.7, 0.8, 1.0}},                     // blue
-        {{1.0, 0.45, 0.75}, {0.75, 0.4, 1.0}, {1.0, 0.7, 0.9}},                      // pink and violet
-        {{0.95, 0.95, 1.0}, {0.8, 0.85, 0.95}, {1.0, 0.95, 0.85}},                   // silver
-        {{0.4, 1.0, 0.7}, {0.3, 0.85, 0.9}, {0.9, 1.0, 0.5}},                        // green and teal
-        {{1.0, 0.3, 0.25}, {1.0, 0.55, 0.2}, {1.0, 0.85, 0.3}},                      // fire
+        {{1.0, 0.78, 0.35}, {1.0, 0.62, 0.22}, {1.0, 0.9, 0.6}},                // gold
+        {{1.0, 0.35, 0.55}, {1.0, 0.6, 0.3}, {0.5, 0.6, 1.0}, {0.6, 1.0, 0.7}}, // party
+        {{0.35, 0.65, 1.0}, {0.45, 0.95, 1.0}, {0.7, 0.8, 1.0}},                // blue
+        {{1.0, 0.45, 0.75}, {0.75, 0.4, 1.0}, {1.0, 0.7, 0.9}},                 // pink and violet
+        {{0.95, 0.95, 1.0}, {0.8, 0.85, 0.95}, {1.0, 0.95, 0.85}},              // silver
+        {{0.4, 1.0, 0.7}, {0.3, 0.85, 0.9}, {0.9, 1.0, 0.5}},                   // green and teal
+        {{1.0, 0.3, 0.25}, {1.0, 0.55, 0.2}, {1.0, 0.85, 0.3}},                 // fire
         {{1.0, 0.4, 0.4}, {1.0, 0.85, 0.3}, {0.4, 1.0, 0.5}, {0.35, 0.6, 1.0}, {0.8, 0.4, 1.0}}, // rainbow
     };
     return palettes;
@@ -64,7 +66,8 @@ void shapePath(cairo_t* cr, Shape shape, double x, double y, double r, int sides
         for (int i = 0; i < 72; ++i) {
             const double t = 2 * kPi * i / 72;
             const double hx = 16 * std::pow(std::sin(t), 3);
-            const double hy = -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t));
+            const double hy =
+                -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t));
             const double px = hx * std::cos(rotation) - hy * std::sin(rotation);
             const double py = hx * std::sin(rotation) + hy * std::cos(rotation);
             cairo_line_to(cr, x + px * r / 16, y + py * r / 16);
@@ -125,8 +128,11 @@ constexpr int kSoftDivisor = 4;
 
 void paintBokehLike(Canvas& canvas, Random& random, int n, bool hearts) {
     canvas.fill(0, 0, 0);
-    const auto& palette = hearts ? std::vector<Rgb>{{1.0, 0.3, 0.45}, {1.0, 0.55, 0.7}, {0.95, 0.2, 0.3},
-                                                    {1.0, 0.75, 0.8}, {1.0, 0.6, 0.4}}
+    const auto& palette = hearts ? std::vector<Rgb>{{1.0, 0.3, 0.45},
+                                                    {1.0, 0.55, 0.7},
+                                                    {0.95, 0.2, 0.3},
+                                                    {1.0, 0.75, 0.8},
+                                                    {1.0, 0.6, 0.4}}
                                  : paletteFor(n);
     const Shape shape = hearts ? Shape::Heart : (n % 3 == 0 ? Shape::Polygon : Shape::Circle);
     const int sides = 5 + n % 3;
@@ -230,7 +236,8 @@ void paintGlitter(Canvas& canvas, Random& random, int n) {
             shapePath(cr, Shape::Circle, x, y, r, 0, 0);
         }
         cairo_fill(cr);
-        if (random.chance(0.025)) glint(cr, x, y, side * random.uniform(0.008, 0.022), c, 0.9, random.uniform(0, 1));
+        if (random.chance(0.025))
+            glint(cr, x, y, side * random.uniform(0.008, 0.022), c, 0.9, random.uniform(0, 1));
         if (random.chance(0.2)) glow(soft.cr(), x / kSoftDivisor, y / kSoftDivisor, r * 2.5, c, 0.35);
     }
     soft.blur(2);
@@ -253,10 +260,12 @@ void paintSmoke(Canvas& canvas, Random& random, int n) {
             // Domain-warped noise gives the curling wisps; the plume rises from the bottom and spreads.
             const double qx = fractalNoise(u * scale, v * scale, 4, seed);
             const double qy = fractalNoise(u * scale + 5.2, v * scale + 1.3, 4, seed + 7);
-            const double f = fractalNoise(u * scale * 1.5 + 4 * qx, v * scale * 1.5 + 4 * qy - v, 5, seed + 13);
+            const double f =
+                fractalNoise(u * scale * 1.5 + 4 * qx, v * scale * 1.5 + 4 * qy - v, 5, seed + 13);
             const double width = 0.12 + 0.55 * (1 - v);
             const double dx = (u - sourceX - 0.25 * (qx - 0.5)) / width;
-            const double plume = std::exp(-dx * dx * 2.0) * std::clamp(1.3 - 0.3 * v - 0.9 * (1 - v) * (1 - v), 0.0, 1.0);
+            const double plume =
+                std::exp(-dx * dx * 2.0) * std::clamp(1.3 - 0.3 * v - 0.9 * (1 - v) * (1 - v), 0.0, 1.0);
             double density = std::clamp((f - 0.38) * 2.6, 0.0, 1.0);
             density = density * density * plume;
             const int value = int(std::clamp(density, 0.0, 1.0) * 255);
@@ -309,14 +318,15 @@ void paintFlare(Canvas& canvas, Random& random, int n) {
     cairo_restore(cr);
     // Ghosts of the lens elements along the line through the centre, and a faint halo ring.
     const double cx = w / 2, cy = h / 2;
-    static const std::array<Rgb, 5> ghostColours = {Rgb{0.4, 1.0, 0.5}, Rgb{0.7, 0.4, 1.0}, Rgb{1.0, 0.6, 0.3},
-                                                    Rgb{0.4, 0.7, 1.0}, Rgb{1.0, 0.4, 0.5}};
+    static const std::array<Rgb, 5> ghostColours = {
+        Rgb{0.4, 1.0, 0.5}, Rgb{0.7, 0.4, 1.0}, Rgb{1.0, 0.6, 0.3}, Rgb{0.4, 0.7, 1.0}, Rgb{1.0, 0.4, 0.5}};
     for (int i = 0; i < 7; ++i) {
         const double t = random.uniform(0.4, 2.2);
         const double gx = sx + (cx - sx) * t, gy = sy + (cy - sy) * t;
         const double r = side * random.uniform(0.015, 0.07);
         const Rgb c = ghostColours[random.integer(0, int(ghostColours.size()) - 1)];
-        bokehDisc(cr, n % 2 ? Shape::Polygon : Shape::Circle, gx, gy, r, 6, 0.3, c, random.uniform(0.12, 0.3));
+        bokehDisc(cr, n % 2 ? Shape::Polygon : Shape::Circle, gx, gy, r, 6, 0.3, c,
+                  random.uniform(0.12, 0.3));
     }
     cairo_set_line_width(cr, side * 0.006);
     cairo_set_source_rgba(cr, 0.8, 0.7, 1.0, 0.12);
@@ -326,7 +336,7 @@ void paintFlare(Canvas& canvas, Random& random, int n) {
 
 void paintLightLeak(Canvas& canvas, Random& random, int n) {
     canvas.fill(0, 0, 0);
-    static const std::vector<Rgb> warm = {{1.0, 0.35, 0.1}, {1.0, 0.6, 0.15}, {1.0, 0.85, 0.4},
+    static const std::vector<Rgb> warm = {{1.0, 0.35, 0.1},  {1.0, 0.6, 0.15}, {1.0, 0.85, 0.4},
                                           {0.95, 0.2, 0.35}, {1.0, 0.45, 0.6}, {0.6, 0.3, 1.0}};
     Canvas soft(canvas.width() / 8, canvas.height() / 8);
     soft.fill(0, 0, 0, 0);
@@ -341,7 +351,8 @@ void paintLightLeak(Canvas& canvas, Random& random, int n) {
         if (edge == 1) x = random.uniform(0.85, 1.1) * w;
         if (edge == 2) y = random.uniform(-0.1, 0.15) * h;
         if (edge == 3) y = random.uniform(0.85, 1.1) * h;
-        glow(cr, x, y, std::max(w, h) * random.uniform(0.3, 0.65), pick(random, warm), random.uniform(0.5, 0.9));
+        glow(cr, x, y, std::max(w, h) * random.uniform(0.3, 0.65), pick(random, warm),
+             random.uniform(0.5, 0.9));
     }
     // A bright vertical band, the classic leak across the frame.
     const double bx = random.uniform(0.2, 0.8) * w;
@@ -401,7 +412,8 @@ void paintGrain(Canvas& canvas, Random& random, int n, bool inverted) {
     std::vector<double> grid(size_t(gridW) * gridH);
     for (int gy = 0; gy < gridH; ++gy)
         for (int gx = 0; gx < gridW; ++gx)
-            grid[gy * gridW + gx] = (fractalNoise(gx * kCell / 260.0, gy * kCell / 260.0, 3, seed) - 0.5) * 40;
+            grid[gy * gridW + gx] =
+                (fractalNoise(gx * kCell / 260.0, gy * kCell / 260.0, 3, seed) - 0.5) * 40;
     for (int y = 0; y < h; ++y) {
         const int gy = y / kCell;
         const double ty = double(y % kCell) / kCell;
@@ -481,7 +493,8 @@ void paintBrokenGlass(Canvas& canvas, Random& random) {
     const double cx = w * 0.58, cy = h * 0.42;
     const int spokes = 19;
     std::vector<double> angles;
-    for (int i = 0; i < spokes; ++i) angles.push_back(2 * kPi * i / spokes + random.uniform(-0.12, 0.12));
+    for (int i = 0; i < spokes; ++i)
+        angles.push_back(2 * kPi * i / spokes + random.uniform(-0.12, 0.12));
     // Points where each spoke meets each ring, so the rings join the spokes as a spider web.
     const std::vector<double> rings = {0.04, 0.09, 0.16, 0.26, 0.4, 0.58};
     std::vector<std::vector<std::pair<double, double>>> joints(spokes);
@@ -515,12 +528,14 @@ void paintBrokenGlass(Canvas& canvas, Random& random) {
                               pass == 0 ? 0.55 : 0.9);
         cairo_set_line_width(cr, pass == 0 ? 3.0 : 1.4);
         for (int i = 0; i < spokes; ++i) {
-            crack(cr, lines, cx, cy, cx + std::cos(angles[i]) * side * 1.2, cy + std::sin(angles[i]) * side * 1.2, 6);
+            crack(cr, lines, cx, cy, cx + std::cos(angles[i]) * side * 1.2,
+                  cy + std::sin(angles[i]) * side * 1.2, 6);
             cairo_stroke(cr);
             for (size_t k = 0; k < rings.size(); ++k) {
                 const int j = (i + 1) % spokes;
                 if (k > 2 && !lines.chance(0.7)) continue;
-                crack(cr, lines, joints[i][k].first, joints[i][k].second, joints[j][k].first, joints[j][k].second, 5);
+                crack(cr, lines, joints[i][k].first, joints[i][k].second, joints[j][k].first,
+                      joints[j][k].second, 5);
                 cairo_stroke(cr);
             }
         }
@@ -558,24 +573,47 @@ std::vector<OverlaySpec> overlaySpecs() {
         {"Vintage_Grain_Textures_Inverted_", OverlayKind::GrainInverted, 6},
     };
     for (const Run& run : runs)
-        for (int n = 1; n <= run.count; ++n) specs.push_back({run.prefix + std::to_string(n), run.kind, n, false});
+        for (int n = 1; n <= run.count; ++n)
+            specs.push_back({run.prefix + std::to_string(n), run.kind, n, false});
     return specs;
 }
 
 void paintOverlay(Canvas& canvas, const OverlaySpec& spec) {
     Random random(spec.fileBase);
     switch (spec.kind) {
-    case OverlayKind::BrokenGlass: paintBrokenGlass(canvas, random); break;
-    case OverlayKind::Snow: paintSnow(canvas, random); break;
-    case OverlayKind::Bokeh: paintBokehLike(canvas, random, spec.n, false); break;
-    case OverlayKind::Heart: paintBokehLike(canvas, random, spec.n, true); break;
-    case OverlayKind::Glitter: paintGlitter(canvas, random, spec.n); break;
-    case OverlayKind::Smoke: paintSmoke(canvas, random, spec.n); break;
-    case OverlayKind::Flare: paintFlare(canvas, random, spec.n); break;
-    case OverlayKind::LightLeak: paintLightLeak(canvas, random, spec.n); break;
-    case OverlayKind::Dust: paintDust(canvas, random, spec.n); break;
-    case OverlayKind::Grain: paintGrain(canvas, random, spec.n, false); break;
-    case OverlayKind::GrainInverted: paintGrain(canvas, random, spec.n, true); break;
+    case OverlayKind::BrokenGlass:
+        paintBrokenGlass(canvas, random);
+        break;
+    case OverlayKind::Snow:
+        paintSnow(canvas, random);
+        break;
+    case OverlayKind::Bokeh:
+        paintBokehLike(canvas, random, spec.n, false);
+        break;
+    case OverlayKind::Heart:
+        paintBokehLike(canvas, random, spec.n, true);
+        break;
+    case OverlayKind::Glitter:
+        paintGlitter(canvas, random, spec.n);
+        break;
+    case OverlayKind::Smoke:
+        paintSmoke(canvas, random, spec.n);
+        break;
+    case OverlayKind::Flare:
+        paintFlare(canvas, random, spec.n);
+        break;
+    case OverlayKind::LightLeak:
+        paintLightLeak(canvas, random, spec.n);
+        break;
+    case OverlayKind::Dust:
+        paintDust(canvas, random, spec.n);
+        break;
+    case OverlayKind::Grain:
+        paintGrain(canvas, random, spec.n, false);
+        break;
+    case OverlayKind::GrainInverted:
+        paintGrain(canvas, random, spec.n, true);
+        break;
     }
 }
 

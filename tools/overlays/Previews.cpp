@@ -78,7 +78,9 @@ double hexValue(const std::string& text) {
     return double(value);
 }
 
-double luma(const Pixel& p) { return 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b; }
+double luma(const Pixel& p) {
+    return 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b;
+}
 
 Pixel saturate(const Pixel& p, double amount) {
     const double l = luma(p);
@@ -121,9 +123,11 @@ struct LookParameters {
 
 // The look applied in the order of the application's filter chain, in a simplified form that is
 // close enough for a 240-pixel preview.
-Pixel applyLook(const LookParameters& look, Pixel p, double u, double v, const std::array<Pixel, 2>& gradient) {
+Pixel applyLook(const LookParameters& look, Pixel p, double u, double v,
+                const std::array<Pixel, 2>& gradient) {
     p = {p.r + look.brightness, p.g + look.brightness, p.b + look.brightness};
-    p = {(p.r - 0.5) * look.contrast + 0.5, (p.g - 0.5) * look.contrast + 0.5, (p.b - 0.5) * look.contrast + 0.5};
+    p = {(p.r - 0.5) * look.contrast + 0.5, (p.g - 0.5) * look.contrast + 0.5,
+         (p.b - 0.5) * look.contrast + 0.5};
     p = saturate(p, look.saturation);
     p = {p.r * look.exposure, p.g * look.exposure, p.b * look.exposure};
     if (look.vibrancy != 0) {
@@ -207,7 +211,8 @@ void paintScene(Canvas& canvas) {
         cairo_move_to(cr, 0, s);
         for (int x = 0; x <= 48; ++x) {
             const double u = x / 48.0;
-            cairo_line_to(cr, u * s, s * (base - height * (0.5 + 0.5 * std::sin(u * 7 + phase) * std::cos(u * 3))));
+            cairo_line_to(cr, u * s,
+                          s * (base - height * (0.5 + 0.5 * std::sin(u * 7 + phase) * std::cos(u * 3))));
         }
         cairo_line_to(cr, s, s);
         cairo_close_path(cr);
@@ -230,7 +235,8 @@ void paintScene(Canvas& canvas) {
     for (int i = 0; i < 90; ++i) {
         const bool red = random.chance(0.6);
         cairo_set_source_rgb(cr, red ? 0.9 : 1.0, red ? 0.15 : 0.85, red ? 0.2 : 0.2);
-        cairo_arc(cr, random.uniform(0, s), random.uniform(0.8, 1.0) * s, random.uniform(1.2, 3.0), 0, 2 * kPi);
+        cairo_arc(cr, random.uniform(0, s), random.uniform(0.8, 1.0) * s, random.uniform(1.2, 3.0), 0,
+                  2 * kPi);
         cairo_fill(cr);
     }
 }
@@ -259,8 +265,10 @@ std::optional<std::vector<Look>> readLooks(const std::filesystem::path& path) {
             plist_t item = nullptr;
             plist_dict_next_item(entry, iterator, &key, &item);
             if (!key) break;
-            if (auto number = numberOf(item)) look.values[key] = *number;
-            else if (std::string_view(key).ends_with("color")) look.values[key] = hexValue(stringOf(item));
+            if (auto number = numberOf(item))
+                look.values[key] = *number;
+            else if (std::string_view(key).ends_with("color"))
+                look.values[key] = hexValue(stringOf(item));
             std::free(key);
         }
         std::free(iterator);
@@ -299,7 +307,8 @@ bool writeFilterPreview(const Look& look, const std::filesystem::path& path) {
         const auto v = static_cast<unsigned long>(it->second);
         return Pixel{((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0};
     };
-    const std::array<Pixel, 2> gradient = {colourOf("GradientVector1color"), colourOf("GradientVector2color")};
+    const std::array<Pixel, 2> gradient = {colourOf("GradientVector1color"),
+                                           colourOf("GradientVector2color")};
     const LookParameters parameters(look);
     std::uint32_t* pixels = canvas.pixels();
     for (int y = 0; y < kPreviewSide; ++y) {

@@ -1,9 +1,9 @@
 // scriblo_resgen OUTPUT_FOLDER RESOURCES_FOLDER [NAME_FILTER]
 // Draws the application's generated pictures into OUTPUT_FOLDER: the overlays at full size with
-// their thumbnails, one preview per look of the "Filters" list, and one thumbnail per ratio of the "CropRatios"
-// list, both read from RESOURCES_FOLDER.
-// Pictures are independent, so they are drawn on every core. NAME_FILTER (a substring) limits the
-// run to matching pictures, to look at a few while working on them.
+// their thumbnails, one preview per look of the "Filters" list, and one thumbnail per ratio of the
+// "CropRatios" list, both read from RESOURCES_FOLDER. Pictures are independent, so they are drawn on every
+// core. NAME_FILTER (a substring) limits the run to matching pictures, to look at a few while working on
+// them.
 
 #include "Canvas.h"
 #include "Overlays.h"
@@ -62,10 +62,12 @@ int main(int argc, char** argv) {
         jobs.push_back({spec.fileBase, [spec, folder = output / "Overlays"] {
                             resgen::Canvas canvas(kOverlaySide, kOverlaySide);
                             resgen::paintOverlay(canvas, spec);
-                            const bool written = spec.png ? resgen::writePng(canvas, folder / (spec.fileBase + ".png"))
-                                                          : resgen::writeJpeg(canvas, folder / (spec.fileBase + ".jpg"), 85);
+                            const bool written =
+                                spec.png ? resgen::writePng(canvas, folder / (spec.fileBase + ".png"))
+                                         : resgen::writeJpeg(canvas, folder / (spec.fileBase + ".jpg"), 85);
                             return written &&
-                                   writeThumbnail(canvas, folder / (spec.fileBase + "_thumbnail.jpg"), spec.png);
+                                   writeThumbnail(canvas, folder / (spec.fileBase + "_thumbnail.jpg"),
+                                                  spec.png);
                         }});
     }
     const std::filesystem::path resources = argv[2];
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
                             return resgen::writeRatioThumbnail(ratio, folder / (ratio.imageName + ".png"));
                         }});
     }
-    if (!only.empty()) std::erase_if(jobs, [&](const Job& job) { return job.name.find(only) == std::string::npos; });
+    if (!only.empty())
+        std::erase_if(jobs, [&](const Job& job) { return job.name.find(only) == std::string::npos; });
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
@@ -101,7 +104,9 @@ int main(int argc, char** argv) {
     };
     std::vector<std::thread> threads;
     const unsigned count = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < count; ++i) threads.emplace_back(worker);
-    for (auto& thread : threads) thread.join();
+    for (unsigned i = 0; i < count; ++i)
+        threads.emplace_back(worker);
+    for (auto& thread : threads)
+        thread.join();
     return failed ? 1 : 0;
 }

@@ -52,49 +52,108 @@ void cutStroke(cairo_t* cr, double width) {
 Draw roundBadge(int i) {
     return [i](cairo_t* cr, Random&) {
         switch (i) {
-        case 1: circle(cr, 50, 50, 49); fillBlack(cr); break;
-        case 2: wavyCircle(cr, 50, 50, 46, 50, 24, false); fillBlack(cr); break;
-        case 3: star(cr, 50, 50, 50, 44, 32); fillBlack(cr); break;
+        case 1:
+            circle(cr, 50, 50, 49);
+            fillBlack(cr);
+            break;
+        case 2:
+            wavyCircle(cr, 50, 50, 46, 50, 24, false);
+            fillBlack(cr);
+            break;
+        case 3:
+            star(cr, 50, 50, 50, 44, 32);
+            fillBlack(cr);
+            break;
         case 4:
-            circle(cr, 50, 50, 42); fillBlack(cr);
+            circle(cr, 50, 50, 42);
+            fillBlack(cr);
             ring(cr, 50, 50, 47, 3);
             break;
-        case 5: regularPolygon(cr, 50, 50, 50, 6, kPi / 6); fillBlack(cr); break;
-        case 6: regularPolygon(cr, 50, 50, 50, 8, kPi / 8); fillBlack(cr); break;
-        case 7: // rosette with two tails
-            cairo_move_to(cr, 30, 60); cairo_line_to(cr, 20, 99); cairo_line_to(cr, 30, 92); cairo_line_to(cr, 38, 99);
-            cairo_line_to(cr, 45, 65); fillBlack(cr);
-            cairo_move_to(cr, 70, 60); cairo_line_to(cr, 80, 99); cairo_line_to(cr, 70, 92); cairo_line_to(cr, 62, 99);
-            cairo_line_to(cr, 55, 65); fillBlack(cr);
-            wavyCircle(cr, 50, 44, 40, 44, 20, false); fillBlack(cr);
+        case 5:
+            regularPolygon(cr, 50, 50, 50, 6, kPi / 6);
+            fillBlack(cr);
             break;
-        case 8: wavyCircle(cr, 50, 50, 40, 50, 16, true); fillBlack(cr); break;
-        case 9: roundedRect(cr, 2, 2, 96, 96, 16); fillBlack(cr); break;
+        case 6:
+            regularPolygon(cr, 50, 50, 50, 8, kPi / 8);
+            fillBlack(cr);
+            break;
+        case 7: // rosette with two tails
+            cairo_move_to(cr, 30, 60);
+            cairo_line_to(cr, 20, 99);
+            cairo_line_to(cr, 30, 92);
+            cairo_line_to(cr, 38, 99);
+            cairo_line_to(cr, 45, 65);
+            fillBlack(cr);
+            cairo_move_to(cr, 70, 60);
+            cairo_line_to(cr, 80, 99);
+            cairo_line_to(cr, 70, 92);
+            cairo_line_to(cr, 62, 99);
+            cairo_line_to(cr, 55, 65);
+            fillBlack(cr);
+            wavyCircle(cr, 50, 44, 40, 44, 20, false);
+            fillBlack(cr);
+            break;
+        case 8:
+            wavyCircle(cr, 50, 50, 40, 50, 16, true);
+            fillBlack(cr);
+            break;
+        case 9:
+            roundedRect(cr, 2, 2, 96, 96, 16);
+            fillBlack(cr);
+            break;
         case 10: // shield
-            cairo_move_to(cr, 8, 6); cairo_line_to(cr, 92, 6); cairo_line_to(cr, 92, 45);
-            cairo_curve_to(cr, 92, 75, 70, 90, 50, 99); cairo_curve_to(cr, 30, 90, 8, 75, 8, 45);
-            cairo_close_path(cr); fillBlack(cr);
+            cairo_move_to(cr, 8, 6);
+            cairo_line_to(cr, 92, 6);
+            cairo_line_to(cr, 92, 45);
+            cairo_curve_to(cr, 92, 75, 70, 90, 50, 99);
+            cairo_curve_to(cr, 30, 90, 8, 75, 8, 45);
+            cairo_close_path(cr);
+            fillBlack(cr);
             break;
         case 11:
-            circle(cr, 50, 50, 42); fillBlack(cr);
+            circle(cr, 50, 50, 42);
+            fillBlack(cr);
             for (int k = 0; k < 36; ++k) {
                 const double a = k * 2 * kPi / 36;
                 circle(cr, 50 + 47 * std::cos(a), 50 + 47 * std::sin(a), 2.4);
                 fillBlack(cr);
             }
             break;
-        case 12: star(cr, 50, 50, 50, 42, 12); fillBlack(cr); break;
-        case 13: wavyCircle(cr, 50, 50, 36, 50, 8, false); fillBlack(cr); break;
-        case 14: wavyCircle(cr, 50, 50, 47, 50, 40, false); fillBlack(cr); ring(cr, 50, 50, 42, 1.2); break;
-        case 15: roundedRect(cr, 0, 0, 100, 100, 0); cairo_new_path(cr);
-            cairo_save(cr); cairo_translate(cr, 50, 50); cairo_rotate(cr, kPi / 4);
-            roundedRect(cr, -35, -35, 70, 70, 10); cairo_restore(cr); fillBlack(cr);
+        case 12:
+            star(cr, 50, 50, 50, 42, 12);
+            fillBlack(cr);
+            break;
+        case 13:
+            wavyCircle(cr, 50, 50, 36, 50, 8, false);
+            fillBlack(cr);
+            break;
+        case 14:
+            wavyCircle(cr, 50, 50, 47, 50, 40, false);
+            fillBlack(cr);
+            ring(cr, 50, 50, 42, 1.2);
+            break;
+        case 15:
+            roundedRect(cr, 0, 0, 100, 100, 0);
+            cairo_new_path(cr);
+            cairo_save(cr);
+            cairo_translate(cr, 50, 50);
+            cairo_rotate(cr, kPi / 4);
+            roundedRect(cr, -35, -35, 70, 70, 10);
+            cairo_restore(cr);
+            fillBlack(cr);
             break;
         case 16:
-            circle(cr, 50, 50, 44); fillBlack(cr);
-            cairo_rectangle(cr, 0, 38, 100, 24); fillBlack(cr);
+            circle(cr, 50, 50, 44);
+            fillBlack(cr);
+            cairo_rectangle(cr, 0, 38, 100, 24);
+            fillBlack(cr);
             break;
-        default: star(cr, 50, 50, 50, 45, 20); fillBlack(cr); circle(cr, 50, 50, 44); fillBlack(cr); break;
+        default:
+            star(cr, 50, 50, 50, 45, 20);
+            fillBlack(cr);
+            circle(cr, 50, 50, 44);
+            fillBlack(cr);
+            break;
         }
     };
 }
@@ -109,7 +168,8 @@ Draw ringBadge(double innerRadius, bool stars) {
             for (int k = 0; k < 12; ++k) {
                 const double a = k * 2 * kPi / 12;
                 const double r = (49 + innerRadius) / 2;
-                star(cr, 50 + r * std::cos(a), 50 + r * std::sin(a), (49 - innerRadius) * 0.3, (49 - innerRadius) * 0.13, 5, a);
+                star(cr, 50 + r * std::cos(a), 50 + r * std::sin(a), (49 - innerRadius) * 0.3,
+                     (49 - innerRadius) * 0.13, 5, a);
                 cut(cr);
             }
         } else {
@@ -151,34 +211,66 @@ Draw ribbon(int i) {
     return [i](cairo_t* cr, Random& random) {
         switch (i) {
         case 1: // swallowtail banner
-            cairo_move_to(cr, 0, 8); cairo_line_to(cr, 500, 8); cairo_line_to(cr, 475, 50); cairo_line_to(cr, 500, 92);
-            cairo_line_to(cr, 0, 92); cairo_line_to(cr, 25, 50); cairo_close_path(cr); fillBlack(cr);
+            cairo_move_to(cr, 0, 8);
+            cairo_line_to(cr, 500, 8);
+            cairo_line_to(cr, 475, 50);
+            cairo_line_to(cr, 500, 92);
+            cairo_line_to(cr, 0, 92);
+            cairo_line_to(cr, 25, 50);
+            cairo_close_path(cr);
+            fillBlack(cr);
             break;
         case 2: // banner with folded ends behind
-            cairo_move_to(cr, 0, 25); cairo_line_to(cr, 45, 25); cairo_line_to(cr, 45, 100); cairo_line_to(cr, 0, 100);
-            cairo_line_to(cr, 18, 62); cairo_close_path(cr); fillBlack(cr);
-            cairo_move_to(cr, 500, 25); cairo_line_to(cr, 455, 25); cairo_line_to(cr, 455, 100); cairo_line_to(cr, 500, 100);
-            cairo_line_to(cr, 482, 62); cairo_close_path(cr); fillBlack(cr);
-            cairo_rectangle(cr, 30, 0, 440, 84); fillBlack(cr);
-            line(cr, 45, 84, 45, 100); line(cr, 455, 84, 455, 100); cutStroke(cr, 3);
+            cairo_move_to(cr, 0, 25);
+            cairo_line_to(cr, 45, 25);
+            cairo_line_to(cr, 45, 100);
+            cairo_line_to(cr, 0, 100);
+            cairo_line_to(cr, 18, 62);
+            cairo_close_path(cr);
+            fillBlack(cr);
+            cairo_move_to(cr, 500, 25);
+            cairo_line_to(cr, 455, 25);
+            cairo_line_to(cr, 455, 100);
+            cairo_line_to(cr, 500, 100);
+            cairo_line_to(cr, 482, 62);
+            cairo_close_path(cr);
+            fillBlack(cr);
+            cairo_rectangle(cr, 30, 0, 440, 84);
+            fillBlack(cr);
+            line(cr, 45, 84, 45, 100);
+            line(cr, 455, 84, 455, 100);
+            cutStroke(cr, 3);
             break;
-        case 3: roundedRect(cr, 0, 4, 500, 92, 46); fillBlack(cr); break;
+        case 3:
+            roundedRect(cr, 0, 4, 500, 92, 46);
+            fillBlack(cr);
+            break;
         case 4: // arched banner, its middle lower
-            cairo_move_to(cr, 0, 0); cairo_curve_to(cr, 160, 30, 340, 30, 500, 0);
-            cairo_line_to(cr, 500, 72); cairo_curve_to(cr, 340, 102, 160, 102, 0, 72);
-            cairo_close_path(cr); fillBlack(cr);
+            cairo_move_to(cr, 0, 0);
+            cairo_curve_to(cr, 160, 30, 340, 30, 500, 0);
+            cairo_line_to(cr, 500, 72);
+            cairo_curve_to(cr, 340, 102, 160, 102, 0, 72);
+            cairo_close_path(cr);
+            fillBlack(cr);
             break;
-        case 5: cairo_rectangle(cr, 0, 0, 500, 100); fillBlack(cr); break;
+        case 5:
+            cairo_rectangle(cr, 0, 0, 500, 100);
+            fillBlack(cr);
+            break;
         case 6: { // chalk band with rough edges
             cairo_move_to(cr, 4, 10);
-            for (double x = 4; x <= 496; x += 8) cairo_line_to(cr, x, 8 + random.uniform(-4, 4));
-            for (double x = 496; x >= 4; x -= 8) cairo_line_to(cr, x, 92 + random.uniform(-4, 4));
-            cairo_close_path(cr); fillBlack(cr);
+            for (double x = 4; x <= 496; x += 8)
+                cairo_line_to(cr, x, 8 + random.uniform(-4, 4));
+            for (double x = 496; x >= 4; x -= 8)
+                cairo_line_to(cr, x, 92 + random.uniform(-4, 4));
+            cairo_close_path(cr);
+            fillBlack(cr);
             break;
         }
         default: // chalk band of scribbled strokes
             for (double y = 10; y <= 90; y += 7) {
-                wobblyLine(cr, random, random.uniform(0, 12), y, 500 - random.uniform(0, 12), y + random.uniform(-3, 3), 2.5);
+                wobblyLine(cr, random, random.uniform(0, 12), y, 500 - random.uniform(0, 12),
+                           y + random.uniform(-3, 3), 2.5);
                 strokeBlack(cr, 9);
             }
             break;
@@ -205,12 +297,21 @@ void arrowRight(cairo_t* cr, Random& random, double x0, double x1, double y, boo
 Draw sideItem(const std::string& name) {
     return [name](cairo_t* cr, Random& random) {
         if (name == "dash") {
-            roundedRect(cr, 25, 44, 150, 12, 6); fillBlack(cr);
+            roundedRect(cr, 25, 44, 150, 12, 6);
+            fillBlack(cr);
         } else if (name == "Lines") {
-            for (double y : {22.0, 50.0, 78.0}) { cairo_rectangle(cr, 0, y - 4, 200, 8); fillBlack(cr); }
+            for (double y : {22.0, 50.0, 78.0}) {
+                cairo_rectangle(cr, 0, y - 4, 200, 8);
+                fillBlack(cr);
+            }
         } else if (name == "HalfRibbon") {
-            cairo_move_to(cr, 10, 20); cairo_line_to(cr, 200, 20); cairo_line_to(cr, 200, 80); cairo_line_to(cr, 10, 80);
-            cairo_line_to(cr, 45, 50); cairo_close_path(cr); fillBlack(cr);
+            cairo_move_to(cr, 10, 20);
+            cairo_line_to(cr, 200, 20);
+            cairo_line_to(cr, 200, 80);
+            cairo_line_to(cr, 10, 80);
+            cairo_line_to(cr, 45, 50);
+            cairo_close_path(cr);
+            fillBlack(cr);
         } else if (name == "threexes" || name == "ChalkExes") {
             for (double x : {40.0, 100.0, 160.0}) {
                 if (name == "ChalkExes") {
@@ -224,7 +325,11 @@ Draw sideItem(const std::string& name) {
         } else if (name == "handdrawnArrow" || name == "ChalkArrows") {
             arrowRight(cr, random, 15, 185, 50, true);
             strokeBlack(cr, 8);
-            if (name == "ChalkArrows") { line(cr, 120, 30, 140, 50); line(cr, 120, 70, 140, 50); strokeBlack(cr, 8); }
+            if (name == "ChalkArrows") {
+                line(cr, 120, 30, 140, 50);
+                line(cr, 120, 70, 140, 50);
+                strokeBlack(cr, 8);
+            }
         } else if (name == "Curl") {
             spiral(cr, 190, 50, 30, 1.6, kPi / 2 + kPi, false);
             cairo_new_path(cr);
@@ -234,19 +339,32 @@ Draw sideItem(const std::string& name) {
             cairo_curve_to(cr, 95, 76, 95, 50, 75, 50);
             strokeBlack(cr, 6);
         } else if (name == "Hearts") {
-            heart(cr, 40, 52, 34); fillBlack(cr);
-            heart(cr, 100, 52, 44); fillBlack(cr);
-            heart(cr, 163, 52, 56); fillBlack(cr);
+            heart(cr, 40, 52, 34);
+            fillBlack(cr);
+            heart(cr, 100, 52, 44);
+            fillBlack(cr);
+            heart(cr, 163, 52, 56);
+            fillBlack(cr);
         } else if (name == "Chalkdashes") {
-            for (double x : {20.0, 80.0, 140.0}) { wobblyLine(cr, random, x, 50, x + 42, 50, 2); strokeBlack(cr, 10); }
+            for (double x : {20.0, 80.0, 140.0}) {
+                wobblyLine(cr, random, x, 50, x + 42, 50, 2);
+                strokeBlack(cr, 10);
+            }
         } else if (name == "ChalkDots") {
-            for (double x : {30.0, 80.0, 130.0, 180.0}) { circle(cr, x, 50, 10); fillBlack(cr); }
+            for (double x : {30.0, 80.0, 130.0, 180.0}) {
+                circle(cr, x, 50, 10);
+                fillBlack(cr);
+            }
         } else if (name == "Star2") {
-            star(cr, 100, 52, 46, 19, 5); fillBlack(cr);
+            star(cr, 100, 52, 46, 19, 5);
+            fillBlack(cr);
         } else { // 3Stars
-            star(cr, 40, 55, 24, 10, 5); fillBlack(cr);
-            star(cr, 100, 50, 34, 14, 5); fillBlack(cr);
-            star(cr, 160, 55, 24, 10, 5); fillBlack(cr);
+            star(cr, 40, 55, 24, 10, 5);
+            fillBlack(cr);
+            star(cr, 100, 50, 34, 14, 5);
+            fillBlack(cr);
+            star(cr, 160, 55, 24, 10, 5);
+            fillBlack(cr);
         }
     };
 }
@@ -255,60 +373,117 @@ Draw sideItem(const std::string& name) {
 
 void anchor(cairo_t* cr, bool withRope) {
     ring(cr, 50, 14, 7, 5);
-    line(cr, 50, 21, 50, 88); strokeBlack(cr, 8);
-    line(cr, 30, 32, 70, 32); strokeBlack(cr, 7);
-    cairo_new_sub_path(cr); cairo_arc(cr, 50, 55, 34, kPi * 0.15, kPi * 0.85); strokeBlack(cr, 7);
-    star(cr, 17, 68, 8, 3, 3, -kPi / 3); fillBlack(cr);
-    star(cr, 83, 68, 8, 3, 3, kPi / 3); fillBlack(cr);
+    line(cr, 50, 21, 50, 88);
+    strokeBlack(cr, 8);
+    line(cr, 30, 32, 70, 32);
+    strokeBlack(cr, 7);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 50, 55, 34, kPi * 0.15, kPi * 0.85);
+    strokeBlack(cr, 7);
+    star(cr, 17, 68, 8, 3, 3, -kPi / 3);
+    fillBlack(cr);
+    star(cr, 83, 68, 8, 3, 3, kPi / 3);
+    fillBlack(cr);
     if (withRope) {
-        cairo_move_to(cr, 57, 14); cairo_curve_to(cr, 95, 20, 95, 60, 70, 55); cairo_curve_to(cr, 50, 50, 30, 70, 12, 55);
+        cairo_move_to(cr, 57, 14);
+        cairo_curve_to(cr, 95, 20, 95, 60, 70, 55);
+        cairo_curve_to(cr, 50, 50, 30, 70, 12, 55);
         strokeBlack(cr, 3);
     }
 }
 
 void crown(cairo_t* cr) {
-    cairo_move_to(cr, 10, 80); cairo_line_to(cr, 6, 30); cairo_line_to(cr, 30, 55); cairo_line_to(cr, 50, 20);
-    cairo_line_to(cr, 70, 55); cairo_line_to(cr, 94, 30); cairo_line_to(cr, 90, 80); cairo_close_path(cr); fillBlack(cr);
-    cairo_rectangle(cr, 10, 84, 80, 9); fillBlack(cr);
-    for (double x : {6.0, 50.0, 94.0}) { circle(cr, x, x == 50 ? 16 : 26, 5); fillBlack(cr); }
+    cairo_move_to(cr, 10, 80);
+    cairo_line_to(cr, 6, 30);
+    cairo_line_to(cr, 30, 55);
+    cairo_line_to(cr, 50, 20);
+    cairo_line_to(cr, 70, 55);
+    cairo_line_to(cr, 94, 30);
+    cairo_line_to(cr, 90, 80);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_rectangle(cr, 10, 84, 80, 9);
+    fillBlack(cr);
+    for (double x : {6.0, 50.0, 94.0}) {
+        circle(cr, x, x == 50 ? 16 : 26, 5);
+        fillBlack(cr);
+    }
 }
 
 void king(cairo_t* cr) { // the chess king
-    cairo_rectangle(cr, 46, 4, 8, 22); fillBlack(cr);
-    cairo_rectangle(cr, 38, 10, 24, 8); fillBlack(cr);
-    cairo_move_to(cr, 30, 30); cairo_line_to(cr, 70, 30); cairo_line_to(cr, 62, 75); cairo_line_to(cr, 38, 75);
-    cairo_close_path(cr); fillBlack(cr);
-    roundedRect(cr, 24, 78, 52, 16, 4); fillBlack(cr);
+    cairo_rectangle(cr, 46, 4, 8, 22);
+    fillBlack(cr);
+    cairo_rectangle(cr, 38, 10, 24, 8);
+    fillBlack(cr);
+    cairo_move_to(cr, 30, 30);
+    cairo_line_to(cr, 70, 30);
+    cairo_line_to(cr, 62, 75);
+    cairo_line_to(cr, 38, 75);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    roundedRect(cr, 24, 78, 52, 16, 4);
+    fillBlack(cr);
 }
 
 void fire(cairo_t* cr) {
     cairo_move_to(cr, 50, 96);
-    cairo_curve_to(cr, 18, 96, 10, 70, 20, 50); cairo_curve_to(cr, 26, 38, 30, 48, 32, 54);
-    cairo_curve_to(cr, 30, 30, 45, 18, 50, 4); cairo_curve_to(cr, 58, 22, 75, 30, 72, 50);
-    cairo_curve_to(cr, 76, 44, 80, 40, 80, 36); cairo_curve_to(cr, 92, 56, 90, 96, 50, 96);
-    cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 50, 92); cairo_curve_to(cr, 36, 92, 34, 76, 42, 66); cairo_curve_to(cr, 46, 72, 50, 60, 52, 52);
-    cairo_curve_to(cr, 62, 64, 66, 92, 50, 92); cut(cr);
+    cairo_curve_to(cr, 18, 96, 10, 70, 20, 50);
+    cairo_curve_to(cr, 26, 38, 30, 48, 32, 54);
+    cairo_curve_to(cr, 30, 30, 45, 18, 50, 4);
+    cairo_curve_to(cr, 58, 22, 75, 30, 72, 50);
+    cairo_curve_to(cr, 76, 44, 80, 40, 80, 36);
+    cairo_curve_to(cr, 92, 56, 90, 96, 50, 96);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 50, 92);
+    cairo_curve_to(cr, 36, 92, 34, 76, 42, 66);
+    cairo_curve_to(cr, 46, 72, 50, 60, 52, 52);
+    cairo_curve_to(cr, 62, 64, 66, 92, 50, 92);
+    cut(cr);
 }
 
 void fish(cairo_t* cr) {
-    cairo_move_to(cr, 6, 50); cairo_curve_to(cr, 25, 22, 60, 22, 76, 50); cairo_curve_to(cr, 60, 78, 25, 78, 6, 50);
-    cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 70, 50); cairo_line_to(cr, 96, 30); cairo_line_to(cr, 90, 50); cairo_line_to(cr, 96, 70);
-    cairo_close_path(cr); fillBlack(cr);
-    circle(cr, 22, 45, 3.5); cut(cr);
-    cairo_new_sub_path(cr); cairo_arc(cr, 30, 50, 12, -kPi / 3, kPi / 3); cutStroke(cr, 2);
+    cairo_move_to(cr, 6, 50);
+    cairo_curve_to(cr, 25, 22, 60, 22, 76, 50);
+    cairo_curve_to(cr, 60, 78, 25, 78, 6, 50);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 70, 50);
+    cairo_line_to(cr, 96, 30);
+    cairo_line_to(cr, 90, 50);
+    cairo_line_to(cr, 96, 70);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    circle(cr, 22, 45, 3.5);
+    cut(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 30, 50, 12, -kPi / 3, kPi / 3);
+    cutStroke(cr, 2);
 }
 
 void crab(cairo_t* cr) {
-    cairo_save(cr); cairo_translate(cr, 50, 60); cairo_scale(cr, 1, 0.65); circle(cr, 0, 0, 28); cairo_restore(cr); fillBlack(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 60);
+    cairo_scale(cr, 1, 0.65);
+    circle(cr, 0, 0, 28);
+    cairo_restore(cr);
+    fillBlack(cr);
     for (int side : {-1, 1}) {
-        for (int k = 0; k < 3; ++k) { line(cr, 50 + side * 22, 62 + k * 6, 50 + side * 44, 70 + k * 10); strokeBlack(cr, 4); }
-        line(cr, 50 + side * 18, 45, 50 + side * 32, 28); strokeBlack(cr, 5);
-        cairo_new_sub_path(cr); cairo_arc(cr, 50 + side * 34, 20, 10, 0, 2 * kPi); fillBlack(cr);
-        line(cr, 50 + side * 34, 20, 50 + side * 34, 8); cutStroke(cr, 4);
-        line(cr, 50 + side * 8, 48, 50 + side * 10, 36); strokeBlack(cr, 3);
-        circle(cr, 50 + side * 10, 34, 3.5); fillBlack(cr);
+        for (int k = 0; k < 3; ++k) {
+            line(cr, 50 + side * 22, 62 + k * 6, 50 + side * 44, 70 + k * 10);
+            strokeBlack(cr, 4);
+        }
+        line(cr, 50 + side * 18, 45, 50 + side * 32, 28);
+        strokeBlack(cr, 5);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 50 + side * 34, 20, 10, 0, 2 * kPi);
+        fillBlack(cr);
+        line(cr, 50 + side * 34, 20, 50 + side * 34, 8);
+        cutStroke(cr, 4);
+        line(cr, 50 + side * 8, 48, 50 + side * 10, 36);
+        strokeBlack(cr, 3);
+        circle(cr, 50 + side * 10, 34, 3.5);
+        fillBlack(cr);
     }
 }
 
@@ -321,7 +496,10 @@ void starfish(cairo_t* cr) {
     cairo_fill(cr);
     for (int k = 0; k < 5; ++k) {
         const double a = -kPi / 2 + k * 2 * kPi / 5;
-        for (double r : {12.0, 22.0, 32.0}) { circle(cr, 50 + r * std::cos(a), 54 + r * std::sin(a), 2.2); cut(cr); }
+        for (double r : {12.0, 22.0, 32.0}) {
+            circle(cr, 50 + r * std::cos(a), 54 + r * std::sin(a), 2.2);
+            cut(cr);
+        }
     }
 }
 
@@ -332,35 +510,61 @@ void sun(cairo_t* cr, bool withDisc) {
         line(cr, 50 + r0 * std::cos(a), 50 + r0 * std::sin(a), 50 + r1 * std::cos(a), 50 + r1 * std::sin(a));
         strokeBlack(cr, withDisc ? 5 : 4);
     }
-    if (withDisc) { circle(cr, 50, 50, 25); fillBlack(cr); }
-    else { star(cr, 50, 50, 12, 4, 4); fillBlack(cr); }
+    if (withDisc) {
+        circle(cr, 50, 50, 25);
+        fillBlack(cr);
+    } else {
+        star(cr, 50, 50, 12, 4, 4);
+        fillBlack(cr);
+    }
 }
 
 void ship(cairo_t* cr) {
-    cairo_move_to(cr, 6, 66); cairo_line_to(cr, 94, 66); cairo_line_to(cr, 80, 88); cairo_line_to(cr, 20, 88);
-    cairo_close_path(cr); fillBlack(cr);
-    line(cr, 50, 8, 50, 66); strokeBlack(cr, 4);
-    cairo_move_to(cr, 54, 12); cairo_line_to(cr, 86, 58); cairo_line_to(cr, 54, 58); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 46, 20); cairo_line_to(cr, 46, 58); cairo_line_to(cr, 18, 58); cairo_close_path(cr); fillBlack(cr);
-    wave(cr, 4, 96, 95, 2.5, 16); strokeBlack(cr, 3);
+    cairo_move_to(cr, 6, 66);
+    cairo_line_to(cr, 94, 66);
+    cairo_line_to(cr, 80, 88);
+    cairo_line_to(cr, 20, 88);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    line(cr, 50, 8, 50, 66);
+    strokeBlack(cr, 4);
+    cairo_move_to(cr, 54, 12);
+    cairo_line_to(cr, 86, 58);
+    cairo_line_to(cr, 54, 58);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 46, 20);
+    cairo_line_to(cr, 46, 58);
+    cairo_line_to(cr, 18, 58);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    wave(cr, 4, 96, 95, 2.5, 16);
+    strokeBlack(cr, 3);
 }
 
 void wheel(cairo_t* cr) {
     ring(cr, 50, 50, 30, 8);
-    circle(cr, 50, 50, 9); fillBlack(cr);
+    circle(cr, 50, 50, 9);
+    fillBlack(cr);
     for (int k = 0; k < 8; ++k) {
         const double a = k * kPi / 4;
-        line(cr, 50, 50, 50 + 46 * std::cos(a), 50 + 46 * std::sin(a)); strokeBlack(cr, 5);
-        circle(cr, 50 + 45 * std::cos(a), 50 + 45 * std::sin(a), 4.5); fillBlack(cr);
+        line(cr, 50, 50, 50 + 46 * std::cos(a), 50 + 46 * std::sin(a));
+        strokeBlack(cr, 5);
+        circle(cr, 50 + 45 * std::cos(a), 50 + 45 * std::sin(a), 4.5);
+        fillBlack(cr);
     }
 }
 
 void leafIcon(cairo_t* cr) {
-    leaf(cr, 12, 88, 96, 30, -kPi / 4); fillBlack(cr);
-    line(cr, 8, 92, 72, 28); cutStroke(cr, 3);
+    leaf(cr, 12, 88, 96, 30, -kPi / 4);
+    fillBlack(cr);
+    line(cr, 8, 92, 72, 28);
+    cutStroke(cr, 3);
     for (int k = 1; k < 5; ++k) {
         const double t = k / 5.0, x = 8 + 64 * t, y = 92 - 64 * t;
-        line(cr, x, y, x + 12, y + 2); line(cr, x, y, x - 2, y - 12); cutStroke(cr, 2);
+        line(cr, x, y, x + 12, y + 2);
+        line(cr, x, y, x - 2, y - 12);
+        cutStroke(cr, 2);
     }
 }
 
@@ -368,54 +572,114 @@ void leafIcon(cairo_t* cr) {
 
 void pumpkin(cairo_t* cr) {
     for (double dx : {-18.0, 0.0, 18.0}) {
-        cairo_save(cr); cairo_translate(cr, 50 + dx, 58); cairo_scale(cr, 0.75, 1); circle(cr, 0, 0, 36); cairo_restore(cr);
+        cairo_save(cr);
+        cairo_translate(cr, 50 + dx, 58);
+        cairo_scale(cr, 0.75, 1);
+        circle(cr, 0, 0, 36);
+        cairo_restore(cr);
         fillBlack(cr);
     }
-    roundedRect(cr, 45, 10, 10, 16, 3); fillBlack(cr);
-    star(cr, 36, 50, 8, 3, 3); cut(cr); star(cr, 64, 50, 8, 3, 3); cut(cr);
-    cairo_move_to(cr, 30, 68); cairo_line_to(cr, 70, 68); cairo_line_to(cr, 62, 78); cairo_line_to(cr, 56, 72);
-    cairo_line_to(cr, 50, 78); cairo_line_to(cr, 44, 72); cairo_line_to(cr, 38, 78); cairo_close_path(cr); cut(cr);
+    roundedRect(cr, 45, 10, 10, 16, 3);
+    fillBlack(cr);
+    star(cr, 36, 50, 8, 3, 3);
+    cut(cr);
+    star(cr, 64, 50, 8, 3, 3);
+    cut(cr);
+    cairo_move_to(cr, 30, 68);
+    cairo_line_to(cr, 70, 68);
+    cairo_line_to(cr, 62, 78);
+    cairo_line_to(cr, 56, 72);
+    cairo_line_to(cr, 50, 78);
+    cairo_line_to(cr, 44, 72);
+    cairo_line_to(cr, 38, 78);
+    cairo_close_path(cr);
+    cut(cr);
 }
 
 void bat(cairo_t* cr) {
     cairo_move_to(cr, 50, 38);
-    cairo_curve_to(cr, 40, 26, 20, 20, 2, 30); cairo_curve_to(cr, 12, 36, 14, 46, 10, 56);
-    cairo_curve_to(cr, 20, 50, 28, 54, 30, 62); cairo_curve_to(cr, 36, 54, 44, 56, 50, 66);
-    cairo_curve_to(cr, 56, 56, 64, 54, 70, 62); cairo_curve_to(cr, 72, 54, 80, 50, 90, 56);
-    cairo_curve_to(cr, 86, 46, 88, 36, 98, 30); cairo_curve_to(cr, 80, 20, 60, 26, 50, 38);
-    cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 43, 40); cairo_line_to(cr, 44, 26); cairo_line_to(cr, 50, 34); cairo_line_to(cr, 56, 26);
-    cairo_line_to(cr, 57, 40); cairo_close_path(cr); fillBlack(cr);
+    cairo_curve_to(cr, 40, 26, 20, 20, 2, 30);
+    cairo_curve_to(cr, 12, 36, 14, 46, 10, 56);
+    cairo_curve_to(cr, 20, 50, 28, 54, 30, 62);
+    cairo_curve_to(cr, 36, 54, 44, 56, 50, 66);
+    cairo_curve_to(cr, 56, 56, 64, 54, 70, 62);
+    cairo_curve_to(cr, 72, 54, 80, 50, 90, 56);
+    cairo_curve_to(cr, 86, 46, 88, 36, 98, 30);
+    cairo_curve_to(cr, 80, 20, 60, 26, 50, 38);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 43, 40);
+    cairo_line_to(cr, 44, 26);
+    cairo_line_to(cr, 50, 34);
+    cairo_line_to(cr, 56, 26);
+    cairo_line_to(cr, 57, 40);
+    cairo_close_path(cr);
+    fillBlack(cr);
 }
 
 void ghost(cairo_t* cr) {
-    cairo_move_to(cr, 20, 92); cairo_line_to(cr, 20, 42); cairo_arc(cr, 50, 42, 30, kPi, 2 * kPi);
+    cairo_move_to(cr, 20, 92);
+    cairo_line_to(cr, 20, 42);
+    cairo_arc(cr, 50, 42, 30, kPi, 2 * kPi);
     cairo_line_to(cr, 80, 92);
-    for (int k = 0; k < 4; ++k) cairo_curve_to(cr, 76 - k * 15, 80, 72 - k * 15, 80, 65 - k * 15, 92);
-    cairo_close_path(cr); fillBlack(cr);
-    cairo_save(cr); cairo_translate(cr, 40, 42); cairo_scale(cr, 0.7, 1); circle(cr, 0, 0, 6); cairo_restore(cr); cut(cr);
-    cairo_save(cr); cairo_translate(cr, 60, 42); cairo_scale(cr, 0.7, 1); circle(cr, 0, 0, 6); cairo_restore(cr); cut(cr);
-    circle(cr, 50, 60, 5); cut(cr);
+    for (int k = 0; k < 4; ++k)
+        cairo_curve_to(cr, 76 - k * 15, 80, 72 - k * 15, 80, 65 - k * 15, 92);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 40, 42);
+    cairo_scale(cr, 0.7, 1);
+    circle(cr, 0, 0, 6);
+    cairo_restore(cr);
+    cut(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 60, 42);
+    cairo_scale(cr, 0.7, 1);
+    circle(cr, 0, 0, 6);
+    cairo_restore(cr);
+    cut(cr);
+    circle(cr, 50, 60, 5);
+    cut(cr);
 }
 
 void witchHat(cairo_t* cr) {
-    cairo_save(cr); cairo_translate(cr, 50, 80); cairo_scale(cr, 1, 0.22); circle(cr, 0, 0, 48); cairo_restore(cr); fillBlack(cr);
-    cairo_move_to(cr, 26, 80); cairo_curve_to(cr, 36, 60, 40, 30, 60, 6); cairo_curve_to(cr, 58, 30, 66, 60, 74, 80);
-    cairo_close_path(cr); fillBlack(cr);
-    cairo_rectangle(cr, 30, 64, 40, 8); cut(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 80);
+    cairo_scale(cr, 1, 0.22);
+    circle(cr, 0, 0, 48);
+    cairo_restore(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 26, 80);
+    cairo_curve_to(cr, 36, 60, 40, 30, 60, 6);
+    cairo_curve_to(cr, 58, 30, 66, 60, 74, 80);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_rectangle(cr, 30, 64, 40, 8);
+    cut(cr);
 }
 
 void moon(cairo_t* cr) {
-    circle(cr, 44, 54, 38); fillBlack(cr);
-    circle(cr, 62, 44, 32); cut(cr);
-    star(cr, 76, 72, 10, 4, 5); fillBlack(cr);
-    star(cr, 84, 20, 6, 2.5, 5); fillBlack(cr);
+    circle(cr, 44, 54, 38);
+    fillBlack(cr);
+    circle(cr, 62, 44, 32);
+    cut(cr);
+    star(cr, 76, 72, 10, 4, 5);
+    fillBlack(cr);
+    star(cr, 84, 20, 6, 2.5, 5);
+    fillBlack(cr);
 }
 
 void spider(cairo_t* cr) {
-    line(cr, 50, 0, 50, 40); strokeBlack(cr, 1.5);
-    circle(cr, 50, 46, 8); fillBlack(cr);
-    cairo_save(cr); cairo_translate(cr, 50, 66); cairo_scale(cr, 0.85, 1); circle(cr, 0, 0, 16); cairo_restore(cr); fillBlack(cr);
+    line(cr, 50, 0, 50, 40);
+    strokeBlack(cr, 1.5);
+    circle(cr, 50, 46, 8);
+    fillBlack(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 66);
+    cairo_scale(cr, 0.85, 1);
+    circle(cr, 0, 0, 16);
+    cairo_restore(cr);
+    fillBlack(cr);
     for (int side : {-1, 1})
         for (int k = 0; k < 4; ++k) {
             const double y = 52 + k * 7;
@@ -436,113 +700,248 @@ void web(cairo_t* cr) {
         for (int k = 0; k < 8; ++k) {
             const double a0 = k * kPi / 4, a1 = (k + 1) * kPi / 4, am = (a0 + a1) / 2;
             cairo_move_to(cr, 50 + r * std::cos(a0), 50 + r * std::sin(a0));
-            cairo_curve_to(cr, 50 + r * 0.8 * std::cos(am), 50 + r * 0.8 * std::sin(am), 50 + r * 0.8 * std::cos(am),
-                           50 + r * 0.8 * std::sin(am), 50 + r * std::cos(a1), 50 + r * std::sin(a1));
+            cairo_curve_to(cr, 50 + r * 0.8 * std::cos(am), 50 + r * 0.8 * std::sin(am),
+                           50 + r * 0.8 * std::cos(am), 50 + r * 0.8 * std::sin(am), 50 + r * std::cos(a1),
+                           50 + r * std::sin(a1));
         }
         strokeBlack(cr, 1.6);
     }
 }
 
 void skull(cairo_t* cr) {
-    circle(cr, 50, 42, 34); fillBlack(cr);
-    roundedRect(cr, 32, 56, 36, 30, 6); fillBlack(cr);
-    circle(cr, 37, 44, 9); cut(cr); circle(cr, 63, 44, 9); cut(cr);
-    cairo_move_to(cr, 50, 56); cairo_line_to(cr, 45, 66); cairo_line_to(cr, 55, 66); cairo_close_path(cr); cut(cr);
-    for (double x : {40.0, 47.0, 54.0, 61.0}) { line(cr, x, 74, x, 86); cutStroke(cr, 2); }
+    circle(cr, 50, 42, 34);
+    fillBlack(cr);
+    roundedRect(cr, 32, 56, 36, 30, 6);
+    fillBlack(cr);
+    circle(cr, 37, 44, 9);
+    cut(cr);
+    circle(cr, 63, 44, 9);
+    cut(cr);
+    cairo_move_to(cr, 50, 56);
+    cairo_line_to(cr, 45, 66);
+    cairo_line_to(cr, 55, 66);
+    cairo_close_path(cr);
+    cut(cr);
+    for (double x : {40.0, 47.0, 54.0, 61.0}) {
+        line(cr, x, 74, x, 86);
+        cutStroke(cr, 2);
+    }
 }
 
 void cat(cairo_t* cr) {
-    cairo_save(cr); cairo_translate(cr, 46, 70); cairo_scale(cr, 0.8, 1); circle(cr, 0, 0, 26); cairo_restore(cr); fillBlack(cr);
-    circle(cr, 46, 34, 17); fillBlack(cr);
-    cairo_move_to(cr, 31, 28); cairo_line_to(cr, 32, 8); cairo_line_to(cr, 44, 20); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 61, 28); cairo_line_to(cr, 60, 8); cairo_line_to(cr, 48, 20); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 64, 88); cairo_curve_to(cr, 90, 92, 96, 70, 84, 56); strokeBlack(cr, 6);
-    cairo_save(cr); cairo_translate(cr, 40, 34); cairo_scale(cr, 1, 0.5); circle(cr, 0, 0, 3.5); cairo_restore(cr); cut(cr);
-    cairo_save(cr); cairo_translate(cr, 52, 34); cairo_scale(cr, 1, 0.5); circle(cr, 0, 0, 3.5); cairo_restore(cr); cut(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 46, 70);
+    cairo_scale(cr, 0.8, 1);
+    circle(cr, 0, 0, 26);
+    cairo_restore(cr);
+    fillBlack(cr);
+    circle(cr, 46, 34, 17);
+    fillBlack(cr);
+    cairo_move_to(cr, 31, 28);
+    cairo_line_to(cr, 32, 8);
+    cairo_line_to(cr, 44, 20);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 61, 28);
+    cairo_line_to(cr, 60, 8);
+    cairo_line_to(cr, 48, 20);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 64, 88);
+    cairo_curve_to(cr, 90, 92, 96, 70, 84, 56);
+    strokeBlack(cr, 6);
+    cairo_save(cr);
+    cairo_translate(cr, 40, 34);
+    cairo_scale(cr, 1, 0.5);
+    circle(cr, 0, 0, 3.5);
+    cairo_restore(cr);
+    cut(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 52, 34);
+    cairo_scale(cr, 1, 0.5);
+    circle(cr, 0, 0, 3.5);
+    cairo_restore(cr);
+    cut(cr);
 }
 
 void candy(cairo_t* cr) {
-    cairo_save(cr); cairo_translate(cr, 50, 50); cairo_scale(cr, 1.2, 1); circle(cr, 0, 0, 20); cairo_restore(cr); fillBlack(cr);
-    cairo_move_to(cr, 28, 50); cairo_line_to(cr, 4, 32); cairo_line_to(cr, 10, 50); cairo_line_to(cr, 4, 68); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 72, 50); cairo_line_to(cr, 96, 32); cairo_line_to(cr, 90, 50); cairo_line_to(cr, 96, 68); cairo_close_path(cr); fillBlack(cr);
-    for (double x : {40.0, 52.0, 64.0}) { line(cr, x - 6, 34, x + 2, 66); cutStroke(cr, 3); }
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_scale(cr, 1.2, 1);
+    circle(cr, 0, 0, 20);
+    cairo_restore(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 28, 50);
+    cairo_line_to(cr, 4, 32);
+    cairo_line_to(cr, 10, 50);
+    cairo_line_to(cr, 4, 68);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 72, 50);
+    cairo_line_to(cr, 96, 32);
+    cairo_line_to(cr, 90, 50);
+    cairo_line_to(cr, 96, 68);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    for (double x : {40.0, 52.0, 64.0}) {
+        line(cr, x - 6, 34, x + 2, 66);
+        cutStroke(cr, 3);
+    }
 }
 
 void cauldron(cairo_t* cr) {
-    cairo_save(cr); cairo_translate(cr, 50, 62); cairo_scale(cr, 1, 0.85); circle(cr, 0, 0, 34); cairo_restore(cr); fillBlack(cr);
-    roundedRect(cr, 10, 30, 80, 10, 5); fillBlack(cr);
-    line(cr, 30, 88, 24, 96); line(cr, 70, 88, 76, 96); strokeBlack(cr, 6);
-    for (auto [x, y, r] : {std::array{36.0, 20.0, 7.0}, std::array{54.0, 14.0, 5.0}, std::array{66.0, 22.0, 4.0}}) {
+    cairo_save(cr);
+    cairo_translate(cr, 50, 62);
+    cairo_scale(cr, 1, 0.85);
+    circle(cr, 0, 0, 34);
+    cairo_restore(cr);
+    fillBlack(cr);
+    roundedRect(cr, 10, 30, 80, 10, 5);
+    fillBlack(cr);
+    line(cr, 30, 88, 24, 96);
+    line(cr, 70, 88, 76, 96);
+    strokeBlack(cr, 6);
+    for (auto [x, y, r] :
+         {std::array{36.0, 20.0, 7.0}, std::array{54.0, 14.0, 5.0}, std::array{66.0, 22.0, 4.0}}) {
         ring(cr, x, y, r, 2.5);
     }
 }
 
 void tombstone(cairo_t* cr) {
-    cairo_move_to(cr, 20, 92); cairo_line_to(cr, 20, 40); cairo_arc(cr, 50, 40, 30, kPi, 2 * kPi);
-    cairo_line_to(cr, 80, 92); cairo_close_path(cr); fillBlack(cr);
-    cairo_rectangle(cr, 8, 90, 84, 8); fillBlack(cr);
-    line(cr, 50, 28, 50, 64); line(cr, 38, 40, 62, 40); cutStroke(cr, 6);
+    cairo_move_to(cr, 20, 92);
+    cairo_line_to(cr, 20, 40);
+    cairo_arc(cr, 50, 40, 30, kPi, 2 * kPi);
+    cairo_line_to(cr, 80, 92);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_rectangle(cr, 8, 90, 84, 8);
+    fillBlack(cr);
+    line(cr, 50, 28, 50, 64);
+    line(cr, 38, 40, 62, 40);
+    cutStroke(cr, 6);
 }
 
 void candle(cairo_t* cr, bool drips) {
-    roundedRect(cr, 36, 40, 28, 56, 3); fillBlack(cr);
-    line(cr, 50, 40, 50, 32); strokeBlack(cr, 2);
-    cairo_move_to(cr, 50, 4); cairo_curve_to(cr, 62, 18, 60, 32, 50, 32); cairo_curve_to(cr, 40, 32, 38, 18, 50, 4);
-    cairo_close_path(cr); fillBlack(cr);
-    if (drips) { circle(cr, 40, 52, 4); cut(cr); roundedRect(cr, 54, 40, 6, 18, 3); cut(cr); }
-    else { for (double y : {56.0, 72.0}) { line(cr, 36, y, 64, y - 8); cutStroke(cr, 4); } }
+    roundedRect(cr, 36, 40, 28, 56, 3);
+    fillBlack(cr);
+    line(cr, 50, 40, 50, 32);
+    strokeBlack(cr, 2);
+    cairo_move_to(cr, 50, 4);
+    cairo_curve_to(cr, 62, 18, 60, 32, 50, 32);
+    cairo_curve_to(cr, 40, 32, 38, 18, 50, 4);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    if (drips) {
+        circle(cr, 40, 52, 4);
+        cut(cr);
+        roundedRect(cr, 54, 40, 6, 18, 3);
+        cut(cr);
+    } else {
+        for (double y : {56.0, 72.0}) {
+            line(cr, 36, y, 64, y - 8);
+            cutStroke(cr, 4);
+        }
+    }
 }
 
 void broom(cairo_t* cr) {
-    line(cr, 84, 8, 44, 60); strokeBlack(cr, 6);
-    cairo_move_to(cr, 44, 52); cairo_line_to(cr, 54, 64); cairo_line_to(cr, 22, 96); cairo_line_to(cr, 6, 80);
-    cairo_close_path(cr); fillBlack(cr);
-    for (int k = 0; k < 4; ++k) { line(cr, 46 - k * 6, 62 + k * 2, 12 + k * 4, 84 + k * 3); cutStroke(cr, 1.5); }
+    line(cr, 84, 8, 44, 60);
+    strokeBlack(cr, 6);
+    cairo_move_to(cr, 44, 52);
+    cairo_line_to(cr, 54, 64);
+    cairo_line_to(cr, 22, 96);
+    cairo_line_to(cr, 6, 80);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    for (int k = 0; k < 4; ++k) {
+        line(cr, 46 - k * 6, 62 + k * 2, 12 + k * 4, 84 + k * 3);
+        cutStroke(cr, 1.5);
+    }
 }
 
 void candyCorn(cairo_t* cr) {
-    cairo_move_to(cr, 50, 6); cairo_curve_to(cr, 62, 30, 84, 70, 84, 86); cairo_curve_to(cr, 70, 96, 30, 96, 16, 86);
-    cairo_curve_to(cr, 16, 70, 38, 30, 50, 6); cairo_close_path(cr); fillBlack(cr);
-    line(cr, 26, 64, 74, 64); line(cr, 36, 40, 64, 40); cutStroke(cr, 4);
+    cairo_move_to(cr, 50, 6);
+    cairo_curve_to(cr, 62, 30, 84, 70, 84, 86);
+    cairo_curve_to(cr, 70, 96, 30, 96, 16, 86);
+    cairo_curve_to(cr, 16, 70, 38, 30, 50, 6);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    line(cr, 26, 64, 74, 64);
+    line(cr, 36, 40, 64, 40);
+    cutStroke(cr, 4);
 }
 
 void tree(cairo_t* cr, bool withStar) {
     for (int k = 0; k < 3; ++k) {
         const double top = 10 + k * 20, half = 18 + k * 10;
-        cairo_move_to(cr, 50, top); cairo_line_to(cr, 50 + half, top + 32); cairo_line_to(cr, 50 - half, top + 32);
-        cairo_close_path(cr); fillBlack(cr);
+        cairo_move_to(cr, 50, top);
+        cairo_line_to(cr, 50 + half, top + 32);
+        cairo_line_to(cr, 50 - half, top + 32);
+        cairo_close_path(cr);
+        fillBlack(cr);
     }
-    cairo_rectangle(cr, 43, 82, 14, 14); fillBlack(cr);
-    if (withStar) { star(cr, 50, 10, 10, 4, 5); fillBlack(cr); for (auto [x, y] : {std::pair{42.0, 48.0}, {60.0, 64.0}, {36.0, 74.0}}) { circle(cr, x, y, 3); cut(cr); } }
+    cairo_rectangle(cr, 43, 82, 14, 14);
+    fillBlack(cr);
+    if (withStar) {
+        star(cr, 50, 10, 10, 4, 5);
+        fillBlack(cr);
+        for (auto [x, y] : {std::pair{42.0, 48.0}, {60.0, 64.0}, {36.0, 74.0}}) {
+            circle(cr, x, y, 3);
+            cut(cr);
+        }
+    }
 }
 
 void bell(cairo_t* cr, double cx, double cy, double s) {
     cairo_move_to(cr, cx - 0.45 * s, cy + 0.3 * s);
     cairo_curve_to(cr, cx - 0.3 * s, cy + 0.1 * s, cx - 0.38 * s, cy - 0.45 * s, cx, cy - 0.45 * s);
     cairo_curve_to(cr, cx + 0.38 * s, cy - 0.45 * s, cx + 0.3 * s, cy + 0.1 * s, cx + 0.45 * s, cy + 0.3 * s);
-    cairo_close_path(cr); fillBlack(cr);
-    circle(cr, cx, cy + 0.36 * s, 0.09 * s); fillBlack(cr);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    circle(cr, cx, cy + 0.36 * s, 0.09 * s);
+    fillBlack(cr);
     ring(cr, cx, cy - 0.5 * s, 0.06 * s, 0.03 * s);
 }
 
 void gift(cairo_t* cr, bool tall) {
     const double top = tall ? 24 : 40;
-    cairo_rectangle(cr, 16, top, 68, 96 - top); fillBlack(cr);
-    cairo_rectangle(cr, 10, top - 10, 80, 14); fillBlack(cr);
-    line(cr, 50, top - 10, 50, 96); cutStroke(cr, 7);
-    line(cr, 10, top + 4, 90, top + 4); cutStroke(cr, 3);
-    cairo_save(cr); cairo_translate(cr, 40, top - 18); cairo_rotate(cr, -0.5); cairo_scale(cr, 1, 0.55); circle(cr, 0, 0, 11); cairo_restore(cr);
+    cairo_rectangle(cr, 16, top, 68, 96 - top);
+    fillBlack(cr);
+    cairo_rectangle(cr, 10, top - 10, 80, 14);
+    fillBlack(cr);
+    line(cr, 50, top - 10, 50, 96);
+    cutStroke(cr, 7);
+    line(cr, 10, top + 4, 90, top + 4);
+    cutStroke(cr, 3);
+    cairo_save(cr);
+    cairo_translate(cr, 40, top - 18);
+    cairo_rotate(cr, -0.5);
+    cairo_scale(cr, 1, 0.55);
+    circle(cr, 0, 0, 11);
+    cairo_restore(cr);
     strokeBlack(cr, 4);
-    cairo_save(cr); cairo_translate(cr, 60, top - 18); cairo_rotate(cr, 0.5); cairo_scale(cr, 1, 0.55); circle(cr, 0, 0, 11); cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 60, top - 18);
+    cairo_rotate(cr, 0.5);
+    cairo_scale(cr, 1, 0.55);
+    circle(cr, 0, 0, 11);
+    cairo_restore(cr);
     strokeBlack(cr, 4);
 }
 
 void candyCane(cairo_t* cr) {
-    cairo_move_to(cr, 60, 96); cairo_line_to(cr, 60, 30); cairo_arc_negative(cr, 42, 30, 18, 0, kPi);
+    cairo_move_to(cr, 60, 96);
+    cairo_line_to(cr, 60, 30);
+    cairo_arc_negative(cr, 42, 30, 18, 0, kPi);
     cairo_line_to(cr, 24, 40);
     strokeBlack(cr, 14);
-    for (double y : {44.0, 60.0, 76.0, 92.0}) { line(cr, 52, y, 68, y - 8); cutStroke(cr, 4); }
-    cairo_new_sub_path(cr); cairo_arc_negative(cr, 42, 30, 18, -0.3, -1.2); cutStroke(cr, 4);
+    for (double y : {44.0, 60.0, 76.0, 92.0}) {
+        line(cr, 52, y, 68, y - 8);
+        cutStroke(cr, 4);
+    }
+    cairo_new_sub_path(cr);
+    cairo_arc_negative(cr, 42, 30, 18, -0.3, -1.2);
+    cutStroke(cr, 4);
 }
 
 void snowflake(cairo_t* cr, bool fancy) {
@@ -557,23 +956,44 @@ void snowflake(cairo_t* cr, bool fancy) {
         }
     }
     strokeBlack(cr, fancy ? 4 : 5);
-    if (fancy) { regularPolygon(cr, 50, 50, 9, 6); fillBlack(cr); }
+    if (fancy) {
+        regularPolygon(cr, 50, 50, 9, 6);
+        fillBlack(cr);
+    }
 }
 
 void stocking(cairo_t* cr) {
-    cairo_move_to(cr, 36, 22); cairo_line_to(cr, 66, 22); cairo_line_to(cr, 66, 62); cairo_curve_to(cr, 66, 80, 60, 92, 40, 92);
-    cairo_line_to(cr, 20, 92); cairo_curve_to(cr, 8, 92, 8, 72, 22, 70); cairo_line_to(cr, 36, 62); cairo_close_path(cr);
+    cairo_move_to(cr, 36, 22);
+    cairo_line_to(cr, 66, 22);
+    cairo_line_to(cr, 66, 62);
+    cairo_curve_to(cr, 66, 80, 60, 92, 40, 92);
+    cairo_line_to(cr, 20, 92);
+    cairo_curve_to(cr, 8, 92, 8, 72, 22, 70);
+    cairo_line_to(cr, 36, 62);
+    cairo_close_path(cr);
     fillBlack(cr);
-    roundedRect(cr, 30, 6, 42, 18, 6); fillBlack(cr);
-    line(cr, 30, 26, 72, 26); cutStroke(cr, 3);
+    roundedRect(cr, 30, 6, 42, 18, 6);
+    fillBlack(cr);
+    line(cr, 30, 26, 72, 26);
+    cutStroke(cr, 3);
 }
 
 void bauble(cairo_t* cr, bool striped) {
-    circle(cr, 50, 58, 36); fillBlack(cr);
-    cairo_rectangle(cr, 42, 14, 16, 10); fillBlack(cr);
+    circle(cr, 50, 58, 36);
+    fillBlack(cr);
+    cairo_rectangle(cr, 42, 14, 16, 10);
+    fillBlack(cr);
     ring(cr, 50, 9, 5, 2.5);
-    if (striped) { for (double y : {46.0, 70.0}) { wave(cr, 14, 86, y, 3, 14); cutStroke(cr, 4); } }
-    else { cairo_new_sub_path(cr); cairo_arc(cr, 50, 58, 26, -2.6, -1.9); cutStroke(cr, 5); }
+    if (striped) {
+        for (double y : {46.0, 70.0}) {
+            wave(cr, 14, 86, y, 3, 14);
+            cutStroke(cr, 4);
+        }
+    } else {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 50, 58, 26, -2.6, -1.9);
+        cutStroke(cr, 5);
+    }
 }
 
 // A holly leaf: long and pointed, with spikes along both edges.
@@ -600,26 +1020,52 @@ void hollyLeaf(cairo_t* cr, double x, double y, double length, double halfWidth,
 void holly(cairo_t* cr) {
     hollyLeaf(cr, 50, 62, 48, 12, -kPi + 0.35);
     hollyLeaf(cr, 50, 62, 48, 12, -0.35);
-    for (auto [x, y] : {std::pair{43.0, 68.0}, {57.0, 68.0}, {50.0, 79.0}}) { circle(cr, x, y, 7.5); fillBlack(cr); }
+    for (auto [x, y] : {std::pair{43.0, 68.0}, {57.0, 68.0}, {50.0, 79.0}}) {
+        circle(cr, x, y, 7.5);
+        fillBlack(cr);
+    }
 }
 
 void snowman(cairo_t* cr) {
-    circle(cr, 50, 72, 24); fillBlack(cr);
-    circle(cr, 50, 36, 16); fillBlack(cr);
-    cairo_rectangle(cr, 36, 6, 28, 16); fillBlack(cr);
-    cairo_rectangle(cr, 30, 20, 40, 4); fillBlack(cr);
-    circle(cr, 44, 34, 2.5); cut(cr); circle(cr, 56, 34, 2.5); cut(cr);
-    for (double y : {64.0, 76.0}) { circle(cr, 50, y, 3); cut(cr); }
-    line(cr, 30, 62, 10, 48); line(cr, 70, 62, 90, 48); strokeBlack(cr, 3);
+    circle(cr, 50, 72, 24);
+    fillBlack(cr);
+    circle(cr, 50, 36, 16);
+    fillBlack(cr);
+    cairo_rectangle(cr, 36, 6, 28, 16);
+    fillBlack(cr);
+    cairo_rectangle(cr, 30, 20, 40, 4);
+    fillBlack(cr);
+    circle(cr, 44, 34, 2.5);
+    cut(cr);
+    circle(cr, 56, 34, 2.5);
+    cut(cr);
+    for (double y : {64.0, 76.0}) {
+        circle(cr, 50, y, 3);
+        cut(cr);
+    }
+    line(cr, 30, 62, 10, 48);
+    line(cr, 70, 62, 90, 48);
+    strokeBlack(cr, 3);
 }
 
 void gingerbread(cairo_t* cr) {
-    circle(cr, 50, 22, 15); fillBlack(cr);
-    roundedRect(cr, 34, 34, 32, 38, 10); fillBlack(cr);
-    line(cr, 36, 42, 14, 54); line(cr, 64, 42, 86, 54); line(cr, 40, 68, 28, 94); line(cr, 60, 68, 72, 94);
+    circle(cr, 50, 22, 15);
+    fillBlack(cr);
+    roundedRect(cr, 34, 34, 32, 38, 10);
+    fillBlack(cr);
+    line(cr, 36, 42, 14, 54);
+    line(cr, 64, 42, 86, 54);
+    line(cr, 40, 68, 28, 94);
+    line(cr, 60, 68, 72, 94);
     strokeBlack(cr, 14);
-    circle(cr, 45, 19, 2.5); cut(cr); circle(cr, 55, 19, 2.5); cut(cr);
-    for (double y : {44.0, 54.0, 64.0}) { circle(cr, 50, y, 3); cut(cr); }
+    circle(cr, 45, 19, 2.5);
+    cut(cr);
+    circle(cr, 55, 19, 2.5);
+    cut(cr);
+    for (double y : {44.0, 54.0, 64.0}) {
+        circle(cr, 50, y, 3);
+        cut(cr);
+    }
 }
 
 void wreath(cairo_t* cr) {
@@ -630,199 +1076,455 @@ void wreath(cairo_t* cr) {
             fillBlack(cr);
         }
     }
-    circle(cr, 50, 50, 22); cut(cr);
+    circle(cr, 50, 50, 22);
+    cut(cr);
     for (int k = 0; k < 6; ++k) {
         const double a = k * 2 * kPi / 6 + 0.4;
-        circle(cr, 50 + 34 * std::cos(a), 50 + 34 * std::sin(a), 4); cut(cr);
+        circle(cr, 50 + 34 * std::cos(a), 50 + 34 * std::sin(a), 4);
+        cut(cr);
     }
-    cairo_move_to(cr, 50, 84); cairo_line_to(cr, 36, 76); cairo_line_to(cr, 36, 92); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 50, 84); cairo_line_to(cr, 64, 76); cairo_line_to(cr, 64, 92); cairo_close_path(cr); fillBlack(cr);
+    cairo_move_to(cr, 50, 84);
+    cairo_line_to(cr, 36, 76);
+    cairo_line_to(cr, 36, 92);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 50, 84);
+    cairo_line_to(cr, 64, 76);
+    cairo_line_to(cr, 64, 92);
+    cairo_close_path(cr);
+    fillBlack(cr);
 }
 
 void mitten(cairo_t* cr) {
-    cairo_move_to(cr, 30, 74); cairo_line_to(cr, 28, 30); cairo_curve_to(cr, 28, 4, 72, 4, 72, 30); cairo_line_to(cr, 72, 74);
-    cairo_close_path(cr); fillBlack(cr);
-    cairo_save(cr); cairo_translate(cr, 24, 46); cairo_rotate(cr, -0.5); cairo_scale(cr, 0.6, 1); circle(cr, 0, 0, 14); cairo_restore(cr);
+    cairo_move_to(cr, 30, 74);
+    cairo_line_to(cr, 28, 30);
+    cairo_curve_to(cr, 28, 4, 72, 4, 72, 30);
+    cairo_line_to(cr, 72, 74);
+    cairo_close_path(cr);
     fillBlack(cr);
-    roundedRect(cr, 24, 74, 52, 20, 4); fillBlack(cr);
-    line(cr, 24, 78, 76, 78); cutStroke(cr, 2);
+    cairo_save(cr);
+    cairo_translate(cr, 24, 46);
+    cairo_rotate(cr, -0.5);
+    cairo_scale(cr, 0.6, 1);
+    circle(cr, 0, 0, 14);
+    cairo_restore(cr);
+    fillBlack(cr);
+    roundedRect(cr, 24, 74, 52, 20, 4);
+    fillBlack(cr);
+    line(cr, 24, 78, 76, 78);
+    cutStroke(cr, 2);
 }
 
 void santaHat(cairo_t* cr) {
-    cairo_move_to(cr, 14, 74); cairo_curve_to(cr, 20, 30, 50, 8, 76, 20); cairo_curve_to(cr, 86, 26, 90, 40, 88, 50);
-    cairo_curve_to(cr, 80, 36, 72, 34, 70, 40); cairo_line_to(cr, 84, 74); cairo_close_path(cr); fillBlack(cr);
-    roundedRect(cr, 8, 72, 84, 18, 9); fillBlack(cr);
-    circle(cr, 88, 56, 8); fillBlack(cr);
-    line(cr, 8, 70, 92, 70); cutStroke(cr, 3);
+    cairo_move_to(cr, 14, 74);
+    cairo_curve_to(cr, 20, 30, 50, 8, 76, 20);
+    cairo_curve_to(cr, 86, 26, 90, 40, 88, 50);
+    cairo_curve_to(cr, 80, 36, 72, 34, 70, 40);
+    cairo_line_to(cr, 84, 74);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    roundedRect(cr, 8, 72, 84, 18, 9);
+    fillBlack(cr);
+    circle(cr, 88, 56, 8);
+    fillBlack(cr);
+    line(cr, 8, 70, 92, 70);
+    cutStroke(cr, 3);
 }
 
 void mug(cairo_t* cr) {
-    roundedRect(cr, 18, 36, 50, 56, 8); fillBlack(cr);
+    roundedRect(cr, 18, 36, 50, 56, 8);
+    fillBlack(cr);
     ring(cr, 72, 60, 12, 6);
-    for (double x : {30.0, 43.0, 56.0}) { cairo_move_to(cr, x, 30); cairo_curve_to(cr, x - 6, 22, x + 6, 16, x, 6); strokeBlack(cr, 3); }
-    heart(cr, 43, 64, 18); cut(cr);
+    for (double x : {30.0, 43.0, 56.0}) {
+        cairo_move_to(cr, x, 30);
+        cairo_curve_to(cr, x - 6, 22, x + 6, 16, x, 6);
+        strokeBlack(cr, 3);
+    }
+    heart(cr, 43, 64, 18);
+    cut(cr);
 }
 
 // Travel doodles.
 void plane(cairo_t* cr) {
-    cairo_save(cr); cairo_translate(cr, 50, 50); cairo_rotate(cr, -kPi / 4);
-    roundedRect(cr, -44, -6, 88, 12, 6); fillBlack(cr);
-    cairo_move_to(cr, -4, -5); cairo_line_to(cr, -14, -40); cairo_line_to(cr, -4, -40); cairo_line_to(cr, 16, -5); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, -4, 5); cairo_line_to(cr, -14, 40); cairo_line_to(cr, -4, 40); cairo_line_to(cr, 16, 5); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, -38, -4); cairo_line_to(cr, -44, -18); cairo_line_to(cr, -36, -18); cairo_line_to(cr, -28, -4); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, -38, 4); cairo_line_to(cr, -44, 18); cairo_line_to(cr, -36, 18); cairo_line_to(cr, -28, 4); cairo_close_path(cr); fillBlack(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, -kPi / 4);
+    roundedRect(cr, -44, -6, 88, 12, 6);
+    fillBlack(cr);
+    cairo_move_to(cr, -4, -5);
+    cairo_line_to(cr, -14, -40);
+    cairo_line_to(cr, -4, -40);
+    cairo_line_to(cr, 16, -5);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, -4, 5);
+    cairo_line_to(cr, -14, 40);
+    cairo_line_to(cr, -4, 40);
+    cairo_line_to(cr, 16, 5);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, -38, -4);
+    cairo_line_to(cr, -44, -18);
+    cairo_line_to(cr, -36, -18);
+    cairo_line_to(cr, -28, -4);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, -38, 4);
+    cairo_line_to(cr, -44, 18);
+    cairo_line_to(cr, -36, 18);
+    cairo_line_to(cr, -28, 4);
+    cairo_close_path(cr);
+    fillBlack(cr);
     cairo_restore(cr);
 }
 
 void suitcase(cairo_t* cr) {
-    roundedRect(cr, 10, 30, 80, 58, 8); fillBlack(cr);
-    roundedRect(cr, 36, 16, 28, 18, 5); strokeBlack(cr, 5);
-    line(cr, 30, 30, 30, 88); line(cr, 70, 30, 70, 88); cutStroke(cr, 4);
-    circle(cr, 22, 92, 4); fillBlack(cr); circle(cr, 78, 92, 4); fillBlack(cr);
+    roundedRect(cr, 10, 30, 80, 58, 8);
+    fillBlack(cr);
+    roundedRect(cr, 36, 16, 28, 18, 5);
+    strokeBlack(cr, 5);
+    line(cr, 30, 30, 30, 88);
+    line(cr, 70, 30, 70, 88);
+    cutStroke(cr, 4);
+    circle(cr, 22, 92, 4);
+    fillBlack(cr);
+    circle(cr, 78, 92, 4);
+    fillBlack(cr);
 }
 
 void camera(cairo_t* cr) {
-    roundedRect(cr, 8, 30, 84, 56, 8); fillBlack(cr);
-    roundedRect(cr, 32, 20, 30, 14, 4); fillBlack(cr);
-    circle(cr, 50, 58, 19); cut(cr);
-    circle(cr, 50, 58, 12); fillBlack(cr);
-    circle(cr, 80, 40, 4); cut(cr);
+    roundedRect(cr, 8, 30, 84, 56, 8);
+    fillBlack(cr);
+    roundedRect(cr, 32, 20, 30, 14, 4);
+    fillBlack(cr);
+    circle(cr, 50, 58, 19);
+    cut(cr);
+    circle(cr, 50, 58, 12);
+    fillBlack(cr);
+    circle(cr, 80, 40, 4);
+    cut(cr);
 }
 
 void palm(cairo_t* cr) {
-    cairo_move_to(cr, 50, 96); cairo_curve_to(cr, 48, 70, 52, 50, 58, 34); strokeBlack(cr, 7);
-    for (double a : {-2.8, -2.2, -1.6, -1.0, -0.4}) { leaf(cr, 58, 34, 40, 8, a); fillBlack(cr); }
-    circle(cr, 54, 40, 4); fillBlack(cr); circle(cr, 62, 41, 4); fillBlack(cr);
-    cairo_save(cr); cairo_translate(cr, 50, 96); cairo_scale(cr, 1, 0.15); circle(cr, 0, 0, 40); cairo_restore(cr); fillBlack(cr);
+    cairo_move_to(cr, 50, 96);
+    cairo_curve_to(cr, 48, 70, 52, 50, 58, 34);
+    strokeBlack(cr, 7);
+    for (double a : {-2.8, -2.2, -1.6, -1.0, -0.4}) {
+        leaf(cr, 58, 34, 40, 8, a);
+        fillBlack(cr);
+    }
+    circle(cr, 54, 40, 4);
+    fillBlack(cr);
+    circle(cr, 62, 41, 4);
+    fillBlack(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 96);
+    cairo_scale(cr, 1, 0.15);
+    circle(cr, 0, 0, 40);
+    cairo_restore(cr);
+    fillBlack(cr);
 }
 
 void compass(cairo_t* cr) {
     ring(cr, 50, 50, 42, 6);
-    cairo_move_to(cr, 50, 14); cairo_line_to(cr, 58, 50); cairo_line_to(cr, 50, 86); cairo_line_to(cr, 42, 50); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 14, 50); cairo_line_to(cr, 50, 44); cairo_line_to(cr, 86, 50); cairo_line_to(cr, 50, 56); cairo_close_path(cr); fillBlack(cr);
-    circle(cr, 50, 50, 4); cut(cr);
+    cairo_move_to(cr, 50, 14);
+    cairo_line_to(cr, 58, 50);
+    cairo_line_to(cr, 50, 86);
+    cairo_line_to(cr, 42, 50);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 14, 50);
+    cairo_line_to(cr, 50, 44);
+    cairo_line_to(cr, 86, 50);
+    cairo_line_to(cr, 50, 56);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    circle(cr, 50, 50, 4);
+    cut(cr);
 }
 
 void globe(cairo_t* cr) {
     ring(cr, 50, 50, 40, 5);
-    cairo_save(cr); cairo_translate(cr, 50, 50); cairo_scale(cr, 0.45, 1); circle(cr, 0, 0, 40); cairo_restore(cr); strokeBlack(cr, 3.5);
-    line(cr, 50, 10, 50, 90); line(cr, 10, 50, 90, 50); strokeBlack(cr, 3.5);
-    for (double y : {28.0, 72.0}) { line(cr, 18, y, 82, y); } strokeBlack(cr, 3);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_scale(cr, 0.45, 1);
+    circle(cr, 0, 0, 40);
+    cairo_restore(cr);
+    strokeBlack(cr, 3.5);
+    line(cr, 50, 10, 50, 90);
+    line(cr, 10, 50, 90, 50);
+    strokeBlack(cr, 3.5);
+    for (double y : {28.0, 72.0}) {
+        line(cr, 18, y, 82, y);
+    }
+    strokeBlack(cr, 3);
 }
 
 void mapPin(cairo_t* cr) {
-    cairo_move_to(cr, 50, 96); cairo_curve_to(cr, 40, 70, 18, 56, 18, 36); cairo_arc(cr, 50, 36, 32, kPi, 2 * kPi);
-    cairo_curve_to(cr, 82, 56, 60, 70, 50, 96); cairo_close_path(cr); fillBlack(cr);
-    circle(cr, 50, 36, 12); cut(cr);
+    cairo_move_to(cr, 50, 96);
+    cairo_curve_to(cr, 40, 70, 18, 56, 18, 36);
+    cairo_arc(cr, 50, 36, 32, kPi, 2 * kPi);
+    cairo_curve_to(cr, 82, 56, 60, 70, 50, 96);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    circle(cr, 50, 36, 12);
+    cut(cr);
 }
 
 void mountain(cairo_t* cr) {
-    cairo_move_to(cr, 2, 88); cairo_line_to(cr, 36, 24); cairo_line_to(cr, 54, 56); cairo_line_to(cr, 68, 36); cairo_line_to(cr, 98, 88);
-    cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 36, 24); cairo_line_to(cr, 28, 40); cairo_line_to(cr, 36, 36); cairo_line_to(cr, 44, 40); cairo_close_path(cr); cut(cr);
-    circle(cr, 80, 16, 8); fillBlack(cr);
+    cairo_move_to(cr, 2, 88);
+    cairo_line_to(cr, 36, 24);
+    cairo_line_to(cr, 54, 56);
+    cairo_line_to(cr, 68, 36);
+    cairo_line_to(cr, 98, 88);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 36, 24);
+    cairo_line_to(cr, 28, 40);
+    cairo_line_to(cr, 36, 36);
+    cairo_line_to(cr, 44, 40);
+    cairo_close_path(cr);
+    cut(cr);
+    circle(cr, 80, 16, 8);
+    fillBlack(cr);
 }
 
 void car(cairo_t* cr) {
-    cairo_move_to(cr, 6, 70); cairo_line_to(cr, 6, 54); cairo_line_to(cr, 24, 50); cairo_line_to(cr, 36, 32); cairo_line_to(cr, 66, 32);
-    cairo_line_to(cr, 78, 50); cairo_line_to(cr, 94, 54); cairo_line_to(cr, 94, 70); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 38, 37); cairo_line_to(cr, 49, 37); cairo_line_to(cr, 49, 49); cairo_line_to(cr, 30, 49); cairo_close_path(cr); cut(cr);
-    cairo_move_to(cr, 53, 37); cairo_line_to(cr, 64, 37); cairo_line_to(cr, 72, 49); cairo_line_to(cr, 53, 49); cairo_close_path(cr); cut(cr);
-    for (double x : {26.0, 74.0}) { circle(cr, x, 72, 12); cut(cr); circle(cr, x, 72, 9); fillBlack(cr); }
+    cairo_move_to(cr, 6, 70);
+    cairo_line_to(cr, 6, 54);
+    cairo_line_to(cr, 24, 50);
+    cairo_line_to(cr, 36, 32);
+    cairo_line_to(cr, 66, 32);
+    cairo_line_to(cr, 78, 50);
+    cairo_line_to(cr, 94, 54);
+    cairo_line_to(cr, 94, 70);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 38, 37);
+    cairo_line_to(cr, 49, 37);
+    cairo_line_to(cr, 49, 49);
+    cairo_line_to(cr, 30, 49);
+    cairo_close_path(cr);
+    cut(cr);
+    cairo_move_to(cr, 53, 37);
+    cairo_line_to(cr, 64, 37);
+    cairo_line_to(cr, 72, 49);
+    cairo_line_to(cr, 53, 49);
+    cairo_close_path(cr);
+    cut(cr);
+    for (double x : {26.0, 74.0}) {
+        circle(cr, x, 72, 12);
+        cut(cr);
+        circle(cr, x, 72, 9);
+        fillBlack(cr);
+    }
 }
 
 void balloon(cairo_t* cr) {
     cairo_translate(cr, 5, 6);
     cairo_scale(cr, 0.9, 0.9);
-    cairo_move_to(cr, 50, 66); cairo_curve_to(cr, 20, 50, 14, 34, 14, 28); cairo_arc(cr, 50, 30, 36, kPi, 2 * kPi);
-    cairo_curve_to(cr, 86, 34, 80, 50, 50, 66); cairo_close_path(cr); fillBlack(cr);
-    cairo_save(cr); cairo_translate(cr, 50, 34); cairo_scale(cr, 0.4, 1); circle(cr, 0, 0, 34); cairo_restore(cr); cutStroke(cr, 3);
-    line(cr, 40, 64, 42, 80); line(cr, 60, 64, 58, 80); strokeBlack(cr, 2);
-    cairo_rectangle(cr, 40, 80, 20, 14); fillBlack(cr);
+    cairo_move_to(cr, 50, 66);
+    cairo_curve_to(cr, 20, 50, 14, 34, 14, 28);
+    cairo_arc(cr, 50, 30, 36, kPi, 2 * kPi);
+    cairo_curve_to(cr, 86, 34, 80, 50, 50, 66);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 34);
+    cairo_scale(cr, 0.4, 1);
+    circle(cr, 0, 0, 34);
+    cairo_restore(cr);
+    cutStroke(cr, 3);
+    line(cr, 40, 64, 42, 80);
+    line(cr, 60, 64, 58, 80);
+    strokeBlack(cr, 2);
+    cairo_rectangle(cr, 40, 80, 20, 14);
+    fillBlack(cr);
 }
 
 void tent(cairo_t* cr) {
-    cairo_move_to(cr, 50, 10); cairo_line_to(cr, 94, 88); cairo_line_to(cr, 6, 88); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 50, 42); cairo_line_to(cr, 66, 88); cairo_line_to(cr, 34, 88); cairo_close_path(cr); cut(cr);
-    line(cr, 50, 10, 50, 2); strokeBlack(cr, 3);
-    line(cr, 2, 92, 98, 92); strokeBlack(cr, 3);
+    cairo_move_to(cr, 50, 10);
+    cairo_line_to(cr, 94, 88);
+    cairo_line_to(cr, 6, 88);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 50, 42);
+    cairo_line_to(cr, 66, 88);
+    cairo_line_to(cr, 34, 88);
+    cairo_close_path(cr);
+    cut(cr);
+    line(cr, 50, 10, 50, 2);
+    strokeBlack(cr, 3);
+    line(cr, 2, 92, 98, 92);
+    strokeBlack(cr, 3);
 }
 
 void umbrella(cairo_t* cr) {
-    cairo_move_to(cr, 6, 50); cairo_arc(cr, 50, 50, 44, kPi, 2 * kPi);
-    for (int k = 0; k < 4; ++k) cairo_curve_to(cr, 89 - k * 22, 42, 83 - k * 22, 42, 72 - k * 22, 50);
-    cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 50, 50); cairo_line_to(cr, 50, 86); cairo_arc(cr, 42, 86, 8, 0, kPi); strokeBlack(cr, 5);
-    line(cr, 50, 6, 50, 0); strokeBlack(cr, 4);
+    cairo_move_to(cr, 6, 50);
+    cairo_arc(cr, 50, 50, 44, kPi, 2 * kPi);
+    for (int k = 0; k < 4; ++k)
+        cairo_curve_to(cr, 89 - k * 22, 42, 83 - k * 22, 42, 72 - k * 22, 50);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 50, 50);
+    cairo_line_to(cr, 50, 86);
+    cairo_arc(cr, 42, 86, 8, 0, kPi);
+    strokeBlack(cr, 5);
+    line(cr, 50, 6, 50, 0);
+    strokeBlack(cr, 4);
 }
 
 void sunglasses(cairo_t* cr) {
-    cairo_move_to(cr, 8, 40); cairo_line_to(cr, 44, 40); cairo_curve_to(cr, 44, 70, 12, 70, 8, 40); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 56, 40); cairo_line_to(cr, 92, 40); cairo_curve_to(cr, 88, 70, 56, 70, 56, 40); cairo_close_path(cr); fillBlack(cr);
-    line(cr, 40, 42, 60, 42); line(cr, 8, 40, 2, 34); line(cr, 92, 40, 98, 34); strokeBlack(cr, 4);
+    cairo_move_to(cr, 8, 40);
+    cairo_line_to(cr, 44, 40);
+    cairo_curve_to(cr, 44, 70, 12, 70, 8, 40);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 56, 40);
+    cairo_line_to(cr, 92, 40);
+    cairo_curve_to(cr, 88, 70, 56, 70, 56, 40);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    line(cr, 40, 42, 60, 42);
+    line(cr, 8, 40, 2, 34);
+    line(cr, 92, 40, 98, 34);
+    strokeBlack(cr, 4);
 }
 
 void backpack(cairo_t* cr) {
-    roundedRect(cr, 20, 22, 60, 72, 16); fillBlack(cr);
-    roundedRect(cr, 36, 8, 28, 20, 8); strokeBlack(cr, 5);
-    roundedRect(cr, 30, 58, 40, 26, 6); cutStroke(cr, 3);
-    line(cr, 30, 46, 70, 46); cutStroke(cr, 3);
+    roundedRect(cr, 20, 22, 60, 72, 16);
+    fillBlack(cr);
+    roundedRect(cr, 36, 8, 28, 20, 8);
+    strokeBlack(cr, 5);
+    roundedRect(cr, 30, 58, 40, 26, 6);
+    cutStroke(cr, 3);
+    line(cr, 30, 46, 70, 46);
+    cutStroke(cr, 3);
 }
 
 void ticket(cairo_t* cr) {
-    cairo_save(cr); cairo_translate(cr, 50, 50); cairo_rotate(cr, -0.3);
-    cairo_rectangle(cr, -44, -24, 88, 48); fillBlack(cr);
-    circle(cr, -44, 0, 8); cut(cr); circle(cr, 44, 0, 8); cut(cr);
-    for (double y = -20; y <= 20; y += 8) { line(cr, 18, y, 18, y + 4); } cutStroke(cr, 2.5);
-    star(cr, -10, 0, 12, 5, 5); cut(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, -0.3);
+    cairo_rectangle(cr, -44, -24, 88, 48);
+    fillBlack(cr);
+    circle(cr, -44, 0, 8);
+    cut(cr);
+    circle(cr, 44, 0, 8);
+    cut(cr);
+    for (double y = -20; y <= 20; y += 8) {
+        line(cr, 18, y, 18, y + 4);
+    }
+    cutStroke(cr, 2.5);
+    star(cr, -10, 0, 12, 5, 5);
+    cut(cr);
     cairo_restore(cr);
 }
 
 void cactus(cairo_t* cr) {
-    roundedRect(cr, 40, 10, 20, 80, 10); fillBlack(cr);
-    cairo_move_to(cr, 42, 56); cairo_line_to(cr, 24, 56); cairo_line_to(cr, 24, 34); strokeBlack(cr, 12);
-    cairo_move_to(cr, 58, 46); cairo_line_to(cr, 76, 46); cairo_line_to(cr, 76, 26); strokeBlack(cr, 12);
-    cairo_rectangle(cr, 28, 86, 44, 10); fillBlack(cr);
+    roundedRect(cr, 40, 10, 20, 80, 10);
+    fillBlack(cr);
+    cairo_move_to(cr, 42, 56);
+    cairo_line_to(cr, 24, 56);
+    cairo_line_to(cr, 24, 34);
+    strokeBlack(cr, 12);
+    cairo_move_to(cr, 58, 46);
+    cairo_line_to(cr, 76, 46);
+    cairo_line_to(cr, 76, 26);
+    strokeBlack(cr, 12);
+    cairo_rectangle(cr, 28, 86, 44, 10);
+    fillBlack(cr);
 }
 
 void beachBall(cairo_t* cr) {
-    circle(cr, 50, 50, 42); fillBlack(cr);
-    cairo_save(cr); cairo_translate(cr, 50, 50); cairo_scale(cr, 0.45, 1); circle(cr, 0, 0, 42); cairo_restore(cr); cutStroke(cr, 4);
-    line(cr, 8, 50, 92, 50); cutStroke(cr, 4);
-    circle(cr, 50, 50, 7); cut(cr);
+    circle(cr, 50, 50, 42);
+    fillBlack(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_scale(cr, 0.45, 1);
+    circle(cr, 0, 0, 42);
+    cairo_restore(cr);
+    cutStroke(cr, 4);
+    line(cr, 8, 50, 92, 50);
+    cutStroke(cr, 4);
+    circle(cr, 50, 50, 7);
+    cut(cr);
 }
 
 void island(cairo_t* cr) {
-    cairo_move_to(cr, 14, 80); cairo_curve_to(cr, 30, 60, 70, 60, 86, 80); cairo_close_path(cr); fillBlack(cr);
-    cairo_move_to(cr, 48, 68); cairo_curve_to(cr, 46, 50, 50, 36, 56, 26); strokeBlack(cr, 5);
-    for (double a : {-2.7, -2.0, -1.3, -0.6}) { leaf(cr, 56, 26, 30, 6, a); fillBlack(cr); }
-    wave(cr, 2, 98, 90, 3, 18); strokeBlack(cr, 3);
+    cairo_move_to(cr, 14, 80);
+    cairo_curve_to(cr, 30, 60, 70, 60, 86, 80);
+    cairo_close_path(cr);
+    fillBlack(cr);
+    cairo_move_to(cr, 48, 68);
+    cairo_curve_to(cr, 46, 50, 50, 36, 56, 26);
+    strokeBlack(cr, 5);
+    for (double a : {-2.7, -2.0, -1.3, -0.6}) {
+        leaf(cr, 56, 26, 30, 6, a);
+        fillBlack(cr);
+    }
+    wave(cr, 2, 98, 90, 3, 18);
+    strokeBlack(cr, 3);
 }
 
 void trainFront(cairo_t* cr) {
-    roundedRect(cr, 20, 10, 60, 70, 14); fillBlack(cr);
-    roundedRect(cr, 28, 20, 44, 24, 4); cut(cr);
-    circle(cr, 34, 62, 5); cut(cr); circle(cr, 66, 62, 5); cut(cr);
-    line(cr, 30, 82, 18, 96); line(cr, 70, 82, 82, 96); strokeBlack(cr, 5);
+    roundedRect(cr, 20, 10, 60, 70, 14);
+    fillBlack(cr);
+    roundedRect(cr, 28, 20, 44, 24, 4);
+    cut(cr);
+    circle(cr, 34, 62, 5);
+    cut(cr);
+    circle(cr, 66, 62, 5);
+    cut(cr);
+    line(cr, 30, 82, 18, 96);
+    line(cr, 70, 82, 82, 96);
+    strokeBlack(cr, 5);
 }
 
 void passport(cairo_t* cr) {
-    roundedRect(cr, 18, 6, 64, 88, 6); fillBlack(cr);
+    roundedRect(cr, 18, 6, 64, 88, 6);
+    fillBlack(cr);
     ring(cr, 50, 44, 16, 3);
-    cairo_save(cr); cairo_translate(cr, 50, 44); cairo_scale(cr, 0.45, 1); circle(cr, 0, 0, 16); cairo_restore(cr);
-    line(cr, 34, 44, 66, 44); line(cr, 36, 76, 64, 76);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 44);
+    cairo_scale(cr, 0.45, 1);
+    circle(cr, 0, 0, 16);
+    cairo_restore(cr);
+    line(cr, 34, 44, 66, 44);
+    line(cr, 36, 76, 64, 76);
     cutStroke(cr, 2.5);
-    circle(cr, 50, 44, 16); cutStroke(cr, 3);
+    circle(cr, 50, 44, 16);
+    cutStroke(cr, 3);
 }
 
 using Motif = void (*)(cairo_t*);
 
 Motif travelMotif(int i) {
-    static const Motif motifs[] = {
-        plane, suitcase, camera, palm, compass, globe, mapPin, mountain, car, balloon, tent, umbrella, sunglasses,
-        backpack, ticket, cactus, beachBall, island, trainFront, passport, [](cairo_t* cr) { ship(cr); },
-        [](cairo_t* cr) { anchor(cr, false); }, [](cairo_t* cr) { sun(cr, true); }, [](cairo_t* cr) { fish(cr); },
-        [](cairo_t* cr) { starfish(cr); }};
+    static const Motif motifs[] = {plane,
+                                   suitcase,
+                                   camera,
+                                   palm,
+                                   compass,
+                                   globe,
+                                   mapPin,
+                                   mountain,
+                                   car,
+                                   balloon,
+                                   tent,
+                                   umbrella,
+                                   sunglasses,
+                                   backpack,
+                                   ticket,
+                                   cactus,
+                                   beachBall,
+                                   island,
+                                   trainFront,
+                                   passport,
+                                   [](cairo_t* cr) { ship(cr); },
+                                   [](cairo_t* cr) { anchor(cr, false); },
+                                   [](cairo_t* cr) { sun(cr, true); },
+                                   [](cairo_t* cr) { fish(cr); },
+                                   [](cairo_t* cr) { starfish(cr); }};
     return motifs[(i - 1) % std::size(motifs)];
 }
 
@@ -835,8 +1537,10 @@ Draw travelDoodle(int i) {
             for (int k = 0; k <= 64; ++k) {
                 const double a = k * 2 * kPi / 64;
                 const double r = 47 + random.uniform(-1, 1);
-                if (k == 0) cairo_move_to(cr, 50 + r * std::cos(a), 50 + r * std::sin(a));
-                else cairo_line_to(cr, 50 + r * std::cos(a), 50 + r * std::sin(a));
+                if (k == 0)
+                    cairo_move_to(cr, 50 + r * std::cos(a), 50 + r * std::sin(a));
+                else
+                    cairo_line_to(cr, 50 + r * std::cos(a), 50 + r * std::sin(a));
             }
             strokeBlack(cr, 3);
             cairo_translate(cr, 20, 20);
@@ -849,27 +1553,71 @@ Draw travelDoodle(int i) {
 Draw christmasIcon(int i) {
     return [i](cairo_t* cr, Random&) {
         switch (i) {
-        case 1: tree(cr, true); break;
-        case 2: star(cr, 50, 52, 48, 20, 5); fillBlack(cr); break;
-        case 3: bell(cr, 50, 52, 90); break;
-        case 4: gift(cr, false); break;
-        case 5: candyCane(cr); break;
-        case 6: snowflake(cr, false); break;
-        case 7: stocking(cr); break;
-        case 8: bauble(cr, false); break;
-        case 9: holly(cr); break;
-        case 10: snowman(cr); break;
-        case 11: gingerbread(cr); break;
-        case 12: wreath(cr); break;
-        case 15: candle(cr, true); break;
-        case 16: mitten(cr); break;
-        case 17: santaHat(cr); break;
-        case 18: mug(cr); break;
-        case 19: bell(cr, 36, 56, 60); bell(cr, 64, 56, 60); break;
-        case 20: tree(cr, false); break;
-        case 21: snowflake(cr, true); break;
-        case 22: bauble(cr, true); break;
-        default: gift(cr, true); break;
+        case 1:
+            tree(cr, true);
+            break;
+        case 2:
+            star(cr, 50, 52, 48, 20, 5);
+            fillBlack(cr);
+            break;
+        case 3:
+            bell(cr, 50, 52, 90);
+            break;
+        case 4:
+            gift(cr, false);
+            break;
+        case 5:
+            candyCane(cr);
+            break;
+        case 6:
+            snowflake(cr, false);
+            break;
+        case 7:
+            stocking(cr);
+            break;
+        case 8:
+            bauble(cr, false);
+            break;
+        case 9:
+            holly(cr);
+            break;
+        case 10:
+            snowman(cr);
+            break;
+        case 11:
+            gingerbread(cr);
+            break;
+        case 12:
+            wreath(cr);
+            break;
+        case 15:
+            candle(cr, true);
+            break;
+        case 16:
+            mitten(cr);
+            break;
+        case 17:
+            santaHat(cr);
+            break;
+        case 18:
+            mug(cr);
+            break;
+        case 19:
+            bell(cr, 36, 56, 60);
+            bell(cr, 64, 56, 60);
+            break;
+        case 20:
+            tree(cr, false);
+            break;
+        case 21:
+            snowflake(cr, true);
+            break;
+        case 22:
+            bauble(cr, true);
+            break;
+        default:
+            gift(cr, true);
+            break;
         }
     };
 }
@@ -877,21 +1625,51 @@ Draw christmasIcon(int i) {
 Draw halloweenIcon(int i) {
     return [i](cairo_t* cr, Random&) {
         switch (i) {
-        case 1: pumpkin(cr); break;
-        case 2: bat(cr); break;
-        case 3: ghost(cr); break;
-        case 4: witchHat(cr); break;
-        case 5: moon(cr); break;
-        case 6: spider(cr); break;
-        case 7: web(cr); break;
-        case 8: skull(cr); break;
-        case 9: cat(cr); break;
-        case 10: candy(cr); break;
-        case 11: cauldron(cr); break;
-        case 12: tombstone(cr); break;
-        case 13: candle(cr, false); break;
-        case 14: broom(cr); break;
-        default: candyCorn(cr); break;
+        case 1:
+            pumpkin(cr);
+            break;
+        case 2:
+            bat(cr);
+            break;
+        case 3:
+            ghost(cr);
+            break;
+        case 4:
+            witchHat(cr);
+            break;
+        case 5:
+            moon(cr);
+            break;
+        case 6:
+            spider(cr);
+            break;
+        case 7:
+            web(cr);
+            break;
+        case 8:
+            skull(cr);
+            break;
+        case 9:
+            cat(cr);
+            break;
+        case 10:
+            candy(cr);
+            break;
+        case 11:
+            cauldron(cr);
+            break;
+        case 12:
+            tombstone(cr);
+            break;
+        case 13:
+            candle(cr, false);
+            break;
+        case 14:
+            broom(cr);
+            break;
+        default:
+            candyCorn(cr);
+            break;
         }
     };
 }
@@ -922,7 +1700,10 @@ Draw lines(double width, int count, bool starInMiddle) {
             }
             fillBlack(cr);
         }
-        if (starInMiddle) { star(cr, width / 2, 52, 34, 14, 5); fillBlack(cr); }
+        if (starInMiddle) {
+            star(cr, width / 2, 52, 34, 14, 5);
+            fillBlack(cr);
+        }
     };
 }
 
@@ -944,18 +1725,46 @@ Draw cuteOrnate(int i) {
         mirrored(cr, c, [&] {
             spiral(cr, 36, 50, 16 + (i % 3) * 3, 1.1, kPi, i % 2 == 0);
             strokeBlack(cr, 5);
-            for (int k = 0; k < 1 + i % 3; ++k) { circle(cr, 86 + k * 14, 50, 4.5); fillBlack(cr); }
+            for (int k = 0; k < 1 + i % 3; ++k) {
+                circle(cr, 86 + k * 14, 50, 4.5);
+                fillBlack(cr);
+            }
         });
         switch ((i - 1) % 5) {
-        case 0: heart(cr, c, 52, 44); fillBlack(cr); break;
-        case 1: star(cr, c, 52, 28, 12, 5); fillBlack(cr); break;
-        case 2: wavyCircle(cr, c, 50, 10, 24, 5, false); fillBlack(cr); circle(cr, c, 50, 6); cut(cr); break;
-        case 3: // bow
-            cairo_move_to(cr, c, 50); cairo_line_to(cr, c - 30, 30); cairo_line_to(cr, c - 30, 70); cairo_close_path(cr);
-            cairo_move_to(cr, c, 50); cairo_line_to(cr, c + 30, 30); cairo_line_to(cr, c + 30, 70); cairo_close_path(cr);
-            fillBlack(cr); circle(cr, c, 50, 8); fillBlack(cr);
+        case 0:
+            heart(cr, c, 52, 44);
+            fillBlack(cr);
             break;
-        default: cairo_save(cr); cairo_translate(cr, c - 25, 25); cairo_scale(cr, 0.5, 0.5); crown(cr); cairo_restore(cr); break;
+        case 1:
+            star(cr, c, 52, 28, 12, 5);
+            fillBlack(cr);
+            break;
+        case 2:
+            wavyCircle(cr, c, 50, 10, 24, 5, false);
+            fillBlack(cr);
+            circle(cr, c, 50, 6);
+            cut(cr);
+            break;
+        case 3: // bow
+            cairo_move_to(cr, c, 50);
+            cairo_line_to(cr, c - 30, 30);
+            cairo_line_to(cr, c - 30, 70);
+            cairo_close_path(cr);
+            cairo_move_to(cr, c, 50);
+            cairo_line_to(cr, c + 30, 30);
+            cairo_line_to(cr, c + 30, 70);
+            cairo_close_path(cr);
+            fillBlack(cr);
+            circle(cr, c, 50, 8);
+            fillBlack(cr);
+            break;
+        default:
+            cairo_save(cr);
+            cairo_translate(cr, c - 25, 25);
+            cairo_scale(cr, 0.5, 0.5);
+            crown(cr);
+            cairo_restore(cr);
+            break;
         }
     };
 }
@@ -973,12 +1782,17 @@ Draw floralHorizontal(double width, int variant, bool footer) {
             }
         });
         if (footer) {
-            leaf(cr, c, 50, 30, 8, -kPi / 2 - 0.5); fillBlack(cr);
-            leaf(cr, c, 50, 30, 8, -kPi / 2 + 0.5); fillBlack(cr);
-            circle(cr, c, 56, 7); fillBlack(cr);
+            leaf(cr, c, 50, 30, 8, -kPi / 2 - 0.5);
+            fillBlack(cr);
+            leaf(cr, c, 50, 30, 8, -kPi / 2 + 0.5);
+            fillBlack(cr);
+            circle(cr, c, 56, 7);
+            fillBlack(cr);
         } else {
-            wavyCircle(cr, c, 50, 12, 28, 5 + variant % 3, false); fillBlack(cr);
-            circle(cr, c, 50, 7); cut(cr);
+            wavyCircle(cr, c, 50, 12, 28, 5 + variant % 3, false);
+            fillBlack(cr);
+            circle(cr, c, 50, 7);
+            cut(cr);
         }
     };
 }
@@ -995,33 +1809,65 @@ Draw newOrnate(int i) {
             cairo_move_to(cr, 20, 50);
             cairo_curve_to(cr, 50, 90 - i * 4, 90, 90, 130, 60);
             strokeBlack(cr, 2.5);
-            spiral(cr, 112, 72, 10, 1.2, 0, true); strokeBlack(cr, 2.5);
-            if (i % 2) { leaf(cr, 60, 30, 24, 6, -0.3); fillBlack(cr); }
-            line(cr, 140 + i * 2, 50, 160, 50); strokeBlack(cr, 3);
+            spiral(cr, 112, 72, 10, 1.2, 0, true);
+            strokeBlack(cr, 2.5);
+            if (i % 2) {
+                leaf(cr, 60, 30, 24, 6, -0.3);
+                fillBlack(cr);
+            }
+            line(cr, 140 + i * 2, 50, 160, 50);
+            strokeBlack(cr, 3);
         });
-        regularPolygon(cr, c, 50, 14, 4); fillBlack(cr);
-        if (i >= 3) { regularPolygon(cr, c, 50, 6, 4); cut(cr); }
+        regularPolygon(cr, c, 50, 14, 4);
+        fillBlack(cr);
+        if (i >= 3) {
+            regularPolygon(cr, c, 50, 6, 4);
+            cut(cr);
+        }
     };
 }
 
 Draw americano(int i) {
     return [i](cairo_t* cr, Random&) {
         switch (i) {
-        case 1: circle(cr, 50, 50, 46); fillBlack(cr); star(cr, 50, 53, 34, 14, 5); cut(cr); break;
+        case 1:
+            circle(cr, 50, 50, 46);
+            fillBlack(cr);
+            star(cr, 50, 53, 34, 14, 5);
+            cut(cr);
+            break;
         case 2: // three stars over stripes (300 wide)
-            for (int k = 0; k < 3; ++k) { star(cr, 100 + k * 50, 26, 20, 8, 5); fillBlack(cr); }
-            for (int k = 0; k < 3; ++k) { cairo_rectangle(cr, 20, 56 + k * 14, 260, 7); fillBlack(cr); }
+            for (int k = 0; k < 3; ++k) {
+                star(cr, 100 + k * 50, 26, 20, 8, 5);
+                fillBlack(cr);
+            }
+            for (int k = 0; k < 3; ++k) {
+                cairo_rectangle(cr, 20, 56 + k * 14, 260, 7);
+                fillBlack(cr);
+            }
             break;
         case 3: // shield with stripes
-            cairo_move_to(cr, 12, 6); cairo_line_to(cr, 88, 6); cairo_line_to(cr, 88, 45);
-            cairo_curve_to(cr, 88, 75, 68, 90, 50, 98); cairo_curve_to(cr, 32, 90, 12, 75, 12, 45); cairo_close_path(cr); fillBlack(cr);
-            for (double x : {26.0, 42.0, 58.0, 74.0}) { line(cr, x, 36, x, 96); } cutStroke(cr, 5);
-            for (int k = 0; k < 3; ++k) { star(cr, 30 + k * 20, 20, 6, 2.5, 5); cut(cr); }
+            cairo_move_to(cr, 12, 6);
+            cairo_line_to(cr, 88, 6);
+            cairo_line_to(cr, 88, 45);
+            cairo_curve_to(cr, 88, 75, 68, 90, 50, 98);
+            cairo_curve_to(cr, 32, 90, 12, 75, 12, 45);
+            cairo_close_path(cr);
+            fillBlack(cr);
+            for (double x : {26.0, 42.0, 58.0, 74.0}) {
+                line(cr, x, 36, x, 96);
+            }
+            cutStroke(cr, 5);
+            for (int k = 0; k < 3; ++k) {
+                star(cr, 30 + k * 20, 20, 6, 2.5, 5);
+                cut(cr);
+            }
             break;
         default: // five stars on an arc (300 wide)
             for (int k = 0; k < 5; ++k) {
                 const double a = kPi + (k + 1) * kPi / 6;
-                star(cr, 150 + 120 * std::cos(a), 120 + 90 * std::sin(a), k == 2 ? 22 : 16, k == 2 ? 9 : 6.5, 5);
+                star(cr, 150 + 120 * std::cos(a), 120 + 90 * std::sin(a), k == 2 ? 22 : 16, k == 2 ? 9 : 6.5,
+                     5);
                 fillBlack(cr);
             }
             break;
@@ -1032,11 +1878,15 @@ Draw americano(int i) {
 Draw branches(double width) {
     return [=](cairo_t* cr, Random&) {
         mirrored(cr, width / 2, [&] {
-            cairo_move_to(cr, 8, 60); cairo_curve_to(cr, 40, 70, 90, 60, 130, 40); strokeBlack(cr, 4);
+            cairo_move_to(cr, 8, 60);
+            cairo_curve_to(cr, 40, 70, 90, 60, 130, 40);
+            strokeBlack(cr, 4);
             for (int k = 0; k < 5; ++k) {
                 const double x = 24 + k * 22, y = 64 - k * 4.5;
-                leaf(cr, x, y, 22, 6, -1.9 + k * 0.05); fillBlack(cr);
-                leaf(cr, x + 6, y, 20, 5, 0.9); fillBlack(cr);
+                leaf(cr, x, y, 22, 6, -1.9 + k * 0.05);
+                fillBlack(cr);
+                leaf(cr, x + 6, y, 20, 5, 0.9);
+                fillBlack(cr);
             }
         });
     };
@@ -1052,8 +1902,14 @@ Draw swash(int i) {
         cairo_curve_to(cr, 260, 104 - lift, 120, 26 + lift, 10, 64 - lift);
         cairo_close_path(cr);
         fillBlack(cr);
-        if (i >= 3) { spiral(cr, 390, 30 + lift, 14, 1.1, 0, i % 2); strokeBlack(cr, 3); }
-        if (i % 2 == 0) { spiral(cr, 10, 64 - lift, 16, 1.1, kPi, true); strokeBlack(cr, 3); }
+        if (i >= 3) {
+            spiral(cr, 390, 30 + lift, 14, 1.1, 0, i % 2);
+            strokeBlack(cr, 3);
+        }
+        if (i % 2 == 0) {
+            spiral(cr, 10, 64 - lift, 16, 1.1, kPi, true);
+            strokeBlack(cr, 3);
+        }
         (void)width;
     };
 }
@@ -1062,21 +1918,52 @@ Draw divider(int i, double width) {
     return [=](cairo_t* cr, Random&) {
         const double c = width / 2;
         switch (i) {
-        case 1: cairo_rectangle(cr, 0, 48, width, 4); fillBlack(cr); regularPolygon(cr, c, 50, 14, 4); fillBlack(cr); break;
-        case 3: cairo_rectangle(cr, 0, 46, c - 40, 8); cairo_rectangle(cr, c + 40, 46, c - 40, 8); fillBlack(cr);
-            for (double dx : {-22.0, 0.0, 22.0}) { circle(cr, c + dx, 50, dx == 0 ? 10 : 6); fillBlack(cr); }
+        case 1:
+            cairo_rectangle(cr, 0, 48, width, 4);
+            fillBlack(cr);
+            regularPolygon(cr, c, 50, 14, 4);
+            fillBlack(cr);
             break;
-        case 5: cairo_rectangle(cr, 0, 36, width, 6); cairo_rectangle(cr, 0, 58, width, 6); fillBlack(cr); break;
-        case 6: for (double x = 10; x < width; x += 40) { roundedRect(cr, x, 44, 24, 12, 6); fillBlack(cr); } break;
-        case 7: for (double x = 12; x < width; x += 30) { circle(cr, x, 50, 8); fillBlack(cr); } break;
+        case 3:
+            cairo_rectangle(cr, 0, 46, c - 40, 8);
+            cairo_rectangle(cr, c + 40, 46, c - 40, 8);
+            fillBlack(cr);
+            for (double dx : {-22.0, 0.0, 22.0}) {
+                circle(cr, c + dx, 50, dx == 0 ? 10 : 6);
+                fillBlack(cr);
+            }
+            break;
+        case 5:
+            cairo_rectangle(cr, 0, 36, width, 6);
+            cairo_rectangle(cr, 0, 58, width, 6);
+            fillBlack(cr);
+            break;
+        case 6:
+            for (double x = 10; x < width; x += 40) {
+                roundedRect(cr, x, 44, 24, 12, 6);
+                fillBlack(cr);
+            }
+            break;
+        case 7:
+            for (double x = 12; x < width; x += 30) {
+                circle(cr, x, 50, 8);
+                fillBlack(cr);
+            }
+            break;
         case 8:
             cairo_move_to(cr, 0, 50);
-            for (double x = 0; x <= width; x += 30) cairo_line_to(cr, x + 15, (static_cast<int>(x / 30) % 2) ? 30 : 70);
+            for (double x = 0; x <= width; x += 30)
+                cairo_line_to(cr, x + 15, (static_cast<int>(x / 30) % 2) ? 30 : 70);
             strokeBlack(cr, 6);
             break;
         default: // 9: line with a spiral ornament in the middle
-            cairo_rectangle(cr, 0, 47, c - 60, 6); cairo_rectangle(cr, c + 60, 47, c - 60, 6); fillBlack(cr);
-            mirrored(cr, c, [&] { spiral(cr, 58, 50, 18, 1.2, kPi, true); strokeBlack(cr, 5); });
+            cairo_rectangle(cr, 0, 47, c - 60, 6);
+            cairo_rectangle(cr, c + 60, 47, c - 60, 6);
+            fillBlack(cr);
+            mirrored(cr, c, [&] {
+                spiral(cr, 58, 50, 18, 1.2, kPi, true);
+                strokeBlack(cr, 5);
+            });
             break;
         }
     };
@@ -1085,14 +1972,33 @@ Draw divider(int i, double width) {
 Draw chalkLine(int i, double width) {
     return [=](cairo_t* cr, Random& random) {
         switch (i) {
-        case 1: case 2: wobblyLine(cr, random, 6, 50, width - 6, 50, 4); strokeBlack(cr, 14); break;
-        case 3: // swirly chalk flourish
-            cairo_move_to(cr, 10, 60); cairo_curve_to(cr, 90, 0, 200, 100, 300, 40); strokeBlack(cr, 10);
-            spiral(cr, 300, 40, 20, 1.2, 0, false); strokeBlack(cr, 8);
+        case 1:
+        case 2:
+            wobblyLine(cr, random, 6, 50, width - 6, 50, 4);
+            strokeBlack(cr, 14);
             break;
-        case 5: wave(cr, 6, width - 6, 50, 18, 120); strokeBlack(cr, 12); break;
-        case 6: wobblyLine(cr, random, 6, 32, width - 6, 32, 3); wobblyLine(cr, random, 6, 68, width - 6, 68, 3); strokeBlack(cr, 10); break;
-        default: for (double x = 10; x < width - 60; x += 90) { wobblyLine(cr, random, x, 50, x + 60, 50, 3); strokeBlack(cr, 14); } break;
+        case 3: // swirly chalk flourish
+            cairo_move_to(cr, 10, 60);
+            cairo_curve_to(cr, 90, 0, 200, 100, 300, 40);
+            strokeBlack(cr, 10);
+            spiral(cr, 300, 40, 20, 1.2, 0, false);
+            strokeBlack(cr, 8);
+            break;
+        case 5:
+            wave(cr, 6, width - 6, 50, 18, 120);
+            strokeBlack(cr, 12);
+            break;
+        case 6:
+            wobblyLine(cr, random, 6, 32, width - 6, 32, 3);
+            wobblyLine(cr, random, 6, 68, width - 6, 68, 3);
+            strokeBlack(cr, 10);
+            break;
+        default:
+            for (double x = 10; x < width - 60; x += 90) {
+                wobblyLine(cr, random, x, 50, x + 60, 50, 3);
+                strokeBlack(cr, 14);
+            }
+            break;
         }
     };
 }
@@ -1100,8 +2006,12 @@ Draw chalkLine(int i, double width) {
 Draw arrowsFooter(double width) {
     return [=](cairo_t* cr, Random& random) {
         const double c = width / 2;
-        mirrored(cr, c, [&] { arrowRight(cr, random, 30, 170, 50, false); strokeBlack(cr, 6); });
-        circle(cr, c, 50, 10); fillBlack(cr);
+        mirrored(cr, c, [&] {
+            arrowRight(cr, random, 30, 170, 50, false);
+            strokeBlack(cr, 6);
+        });
+        circle(cr, c, 50, 10);
+        fillBlack(cr);
     };
 }
 
@@ -1109,11 +2019,22 @@ Draw charcuterieFooter(int i, double width) {
     return [=](cairo_t* cr, Random&) {
         const double c = width / 2;
         mirrored(cr, c, [&] {
-            cairo_move_to(cr, 24, 50); cairo_line_to(cr, c - 20, 50); strokeBlack(cr, 4);
-            if (i == 1) { spiral(cr, 24, 50, 16, 1.2, kPi, false); strokeBlack(cr, 4); }
-            else { leaf(cr, 30, 50, 34, 10, kPi); fillBlack(cr); }
+            cairo_move_to(cr, 24, 50);
+            cairo_line_to(cr, c - 20, 50);
+            strokeBlack(cr, 4);
+            if (i == 1) {
+                spiral(cr, 24, 50, 16, 1.2, kPi, false);
+                strokeBlack(cr, 4);
+            } else {
+                leaf(cr, 30, 50, 34, 10, kPi);
+                fillBlack(cr);
+            }
         });
-        if (i == 1) { star(cr, c, 50, 18, 7, 5); } else { heart(cr, c, 50, 30); }
+        if (i == 1) {
+            star(cr, c, 50, 18, 7, 5);
+        } else {
+            heart(cr, c, 50, 30);
+        }
         fillBlack(cr);
     };
 }
@@ -1127,7 +2048,8 @@ std::vector<Picture> allPictures() {
     };
     auto seqAdd = [&](const std::string& prefix, int first, int last, const std::string& suffix, int w, int h,
                       const std::function<Draw(int)>& make, bool chalk = false) {
-        for (int i = first; i <= last; ++i) add(prefix + std::to_string(i) + suffix, w, h, make(i), chalk);
+        for (int i = first; i <= last; ++i)
+            add(prefix + std::to_string(i) + suffix, w, h, make(i), chalk);
     };
 
     // Badges.
@@ -1142,9 +2064,11 @@ std::vector<Picture> allPictures() {
     add("ChalkRibbon2", 1600, 320, ribbon(7), true);
 
     // Side items.
-    for (const char* name : {"dash", "Lines", "HalfRibbon", "threexes", "handdrawnArrow", "Curl", "Hearts", "Star2", "3Stars"})
+    for (const char* name :
+         {"dash", "Lines", "HalfRibbon", "threexes", "handdrawnArrow", "Curl", "Hearts", "Star2", "3Stars"})
         add(name, 640, 320, sideItem(name));
-    for (const char* name : {"ChalkExes", "Chalkdashes", "ChalkArrows", "ChalkDots"}) add(name, 640, 320, sideItem(name), true);
+    for (const char* name : {"ChalkExes", "Chalkdashes", "ChalkArrows", "ChalkDots"})
+        add(name, 640, 320, sideItem(name), true);
 
     // Header ornaments: single icons are square, the others wide.
     auto icon = [&](const char* name, void (*draw)(cairo_t*)) {
@@ -1157,8 +2081,14 @@ std::vector<Picture> allPictures() {
     icon("King", king);
     icon("Fire", fire);
     icon("Fish", fish);
-    icon("Heart", [](cairo_t* cr) { heart(cr, 50, 52, 96); fillBlack(cr); });
-    icon("Star", [](cairo_t* cr) { star(cr, 50, 53, 48, 20, 5); fillBlack(cr); });
+    icon("Heart", [](cairo_t* cr) {
+        heart(cr, 50, 52, 96);
+        fillBlack(cr);
+    });
+    icon("Star", [](cairo_t* cr) {
+        star(cr, 50, 53, 48, 20, 5);
+        fillBlack(cr);
+    });
     icon("Leaf", leafIcon);
     icon("Shine", [](cairo_t* cr) { sun(cr, false); });
     icon("Sun", [](cairo_t* cr) { sun(cr, true); });
@@ -1191,13 +2121,19 @@ std::vector<Picture> allPictures() {
     add("Divider1", 1600, 100, divider(1, 1600));
     add("Divider3.png", 1600, 100, divider(3, 1600));
     seqAdd("Divider", 5, 9, ".png", 1600, 100, [](int i) { return divider(i, 1600); });
-    add("Waves1", 1600, 100, [](cairo_t* cr, Random&) { wave(cr, 4, 1596, 50, 22, 100); strokeBlack(cr, 8); });
+    add("Waves1", 1600, 100, [](cairo_t* cr, Random&) {
+        wave(cr, 4, 1596, 50, 22, 100);
+        strokeBlack(cr, 8);
+    });
     add("Waves2", 1600, 100, [](cairo_t* cr, Random&) {
-        wave(cr, 4, 1596, 34, 12, 80); strokeBlack(cr, 6);
-        wave(cr, 4, 1596, 66, 12, 80); strokeBlack(cr, 6);
+        wave(cr, 4, 1596, 34, 12, 80);
+        strokeBlack(cr, 6);
+        wave(cr, 4, 1596, 66, 12, 80);
+        strokeBlack(cr, 6);
     });
     add("Chalk2.png", 1600, 100, chalkLine(2, 1600), true);
-    seqAdd("Chalk", 5, 7, ".png", 1600, 100, [](int i) { return chalkLine(i, 1600); }, true);
+    seqAdd(
+        "Chalk", 5, 7, ".png", 1600, 100, [](int i) { return chalkLine(i, 1600); }, true);
 
     // Ornaments of blocked lines.
     for (int i = 1; i <= 23; ++i)

@@ -14,7 +14,7 @@ struct Picture {
     std::string name; // the name styles use (some end in ".png")
     int width;
     int height;
-    bool chalk; // grainy, like chalk
+    bool chalk;                                  // grainy, like chalk
     std::function<void(cairo_t*, Random&)> draw; // draws in a 100-unit-high box, width scaled to match
 };
 

@@ -9,9 +9,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
 
-Random::Random(const std::string& seed) : m_engine(std::hash<std::string>{}(seed)) {}
+Random::Random(const std::string& seed)
+    : m_engine(std::hash<std::string>{}(seed)) {}
 
-double Random::uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_engine); }
+double Random::uniform(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(m_engine);
+}
 
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rotation) {
     for (int i = 0; i < points * 2; ++i) {
@@ -99,7 +102,8 @@ void spiral(cairo_t* cr, double x, double y, double radius, double turns, double
 
 void wave(cairo_t* cr, double x0, double x1, double y, double amplitude, double wavelength) {
     cairo_move_to(cr, x0, y);
-    for (double x = x0; x <= x1; x += 2) cairo_line_to(cr, x, y + amplitude * std::sin((x - x0) / wavelength * 2 * kPi));
+    for (double x = x0; x <= x1; x += 2)
+        cairo_line_to(cr, x, y + amplitude * std::sin((x - x0) / wavelength * 2 * kPi));
 }
 
 void wobblyLine(cairo_t* cr, Random& random, double x0, double y0, double x1, double y1, double wobble) {
@@ -134,7 +138,8 @@ void chalkify(cairo_surface_t* surface, Random& random, double keep) {
     // Grains of 3 x 3 pixels, each kept with probability `keep` and at a random strength.
     for (int gy = 0; gy < height; gy += 3) {
         for (int gx = 0; gx < width; gx += 3) {
-            const double factor = random.uniform() < keep ? random.uniform(0.65, 1.0) : random.uniform(0, 0.15);
+            const double factor =
+                random.uniform() < keep ? random.uniform(0.65, 1.0) : random.uniform(0, 0.15);
             for (int y = gy; y < gy + 3 && y < height; ++y) {
                 auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
                 for (int x = gx; x < gx + 3 && x < width; ++x) {

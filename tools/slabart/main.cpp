@@ -5,14 +5,14 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
-#include <algorithm>
-#include <cstdint>
 
 namespace {
 
@@ -30,7 +30,8 @@ bool writePng(cairo_surface_t* surface, const std::filesystem::path& path) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
     bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    if (ok && setjmp(png_jmpbuf(png)))
+        ok = false;
     else if (ok) {
         png_init_io(png, file);
         png_set_compression_level(png, 1);
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
             for (std::size_t i = next++; i < pictures.size(); i = next++)
                 if (!drawPicture(pictures[i], folder)) ok = false;
         });
-    for (auto& worker : workers) worker.join();
+    for (auto& worker : workers)
+        worker.join();
     return ok ? 0 : 1;
 }

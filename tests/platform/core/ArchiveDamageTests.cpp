@@ -30,74 +30,92 @@ struct DamagedList {
     std::function<Data()> make;
 };
 
-Data text(const std::string& s) { return Data(s.begin(), s.end()); }
+Data text(const std::string& s) {
+    return Data(s.begin(), s.end());
+}
 
 const DamagedList kDamagedLists[] = {
     {"empty", [] { return Data(); }},
     {"header only", [] { return text("bplist00"); }},
     {"not a property list", [] { return text(std::string(64, 'x')); }},
-    {"offset table outside the file", [] {
+    {"offset table outside the file",
+     [] {
          BinaryPlistBuilder b;
          return b.build({~std::uint64_t(0), b.string("a"), 1000});
      }},
-    {"entry count beyond the table", [] {
+    {"entry count beyond the table",
+     [] {
          BinaryPlistBuilder b;
          return b.build({std::uint64_t(1) << 62, b.string("a"), 0});
      }},
-    {"top entry out of range", [] {
+    {"top entry out of range",
+     [] {
          BinaryPlistBuilder b;
          b.string("a");
          return b.build({~std::uint64_t(0), 50, 0});
      }},
-    {"reference out of range", [] {
+    {"reference out of range",
+     [] {
          BinaryPlistBuilder b;
          return b.build(b.array({7}));
      }},
-    {"huge array count", [] {
+    {"huge array count",
+     [] {
          BinaryPlistBuilder b;
          BinaryPlistBuilder::Ref member = b.string("a");
          return b.build(b.array({member}, std::uint64_t(1) << 60));
      }},
-    {"string longer than the file", [] {
+    {"string longer than the file",
+     [] {
          BinaryPlistBuilder b;
          auto bytes = BinaryPlistBuilder::marker(0x5, std::uint64_t(1) << 40);
          return b.build(b.add(bytes));
      }},
-    {"array containing itself", [] {
+    {"array containing itself",
+     [] {
          BinaryPlistBuilder b;
          return b.build(b.array({0}));
      }},
-    {"arrays nested 20000 deep", [] {
+    {"arrays nested 20000 deep",
+     [] {
          BinaryPlistBuilder b;
          BinaryPlistBuilder::Ref inner = b.string("bottom");
-         for (int i = 0; i < 20000; ++i) inner = b.array({inner});
+         for (int i = 0; i < 20000; ++i)
+             inner = b.array({inner});
          return b.build(inner);
      }},
-    {"shared references unfolding into 2^40 entries", [] {
+    {"shared references unfolding into 2^40 entries",
+     [] {
          BinaryPlistBuilder b;
          BinaryPlistBuilder::Ref inner = b.string("leaf");
-         for (int i = 0; i < 40; ++i) inner = b.array({inner, inner});
+         for (int i = 0; i < 40; ++i)
+             inner = b.array({inner, inner});
          return b.build(inner);
      }},
-    {"dictionary key that is not a string", [] {
+    {"dictionary key that is not a string",
+     [] {
          BinaryPlistBuilder b;
          BinaryPlistBuilder::Ref key = b.integer(1);
          return b.build(b.dictionary({key}, {key}));
      }},
-    {"unpaired UTF-16 surrogate", [] {
+    {"unpaired UTF-16 surrogate",
+     [] {
          BinaryPlistBuilder b;
          return b.build(b.add({0x61, 0xD8, 0x00}));
      }},
     // libplist asserts that its strings hold no NUL (found by the mutation test below).
-    {"NUL inside a string", [] {
+    {"NUL inside a string",
+     [] {
          BinaryPlistBuilder b;
          return b.build(b.string(std::string("a\0b", 3)));
      }},
-    {"NUL inside a UTF-16 string", [] {
+    {"NUL inside a UTF-16 string",
+     [] {
          BinaryPlistBuilder b;
          return b.build(b.add({0x62, 0x00, 0x61, 0x00, 0x00}));
      }},
-    {"unknown entry type", [] {
+    {"unknown entry type",
+     [] {
          BinaryPlistBuilder b;
          return b.build(b.add({0x70}));
      }},
@@ -119,7 +137,9 @@ struct DamagedArchive {
     std::function<plist_t()> make;
 };
 
-plist_t uid(std::uint64_t value) { return plist_new_uid(value); }
+plist_t uid(std::uint64_t value) {
+    return plist_new_uid(value);
+}
 
 plist_t classEntry(const char* name) {
     plist_t description = plist_new_dict();
@@ -141,7 +161,8 @@ plist_t archive(plist_t rootObject, std::vector<plist_t> extra, plist_t rootUID 
     plist_t objects = plist_new_array();
     plist_array_append_item(objects, plist_new_string("$null"));
     plist_array_append_item(objects, rootObject);
-    for (plist_t entry : extra) plist_array_append_item(objects, entry);
+    for (plist_t entry : extra)
+        plist_array_append_item(objects, entry);
     plist_dict_set_item(top, "$objects", objects);
     return top;
 }
@@ -150,57 +171,71 @@ plist_t archive(plist_t rootObject, std::vector<plist_t> extra, plist_t rootUID 
 plist_t sampleObject(std::vector<std::pair<const char*, plist_t>> members) {
     plist_t object = plist_new_dict();
     plist_dict_set_item(object, "$class", uid(2));
-    for (auto& [key, value] : members) plist_dict_set_item(object, key, value);
+    for (auto& [key, value] : members)
+        plist_dict_set_item(object, key, value);
     return object;
 }
 
 const DamagedArchive kDamagedArchives[] = {
     {"an array at the top", [] { return plist_new_array(); }},
-    {"another archiver", [] {
+    {"another archiver",
+     [] {
          plist_t top = archive(sampleObject({}), {classEntry("Sample")});
          plist_dict_set_item(top, "$archiver", plist_new_string("SomethingElse"));
          return top;
      }},
-    {"objects that are not an array", [] {
+    {"objects that are not an array",
+     [] {
          plist_t top = archive(sampleObject({}), {classEntry("Sample")});
          plist_dict_set_item(top, "$objects", plist_new_dict());
          return top;
      }},
-    {"a root that is not a reference", [] {
-         return archive(sampleObject({}), {classEntry("Sample")}, plist_new_uint(1));
-     }},
-    {"a root reference beyond the objects", [] { return archive(sampleObject({}), {classEntry("Sample")}, uid(40)); }},
-    {"a member reference beyond the objects", [] {
+    {"a root that is not a reference",
+     [] { return archive(sampleObject({}), {classEntry("Sample")}, plist_new_uint(1)); }},
+    {"a root reference beyond the objects",
+     [] { return archive(sampleObject({}), {classEntry("Sample")}, uid(40)); }},
+    {"a member reference beyond the objects",
+     [] {
          return archive(sampleObject({{"child", uid(99)}}), {classEntry("Sample")});
      }},
-    {"a class reference beyond the objects", [] {
+    {"a class reference beyond the objects",
+     [] {
          plist_t object = plist_new_dict();
          plist_dict_set_item(object, "$class", uid(1000));
          return archive(object, {});
      }},
-    {"an object containing itself", [] { return archive(sampleObject({{"child", uid(1)}}), {classEntry("Sample")}); }},
-    {"an object containing itself through an array", [] {
+    {"an object containing itself",
+     [] {
+         return archive(sampleObject({{"child", uid(1)}}), {classEntry("Sample")});
+     }},
+    {"an object containing itself through an array",
+     [] {
          plist_t array = plist_new_dict();
          plist_t members = plist_new_array();
          plist_array_append_item(members, uid(1));
          plist_dict_set_item(array, "NS.objects", members);
          plist_dict_set_item(array, "$class", uid(4));
-         return archive(sampleObject({{"list", uid(3)}}), {classEntry("Sample"), array, classEntry("NSArray")});
+         return archive(sampleObject({{"list", uid(3)}}),
+                        {classEntry("Sample"), array, classEntry("NSArray")});
      }},
-    {"a value array containing itself", [] {
+    {"a value array containing itself",
+     [] {
          plist_t array = plist_new_dict();
          plist_t members = plist_new_array();
          plist_array_append_item(members, uid(3));
          plist_dict_set_item(array, "NS.objects", members);
          plist_dict_set_item(array, "$class", uid(4));
-         return archive(sampleObject({{"plain", uid(3)}}), {classEntry("Sample"), array, classEntry("NSArray")});
+         return archive(sampleObject({{"plain", uid(3)}}),
+                        {classEntry("Sample"), array, classEntry("NSArray")});
      }},
-    {"a root of a class nobody registered", [] {
+    {"a root of a class nobody registered",
+     [] {
          plist_t object = plist_new_dict();
          plist_dict_set_item(object, "$class", uid(2));
          return archive(object, {classEntry("NobodyRegisteredThis")});
      }},
-    {"a class reference to a string", [] {
+    {"a class reference to a string",
+     [] {
          plist_t object = plist_new_dict();
          plist_dict_set_item(object, "$class", uid(0));
          return archive(object, {});
@@ -241,7 +276,8 @@ TEST_F(ArchiveDamageTest, ValuesUnfoldingBeyondTheBudgetGiveAnError) {
         extra.push_back(array);
         below = extra.size() + 1;
     }
-    auto read = KeyedUnarchiver::unarchiveObject(binary(archive(sampleObject({{"plain", uid(below)}}), extra)));
+    auto read =
+        KeyedUnarchiver::unarchiveObject(binary(archive(sampleObject({{"plain", uid(below)}}), extra)));
     EXPECT_FALSE(read.ok());
 }
 
@@ -249,7 +285,8 @@ TEST_F(ArchiveDamageTest, TruncatedAndMutatedArchivesNeverCrash) {
     auto data = KeyedArchiver::archivedData(testing_support::fullSample());
     ASSERT_TRUE(data.ok());
     for (std::size_t length = 0; length < data->size(); ++length)
-        EXPECT_FALSE(KeyedUnarchiver::unarchiveObject(Data(data->begin(), data->begin() + length)).ok()) << length;
+        EXPECT_FALSE(KeyedUnarchiver::unarchiveObject(Data(data->begin(), data->begin() + length)).ok())
+            << length;
 
     // Random byte changes: whatever comes out must come out without a crash (the sanitizers watch).
     std::mt19937 random(20261214);
@@ -258,7 +295,8 @@ TEST_F(ArchiveDamageTest, TruncatedAndMutatedArchivesNeverCrash) {
     int opened = 0;
     for (int round = 0; round < 3000; ++round) {
         Data mutated = *data;
-        for (int change = 1 + round % 4; change > 0; --change) mutated[position(random)] = std::uint8_t(byte(random));
+        for (int change = 1 + round % 4; change > 0; --change)
+            mutated[position(random)] = std::uint8_t(byte(random));
         if (KeyedUnarchiver::unarchiveObject(mutated).ok()) ++opened;
     }
     EXPECT_GT(opened, 0); // most single changes land in values and leave a readable archive

@@ -91,7 +91,9 @@ struct Sample : Archivable {
     }
 };
 
-inline void registerSample() { ArchiveRegistry::registerClass<Sample>("Sample"); }
+inline void registerSample() {
+    ArchiveRegistry::registerClass<Sample>("Sample");
+}
 
 inline std::shared_ptr<Sample> fullSample() {
     auto sample = std::make_shared<Sample>();

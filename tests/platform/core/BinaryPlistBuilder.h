@@ -32,20 +32,24 @@ public:
     Ref uid(std::uint8_t value) { return add({0x80, value}); }
     Ref array(const std::vector<Ref>& members, std::uint64_t claimedCount = ~std::uint64_t(0)) {
         auto bytes = marker(0xA, claimedCount == ~std::uint64_t(0) ? members.size() : claimedCount);
-        for (Ref member : members) appendBigEndian(bytes, member, 2);
+        for (Ref member : members)
+            appendBigEndian(bytes, member, 2);
         return add(bytes);
     }
     Ref dictionary(const std::vector<Ref>& keys, const std::vector<Ref>& values) {
         auto bytes = marker(0xD, keys.size());
-        for (Ref key : keys) appendBigEndian(bytes, key, 2);
-        for (Ref value : values) appendBigEndian(bytes, value, 2);
+        for (Ref key : keys)
+            appendBigEndian(bytes, key, 2);
+        for (Ref value : values)
+            appendBigEndian(bytes, value, 2);
         return add(bytes);
     }
     // Replaces an entry already added, to point references at entries made later.
     void replace(Ref at, std::vector<std::uint8_t> bytes) { m_entries[at] = std::move(bytes); }
     std::vector<std::uint8_t> encodedArray(const std::vector<Ref>& members) const {
         auto bytes = marker(0xA, members.size());
-        for (Ref member : members) appendBigEndian(bytes, member, 2);
+        for (Ref member : members)
+            appendBigEndian(bytes, member, 2);
         return bytes;
     }
 
@@ -64,7 +68,8 @@ public:
             data.insert(data.end(), entry.begin(), entry.end());
         }
         std::uint64_t tableOffset = data.size();
-        for (std::uint64_t offset : offsets) appendBigEndian(data, offset, 4);
+        for (std::uint64_t offset : offsets)
+            appendBigEndian(data, offset, 4);
         data.insert(data.end(), 6, 0);
         data.push_back(4); // offset size
         data.push_back(2); // reference size
@@ -81,7 +86,8 @@ public:
         return bytes;
     }
     static void appendBigEndian(std::vector<std::uint8_t>& bytes, std::uint64_t value, int length) {
-        for (int i = length - 1; i >= 0; --i) bytes.push_back(std::uint8_t(value >> (8 * i)));
+        for (int i = length - 1; i >= 0; --i)
+            bytes.push_back(std::uint8_t(value >> (8 * i)));
     }
 
 private:

@@ -101,9 +101,11 @@ TEST_F(KeychainStoreTest, SafeFromSeveralThreads) {
                 (void)store.valueForKey("item0");
             }
         });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     KeychainStore reread(file);
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(reread.valueForKey("item" + std::to_string(t)), Value(9));
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(reread.valueForKey("item" + std::to_string(t)), Value(9));
 }
 
 TEST_F(KeychainStoreTest, SharedStoreLivesInTheDataFolderOutsideTheDocuments) {

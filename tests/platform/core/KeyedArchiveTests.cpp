@@ -127,7 +127,9 @@ struct WithDefaults : Archivable {
     bool hasAppLogo = true;
     std::string overlayName = "No Overlay";
     WithDefaults() = default;
-    explicit WithDefaults(Blank) : hasAppLogo(false), overlayName() {}
+    explicit WithDefaults(Blank)
+        : hasAppLogo(false)
+        , overlayName() {}
     std::string archiveClassName() const override { return "WithDefaults"; }
     void encode(KeyedArchiver&) const override {}
     void decode(KeyedUnarchiver& u) override {
@@ -137,7 +139,8 @@ struct WithDefaults : Archivable {
 };
 
 TEST_F(KeyedArchiveTest, DecodingStartsFromTheBlankObjectNotTheConstructorDefaults) {
-    ArchiveRegistry::registerClass("WithDefaults", [] { return std::make_shared<WithDefaults>(WithDefaults::Blank{}); });
+    ArchiveRegistry::registerClass("WithDefaults",
+                                   [] { return std::make_shared<WithDefaults>(WithDefaults::Blank{}); });
     auto data = KeyedArchiver::archivedData(std::make_shared<WithDefaults>());
     ASSERT_TRUE(data.ok());
     auto read = KeyedUnarchiver::unarchiveObjectOfClass<WithDefaults>(*data);
@@ -193,14 +196,17 @@ TEST_F(KeyedArchiveTest, WrittenArchiveShowsTheKeyedArchiveLayoutInPlistutil) {
     ASSERT_NE(pipe, nullptr);
     std::string xml;
     char buffer[4096];
-    while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) xml.append(buffer, got);
+    while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe))
+        xml.append(buffer, got);
     int status = pclose(pipe);
     if (WEXITSTATUS(status) == 127) GTEST_SKIP() << "plistutil is not installed";
     for (const char* expected :
-         {"<key>$archiver</key>\n\t<string>NSKeyedArchiver</string>", "<key>$version</key>\n\t<integer>100000</integer>",
+         {"<key>$archiver</key>\n\t<string>NSKeyedArchiver</string>",
+          "<key>$version</key>\n\t<integer>100000</integer>",
           "<key>$top</key>\n\t<dict>\n\t\t<key>root</key>\n\t\t<dict>\n\t\t\t<key>CF$UID</key>",
-          "<key>$objects</key>\n\t<array>\n\t\t<string>$null</string>", "<key>$classname</key>\n\t\t\t<string>Sample</string>",
-          "<key>$classes</key>", "<string>{1.5, -2}</string>", "<string>{{-3, 4.125}, {100, 0.1}}</string>",
+          "<key>$objects</key>\n\t<array>\n\t\t<string>$null</string>",
+          "<key>$classname</key>\n\t\t\t<string>Sample</string>", "<key>$classes</key>",
+          "<string>{1.5, -2}</string>", "<string>{{-3, 4.125}, {100, 0.1}}</string>",
           "<real>0.10000000149011612</real>", "<key>$$class</key>"})
         EXPECT_NE(xml.find(expected), std::string::npos) << expected;
 }

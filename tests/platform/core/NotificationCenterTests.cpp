@@ -36,7 +36,8 @@ TEST(NotificationCenter, EndedTokenReceivesNothing) {
     auto& center = NotificationCenter::defaultCenter();
     int count = 0;
     {
-        auto observation = center.addObserver("AutoSaveCurrentProject", nullptr, [&](const Notification&) { ++count; });
+        auto observation =
+            center.addObserver("AutoSaveCurrentProject", nullptr, [&](const Notification&) { ++count; });
         center.post("AutoSaveCurrentProject");
     }
     center.post("AutoSaveCurrentProject");
@@ -47,7 +48,8 @@ TEST(NotificationCenter, ObserverWhoseOwnerHasEndedReceivesNothing) {
     auto& center = NotificationCenter::defaultCenter();
     int count = 0;
     auto owner = std::make_shared<int>(0);
-    center.addObserver(std::weak_ptr<const void>(owner), "AutoSaveCurrentProject", [&](const Notification&) { ++count; });
+    center.addObserver(std::weak_ptr<const void>(owner), "AutoSaveCurrentProject",
+                       [&](const Notification&) { ++count; });
     center.post("AutoSaveCurrentProject");
     owner.reset();
     center.post("AutoSaveCurrentProject");
@@ -73,10 +75,12 @@ TEST(NotificationCenter, PostingFromAWorkerDeliversOnThatThread) {
     });
     std::thread thread([&] {
         poster = std::this_thread::get_id();
-        for (int i = 0; i < 100; ++i) center.post("fromWorker");
+        for (int i = 0; i < 100; ++i)
+            center.post("fromWorker");
     });
     // Registrations made and ended meanwhile on this thread must not disturb the worker's posts.
-    for (int i = 0; i < 100; ++i) auto temporary = center.addObserver("fromWorker", &i, [](const Notification&) {});
+    for (int i = 0; i < 100; ++i)
+        auto temporary = center.addObserver("fromWorker", &i, [](const Notification&) {});
     thread.join();
     EXPECT_EQ(onPoster.load(), 100);
 }

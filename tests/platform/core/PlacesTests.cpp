@@ -37,7 +37,8 @@ TEST(Paths, DataFolderFollowsTheEnvironmentInOrder) {
 TEST(Paths, ChildPathRefusesAnythingButOneComponent) {
     const std::filesystem::path folder = "/data/Projects";
     EXPECT_EQ(*paths::childPath(folder, "20261214-ABC"), folder / "20261214-ABC");
-    for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc"}) EXPECT_FALSE(paths::childPath(folder, bad).ok()) << bad;
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc"})
+        EXPECT_FALSE(paths::childPath(folder, bad).ok()) << bad;
 }
 
 TEST(Resources, FindsByNameTypeAndSubfolder) {
@@ -49,7 +50,8 @@ TEST(Resources, FindsByNameTypeAndSubfolder) {
     Resources::reload();
     EXPECT_EQ(Resources::pathForResource("Filters", "plist"), dir.path() / "Filters.plist");
     EXPECT_EQ(Resources::pathForResource("snow_1", "jpg"), dir.path() / "overlays/snow_1.jpg");
-    EXPECT_EQ(Resources::pathForResource("Localizable", "json", "fr.lproj"), dir.path() / "fr.lproj/Localizable.json");
+    EXPECT_EQ(Resources::pathForResource("Localizable", "json", "fr.lproj"),
+              dir.path() / "fr.lproj/Localizable.json");
     EXPECT_EQ(Resources::pathForResource("Filters", "json"), std::nullopt);
     EXPECT_EQ(Resources::pathForResource("Missing", "plist"), std::nullopt);
     // The real resources are found after the test folder.
@@ -79,9 +81,14 @@ TEST(Localization, TableLookupAndMissingKeyReturnsTheKey) {
 }
 
 TEST(Locale, ParsesPosixNames) {
-    struct Case { const char* name; const char* language; const char* country; };
-    const Case cases[] = {{"en_US.UTF-8", "en", "US"}, {"pt_BR", "pt", "BR"}, {"de", "de", ""},
-                          {"C", "en", ""}, {"POSIX", "en", ""}, {"sr_RS@latin", "sr", "RS"}, {"", "en", ""}};
+    struct Case {
+        const char* name;
+        const char* language;
+        const char* country;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "en", "US"}, {"pt_BR", "pt", "BR"},       {"de", "de", ""}, {"C", "en", ""},
+        {"POSIX", "en", ""},         {"sr_RS@latin", "sr", "RS"}, {"", "en", ""}};
     for (const auto& c : cases) {
         const Locale locale = Locale::fromPosix(c.name);
         EXPECT_EQ(locale.languageCode, c.language) << c.name;
@@ -144,7 +151,8 @@ TEST(Uuid, UpperCaseVersion4AndUnique) {
         const std::string uuid = uuidString();
         EXPECT_TRUE(isUuidString(uuid)) << uuid;
         EXPECT_EQ(uuid[14], '4');
-        for (char c : uuid) EXPECT_FALSE(std::islower(static_cast<unsigned char>(c)));
+        for (char c : uuid)
+            EXPECT_FALSE(std::islower(static_cast<unsigned char>(c)));
         seen.insert(uuid);
     }
     EXPECT_EQ(seen.size(), 1000u);
@@ -153,7 +161,8 @@ TEST(Uuid, UpperCaseVersion4AndUnique) {
 
 TEST(Random, SeededSourceRepeatsAndUniformStaysInRange) {
     SeededRandom a(42), b(42);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.uniform(7), b.uniform(7));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(a.uniform(7), b.uniform(7));
     for (std::uint32_t bound : {0u, 1u, 2u, 3u, 1000u}) {
         for (int i = 0; i < 200; ++i) {
             const auto r = a.uniform(bound);

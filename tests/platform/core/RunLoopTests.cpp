@@ -123,6 +123,7 @@ TEST(SerialQueue, RunsBlocksOneAtATimeInOrder) {
         });
     queue.waitIdle();
     ASSERT_EQ(order.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(order[i], i);
     EXPECT_FALSE(overlapped);
 }

@@ -116,12 +116,15 @@ TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndTheSuiteStartsEmpty) {
         {"nested 300000 deep", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>" +
                                    [] {
                                        std::string deep;
-                                       for (int i = 0; i < 300000; ++i) deep += "<array>";
-                                       for (int i = 0; i < 300000; ++i) deep += "</array>";
+                                       for (int i = 0; i < 300000; ++i)
+                                           deep += "<array>";
+                                       for (int i = 0; i < 300000; ++i)
+                                           deep += "</array>";
                                        return deep;
                                    }() +
                                    "</dict></plist>"},
-        {"mismatched tags", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key></array></dict></plist>"},
+        {"mismatched tags",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key></array></dict></plist>"},
     };
     for (const auto& [name, contents] : kDamaged) {
         SCOPED_TRACE(name);
@@ -188,10 +191,12 @@ TEST(UserDefaultsTest, SafeFromSeveralThreads) {
                 if (i % 10 == 0) EXPECT_TRUE(defaults.synchronize().ok());
             }
         });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     ASSERT_TRUE(defaults.synchronize().ok());
     UserDefaults reread(file);
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(reread.integerForKey("thread" + std::to_string(t)), 49);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(reread.integerForKey("thread" + std::to_string(t)), 49);
 }
 
 TEST(UserDefaultsTest, StandardAndNamedSuitesLiveInTheDataFolder) {

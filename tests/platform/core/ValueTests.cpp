@@ -31,7 +31,8 @@ TEST(Value, WrongKindsReadAsAbsent) {
 
 TEST(Value, MalformedAndHostileJsonGivesAnError) {
     const std::string deep(100000, '[');
-    for (const std::string& text : {std::string("{"), std::string("[1,]"), std::string(""), std::string("nul"), deep}) {
+    for (const std::string& text :
+         {std::string("{"), std::string("[1,]"), std::string(""), std::string("nul"), deep}) {
         auto parsed = Value::fromJson(text);
         EXPECT_FALSE(parsed.ok()) << text.substr(0, 10);
     }

@@ -33,7 +33,8 @@ std::shared_ptr<fx::FloatImage> picture(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const float a = (x + y) % 7 == 0 ? 0.0f : ((x * 3 + y) % 5 == 0 ? 0.3f : 1.0f);
-            image->setStraight(x, y, float(x) / width, float(y) / height, 0.5f + 0.5f * std::sin(0.3f * x + 0.2f * y), a);
+            image->setStraight(x, y, float(x) / width, float(y) / height,
+                               0.5f + 0.5f * std::sin(0.3f * x + 0.2f * y), a);
         }
     return image;
 }
@@ -45,8 +46,10 @@ fx::Image fullChain(const fx::Image& photo, const fx::Image& overlay) {
         return f.outputImage();
     };
     fx::Image adjusted = photo;
-    adjusted = apply(filter("CIColorControls", {{fx::kCIInputBrightnessKey, 0.05}, {fx::kCIInputContrastKey, 1.1},
-                                                {fx::kCIInputSaturationKey, 1.2}}), adjusted);
+    adjusted = apply(filter("CIColorControls", {{fx::kCIInputBrightnessKey, 0.05},
+                                                {fx::kCIInputContrastKey, 1.1},
+                                                {fx::kCIInputSaturationKey, 1.2}}),
+                     adjusted);
     adjusted = apply(filter("CIExposureAdjust", {{fx::kCIInputEVKey, 0.3}}), adjusted);
     adjusted = apply(filter("CIVibrance", {{"inputAmount", 0.4}}), adjusted);
     adjusted = apply(filter("CIGaussianBlur", {{"inputRadius", 2.0}}), adjusted);
@@ -61,24 +64,34 @@ fx::Image fullChain(const fx::Image& photo, const fx::Image& overlay) {
     preset = apply(filter("CIColorPolynomial", {{"inputRedCoefficients", Vector{0.02, 0.9, 0.1, 0}},
                                                 {"inputAlphaCoefficients", Vector{0, 1, 0, 0}}}),
                    preset);
-    preset = apply(filter("CIToneCurve", {{"inputPoint1", Vector{0.25, 0.2}}, {"inputPoint3", Vector{0.75, 0.8}}}), preset);
-    const fx::Image gradient = filter("CILinearGradient", {{"inputPoint0", Vector{0, 0}}, {"inputPoint1", Vector{1000, 1000}},
+    preset =
+        apply(filter("CIToneCurve", {{"inputPoint1", Vector{0.25, 0.2}}, {"inputPoint3", Vector{0.75, 0.8}}}),
+              preset);
+    const fx::Image gradient = filter("CILinearGradient", {{"inputPoint0", Vector{0, 0}},
+                                                           {"inputPoint1", Vector{1000, 1000}},
                                                            {"inputColor0", Vector{1, 0.5, 0, 1}},
                                                            {"inputColor1", Vector{0, 0.2, 1, 1}}})
                                    .outputImage();
-    const fx::Image weakGradient = apply(filter("CIColorMatrix", {{"inputAVector", Vector{0, 0, 0, 0.4}}}), gradient);
-    preset = filter("CIScreenBlendMode", {{fx::kCIInputImageKey, weakGradient}, {fx::kCIInputBackgroundImageKey, preset}})
+    const fx::Image weakGradient =
+        apply(filter("CIColorMatrix", {{"inputAVector", Vector{0, 0, 0, 0.4}}}), gradient);
+    preset = filter("CIScreenBlendMode",
+                    {{fx::kCIInputImageKey, weakGradient}, {fx::kCIInputBackgroundImageKey, preset}})
                  .outputImage();
-    preset = apply(filter("CIHighlightShadowAdjust", {{"inputHighlightAmount", 0.7}, {"inputShadowAmount", 0.3}}), preset);
-    for (const char* effect : {"CIPhotoEffectNoir", "CIPhotoEffectTransfer", "CIPhotoEffectFade", "CIPhotoEffectChrome",
-                               "CIPhotoEffectInstant"})
+    preset =
+        apply(filter("CIHighlightShadowAdjust", {{"inputHighlightAmount", 0.7}, {"inputShadowAmount", 0.3}}),
+              preset);
+    for (const char* effect : {"CIPhotoEffectNoir", "CIPhotoEffectTransfer", "CIPhotoEffectFade",
+                               "CIPhotoEffectChrome", "CIPhotoEffectInstant"})
         preset = apply(filter(effect, {}), preset);
-    const fx::Image weakPreset = apply(filter("CIColorMatrix", {{"inputAVector", Vector{0, 0, 0, 0.7}}}), preset);
+    const fx::Image weakPreset =
+        apply(filter("CIColorMatrix", {{"inputAVector", Vector{0, 0, 0, 0.7}}}), preset);
     fx::Image filtered = filter("CISourceOverCompositing", {{fx::kCIInputImageKey, weakPreset},
                                                             {fx::kCIInputBackgroundImageKey, adjusted}})
                              .outputImage();
-    const fx::Image weakOverlay = apply(filter("CIColorMatrix", {{"inputAVector", Vector{0, 0, 0, 0.25}}}), overlay);
-    return filter("CIOverlayBlendMode", {{fx::kCIInputImageKey, weakOverlay}, {fx::kCIInputBackgroundImageKey, filtered}})
+    const fx::Image weakOverlay =
+        apply(filter("CIColorMatrix", {{"inputAVector", Vector{0, 0, 0, 0.25}}}), overlay);
+    return filter("CIOverlayBlendMode",
+                  {{fx::kCIInputImageKey, weakOverlay}, {fx::kCIInputBackgroundImageKey, filtered}})
         .outputImage();
 }
 
@@ -114,8 +127,8 @@ TEST(FxBlur, EdgesFadeBecauseTheOutsideIsTransparent) {
     EXPECT_EQ(image.extent(), (fx::Extent{0, 0, 60, 50, false}));
     const fx::FloatImage out = render(image);
     EXPECT_NEAR(at(out, 30, 25)[3], 1.0f, 1e-3f);
-    EXPECT_NEAR(at(out, 0, 25)[3], 0.55f, 0.05f); // half of the kernel plus the pixel's own half
-    EXPECT_NEAR(at(out, 0, 0)[3], 0.30f, 0.05f);  // a quarter plus
+    EXPECT_NEAR(at(out, 0, 25)[3], 0.55f, 0.05f);  // half of the kernel plus the pixel's own half
+    EXPECT_NEAR(at(out, 0, 0)[3], 0.30f, 0.05f);   // a quarter plus
     EXPECT_EQ(at(out, 0, 0)[0], at(out, 0, 0)[3]); // still grey-white, premultiplied
 
     // A wide blur (run in double precision): the centre of a 200-pixel square keeps what lies
@@ -130,9 +143,10 @@ TEST(FxBlur, EdgesFadeBecauseTheOutsideIsTransparent) {
 TEST(FxChain, FusedPassesMatchStageByStageEvaluation) {
     const fx::Image photo = fx::Image::withFloatImage(picture(150, 130));
     auto overlayPixels = picture(150, 130);
-    const fx::Image overlay = filter("CIHueAdjust", {{"inputAngle", 2.0}, {fx::kCIInputImageKey,
-                                                                           fx::Image::withFloatImage(overlayPixels)}})
-                                  .outputImage();
+    const fx::Image overlay =
+        filter("CIHueAdjust",
+               {{"inputAngle", 2.0}, {fx::kCIInputImageKey, fx::Image::withFloatImage(overlayPixels)}})
+            .outputImage();
     const fx::Image chain = fullChain(photo, overlay);
 
     EXPECT_TRUE(chain.extent().infinite); // the gradient has no bounds; the photo's extent is drawn
@@ -148,8 +162,10 @@ TEST(FxChain, FusedPassesMatchStageByStageEvaluation) {
 
     fx::Context fusedContext, separateContext(fx::Context::Fusion::Off);
     std::vector<uint32_t> a(150 * 130), b(150 * 130);
-    ASSERT_TRUE(fusedContext.render(chain, frame, {reinterpret_cast<uint8_t*>(a.data()), 150, 130, 600}).ok());
-    ASSERT_TRUE(separateContext.render(chain, frame, {reinterpret_cast<uint8_t*>(b.data()), 150, 130, 600}).ok());
+    ASSERT_TRUE(
+        fusedContext.render(chain, frame, {reinterpret_cast<uint8_t*>(a.data()), 150, 130, 600}).ok());
+    ASSERT_TRUE(
+        separateContext.render(chain, frame, {reinterpret_cast<uint8_t*>(b.data()), 150, 130, 600}).ok());
     int differing = 0;
     for (size_t i = 0; i < a.size(); ++i)
         for (int shift = 0; shift < 32; shift += 8) {
@@ -162,17 +178,20 @@ TEST(FxChain, FusedPassesMatchStageByStageEvaluation) {
 
     // A second render reuses the context's buffers and gives the same pixels.
     std::vector<uint32_t> again(150 * 130);
-    ASSERT_TRUE(fusedContext.render(chain, frame, {reinterpret_cast<uint8_t*>(again.data()), 150, 130, 600}).ok());
+    ASSERT_TRUE(
+        fusedContext.render(chain, frame, {reinterpret_cast<uint8_t*>(again.data()), 150, 130, 600}).ok());
     EXPECT_EQ(again, a);
 }
 
 TEST(FxChain, EightBitOutputIsClampedValidPremultipliedData) {
     // Over-bright colour, negative colour, NaN and alpha above one.
-    const fx::Image image = imageOf(4, 1, {{0.9f, 0.2f, -0.3f, 0.5f}, {NAN, 0.5f, 2.0f, 1.5f}, {0.25f, 0.25f, 0.25f, 0.25f},
-                                           {0, 0, 0, 0}});
+    const fx::Image image = imageOf(
+        4, 1,
+        {{0.9f, 0.2f, -0.3f, 0.5f}, {NAN, 0.5f, 2.0f, 1.5f}, {0.25f, 0.25f, 0.25f, 0.25f}, {0, 0, 0, 0}});
     fx::Context context;
     std::vector<uint32_t> out(4);
-    ASSERT_TRUE(context.render(image, image.extent(), {reinterpret_cast<uint8_t*>(out.data()), 4, 1, 16}).ok());
+    ASSERT_TRUE(
+        context.render(image, image.extent(), {reinterpret_cast<uint8_t*>(out.data()), 4, 1, 16}).ok());
     EXPECT_EQ(out[0], 0x80803300u);
     EXPECT_EQ(out[1], 0xff0080ffu);
     EXPECT_EQ(out[2], 0x40404040u);
@@ -201,8 +220,8 @@ TEST(FxChain, ReadsAndWritesBitmaps) {
     bitmap->setPixel(2, 1, 0xffc08040);
     const fx::Image source = fx::Image::withImage(bitmap);
     EXPECT_EQ(source.extent(), (fx::Extent{0, 0, 3, 2, false}));
-    const fx::Image brighter = filter("CIExposureAdjust", {{fx::kCIInputEVKey, 1.0}, {fx::kCIInputImageKey, source}})
-                                   .outputImage();
+    const fx::Image brighter =
+        filter("CIExposureAdjust", {{fx::kCIInputEVKey, 1.0}, {fx::kCIInputImageKey, source}}).outputImage();
     fx::Context context;
     auto out = context.createImage(brighter, source.extent());
     ASSERT_TRUE(out.ok());

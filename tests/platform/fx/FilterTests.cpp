@@ -14,9 +14,12 @@ using fx::Vector;
 namespace {
 
 // Straight colour (r, g, b) at alpha a, premultiplied.
-Pixel straight(float r, float g, float b, float a) { return {r * a, g * a, b * a, a}; }
+Pixel straight(float r, float g, float b, float a) {
+    return {r * a, g * a, b * a, a};
+}
 
-Pixel applyTo(const char* name, Pixel input, std::initializer_list<std::pair<const char*, Filter::Value>> inputs) {
+Pixel applyTo(const char* name, Pixel input,
+              std::initializer_list<std::pair<const char*, Filter::Value>> inputs) {
     Filter f = filter(name, inputs);
     EXPECT_TRUE(f.setValue(fx::kCIInputImageKey, imageOf(1, 1, {input})).ok());
     return at(render(f.outputImage()), 0, 0);
@@ -52,15 +55,16 @@ TEST(FxFilter, NeutralInputsGiveTheInputBack) {
 
         fx::Context context;
         std::vector<uint32_t> rendered(4, 0x12345678);
-        ASSERT_TRUE(context.render(out, out.extent(), {reinterpret_cast<uint8_t*>(rendered.data()), 2, 2, 8}).ok());
+        ASSERT_TRUE(
+            context.render(out, out.extent(), {reinterpret_cast<uint8_t*>(rendered.data()), 2, 2, 8}).ok());
         EXPECT_EQ(rendered, words) << name;
     }
 }
 
 TEST(FxFilter, ColorControlsAppliesSaturationThenContrastThenBrightness) {
-    const Pixel out = applyTo("CIColorControls", straight(0.8f, 0.4f, 0.2f, 0.5f),
-                              {{fx::kCIInputBrightnessKey, 0.1}, {fx::kCIInputContrastKey, 1.5},
-                               {fx::kCIInputSaturationKey, 0.5}});
+    const Pixel out = applyTo(
+        "CIColorControls", straight(0.8f, 0.4f, 0.2f, 0.5f),
+        {{fx::kCIInputBrightnessKey, 0.1}, {fx::kCIInputContrastKey, 1.5}, {fx::kCIInputSaturationKey, 0.5}});
     expectPixel(out, straight(0.80294f, 0.50294f, 0.35294f, 0.5f), 1e-4f);
 }
 
@@ -73,35 +77,70 @@ TEST(FxFilter, PublishedColourFormulas) {
         Pixel expected;
     };
     const std::vector<Case> cases = {
-        {"exposure doubles, unclamped", "CIExposureAdjust", straight(0.3f, 0.6f, 0.9f, 0.5f),
-         {{fx::kCIInputEVKey, 1.0}}, straight(0.6f, 1.2f, 1.8f, 0.5f)},
-        {"polynomial per channel, alpha included", "CIColorPolynomial", straight(0.5f, 0.5f, 0.5f, 1.0f),
+        {"exposure doubles, unclamped",
+         "CIExposureAdjust",
+         straight(0.3f, 0.6f, 0.9f, 0.5f),
+         {{fx::kCIInputEVKey, 1.0}},
+         straight(0.6f, 1.2f, 1.8f, 0.5f)},
+        {"polynomial per channel, alpha included",
+         "CIColorPolynomial",
+         straight(0.5f, 0.5f, 0.5f, 1.0f),
          {{"inputRedCoefficients", Vector{0.1, 0.5, 0.2, 0.1}},
           {"inputBlueCoefficients", Vector{0, 0, 1, 0}},
           {"inputAlphaCoefficients", Vector{0, 0.5, 0, 0}}},
          straight(0.4125f, 0.5f, 0.25f, 0.5f)},
-        {"alpha vector scales the premultiplied pixel", "CIColorMatrix", {0.2f, 0.4f, 0.6f, 0.8f},
-         {{"inputAVector", Vector{0, 0, 0, 0.4}}}, {0.08f, 0.16f, 0.24f, 0.32f}},
-        {"matrix rows and bias", "CIColorMatrix", straight(0.2f, 0.4f, 0.6f, 1.0f),
-         {{"inputRVector", Vector{0, 1, 0, 0}}, {"inputGVector", Vector{1, 0, 0, 0}},
+        {"alpha vector scales the premultiplied pixel",
+         "CIColorMatrix",
+         {0.2f, 0.4f, 0.6f, 0.8f},
+         {{"inputAVector", Vector{0, 0, 0, 0.4}}},
+         {0.08f, 0.16f, 0.24f, 0.32f}},
+        {"matrix rows and bias",
+         "CIColorMatrix",
+         straight(0.2f, 0.4f, 0.6f, 1.0f),
+         {{"inputRVector", Vector{0, 1, 0, 0}},
+          {"inputGVector", Vector{1, 0, 0, 0}},
           {"inputBiasVector", Vector{0, 0, 0.1, 0}}},
          straight(0.4f, 0.2f, 0.7f, 1.0f)},
-        {"hue by pi turns red to the opposite side of grey", "CIHueAdjust", straight(1, 0, 0, 1),
-         {{"inputAngle", M_PI}}, straight(-1.0f / 3, 2.0f / 3, 2.0f / 3, 1)},
-        {"hue keeps grey", "CIHueAdjust", straight(0.5f, 0.5f, 0.5f, 0.5f), {{"inputAngle", 1.0}},
+        {"hue by pi turns red to the opposite side of grey",
+         "CIHueAdjust",
+         straight(1, 0, 0, 1),
+         {{"inputAngle", M_PI}},
+         straight(-1.0f / 3, 2.0f / 3, 2.0f / 3, 1)},
+        {"hue keeps grey",
+         "CIHueAdjust",
+         straight(0.5f, 0.5f, 0.5f, 0.5f),
+         {{"inputAngle", 1.0}},
          straight(0.5f, 0.5f, 0.5f, 0.5f)},
-        {"vibrance leaves saturated colour", "CIVibrance", straight(1, 0, 0, 1), {{"inputAmount", 1.0}},
+        {"vibrance leaves saturated colour",
+         "CIVibrance",
+         straight(1, 0, 0, 1),
+         {{"inputAmount", 1.0}},
          straight(1, 0, 0, 1)},
-        {"vibrance lifts dull colour", "CIVibrance", straight(0.5f, 0.4f, 0.4f, 1), {{"inputAmount", 1.0}},
+        {"vibrance lifts dull colour",
+         "CIVibrance",
+         straight(0.5f, 0.4f, 0.4f, 1),
+         {{"inputAmount", 1.0}},
          straight(0.570875f, 0.380875f, 0.380875f, 1)},
-        {"shadows lifted", "CIHighlightShadowAdjust", straight(0.5f, 0.5f, 0.5f, 1), {{"inputShadowAmount", 0.5}},
+        {"shadows lifted",
+         "CIHighlightShadowAdjust",
+         straight(0.5f, 0.5f, 0.5f, 1),
+         {{"inputShadowAmount", 0.5}},
          straight(0.625f, 0.625f, 0.625f, 1)},
-        {"highlights cut", "CIHighlightShadowAdjust", straight(1, 1, 1, 1), {{"inputHighlightAmount", 0.0}},
+        {"highlights cut",
+         "CIHighlightShadowAdjust",
+         straight(1, 1, 1, 1),
+         {{"inputHighlightAmount", 0.0}},
          straight(0.5f, 0.5f, 0.5f, 1)},
-        {"noir is grey", "CIPhotoEffectNoir", straight(0.9f, 0.5f, 0.1f, 0.5f), {},
+        {"noir is grey",
+         "CIPhotoEffectNoir",
+         straight(0.9f, 0.5f, 0.1f, 0.5f),
+         {},
          straight(0.573008f, 0.573008f, 0.573008f, 0.5f)},
         {"fade lifts black", "CIPhotoEffectFade", straight(0, 0, 0, 1), {}, straight(0.1f, 0.1f, 0.1f, 1)},
-        {"transparent stays transparent", "CIColorControls", {0, 0, 0, 0}, {{fx::kCIInputBrightnessKey, 0.5}},
+        {"transparent stays transparent",
+         "CIColorControls",
+         {0, 0, 0, 0},
+         {{fx::kCIInputBrightnessKey, 0.5}},
          {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -120,12 +159,14 @@ TEST(FxFilter, PhotoEffectsKeepAlphaAndChangeColour) {
         const Pixel in = straight(0.7f, 0.5f, 0.3f, 0.6f);
         const Pixel out = applyTo(name, in, {});
         EXPECT_EQ(out[3], in[3]) << name;
-        EXPECT_GT(std::fabs(out[0] - in[0]) + std::fabs(out[1] - in[1]) + std::fabs(out[2] - in[2]), 0.01f) << name;
+        EXPECT_GT(std::fabs(out[0] - in[0]) + std::fabs(out[1] - in[1]) + std::fabs(out[2] - in[2]), 0.01f)
+            << name;
     }
 }
 
 TEST(FxFilter, VignetteDarkensTowardTheCorners) {
-    Filter f = filter("CIVignette", {{"inputIntensity", 1.0}, {fx::kCIInputImageKey, flatImage(100, 100, {1, 1, 1, 1})}});
+    Filter f = filter("CIVignette",
+                      {{"inputIntensity", 1.0}, {fx::kCIInputImageKey, flatImage(100, 100, {1, 1, 1, 1})}});
     const fx::FloatImage out = render(f.outputImage());
     expectPixel(at(out, 50, 50), {1, 1, 1, 1}, 1e-3f);
     // (25.5, 25.5) lies 24.5 * sqrt(2) from the centre, against a half diagonal of 50 * sqrt(2).
@@ -135,8 +176,10 @@ TEST(FxFilter, VignetteDarkensTowardTheCorners) {
 }
 
 TEST(FxFilter, LinearGradientStartsAtTheBottomLeft) {
-    Filter f = filter("CILinearGradient", {{"inputPoint0", Vector{0, 0}}, {"inputPoint1", Vector{4, 4}},
-                                           {"inputColor0", Vector{1, 0, 0, 1}}, {"inputColor1", Vector{0, 0, 1, 1}}});
+    Filter f = filter("CILinearGradient", {{"inputPoint0", Vector{0, 0}},
+                                           {"inputPoint1", Vector{4, 4}},
+                                           {"inputColor0", Vector{1, 0, 0, 1}},
+                                           {"inputColor1", Vector{0, 0, 1, 1}}});
     EXPECT_TRUE(f.outputImage().extent().infinite);
     fx::Context context;
     auto out = context.renderFloat(f.outputImage(), fx::Extent{0, 0, 4, 4});
@@ -175,8 +218,11 @@ TEST(FxFilter, ToneCurvePassesThroughItsPoints) {
 
     // Moving the middle point alone makes the filter act.
     Filter f = filter("CIToneCurve", {{"inputPoint2", Vector{0.5, 0.6}}});
-    ASSERT_TRUE(f.setValue(fx::kCIInputImageKey, imageOf(3, 1, {straight(0, 0.5f, 1, 1), straight(0.5f, 0.5f, 0.5f, 0.5f),
-                                                                 straight(0.25f, 0.75f, 1, 1)})).ok());
+    ASSERT_TRUE(
+        f.setValue(fx::kCIInputImageKey, imageOf(3, 1,
+                                                 {straight(0, 0.5f, 1, 1), straight(0.5f, 0.5f, 0.5f, 0.5f),
+                                                  straight(0.25f, 0.75f, 1, 1)}))
+            .ok());
     const fx::FloatImage out = render(f.outputImage());
     expectPixel(at(out, 0, 0), straight(0, 0.6f, 1, 1));
     expectPixel(at(out, 1, 0), straight(0.6f, 0.6f, 0.6f, 0.5f));
@@ -189,23 +235,29 @@ TEST(FxFilter, BlendModesOnPremultipliedPixels) {
         std::array<float, 3> b;
     };
     const std::vector<Case> cases = {
-        {"CIScreenBlendMode", {0.9f, 0.58f, 0.92f}},     {"CIMultiplyBlendMode", {0.4f, 0.12f, 0.18f}},
-        {"CILightenBlendMode", {0.8f, 0.4f, 0.9f}},      {"CIOverlayBlendMode", {0.8f, 0.24f, 0.84f}},
-        {"CISoftLightBlendMode", {0.624264f, 0.258f, 0.846f}}, {"CIDivideBlendMode", {0.625f, 0.75f, 1.0f}},
-        {"CILuminosityBlendMode", {0.572f, 0.372f, 0.972f}},   {"CIColorBlendMode", {0.728f, 0.328f, 0.128f}},
+        {"CIScreenBlendMode", {0.9f, 0.58f, 0.92f}},
+        {"CIMultiplyBlendMode", {0.4f, 0.12f, 0.18f}},
+        {"CILightenBlendMode", {0.8f, 0.4f, 0.9f}},
+        {"CIOverlayBlendMode", {0.8f, 0.24f, 0.84f}},
+        {"CISoftLightBlendMode", {0.624264f, 0.258f, 0.846f}},
+        {"CIDivideBlendMode", {0.625f, 0.75f, 1.0f}},
+        {"CILuminosityBlendMode", {0.572f, 0.372f, 0.972f}},
+        {"CIColorBlendMode", {0.728f, 0.328f, 0.128f}},
     };
     const Pixel faint = straight(0.3f, 0.2f, 0.1f, 0.6f);
-    const fx::Image source = imageOf(4, 1, {straight(0.8f, 0.4f, 0.2f, 1), straight(0.8f, 0.4f, 0.2f, 0.5f),
-                                            {0, 0, 0, 0}, faint});
-    const fx::Image background = imageOf(4, 1, {straight(0.5f, 0.3f, 0.9f, 1), straight(0.5f, 0.3f, 0.9f, 0.5f),
-                                                faint, {0, 0, 0, 0}});
+    const fx::Image source =
+        imageOf(4, 1, {straight(0.8f, 0.4f, 0.2f, 1), straight(0.8f, 0.4f, 0.2f, 0.5f), {0, 0, 0, 0}, faint});
+    const fx::Image background =
+        imageOf(4, 1, {straight(0.5f, 0.3f, 0.9f, 1), straight(0.5f, 0.3f, 0.9f, 0.5f), faint, {0, 0, 0, 0}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Filter f = filter(c.name, {{fx::kCIInputImageKey, source}, {fx::kCIInputBackgroundImageKey, background}});
+        Filter f =
+            filter(c.name, {{fx::kCIInputImageKey, source}, {fx::kCIInputBackgroundImageKey, background}});
         const fx::FloatImage out = render(f.outputImage());
         expectPixel(at(out, 0, 0), {c.b[0], c.b[1], c.b[2], 1}, 1e-5f);
         // Both at alpha 0.5: s/2 + d/2 + B/4, alpha 0.75.
-        expectPixel(at(out, 1, 0), {0.325f + c.b[0] / 4, 0.175f + c.b[1] / 4, 0.275f + c.b[2] / 4, 0.75f}, 1e-5f);
+        expectPixel(at(out, 1, 0), {0.325f + c.b[0] / 4, 0.175f + c.b[1] / 4, 0.275f + c.b[2] / 4, 0.75f},
+                    1e-5f);
         // Over or under nothing, a pixel stays itself.
         expectPixel(at(out, 2, 0), faint, 1e-6f);
         expectPixel(at(out, 3, 0), faint, 1e-6f);
@@ -218,8 +270,10 @@ TEST(FxFilter, CompositingEdgeCases) {
                                  {fx::kCIInputBackgroundImageKey, imageOf(1, 1, {d})}});
         return at(render(f.outputImage()), 0, 0);
     };
-    expectPixel(blend("CISourceOverCompositing", {0.2f, 0.1f, 0, 0.5f}, {0.4f, 0.4f, 0.4f, 1}), {0.4f, 0.3f, 0.2f, 1});
-    expectPixel(blend("CISourceOverCompositing", {0, 0, 0, 0}, {0.1f, 0.2f, 0.3f, 0.4f}), {0.1f, 0.2f, 0.3f, 0.4f});
+    expectPixel(blend("CISourceOverCompositing", {0.2f, 0.1f, 0, 0.5f}, {0.4f, 0.4f, 0.4f, 1}),
+                {0.4f, 0.3f, 0.2f, 1});
+    expectPixel(blend("CISourceOverCompositing", {0, 0, 0, 0}, {0.1f, 0.2f, 0.3f, 0.4f}),
+                {0.1f, 0.2f, 0.3f, 0.4f});
     // Luminosity of white on red: the out-of-range colour is clipped back to white.
     expectPixel(blend("CILuminosityBlendMode", {1, 1, 1, 1}, {1, 0, 0, 1}), {1, 1, 1, 1});
     // Dividing by a black source: 1 where the backdrop has colour, 0 where it has none.

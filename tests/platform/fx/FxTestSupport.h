@@ -34,7 +34,8 @@ inline fx::Image flatImage(int width, int height, Pixel p) {
     return fx::Image::withFloatImage(image);
 }
 
-inline fx::Filter filter(const char* name, std::initializer_list<std::pair<const char*, fx::Filter::Value>> inputs) {
+inline fx::Filter filter(const char* name,
+                         std::initializer_list<std::pair<const char*, fx::Filter::Value>> inputs) {
     auto f = fx::Filter::withName(name);
     EXPECT_TRUE(f.ok()) << name;
     for (const auto& [key, value] : inputs) {

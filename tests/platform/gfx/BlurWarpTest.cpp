@@ -17,7 +17,8 @@ namespace {
 uint64_t alphaSum(const Image& image) {
     uint64_t sum = 0;
     for (int y = 0; y < image.pixelHeight(); ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x) sum += image.pixel(x, y) >> 24;
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            sum += image.pixel(x, y) >> 24;
     return sum;
 }
 
@@ -52,7 +53,8 @@ TEST(Blur, KeepsTotalAlphaAndFollowsTheGaussian) {
         const int row = pad + 20;
         double worst = 0;
         for (int x = 0; x < n; ++x) {
-            double expected = 200 * blurredSpan(x + 0.5, pad, pad + 40, sigma) * blurredSpan(row + 0.5, pad, pad + 40, sigma);
+            double expected = 200 * blurredSpan(x + 0.5, pad, pad + 40, sigma) *
+                              blurredSpan(row + 0.5, pad, pad + 40, sigma);
             worst = std::max(worst, std::abs(channel(image->pixel(x, row), 24) - expected));
         }
         EXPECT_LT(worst, 200 * 0.03);
@@ -63,14 +65,16 @@ TEST(Blur, AlphaOnlyBuffersAndNoOps) {
     std::vector<uint8_t> a8(64 * 20, 0);
     const int stride = 64;
     for (int y = 8; y < 12; ++y)
-        for (int x = 20; x < 40; ++x) a8[y * stride + x] = 255;
+        for (int x = 20; x < 40; ++x)
+            a8[y * stride + x] = 255;
     const long before = std::accumulate(a8.begin(), a8.end(), 0L);
     gaussianBlur(a8.data(), 60, 20, stride, PixelLayout::A8, 2.5);
     EXPECT_NEAR(double(std::accumulate(a8.begin(), a8.end(), 0L)), double(before), before * 0.02);
     EXPECT_NEAR(a8[10 * stride + 30], 255 * blurredSpan(10.5, 8, 12, 2.5), 4);
     EXPECT_GT(a8[3 * stride + 30], 0); // spread vertically
     for (int y = 0; y < 20; ++y)
-        for (int x = 60; x < 64; ++x) EXPECT_EQ(a8[y * stride + x], 0); // stride padding untouched
+        for (int x = 60; x < 64; ++x)
+            EXPECT_EQ(a8[y * stride + x], 0); // stride padding untouched
 
     ImagePtr image = makeImage(5, 5, photoPixel);
     ImagePtr copy = *image->copy();
@@ -82,7 +86,8 @@ TEST(Blur, AlphaOnlyBuffersAndNoOps) {
 }
 
 TEST(Warp, IdentityAndWholePixelShiftsAreExact) {
-    ImagePtr source = makeImage(37, 23, [](int x, int y) { return (x * 7 + y * 3) % 5 ? photoPixel(x, y) : argb(128, 64, 0, 32); });
+    ImagePtr source = makeImage(
+        37, 23, [](int x, int y) { return (x * 7 + y * 3) % 5 ? photoPixel(x, y) : argb(128, 64, 0, 32); });
     auto same = warpImage(*source, Homography::identity(), {0, 0, 37, 23});
     ASSERT_TRUE(same);
     EXPECT_EQ(maxDifference(**same, *source), 0);
@@ -100,7 +105,8 @@ TEST(Warp, ClipsBehindTheViewer) {
     Homography h{{1, 0, 0, 0, 1, 0, -0.01, 0, 1}};
     auto warped = warpImage(*source, h, {-300, 0, 400, 10});
     ASSERT_TRUE(warped);
-    for (int i = 0; i < 290; ++i) EXPECT_EQ((*warped)->pixel(i, 5), 0u) << "target x " << i - 300;
+    for (int i = 0; i < 290; ++i)
+        EXPECT_EQ((*warped)->pixel(i, 5), 0u) << "target x " << i - 300;
     EXPECT_EQ((*warped)->pixel(300 + 20, 5), 0xffffffffu);
     EXPECT_EQ(warpedBounds(300, 10, h, {-300, 0, 400, 10}), (IntRect{-300, 0, 400, 10}));
     EXPECT_EQ(warpedBounds(10, 10, Homography::identity(), {0, 0, 100, 100}), (IntRect{0, 0, 11, 11}));
@@ -124,9 +130,12 @@ TEST(Warp, MatchesPixmanBilinearProjective) {
     Homography inv = *h.inverted();
     pixman_transform_t pt;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) pt.matrix[i][j] = pixman_double_to_fixed(inv.m[i * 3 + j] / inv.m[8]);
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 64, 48, reinterpret_cast<uint32_t*>(source->data()), source->stride());
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, 80, 60, reinterpret_cast<uint32_t*>(reference->data()), reference->stride());
+        for (int j = 0; j < 3; ++j)
+            pt.matrix[i][j] = pixman_double_to_fixed(inv.m[i * 3 + j] / inv.m[8]);
+    pixman_image_t* src = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, 64, 48, reinterpret_cast<uint32_t*>(source->data()), source->stride());
+    pixman_image_t* dst = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, 80, 60, reinterpret_cast<uint32_t*>(reference->data()), reference->stride());
     pixman_image_set_transform(src, &pt);
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, 80, 60);
@@ -141,7 +150,8 @@ TEST(Warp, MatchesPixmanBilinearProjective) {
             uint32_t a = (*ours)->pixel(x, y), b = reference->pixel(x, y);
             if ((a >> 24) != 255 || (b >> 24) != 255) continue;
             ++compared;
-            for (int s = 0; s < 24; s += 8) worst = std::max(worst, std::abs(channel(a, s) - channel(b, s)));
+            for (int s = 0; s < 24; s += 8)
+                worst = std::max(worst, std::abs(channel(a, s) - channel(b, s)));
         }
     EXPECT_GT(compared, 1000);
     EXPECT_LE(worst, 4);

@@ -32,7 +32,10 @@ size_t find(const Bytes& b, const std::string& s, size_t from = 0) {
 }
 
 void put32(Bytes& b, size_t at, uint32_t v) {
-    b[at] = uint8_t(v >> 24); b[at + 1] = uint8_t(v >> 16); b[at + 2] = uint8_t(v >> 8); b[at + 3] = uint8_t(v);
+    b[at] = uint8_t(v >> 24);
+    b[at + 1] = uint8_t(v >> 16);
+    b[at + 2] = uint8_t(v >> 8);
+    b[at + 3] = uint8_t(v);
 }
 
 uint32_t get32(const Bytes& b, size_t at) {
@@ -47,7 +50,8 @@ void fixCrc(Bytes& b, size_t typeAt) {
 
 // A TIFF block with one Orientation entry, as cameras write it.
 Bytes tiffWithOrientation(int orientation) {
-    return {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation), 0, 0, 0, 0, 0, 0, 0};
+    return {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation),
+            0,   0,   0,  0, 0, 0, 0};
 }
 
 Bytes jpegWithOrientation(const Bytes& jpeg, int orientation) {
@@ -82,10 +86,12 @@ Bytes webpLossless(const Image& image) {
     for (int y = 0; y < image.pixelHeight(); ++y)
         for (int x = 0; x < image.pixelWidth(); ++x) {
             Color c = image.colorAt(x, y);
-            for (double v : {c.red, c.green, c.blue, c.alpha}) rgba.push_back(uint8_t(std::lround(v * 255)));
+            for (double v : {c.red, c.green, c.blue, c.alpha})
+                rgba.push_back(uint8_t(std::lround(v * 255)));
         }
     uint8_t* out = nullptr;
-    size_t size = WebPEncodeLosslessRGBA(rgba.data(), image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4, &out);
+    size_t size = WebPEncodeLosslessRGBA(rgba.data(), image.pixelWidth(), image.pixelHeight(),
+                                         image.pixelWidth() * 4, &out);
     Bytes bytes(out, out + size);
     WebPFree(out);
     return bytes;
@@ -95,11 +101,14 @@ Bytes webpLossless(const Image& image) {
 Bytes tinyGif() {
     Bytes bytes;
     int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, [](GifFileType* g, const GifByteType* data, int len) {
-        auto* out = static_cast<Bytes*>(g->UserData);
-        out->insert(out->end(), data, data + len);
-        return len;
-    }, &error);
+    GifFileType* gif = EGifOpen(
+        &bytes,
+        [](GifFileType* g, const GifByteType* data, int len) {
+            auto* out = static_cast<Bytes*>(g->UserData);
+            out->insert(out->end(), data, data + len);
+            return len;
+        },
+        &error);
     GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
     ColorMapObject* map = GifMakeMapObject(4, colors);
     EGifSetGifVersion(gif, true);
@@ -142,7 +151,8 @@ ImagePtr decodeWithCairo(const Bytes& png) {
     cairo_surface_destroy(s);
     if (rgb) {
         for (int y = 0; y < image->pixelHeight(); ++y)
-            for (int x = 0; x < image->pixelWidth(); ++x) image->setPixel(x, y, image->pixel(x, y) | 0xff000000u);
+            for (int x = 0; x < image->pixelWidth(); ++x)
+                image->setPixel(x, y, image->pixel(x, y) | 0xff000000u);
     }
     return image;
 }
@@ -190,7 +200,8 @@ TEST(PngEncoding, ResolutionChunkAndOrientation) {
 }
 
 TEST(JpegCodec, QualityScaledDecodingAndExifOrientation) {
-    ImagePtr photo = makeImage(400, 300, [](int x, int y) { return argb(255, x * 255 / 400, y * 255 / 300, 128); });
+    ImagePtr photo =
+        makeImage(400, 300, [](int x, int y) { return argb(255, x * 255 / 400, y * 255 / 300, 128); });
     auto jpeg = encodeJPEG(*photo, {.quality = 92, .dotsPerInch = 300});
     ASSERT_TRUE(jpeg);
     auto low = encodeJPEG(*photo, {.quality = 10});
@@ -274,9 +285,12 @@ TEST(Decoding, DamagedAndOversizedImagesAreRejected) {
     auto jpegWithSize = [&](int w, int h) {
         Bytes b = jpeg;
         size_t sof = 2;
-        while (sof + 1 < b.size() && !(b[sof] == 0xff && (b[sof + 1] == 0xc0 || b[sof + 1] == 0xc2))) ++sof;
-        b[sof + 5] = uint8_t(h >> 8); b[sof + 6] = uint8_t(h);
-        b[sof + 7] = uint8_t(w >> 8); b[sof + 8] = uint8_t(w);
+        while (sof + 1 < b.size() && !(b[sof] == 0xff && (b[sof + 1] == 0xc0 || b[sof + 1] == 0xc2)))
+            ++sof;
+        b[sof + 5] = uint8_t(h >> 8);
+        b[sof + 6] = uint8_t(h);
+        b[sof + 7] = uint8_t(w >> 8);
+        b[sof + 8] = uint8_t(w);
         return b;
     };
     auto flipped = [](Bytes b, size_t at) {
@@ -286,7 +300,8 @@ TEST(Decoding, DamagedAndOversizedImagesAreRejected) {
     auto truncated = [](const Bytes& b, size_t keep) { return Bytes(b.begin(), b.begin() + long(keep)); };
     Bytes gifHuge = gif;
     gifHuge[6] = gifHuge[7] = gifHuge[8] = gifHuge[9] = 0xff;
-    Bytes heicJunk = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
+    Bytes heicJunk = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c',
+                      0, 0, 0, 0,  'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
     heicJunk.resize(200, 0x41);
 
     struct Case {

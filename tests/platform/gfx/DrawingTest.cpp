@@ -15,7 +15,9 @@ std::unique_ptr<Context> makeContext(double w, double h, double scale = 1, Opaqu
     return std::move(*made);
 }
 
-int alphaAt(const Image& image, int x, int y) { return channel(image.pixel(x, y), 24); }
+int alphaAt(const Image& image, int x, int y) {
+    return channel(image.pixel(x, y), 24);
+}
 
 // Premultiplied bytes of a colour.
 void expectPixel(uint32_t actual, const Color& expected, int tolerance = 2) {
@@ -32,12 +34,12 @@ TEST(Drawing, RoundedRectangleHasItsOwnRadiusPerCorner) {
     ctx->addRoundedRect(Rect(0, 0, 100, 100), CornerRadii(0, 10, 30, 50));
     ctx->fillPath();
     ImagePtr img = *ctx->makeImage();
-    EXPECT_EQ(alphaAt(*img, 0, 0), 255);    // square top-left
-    EXPECT_EQ(alphaAt(*img, 99, 0), 0);     // top-right cut by radius 10
-    EXPECT_EQ(alphaAt(*img, 96, 3), 255);   // ... but only that far
-    EXPECT_EQ(alphaAt(*img, 95, 95), 0);    // bottom-right radius 30
+    EXPECT_EQ(alphaAt(*img, 0, 0), 255);  // square top-left
+    EXPECT_EQ(alphaAt(*img, 99, 0), 0);   // top-right cut by radius 10
+    EXPECT_EQ(alphaAt(*img, 96, 3), 255); // ... but only that far
+    EXPECT_EQ(alphaAt(*img, 95, 95), 0);  // bottom-right radius 30
     EXPECT_EQ(alphaAt(*img, 85, 85), 255);
-    EXPECT_EQ(alphaAt(*img, 10, 90), 0);    // bottom-left radius 50
+    EXPECT_EQ(alphaAt(*img, 10, 90), 0); // bottom-left radius 50
     EXPECT_EQ(alphaAt(*img, 20, 70), 255);
 
     // Radii that do not fit are scaled down together: a 40 x 20 rectangle with radius 100
@@ -72,8 +74,8 @@ TEST(Drawing, LinearAndRadialGradients) {
     }
 
     auto ctx = makeContext(100, 100);
-    ctx->drawRadialGradient(Gradient({{0, Color(1, 0, 0)}, {1, Color(0, 0, 1)}}), Point(50, 50), 0, Point(50, 50), 40,
-                            GradientExtend::None);
+    ctx->drawRadialGradient(Gradient({{0, Color(1, 0, 0)}, {1, Color(0, 0, 1)}}), Point(50, 50), 0,
+                            Point(50, 50), 40, GradientExtend::None);
     ImagePtr img = *ctx->makeImage();
     expectPixel(img->pixel(50, 50), Color(1, 0, 0), 6);
     expectPixel(img->pixel(70, 50), Color(0.5, 0, 0.5), 4);

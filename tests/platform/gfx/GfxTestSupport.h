@@ -15,13 +15,16 @@ inline uint32_t argb(int a, int r, int g, int b) {
     return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 
-inline int channel(uint32_t p, int shift) { return int((p >> shift) & 0xff); }
+inline int channel(uint32_t p, int shift) {
+    return int((p >> shift) & 0xff);
+}
 
 // An image whose pixel (x, y) is f(x, y) (premultiplied ARGB).
 inline gfx::ImagePtr makeImage(int w, int h, const std::function<uint32_t(int, int)>& f, double scale = 1) {
     auto image = *gfx::Image::create(w, h, scale);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image->setPixel(x, y, f(x, y));
+        for (int x = 0; x < w; ++x)
+            image->setPixel(x, y, f(x, y));
     image->markDirty();
     return image;
 }

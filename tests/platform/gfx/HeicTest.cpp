@@ -17,8 +17,12 @@ namespace {
 // not a leak of ours.
 struct LeakCheckPause {
 #if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() { __lsan_disable(); }
-    ~LeakCheckPause() { __lsan_enable(); }
+    LeakCheckPause() {
+        __lsan_disable();
+    }
+    ~LeakCheckPause() {
+        __lsan_enable();
+    }
 #endif
 };
 
@@ -53,7 +57,8 @@ std::vector<uint8_t> heicTurnedClockwise() {
     heif_encoding_options_free(options);
     heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* userdata) {
                            auto* out = static_cast<std::vector<uint8_t>*>(userdata);
-                           out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+                           out->insert(out->end(), static_cast<const uint8_t*>(data),
+                                       static_cast<const uint8_t*>(data) + size);
                            return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
                        }};
     heif_context_write(ctx, &writer, &bytes);

@@ -11,7 +11,9 @@ using namespace gfx_test;
 namespace {
 
 // An upright 3 x 2 picture with a different colour in every pixel.
-uint32_t uprightPixel(int x, int y) { return argb(255, 40 + 60 * x, 30 + 100 * y, 7 * x + 11 * y); }
+uint32_t uprightPixel(int x, int y) {
+    return argb(255, 40 + 60 * x, 30 + 100 * y, 7 * x + 11 * y);
+}
 constexpr int kW = 3, kH = 2;
 
 // The pixels a camera stores for an upright picture, by EXIF's own description of each value: where
@@ -21,14 +23,22 @@ ImagePtr storedFor(int exif) {
     const int sw = swap ? kH : kW, sh = swap ? kW : kH;
     return makeImage(sw, sh, [&](int sx, int sy) {
         switch (exif) {
-        case 2: return uprightPixel(kW - 1 - sx, sy);               // row 0 top, column 0 right
-        case 3: return uprightPixel(kW - 1 - sx, kH - 1 - sy);      // row 0 bottom, column 0 right
-        case 4: return uprightPixel(sx, kH - 1 - sy);               // row 0 bottom, column 0 left
-        case 5: return uprightPixel(sy, sx);                        // row 0 left, column 0 top
-        case 6: return uprightPixel(kW - 1 - sy, sx);               // row 0 right, column 0 top
-        case 7: return uprightPixel(kW - 1 - sy, kH - 1 - sx);      // row 0 right, column 0 bottom
-        case 8: return uprightPixel(sy, kH - 1 - sx);               // row 0 left, column 0 bottom
-        default: return uprightPixel(sx, sy);
+        case 2:
+            return uprightPixel(kW - 1 - sx, sy); // row 0 top, column 0 right
+        case 3:
+            return uprightPixel(kW - 1 - sx, kH - 1 - sy); // row 0 bottom, column 0 right
+        case 4:
+            return uprightPixel(sx, kH - 1 - sy); // row 0 bottom, column 0 left
+        case 5:
+            return uprightPixel(sy, sx); // row 0 left, column 0 top
+        case 6:
+            return uprightPixel(kW - 1 - sy, sx); // row 0 right, column 0 top
+        case 7:
+            return uprightPixel(kW - 1 - sy, kH - 1 - sx); // row 0 right, column 0 bottom
+        case 8:
+            return uprightPixel(sy, kH - 1 - sx); // row 0 left, column 0 bottom
+        default:
+            return uprightPixel(sx, sy);
         }
     });
 }
@@ -37,10 +47,11 @@ ImagePtr storedFor(int exif) {
 
 TEST(ImageOrientation, EveryExifValueEndsUpright) {
     const ImagePtr upright = makeImage(kW, kH, uprightPixel);
-    const ImageOrientation expected[9] = {ImageOrientation::Up, ImageOrientation::Up, ImageOrientation::UpMirrored,
-                                          ImageOrientation::Down, ImageOrientation::DownMirrored,
-                                          ImageOrientation::LeftMirrored, ImageOrientation::Right,
-                                          ImageOrientation::RightMirrored, ImageOrientation::Left};
+    const ImageOrientation expected[9] = {ImageOrientation::Up,           ImageOrientation::Up,
+                                          ImageOrientation::UpMirrored,   ImageOrientation::Down,
+                                          ImageOrientation::DownMirrored, ImageOrientation::LeftMirrored,
+                                          ImageOrientation::Right,        ImageOrientation::RightMirrored,
+                                          ImageOrientation::Left};
     for (int exif = 1; exif <= 8; ++exif) {
         SCOPED_TRACE("EXIF orientation " + std::to_string(exif));
         ASSERT_EQ(orientationFromExif(exif), expected[exif]);
@@ -63,7 +74,8 @@ TEST(ImageOrientation, EveryExifValueEndsUpright) {
 }
 
 TEST(ImageOps, CropScaleAndPixels) {
-    ImagePtr image = makeImage(10, 8, [](int x, int y) { return argb(255, x * 20, y * 30, 0); }, 2);
+    ImagePtr image = makeImage(
+        10, 8, [](int x, int y) { return argb(255, x * 20, y * 30, 0); }, 2);
     EXPECT_EQ(image->size(), Size(5, 4));
     EXPECT_TRUE(image->colorAt(5, 3).isClose(Color::fromBytes(100, 90, 0)));
 
@@ -76,11 +88,13 @@ TEST(ImageOps, CropScaleAndPixels) {
     EXPECT_FALSE(cropImage(*image, {20, 20, 5, 5}));
 
     // Shrinking a fine checkerboard averages it to grey instead of picking one colour.
-    ImagePtr checker = makeImage(64, 64, [](int x, int y) { return (x + y) % 2 ? argb(255, 255, 255, 255) : argb(255, 0, 0, 0); });
+    ImagePtr checker = makeImage(
+        64, 64, [](int x, int y) { return (x + y) % 2 ? argb(255, 255, 255, 255) : argb(255, 0, 0, 0); });
     auto small = scaleImage(*checker, 8, 8);
     ASSERT_TRUE(small);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) EXPECT_NEAR(channel((*small)->pixel(x, y), 8), 128, 3);
+        for (int x = 0; x < 8; ++x)
+            EXPECT_NEAR(channel((*small)->pixel(x, y), 8), 128, 3);
     auto big = scaleImage(*image, 20, 16);
     ASSERT_TRUE(big);
     EXPECT_EQ((*big)->pixel(0, 0), image->pixel(0, 0)); // edges do not fade

@@ -95,13 +95,15 @@ TEST(Color, HexParsing) {
         {"##FF8000", std::nullopt},
         {" FF8000", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(Color::fromHex(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(Color::fromHex(c.text), c.expected) << c.text;
     EXPECT_EQ(Color::fromHex("0a0B0c")->hexString(), "0A0B0C");
 }
 
 TEST(Color, HSBRoundTripsAndPremultipliedPixels) {
     const Color samples[] = {{1, 0, 0}, {0.2, 0.6, 0.4}, {0.9, 0.1, 0.7, 0.5}, {0.3, 0.3, 0.3}, {0, 0, 1}};
-    for (const Color& c : samples) EXPECT_TRUE(Color::fromHSB(c.hsb()).isClose(c, 1e-9));
+    for (const Color& c : samples)
+        EXPECT_TRUE(Color::fromHSB(c.hsb()).isClose(c, 1e-9));
     EXPECT_TRUE(Color::fromHSB(1.0 / 3, 1, 1).isClose({0, 1, 0}, 1e-9));
     EXPECT_TRUE(Color::fromHSB(4.0 / 3, 1, 1).isClose({0, 1, 0}, 1e-9)); // hue wraps
     EXPECT_EQ(Color(1, 0.5, 0, 0.5).premultipliedARGB(), 0x80804000u);

@@ -15,24 +15,98 @@ namespace {
 
 // Every font name the application uses: style fonts, watermark fonts and the interface fonts.
 const char* const kFontNames[] = {
-    "AbrilFatface-Regular", "Acknowledgement", "Againts", "Amadeus", "Amatic-Bold", "AmaticSC-Regular",
-    "Asfalto", "Bammantoe", "Bebas", "Bender-Inline", "BioRhyme-ExtraBold", "BioRhyme-ExtraLight",
-    "BioRhyme-Regular", "Boycott", "Broken15", "BrushUp", "BrushUpToo", "BubblegumSans-Regular", "Captureit",
-    "CharcuterieBlock-Bold", "CharcuterieCursive", "CharcuterieDeco", "CharcuterieSans", "CharcuterieSerif",
-    "ChunkFive-Roman", "Clutchee", "ComicZineOT", "DJBLetterGameTiles3", "DistantGalaxy", "DubtronicInline",
-    "Edo", "Everlong", "FaithAndGloryOne", "FaithAndGloryTwo", "FancyPants", "Flavors-Regular", "Forum",
-    "Gagalin", "GartonMedium", "GondolaSD", "GreatVibes-Regular", "HVDComicSerifPro", "HVDPoster",
-    "Helvetica-Bold", "HennyPenny-Regular", "Homestead-Display", "ImpactLabel", "KomikaAxis",
-    "KomikaHand-Italic", "Komoda-Regular", "Kristi", "LastParadise", "LeagueGothic-Italic",
-    "LeagueGothic-Regular", "LeagueSpartan-Bold", "Lobster1.4", "Matiz", "NexaRustSans-Black03",
-    "NexaRustScriptH-02", "NexaRustSlab-BlackShadow03", "OstrichSansRounded-Medium", "PermanentMarker",
-    "Pincoyablack-Black", "PlayfairDisplay-Italic", "PlayfairDisplaySC-Regular", "PorterSansBlock",
-    "Quicksand-Bold", "Quicksand-Light", "Quicksand-Regular", "QuicksandDash-Regular",
-    "QuorvelAlternateGotNo3D", "SFToontime-Bold", "SedgwickCo", "SpicyRice-Regular", "Stars-&Stripes",
-    "SwistblnkMonthoers", "TheanoDidot-Regular", "ThirstyScriptMedium", "Tinet", "TrashHand",
-    "UniSansHeavyCAPS", "UnitedStates", "WCManoNegraBta", "WCManoNegraBta-Bold", "Wellfleet-Regular",
-    "Windsong", "WorkSans-Black", "WorkSans-ExtraLight", "WorkSans-Hairline", "WorkSans-Light",
-    "WorkSans-Regular", "WorkSans-Thin",
+    "AbrilFatface-Regular",
+    "Acknowledgement",
+    "Againts",
+    "Amadeus",
+    "Amatic-Bold",
+    "AmaticSC-Regular",
+    "Asfalto",
+    "Bammantoe",
+    "Bebas",
+    "Bender-Inline",
+    "BioRhyme-ExtraBold",
+    "BioRhyme-ExtraLight",
+    "BioRhyme-Regular",
+    "Boycott",
+    "Broken15",
+    "BrushUp",
+    "BrushUpToo",
+    "BubblegumSans-Regular",
+    "Captureit",
+    "CharcuterieBlock-Bold",
+    "CharcuterieCursive",
+    "CharcuterieDeco",
+    "CharcuterieSans",
+    "CharcuterieSerif",
+    "ChunkFive-Roman",
+    "Clutchee",
+    "ComicZineOT",
+    "DJBLetterGameTiles3",
+    "DistantGalaxy",
+    "DubtronicInline",
+    "Edo",
+    "Everlong",
+    "FaithAndGloryOne",
+    "FaithAndGloryTwo",
+    "FancyPants",
+    "Flavors-Regular",
+    "Forum",
+    "Gagalin",
+    "GartonMedium",
+    "GondolaSD",
+    "GreatVibes-Regular",
+    "HVDComicSerifPro",
+    "HVDPoster",
+    "Helvetica-Bold",
+    "HennyPenny-Regular",
+    "Homestead-Display",
+    "ImpactLabel",
+    "KomikaAxis",
+    "KomikaHand-Italic",
+    "Komoda-Regular",
+    "Kristi",
+    "LastParadise",
+    "LeagueGothic-Italic",
+    "LeagueGothic-Regular",
+    "LeagueSpartan-Bold",
+    "Lobster1.4",
+    "Matiz",
+    "NexaRustSans-Black03",
+    "NexaRustScriptH-02",
+    "NexaRustSlab-BlackShadow03",
+    "OstrichSansRounded-Medium",
+    "PermanentMarker",
+    "Pincoyablack-Black",
+    "PlayfairDisplay-Italic",
+    "PlayfairDisplaySC-Regular",
+    "PorterSansBlock",
+    "Quicksand-Bold",
+    "Quicksand-Light",
+    "Quicksand-Regular",
+    "QuicksandDash-Regular",
+    "QuorvelAlternateGotNo3D",
+    "SFToontime-Bold",
+    "SedgwickCo",
+    "SpicyRice-Regular",
+    "Stars-&Stripes",
+    "SwistblnkMonthoers",
+    "TheanoDidot-Regular",
+    "ThirstyScriptMedium",
+    "Tinet",
+    "TrashHand",
+    "UniSansHeavyCAPS",
+    "UnitedStates",
+    "WCManoNegraBta",
+    "WCManoNegraBta-Bold",
+    "Wellfleet-Regular",
+    "Windsong",
+    "WorkSans-Black",
+    "WorkSans-ExtraLight",
+    "WorkSans-Hairline",
+    "WorkSans-Light",
+    "WorkSans-Regular",
+    "WorkSans-Thin",
 };
 
 bool isUnder(const std::filesystem::path& file, const std::filesystem::path& folder) {
@@ -50,19 +124,20 @@ TEST(FontRegistry, EveryApplicationFontOpensItsOwnFace) {
     std::vector<std::string> fallingBack;
     for (const char* name : kFontNames) {
         auto font = registry.fontWithName(name, 20);
-        bool real = font && font->postScriptName() == name && &font->face().file() != &system->face().file() &&
+        bool real = font && font->postScriptName() == name &&
+                    &font->face().file() != &system->face().file() &&
                     (isUnder(font->face().file().path(), fontsPrefix()) ||
                      isUnder(font->face().file().path(), "/usr/share/fonts")) &&
                     font->canDisplay(u"Hamburgefonstiv 0123456789") && inkBounds(*font, u"H").size.width > 0;
-        if (!real)
-            fallingBack.push_back(name);
+        if (!real) fallingBack.push_back(name);
     }
     EXPECT_EQ(fallingBack, std::vector<std::string>{});
 }
 
 TEST(FontRegistry, UnknownNamesGiveNoFont) {
     auto& registry = FontRegistry::shared();
-    for (const char* name : {"", "NoSuchFont-Regular", "quicksand-bold", "Quicksand-Bold ", "../Quicksand-Bold"})
+    for (const char* name :
+         {"", "NoSuchFont-Regular", "quicksand-bold", "Quicksand-Bold ", "../Quicksand-Bold"})
         EXPECT_EQ(registry.fontWithName(name, 12), nullptr) << name;
     // Names outside the table resolve among installed fonts by their exact PostScript name.
     auto installed = registry.fontWithName("DejaVuSans", 12);
@@ -118,21 +193,17 @@ TEST(FontRegistry, MetricsScaleWithTheSize) {
 
 TEST(FontRegistry, CanDisplayLooksAtTheFontItselfOnly) {
     auto& registry = FontRegistry::shared();
-    auto kristi = registry.fontWithName("Kristi", 20);        // lacks the euro sign
+    auto kristi = registry.fontWithName("Kristi", 20);                  // lacks the euro sign
     auto oswald = registry.fontWithName("QuorvelAlternateGotNo3D", 20); // Latin Extended in a second file
-    auto creepster = registry.fontWithName("Againts", 20);    // Latin subset only
+    auto creepster = registry.fontWithName("Againts", 20);              // Latin subset only
     ASSERT_TRUE(kristi && oswald && creepster);
     struct Case {
         const Font& font;
         std::u16string text;
         bool expected;
     } cases[] = {
-        {*kristi, u"", true},
-        {*kristi, u"Crème brûlée", true},
-        {*kristi, u"5 €", false},
-        {*oswald, u"Łódź", true},
-        {*creepster, u"Łódź", false},
-        {*creepster, u"\U0001F600", false},
+        {*kristi, u"", true},     {*kristi, u"Crème brûlée", true}, {*kristi, u"5 €", false},
+        {*oswald, u"Łódź", true}, {*creepster, u"Łódź", false},     {*creepster, u"\U0001F600", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.font.canDisplay(c.text), c.expected) << c.font.postScriptName();

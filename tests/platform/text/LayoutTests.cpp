@@ -12,7 +12,9 @@ using namespace txt;
 
 namespace {
 
-FontPtr workSans(double size) { return FontRegistry::shared().fontWithName("WorkSans-Regular", size); }
+FontPtr workSans(double size) {
+    return FontRegistry::shared().fontWithName("WorkSans-Regular", size);
+}
 
 AttributedString plain(std::u16string_view text, double size = 20,
                        LineBreakMode mode = LineBreakMode::WordWrapping) {
@@ -30,7 +32,9 @@ std::vector<std::u16string> lineTexts(const AttributedString& text, double width
     return lines;
 }
 
-double widthOf(std::u16string_view text) { return measureLine(*workSans(20), text).width; }
+double widthOf(std::u16string_view text) {
+    return measureLine(*workSans(20), text).width;
+}
 
 } // namespace
 
@@ -43,8 +47,13 @@ TEST(Layout, WrapsWordsWithinTheWidth) {
         LineBreakMode mode;
         std::vector<std::u16string> lines;
     } cases[] = {
-        {u"Hello world again", widthOf(u"Hello world"), LineBreakMode::WordWrapping, {u"Hello world ", u"again"}},
-        {u"Hello world again", widthOf(u"Hello world") - 0.01, LineBreakMode::WordWrapping,
+        {u"Hello world again",
+         widthOf(u"Hello world"),
+         LineBreakMode::WordWrapping,
+         {u"Hello world ", u"again"}},
+        {u"Hello world again",
+         widthOf(u"Hello world") - 0.01,
+         LineBreakMode::WordWrapping,
          {u"Hello ", u"world ", u"again"}},
         {u"Hello world again", inf, LineBreakMode::WordWrapping, {u"Hello world again"}},
         {u"Hello world again", 0, LineBreakMode::WordWrapping, {u"Hello world again"}},
@@ -52,9 +61,15 @@ TEST(Layout, WrapsWordsWithinTheWidth) {
         {u"Hello world again", widthOf(u"Hello"), LineBreakMode::TruncatingTail, {u"Hello world again"}},
         {u"Hello world again", widthOf(u"Hello"), LineBreakMode::Clipping, {u"Hello world again"}},
         // Paragraph separators end lines; empty paragraphs are lines too.
-        {u"one\ntwo\r\n\nthree\u2029", inf, LineBreakMode::WordWrapping, {u"one", u"two", u"", u"three", u""}},
+        {u"one\ntwo\r\n\nthree\u2029",
+         inf,
+         LineBreakMode::WordWrapping,
+         {u"one", u"two", u"", u"three", u""}},
         // Trailing spaces stay on their line; a hyphen is a break opportunity.
-        {u"well-known   fact", widthOf(u"well-known"), LineBreakMode::WordWrapping, {u"well-known   ", u"fact"}},
+        {u"well-known   fact",
+         widthOf(u"well-known"),
+         LineBreakMode::WordWrapping,
+         {u"well-known   ", u"fact"}},
         {u"x", 0.5, LineBreakMode::WordWrapping, {u"x"}},
     };
     for (const auto& c : cases) {
@@ -68,8 +83,7 @@ TEST(Layout, WrapsWordsWithinTheWidth) {
         double widest = 0;
         for (const auto& line : c.lines)
             widest = std::max(widest, measureLine(*workSans(20), trimWhitespace(line)).width);
-        if (c.mode == LineBreakMode::TruncatingTail)
-            widest = std::min(widest, c.width);
+        if (c.mode == LineBreakMode::TruncatingTail) widest = std::min(widest, c.width);
         EXPECT_NEAR(rect.size.width, widest, 1e-9);
     }
 }
@@ -100,10 +114,12 @@ TEST(Layout, MixedRunsTakeTheLargestFontAndAddTheirKern) {
     text.append(u"tiny ", a);
     text.append(u"Big", b);
     gfx::Rect rect = boundingRect(text, gfx::Size{1000, 1000});
-    EXPECT_NEAR(rect.size.width, measureLine(*small, u"tiny ").width + measureLine(*big, u"Big").width + 3 * 2, 1e-9);
+    EXPECT_NEAR(rect.size.width,
+                measureLine(*small, u"tiny ").width + measureLine(*big, u"Big").width + 3 * 2, 1e-9);
     const FontMetrics& m = big->metrics();
     EXPECT_NEAR(rect.size.height,
-                std::max(m.ascender, small->metrics().ascender) - std::min(m.descender, small->metrics().descender) +
+                std::max(m.ascender, small->metrics().ascender) -
+                    std::min(m.descender, small->metrics().descender) +
                     std::max(m.leading, small->metrics().leading),
                 1e-9);
     EXPECT_EQ(text.attributesAt(0).font, small);

@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cmath>
-#include <thread>
 #include <optional>
+#include <thread>
 
 #include "platform/gfx/Image.h"
 #include "platform/text/FontFace.h"
@@ -33,8 +33,7 @@ std::optional<PixelBox> inkedPixels(gfx::Context& context) {
     for (int y = 0; y < (*image)->pixelHeight(); ++y)
         for (int x = 0; x < (*image)->pixelWidth(); ++x)
             if ((*image)->row(y)[x] >> 24) {
-                if (!box)
-                    box = PixelBox{x, y, x + 1, y + 1};
+                if (!box) box = PixelBox{x, y, x + 1, y + 1};
                 box->left = std::min(box->left, x);
                 box->top = std::min(box->top, y);
                 box->right = std::max(box->right, x + 1);
@@ -91,12 +90,13 @@ TEST(Measure, InkAndWidthScaleLinearlyWithTheSize) {
         auto small = font(name, 7), big = font(name, 1400);
         ASSERT_TRUE(small && big);
         const double fraction = 0.03; // the width search kerns by a fraction of the size
-        gfx::Rect a = inkBounds(*small, u"Quarterly Fig", fraction * 7), b = inkBounds(*big, u"Quarterly Fig", fraction * 1400);
+        gfx::Rect a = inkBounds(*small, u"Quarterly Fig", fraction * 7),
+                  b = inkBounds(*big, u"Quarterly Fig", fraction * 1400);
         EXPECT_NEAR(b.size.width, a.size.width * 200, 1e-9 * b.size.width);
         EXPECT_NEAR(b.size.height, a.size.height * 200, 1e-9 * b.size.height);
         EXPECT_NEAR(b.origin.y, a.origin.y * 200, 1e-9 * b.size.height);
-        EXPECT_NEAR(measureLine(*big, u"Quarterly Fig").width, measureLine(*small, u"Quarterly Fig").width * 200,
-                    1e-9 * b.size.width);
+        EXPECT_NEAR(measureLine(*big, u"Quarterly Fig").width,
+                    measureLine(*small, u"Quarterly Fig").width * 200, 1e-9 * b.size.width);
     }
 }
 
@@ -179,8 +179,8 @@ TEST(Measure, SingleGlyphsDrawAndOutlineWhereTheirInkSays) {
         const gfx::Point origin{40.5, 100.25};
         // The ink box in y-down user space around `origin`.
         const gfx::Rect ink(origin.x + glyph.xOffset + glyph.ink.origin.x,
-                            origin.y - glyph.yOffset - glyph.ink.origin.y - glyph.ink.size.height, glyph.ink.size.width,
-                            glyph.ink.size.height);
+                            origin.y - glyph.yOffset - glyph.ink.origin.y - glyph.ink.size.height,
+                            glyph.ink.size.width, glyph.ink.size.height);
         // Cairo scales outlines in 1/64 pixel steps.
         gfx::Rect control = glyphPath(*f, glyph, origin).controlBounds();
         EXPECT_LE(control.minX(), ink.minX() + 0.05);
@@ -217,8 +217,7 @@ TEST(Measure, MeasuringAndDrawingWorkFromSeveralThreads) {
                 std::u16string text = u"Line " + std::u16string(1, char16_t(u'A' + i % 26)) + u" 5€ ŁÅ";
                 gfx::Rect ink = inkBounds(*f, text, i * 0.1);
                 drawText(**context, *f, text, gfx::Point{5, 45}, gfx::Color::black(), i * 0.1);
-                if (!(ink.size.width > 0))
-                    ++failures;
+                if (!(ink.size.width > 0)) ++failures;
             }
         });
     for (auto& thread : threads)

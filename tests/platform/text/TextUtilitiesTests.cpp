@@ -8,7 +8,8 @@ TEST(TextUtilities, CountsUtf16CodeUnits) {
     struct Case {
         std::string utf8;
         size_t units;
-    } cases[] = {{"", 0}, {"abc", 3}, {"é", 1}, {"e\u0301", 2}, {"😀", 2}, {"👍🏽", 4}, {"漢字", 2}, {"\xff", 1}};
+    } cases[] = {{"", 0},  {"abc", 3},      {"é", 1},    {"e\u0301", 2},
+                 {"😀", 2}, {"👍🏽", 4}, {"漢字", 2}, {"\xff", 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(utf16Length(c.utf8), c.units) << c.utf8;
         EXPECT_EQ(toUtf16(c.utf8).size(), c.units);
