@@ -4,16 +4,31 @@
 
 #include <atomic>
 #include <chrono>
+#include <vector>
 
 namespace core {
 
 namespace {
 
-std::shared_ptr<Clock>& installedClock() {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+// Other threads read the current clock through the plain reference current() returns, at any
+// moment. So a clock, once installed, is never destroyed: install() keeps every clock it was given
+// for the rest of the process, and swapping one in is a single atomic store.
+std::atomic<Clock*> g_current{nullptr};
+
+Clock& systemClock() {
+    static SystemClock clock;
     return clock;
 }
-std::atomic<Clock*> g_current{nullptr};
+
+std::mutex& installMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::shared_ptr<Clock>>& installedClocks() {
+    static std::vector<std::shared_ptr<Clock>> clocks;
+    return clocks;
+}
 
 } // namespace
 
@@ -23,16 +38,14 @@ Date Date::now() {
 
 Clock& Clock::current() {
     Clock* clock = g_current.load(std::memory_order_acquire);
-    if (!clock) {
-        clock = installedClock().get();
-        g_current.store(clock, std::memory_order_release);
-    }
-    return *clock;
+    return clock ? *clock : systemClock();
 }
 
 void Clock::install(std::shared_ptr<Clock> clock) {
-    installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
-    g_current.store(installedClock().get(), std::memory_order_release);
+    std::lock_guard lock(installMutex());
+    Clock* installed = clock.get();
+    if (clock) installedClocks().push_back(std::move(clock));
+    g_current.store(installed, std::memory_order_release);
 }
 
 double SystemClock::now() const {

@@ -1,9 +1,5 @@
 #include "platform/core/Dispatch.h"
 
-#include "platform/core/Log.h"
-
-#include <exception>
-
 namespace core {
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -53,11 +49,7 @@ void WorkerPool::work() {
             m_blocks.pop_front();
             ++m_running;
         }
-        try {
-            block();
-        } catch (const std::exception& e) {
-            log("WorkerPool: a background block threw: ", e.what());
-        }
+        invokeBlock(block, "background queue");
         {
             std::lock_guard lock(m_mutex);
             --m_running;
@@ -85,11 +77,7 @@ struct SerialQueue::State {
                 block = std::move(state->blocks.front());
                 state->blocks.pop_front();
             }
-            try {
-                block();
-            } catch (const std::exception& e) {
-                log("SerialQueue: a block threw: ", e.what());
-            }
+            invokeBlock(block, "serial queue");
         }
     }
 };

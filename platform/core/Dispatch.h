@@ -1,6 +1,7 @@
 #pragma once
 // Queues. The main queue is the main run loop; the "high-priority background queue" is a pool of
-// worker threads; a SerialQueue runs its blocks one at a time, in order, on that pool.
+// worker threads; a SerialQueue runs its blocks one at a time, in order, on that pool. An exception
+// escaping a block ends the process (invokeBlock in RunLoop.h).
 
 #include "platform/core/RunLoop.h"
 

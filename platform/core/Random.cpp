@@ -1,15 +1,31 @@
 #include "platform/core/Random.h"
 
 #include <atomic>
+#include <vector>
 
 namespace core {
 
 namespace {
-std::shared_ptr<RandomSource>& installedSource() {
-    static std::shared_ptr<RandomSource> source = std::make_shared<SystemRandom>();
+
+// As with the clock: shared() hands out a plain reference that other threads use at any moment, so
+// an installed source is kept for the rest of the process and swapping one in is one atomic store.
+std::atomic<RandomSource*> g_current{nullptr};
+
+RandomSource& systemSource() {
+    static SystemRandom source;
     return source;
 }
-std::atomic<RandomSource*> g_current{nullptr};
+
+std::mutex& installMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::shared_ptr<RandomSource>>& installedSources() {
+    static std::vector<std::shared_ptr<RandomSource>> sources;
+    return sources;
+}
+
 } // namespace
 
 std::uint32_t RandomSource::uniform(std::uint32_t upperBound) {
@@ -28,16 +44,14 @@ double RandomSource::unit() {
 
 RandomSource& RandomSource::shared() {
     RandomSource* source = g_current.load(std::memory_order_acquire);
-    if (!source) {
-        source = installedSource().get();
-        g_current.store(source, std::memory_order_release);
-    }
-    return *source;
+    return source ? *source : systemSource();
 }
 
 void RandomSource::install(std::shared_ptr<RandomSource> source) {
-    installedSource() = source ? std::move(source) : std::make_shared<SystemRandom>();
-    g_current.store(installedSource().get(), std::memory_order_release);
+    std::lock_guard lock(installMutex());
+    RandomSource* installed = source.get();
+    if (source) installedSources().push_back(std::move(source));
+    g_current.store(installed, std::memory_order_release);
 }
 
 SystemRandom::SystemRandom() {
