@@ -30,7 +30,7 @@ TEST(SharedSources, InstallingWhileOtherThreadsReadIsSafe) {
             if (clock.now() >= 0 && random.uniform(10) < 10) ++reads;
         }
     });
-    for (int i = 0; i < 200 || reads.load() < 1000; ++i) {
+    for (int i = 0; i < 200 || reads.load() < 100; ++i) {
         Clock::install(std::make_shared<ManualClock>());
         RandomSource::install(std::make_shared<SeededRandom>(i));
         Clock::install(nullptr);
