@@ -9,8 +9,7 @@ namespace {
 bool s_visible = false;
 
 core::Value rectValue(const gfx::Rect& r) {
-    return core::Value::Dictionary{
-        {"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}};
+    return core::Value::Dictionary{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}};
 }
 
 void post(const char* name, View& input) {

@@ -50,7 +50,8 @@ TEST_F(ResponderTest, OneFirstResponderAtATime) {
     EXPECT_EQ(ui::Responder::firstResponder(), b.get());
     EXPECT_TRUE(b->resignFirstResponder());
     EXPECT_EQ(ui::Responder::firstResponder(), nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"a became", "a resigned for another", "b became", "b resigned"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a became", "a resigned for another", "b became", "b resigned"}));
 }
 
 TEST_F(ResponderTest, ARefusalKeepsTheFirstResponderUnlessForced) {

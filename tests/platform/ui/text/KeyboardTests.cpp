@@ -27,8 +27,9 @@ TEST(Keyboard, ShowsAndHidesAsAZeroHighStripAtTheBottom) {
     EXPECT_EQ(end, (gfx::Rect{0, 812, 375, 0}));
     ui::Keyboard::hide(*input);
     ui::Keyboard::hide(*input); // already hidden: nothing more
-    EXPECT_EQ(names, (std::vector<std::string>{"KeyboardWillShowNotification", "KeyboardDidShowNotification",
-                                               "KeyboardWillHideNotification", "KeyboardDidHideNotification"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"KeyboardWillShowNotification", "KeyboardDidShowNotification",
+                                        "KeyboardWillHideNotification", "KeyboardDidHideNotification"}));
     EXPECT_TRUE(ui::keyboardFrame(core::Notification{}, ui::kKeyboardFrameEndUserInfoKey).isNull());
 }
 
