@@ -37,4 +37,6 @@ class Window;
 using WindowPtr = std::shared_ptr<Window>;
 class Application;
 class ApplicationDelegate;
+class TextInputClient;
+class Clipboard;
 } // namespace ui

@@ -131,6 +131,11 @@ public:
     // The screen controller whose view this is, if any.
     ViewController* viewController() const { return m_viewController; }
 
+    // Makes the first responder resign when it is this view or lies inside it (a removed view's
+    // first responder is made to resign as well); with `force` it is not asked whether it may.
+    // True when no first responder is left inside this view.
+    bool endEditing(bool force);
+
     // Block animations; see ViewAnimation.h.
     static void animate(double duration, const std::function<void()>& animations,
                         std::function<void(bool finished)> completion = {}) {
