@@ -116,7 +116,8 @@ template <ArchivableObject T>
 void write(core::KeyedArchiver& archiver, Key key, const std::shared_ptr<T>& object) {
     archiver.encodeObject(object, key);
 }
-template <ArchivableObject T> void read(core::KeyedUnarchiver& unarchiver, Key key, std::shared_ptr<T>& object) {
+template <ArchivableObject T>
+void read(core::KeyedUnarchiver& unarchiver, Key key, std::shared_ptr<T>& object) {
     object = unarchiver.decodeObjectOfClass<std::remove_const_t<T>>(key);
 }
 template <ArchivableObject T>

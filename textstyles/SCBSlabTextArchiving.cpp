@@ -66,7 +66,8 @@ public:
         fields("multilineBlockedText", whenSet(line.multilineBlockedText));
         fields("multilineOrnamentedText", whenSet(line.multilineOrnamentedText));
         fields("ornamentOnLeftSide", checked(line.ornamentOnLeftSide, zeroOrOne));
-        fields("blockedLineOrnamentImageName", checked(line.blockedLineOrnamentImageName, checkedOptionalImageName));
+        fields("blockedLineOrnamentImageName",
+               checked(line.blockedLineOrnamentImageName, checkedOptionalImageName));
         fields("skewingAngle", line.skewingAngle);
         fields("letterRotationAngles", line.letterRotationAngles);
         fields("fontSize", line.fontSize);

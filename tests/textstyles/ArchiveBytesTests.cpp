@@ -25,6 +25,7 @@ core::Data fixture(const std::string& name) {
 struct ArchiveCase {
     const char* file;
     bool rootIsArray;
+    friend void PrintTo(const ArchiveCase& archive, std::ostream* out) { *out << archive.file; }
 };
 
 class ArchiveBytes : public ::testing::TestWithParam<ArchiveCase> {
@@ -50,8 +51,8 @@ TEST_P(ArchiveBytes, ReadAndWrittenAgainUnchanged) {
         return core::KeyedArchiver::archivedData(*object);
     }();
     ASSERT_TRUE(written.ok());
-    EXPECT_TRUE(*written == original) << GetParam().file << ": " << written->size() << " bytes written, "
-                                      << original.size() << " read";
+    EXPECT_TRUE(*written == original)
+        << GetParam().file << ": " << written->size() << " bytes written, " << original.size() << " read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ArchiveBytes,
