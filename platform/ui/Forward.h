@@ -21,4 +21,6 @@ class GestureRecognizer;
 using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 class TouchRouter;
 class Renderer;
+class TextInputClient;
+class Clipboard;
 } // namespace ui
