@@ -17,7 +17,11 @@ struct KeyedArchiver::State {
     std::unordered_map<const Archivable*, std::uint64_t> objectUIDs;
     std::unordered_set<const Archivable*> encoding;
     std::vector<ConstArchivablePtr> keptAlive; // so no address is reused while archiving
-    std::unordered_map<std::string, std::uint64_t> stringUIDs;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>> stringUIDs;
     std::map<std::array<std::uint64_t, 4>, std::uint64_t> colorUIDs; // by the components' bits
     std::map<std::vector<std::string>, std::uint64_t> classUIDs;
     // Data entries filled when the archive is finished, and their sources.
@@ -38,8 +42,8 @@ struct KeyedArchiver::State {
     }
 
     std::uint64_t stringUID(std::string_view text) {
+        if (auto found = stringUIDs.find(text); found != stringUIDs.end()) return found->second;
         std::string key(text);
-        if (auto found = stringUIDs.find(key); found != stringUIDs.end()) return found->second;
         std::uint64_t uid = add(plist_new_string(key.c_str()));
         stringUIDs.emplace(std::move(key), uid);
         return uid;

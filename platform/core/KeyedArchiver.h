@@ -116,7 +116,8 @@ public:
         if (!image) return;
         std::shared_ptr<const Image> kept = image;
         encodeDataLater(
-            kept.get(), [kept] { return ArchiveImageCodec<std::remove_const_t<Image>>::pngData(*kept); }, key);
+            kept.get(), [kept] { return ArchiveImageCodec<std::remove_const_t<Image>>::pngData(*kept); },
+            key);
     }
     // Data made when the archive is finished, on the thread that finishes it; `identity` (kept
     // alive by `make`) names the source, so two keys with the same source share one entry.

@@ -117,16 +117,16 @@ public:
     // references the same entry gets the same object. nullptr when the key holds no data or the
     // decoder gives nothing (a failed result is not kept, so another key may try again).
     using DataDecoder = std::function<std::shared_ptr<void>(std::span<const std::uint8_t> bytes)>;
-    std::shared_ptr<void> decodeSharedData(std::string_view key, std::string_view kind, const DataDecoder& decoder);
+    std::shared_ptr<void> decodeSharedData(std::string_view key, std::string_view kind,
+                                           const DataDecoder& decoder);
 
     // A picture from PNG data through the ArchiveImageCodec of its type: refused (nullptr) when
     // either side is over maximumSide pixels, charged to the budget at 4 bytes a pixel, decoded
     // once however many keys share its data. nullptr when absent or when the data does not decode.
-    template <class Image>
-    std::shared_ptr<Image> decodeImage(std::string_view key, int maximumSide) {
+    template <class Image> std::shared_ptr<Image> decodeImage(std::string_view key, int maximumSide) {
         using Codec = ArchiveImageCodec<Image>;
-        auto image = std::static_pointer_cast<Image>(decodeSharedData(
-            key, "picture", [&](std::span<const std::uint8_t> png) -> std::shared_ptr<void> {
+        auto image = std::static_pointer_cast<Image>(
+            decodeSharedData(key, "picture", [&](std::span<const std::uint8_t> png) -> std::shared_ptr<void> {
                 auto size = Codec::pixelSize(png);
                 if (!size || size->first > maximumSide || size->second > maximumSide) return nullptr;
                 if (!charge(4 * std::uint64_t(size->first) * std::uint64_t(size->second))) return nullptr;

@@ -10,7 +10,8 @@ Result<Data> ArchiveImageCodec<gfx::Image>::pngData(const gfx::Image& image) {
     return gfx::encodePNG(image);
 }
 
-std::optional<std::pair<int, int>> ArchiveImageCodec<gfx::Image>::pixelSize(std::span<const std::uint8_t> png) {
+std::optional<std::pair<int, int>>
+ArchiveImageCodec<gfx::Image>::pixelSize(std::span<const std::uint8_t> png) {
     if (gfx::sniffImageFormat(png) != gfx::ImageFormat::PNG) return std::nullopt;
     auto info = gfx::readImageInfo(png);
     if (!info) return std::nullopt;
@@ -21,7 +22,8 @@ std::pair<int, int> ArchiveImageCodec<gfx::Image>::pixelSize(const gfx::Image& i
     return {image.pixelWidth(), image.pixelHeight()};
 }
 
-std::shared_ptr<gfx::Image> ArchiveImageCodec<gfx::Image>::imageWithPNGData(std::span<const std::uint8_t> png) {
+std::shared_ptr<gfx::Image>
+ArchiveImageCodec<gfx::Image>::imageWithPNGData(std::span<const std::uint8_t> png) {
     if (gfx::sniffImageFormat(png) != gfx::ImageFormat::PNG) return nullptr;
     auto image = gfx::decodeImage(png);
     return image ? *image : nullptr;
