@@ -43,6 +43,9 @@ std::optional<std::string> getLongestSubString(std::string_view text);
 SCBInkRect boundingRectOfText(std::string_view text, const std::string& postScriptName, double size,
                               double kerning);
 
+// No size search gives more than this many points.
+inline constexpr double kSCBMaximumFittedFontSize = 1000;
+
 // The largest size (a multiple of 0.5, at most 1000) at which the text's ink width fits `width`,
 // with a kerning of `kerningFraction` x size points. The search is bounded below at 0.5.
 double getBestFontSizeWithKerning(std::string_view text, double kerningFraction,

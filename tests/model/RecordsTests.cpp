@@ -229,6 +229,23 @@ TEST_F(Records, ProjectRoundTripKeepsEveryArchivedValue) {
     }
 }
 
+// The two masks of a text element are usually one picture: written once, read back as one. A mask
+// wider than any element can need is refused.
+TEST_F(Records, MasksAreSharedAndBounded) {
+    auto data = std::make_shared<SCBSlabTextElementViewDesignData>();
+    data->eraseMaskImage = data->highResolutionEraseMaskImage = cornerImage(8192, 1);
+    auto copy = roundTrip<SCBSlabTextElementViewDesignData>(data);
+    ASSERT_TRUE(copy && copy->eraseMaskImage);
+    EXPECT_EQ(copy->eraseMaskImage, copy->highResolutionEraseMaskImage);
+    expectSamePixels(copy->eraseMaskImage, data->eraseMaskImage);
+
+    data->highResolutionEraseMaskImage = cornerImage(8193, 1);
+    copy = roundTrip<SCBSlabTextElementViewDesignData>(data);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->eraseMaskImage);
+    EXPECT_EQ(copy->highResolutionEraseMaskImage, nullptr);
+}
+
 TEST_F(Records, MissingKeysReadAsZeroNoneOrEmpty) {
     // A project archive with nothing but its id, one whose keys hold values of other kinds, and a
     // design data record written without masks.
