@@ -21,4 +21,13 @@ class GestureRecognizer;
 using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 class TouchRouter;
 class Renderer;
+
+// Controls (platform/ui/controls).
+class Control;
+class Button;
+using ButtonPtr = std::shared_ptr<Button>;
+class Label;
+using LabelPtr = std::shared_ptr<Label>;
+class ImageView;
+using ImageViewPtr = std::shared_ptr<ImageView>;
 } // namespace ui
