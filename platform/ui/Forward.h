@@ -21,4 +21,6 @@ class GestureRecognizer;
 using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 class TouchRouter;
 class Renderer;
+class ScrollView;
+class ScrollViewDelegate;
 } // namespace ui
