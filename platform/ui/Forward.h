@@ -23,4 +23,6 @@ class TouchRouter;
 class Renderer;
 class ScrollView;
 class ScrollViewDelegate;
+class TextInputClient;
+class Clipboard;
 } // namespace ui

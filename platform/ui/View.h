@@ -126,6 +126,11 @@ public:
 
     Responder* nextResponder() const override;
 
+    // Makes the first responder resign when it is this view or lies inside it (a removed view's
+    // first responder is made to resign as well); with `force` it is not asked whether it may.
+    // True when no first responder is left inside this view.
+    bool endEditing(bool force);
+
     // Block animations; see ViewAnimation.h.
     static void animate(double duration, const std::function<void()>& animations,
                         std::function<void(bool finished)> completion = {}) {
