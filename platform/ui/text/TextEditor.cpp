@@ -122,7 +122,8 @@ bool TextEditor::replace(TextRange range, std::u16string_view replacement, EditK
         return false;
     }
     if (range.end() > m_text.size()) return false; // the delegate changed the text meanwhile
-    TextEdit edit{range.location, m_text.substr(range.location, range.length), inserted, selectedRange(), kind};
+    TextEdit edit{range.location, m_text.substr(range.location, range.length), inserted, selectedRange(),
+                  kind};
     m_text.replace(range.location, range.length, inserted);
     if (selectionAfter) {
         m_anchor = graphemeBoundaryAtOrBefore(m_text, std::min(selectionAfter->location, m_text.size()));
@@ -177,7 +178,9 @@ bool TextEditor::deleteWordForward() {
 
 void TextEditor::copy() const {
     TextRange selection = selectedRange();
-    if (!selection.empty()) Clipboard::general().setText(std::u16string_view(m_text).substr(selection.location, selection.length));
+    if (!selection.empty())
+        Clipboard::general().setText(
+            std::u16string_view(m_text).substr(selection.location, selection.length));
 }
 
 bool TextEditor::cut() {
@@ -199,7 +202,8 @@ bool TextEditor::undo() {
     if (!canUndo() || !m_editable) return false;
     TextEdit edit = m_undo.nextUndo();
     TextRange range{edit.location, edit.inserted.size()};
-    if (range.end() > m_text.size() || std::u16string_view(m_text).substr(range.location, range.length) != edit.inserted) {
+    if (range.end() > m_text.size() ||
+        std::u16string_view(m_text).substr(range.location, range.length) != edit.inserted) {
         m_undo.clear(); // the text no longer holds what the entry changed
         return false;
     }
@@ -217,7 +221,8 @@ bool TextEditor::redo() {
     if (!canRedo() || !m_editable) return false;
     TextEdit edit = m_undo.nextRedo();
     TextRange range{edit.location, edit.removed.size()};
-    if (range.end() > m_text.size() || std::u16string_view(m_text).substr(range.location, range.length) != edit.removed) {
+    if (range.end() > m_text.size() ||
+        std::u16string_view(m_text).substr(range.location, range.length) != edit.removed) {
         m_undo.clear();
         return false;
     }

@@ -2,6 +2,8 @@
 #include "platform/ui/text/TextBoundaries.h"
 #include "platform/ui/text/TextEditor.h"
 
+#include "TextRangePrinting.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,12 +39,12 @@ TEST(TextEditor, TheCaretStepsOverWholeClusters) {
         std::vector<size_t> stops;
     };
     const Case cases[] = {
-        {u"a\U0001F600b", {0, 1, 3, 4}},                        // a surrogate pair is one step
-        {u"e\u0301x", {0, 2, 3}},                                // a letter and its combining mark
-        {u"\U0001F44D\U0001F3FD!", {0, 4, 5}},                   // emoji with a skin tone
+        {u"a\U0001F600b", {0, 1, 3, 4}},                          // a surrogate pair is one step
+        {u"e\u0301x", {0, 2, 3}},                                 // a letter and its combining mark
+        {u"\U0001F44D\U0001F3FD!", {0, 4, 5}},                    // emoji with a skin tone
         {u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", {0, 4, 8}}, // two flags
-        {u"\U0001F469\u200D\U0001F467", {0, 5}},                 // a joined family
-        {u"\u1100\u1161\u11A8", {0, 3}},                         // a Hangul syllable in jamo
+        {u"\U0001F469\u200D\U0001F467", {0, 5}},                  // a joined family
+        {u"\u1100\u1161\u11A8", {0, 3}},                          // a Hangul syllable in jamo
     };
     for (const auto& c : cases) {
         ui::TextEditor editor;
@@ -212,8 +214,8 @@ TEST(TextEditor, PreEditTextStandsInForTheSelectionUntilCommitted) {
 
 TEST(TextBoundaries, WordsForDoubleClicksAndControlArrows) {
     const std::u16string text = u"Hi, caf\u00E9 \U0001F600 ok";
-    EXPECT_EQ(ui::wordRangeAt(text, 5), (TextRange{4, 4}));  // "café"
-    EXPECT_EQ(ui::wordRangeAt(text, 2), (TextRange{2, 1}));  // ","
+    EXPECT_EQ(ui::wordRangeAt(text, 5), (TextRange{4, 4}));   // "café"
+    EXPECT_EQ(ui::wordRangeAt(text, 2), (TextRange{2, 1}));   // ","
     EXPECT_EQ(ui::wordRangeAt(text, 99), (TextRange{12, 2})); // past the end: the last word
     EXPECT_EQ(ui::nextWordEnd(text, 2), 8u);
     EXPECT_EQ(ui::nextWordEnd(text, 8), 14u); // the emoji is not a word
