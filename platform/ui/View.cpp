@@ -3,6 +3,7 @@
 #include "platform/gfx/Context.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/screens/ViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,7 +269,14 @@ void View::layoutIfNeeded() {
     auto keep = shared_from_this();
     if (m_needsLayout) {
         m_needsLayout = false;
+        std::shared_ptr<ViewController> controller =
+            m_viewController ? m_viewController->weak_from_this().lock() : nullptr;
+        if (m_viewController) {
+            m_viewController->runConstraintPassIfNeeded();
+            m_viewController->viewWillLayoutSubviews();
+        }
         layoutSubviews();
+        if (m_viewController) m_viewController->viewDidLayoutSubviews();
     }
     auto subviews = m_subviews; // layoutSubviews of a child may change the list
     for (auto& sub : subviews)
