@@ -2,6 +2,7 @@
 
 #include "platform/text/TextDrawing.h"
 #include "platform/text/TextLayout.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/text/TextBoundaries.h"
 
 #include <algorithm>
@@ -44,7 +45,8 @@ TextEditLayout::TextEditLayout(std::u16string_view text, txt::FontPtr font, txt:
         line.top = top;
         line.ascent = from.ascent;
         line.height = from.height();
-        line.run = txt::layoutGlyphs(*m_font, std::u16string_view(m_text).substr(from.start, from.end - from.start));
+        line.run =
+            txt::layoutGlyphs(*m_font, std::u16string_view(m_text).substr(from.start, from.end - from.start));
         if (limited) {
             double free = std::max(0.0, width - from.width);
             switch (alignment) {
@@ -84,11 +86,11 @@ double TextEditLayout::xOnLine(const Line& line, size_t index) const {
 size_t TextEditLayout::indexOnLine(const Line& line, double x) const {
     size_t best = line.start;
     double bestDistance = std::abs(xOnLine(line, line.start) - x);
-    for (size_t i = line.start; i < line.lastCaret;) {
-        i = std::min(nextGraphemeBoundary(m_text, i), line.lastCaret);
-        double distance = std::abs(xOnLine(line, i) - x);
+    const auto slice = std::u16string_view(m_text).substr(line.start, line.lastCaret - line.start);
+    for (size_t offset : txt::graphemeBoundaries(slice)) {
+        const double distance = std::abs(xOnLine(line, line.start + offset) - x);
         if (distance < bestDistance) {
-            best = i;
+            best = line.start + offset;
             bestDistance = distance;
         }
     }

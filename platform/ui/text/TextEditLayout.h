@@ -56,10 +56,10 @@ public:
 private:
     struct Line {
         size_t start = 0;
-        size_t end = 0;     // its separator not included
+        size_t end = 0;       // its separator not included
         size_t lastCaret = 0; // the last caret position that belongs to this line
         bool endsInBreak = false;
-        double x = 0;       // aligned start
+        double x = 0; // aligned start
         double top = 0;
         double ascent = 0;
         double height = 0;

@@ -22,7 +22,7 @@ TextEditingView::TextEditingView(bool multiline)
     , m_caret(Layer::create()) {
     m_editor.setSingleLine(!multiline);
     m_editor.displayDidChange = [this] { displayChanged(); };
-    m_caret->setBackgroundColor(m_tintColor);
+    m_caret->setBackgroundColor(tintColor());
     m_caret->setHidden(true);
     layer()->addSublayer(m_caret);
     setUserInteractionEnabled(false); // the owner takes the touches and passes them on
@@ -59,9 +59,8 @@ void TextEditingView::setPlaceholderColor(const gfx::Color& color) {
     setNeedsDisplay();
 }
 
-void TextEditingView::setTintColor(const gfx::Color& color) {
-    m_tintColor = color;
-    m_caret->setBackgroundColor(color);
+void TextEditingView::tintColorDidChange() {
+    m_caret->setBackgroundColor(tintColor());
     setNeedsDisplay();
 }
 
@@ -251,8 +250,8 @@ bool TextEditingView::keyDown(const KeyPress& key) {
         m_editor.moveCaretTo(control || !m_multiline ? 0 : textLayout().lineStart(m_editor.caret()), shift);
         return true;
     case Key::End:
-        m_editor.moveCaretTo(control || !m_multiline ? m_editor.length() : textLayout().lineEnd(m_editor.caret()),
-                             shift);
+        m_editor.moveCaretTo(
+            control || !m_multiline ? m_editor.length() : textLayout().lineEnd(m_editor.caret()), shift);
         return true;
     case Key::Character:
         return control && handleShortcut(key.character, shift);
@@ -267,7 +266,8 @@ void TextEditingView::drawRect(gfx::Context& context, const gfx::Rect&) {
     const TextEditLayout& layout = textLayout();
     const TextRange selection = m_editor.selectedRange();
     if (m_editing && !selection.empty() && !m_editor.hasMarkedText()) {
-        context.setFillColor(m_tintColor.withAlpha(m_tintColor.alpha * kSelectionAlpha));
+        const gfx::Color tint = tintColor();
+        context.setFillColor(tint.withAlpha(tint.alpha * kSelectionAlpha));
         for (const gfx::Rect& r : layout.selectionRects(selection))
             context.fillRect(r);
     }

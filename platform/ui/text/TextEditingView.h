@@ -7,7 +7,7 @@
 // hears of every change of what is shown through onChange.
 //
 // The view's bounds hold the laid-out text from {0, 0}; lines are aligned, and in a multi-line
-// view broken, within layoutWidth.
+// view broken, within layoutWidth. The caret and the selection are drawn in the tint colour.
 
 #include "platform/gfx/Color.h"
 #include "platform/text/Font.h"
@@ -34,8 +34,6 @@ public:
     static constexpr double kCaretWidth = 2;
     // The caret shows and hides this often while nothing happens.
     static constexpr double kBlinkInterval = 0.5;
-    // The platform's tint (system blue), which the caret and the selection take.
-    static constexpr gfx::Color kDefaultTintColor{0, 122 / 255.0, 1};
 
     TextEditor& editor() { return m_editor; }
     const TextEditor& editor() const { return m_editor; }
@@ -51,8 +49,6 @@ public:
     void setPlaceholder(std::u16string_view placeholder);
     const gfx::Color& placeholderColor() const { return m_placeholderColor; }
     void setPlaceholderColor(const gfx::Color& color);
-    const gfx::Color& tintColor() const { return m_tintColor; }
-    void setTintColor(const gfx::Color& color);
     double layoutWidth() const { return m_layoutWidth; }
     void setLayoutWidth(double width);
 
@@ -86,6 +82,8 @@ public:
 
     void drawRect(gfx::Context& context, const gfx::Rect& rect) override;
     void layoutSubviews() override;
+    // The caret and the selection take the tint.
+    void tintColorDidChange() override;
 
 private:
     void displayChanged();
@@ -102,7 +100,6 @@ private:
     txt::TextAlignment m_alignment = txt::TextAlignment::Natural;
     std::u16string m_placeholder;
     gfx::Color m_placeholderColor;
-    gfx::Color m_tintColor = kDefaultTintColor;
     double m_layoutWidth = 0;
 
     mutable std::optional<TextEditLayout> m_layout;

@@ -206,8 +206,8 @@ gfx::Rect TextField::rightViewRect() const {
 gfx::Rect TextField::clearButtonRect() const {
     const double edge = rightViewRect().minX();
     if (!shows(m_clearButtonMode) || length() == 0) return {edge, 0, 0, 0};
-    return {edge - kClearButtonMargin - kClearButtonSide, (bounds().height() - kClearButtonSide) / 2, kClearButtonSide,
-            kClearButtonSide};
+    return {edge - kClearButtonMargin - kClearButtonSide, (bounds().height() - kClearButtonSide) / 2,
+            kClearButtonSide, kClearButtonSide};
 }
 
 gfx::Rect TextField::textRect() const {
@@ -231,7 +231,8 @@ gfx::Size TextField::intrinsicContentSize() const {
 }
 
 void TextField::layoutSubviews() {
-    for (auto [view, rect] : {std::pair{m_leftView, leftViewRect()}, std::pair{m_rightView, rightViewRect()}}) {
+    for (auto [view, rect] :
+         {std::pair{m_leftView, leftViewRect()}, std::pair{m_rightView, rightViewRect()}}) {
         if (!view) continue;
         view->setHidden(rect.width() <= 0 && rect.height() <= 0);
         if (!view->isHidden()) view->setFrame(rect);

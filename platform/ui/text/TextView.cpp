@@ -154,11 +154,15 @@ void TextView::scrollRangeToVisible(TextRange range) {
     gfx::Rect rect = layout.caretRect(range.location);
     for (const gfx::Rect& r : layout.selectionRects(range))
         rect = rect.unionWith(r);
+    // The first and last lines come into sight with the inset beyond them.
+    const double top = rect.minY() <= 0 ? -m_textContainerInset.top : rect.minY();
+    const double bottom = rect.maxY() >= layout.size().height
+                              ? layout.size().height + m_textContainerInset.bottom
+                              : rect.maxY();
     const gfx::Point origin = m_editing->frame().origin;
-    rect = rect.offsetBy(origin.x, origin.y);
-    // Room for the caret's width and the inset below the last line.
-    rect = {rect.x() - TextEditingView::kCaretWidth, rect.y(), rect.width() + 2 * TextEditingView::kCaretWidth,
-            rect.height() + (range.end() >= length() ? m_textContainerInset.bottom : 0)};
+    rect = gfx::Rect::fromEdges(rect.minX() - TextEditingView::kCaretWidth, top,
+                                rect.maxX() + TextEditingView::kCaretWidth, bottom)
+               .offsetBy(origin.x, origin.y);
     scrollRectToVisible(rect, false);
 }
 

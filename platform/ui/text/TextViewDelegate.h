@@ -23,7 +23,8 @@ public:
     virtual void textViewDidBeginEditing(TextView&) {}
     virtual bool textViewShouldEndEditing(TextView&) { return true; }
     virtual void textViewDidEndEditing(TextView&) {}
-    virtual bool textViewShouldChangeTextInRange(TextView&, TextRange /*range*/, const std::string& /*replacement*/) {
+    virtual bool textViewShouldChangeTextInRange(TextView&, TextRange /*range*/,
+                                                 const std::string& /*replacement*/) {
         return true;
     }
     virtual void textViewDidChange(TextView&) {}

@@ -47,11 +47,11 @@ TEST(TextEditLayout, LinesCaretsAndSelections) {
     ASSERT_GE(layout.lineCount(), 2u);
     const size_t wrap = layout.lineStart(text.size());
     ASSERT_GT(wrap, 0u);
-    EXPECT_EQ(layout.caretRect(wrap).x(), 0);                     // the wrap position starts the next line
-    EXPECT_LT(layout.lineEnd(0), wrap);                            // End stops before it
+    EXPECT_EQ(layout.caretRect(wrap).x(), 0); // the wrap position starts the next line
+    EXPECT_LT(layout.lineEnd(0), wrap);       // End stops before it
     EXPECT_EQ(layout.indexBelow(0, 0), layout.lineStart(layout.indexBelow(0, 0)));
-    EXPECT_EQ(layout.indexAbove(0, 50), 0u);                       // above the first line: the start
-    EXPECT_EQ(layout.indexBelow(text.size(), 0), text.size());     // below the last: the end
+    EXPECT_EQ(layout.indexAbove(0, 50), 0u);                   // above the first line: the start
+    EXPECT_EQ(layout.indexBelow(text.size(), 0), text.size()); // below the last: the end
     EXPECT_EQ(layout.selectionRects({2, text.size() - 4}).size(), layout.lineCount());
 
     ui::TextEditLayout lines(u"a\n\nb", font(), txt::TextAlignment::Left, 90, true);

@@ -59,8 +59,8 @@ struct Panel {
 
     void draw(gfx::Context& context, int column, int row) {
         root->layoutIfNeeded();
-        ui::Renderer::drawViewHierarchy(
-            *root, context, {{column * kPanel.width, row * kPanel.height}, kPanel});
+        ui::Renderer::drawViewHierarchy(*root, context,
+                                        {{column * kPanel.width, row * kPanel.height}, kPanel});
     }
 };
 
@@ -80,7 +80,8 @@ TEST(TextInputLook, FieldsAndViewsInEveryState) {
     caret.view->setText("Hello world,\nthis is a text view");
     ASSERT_TRUE(caret.view->becomeFirstResponder());
     caret.draw(context, 1, 0);
-    const Rect caretRect = caret.view->editingView().convertRectTo(caret.view->editingView().caretRect(), nullptr);
+    const Rect caretRect =
+        caret.view->editingView().convertRectTo(caret.view->editingView().caretRect(), nullptr);
 
     // The field edits with a selection; the text view shows its text without editing.
     Panel selection;
@@ -90,7 +91,8 @@ TEST(TextInputLook, FieldsAndViewsInEveryState) {
     selection.view->setText("A longer text that wraps onto several lines in the view");
     selection.draw(context, 0, 1);
     const auto& fieldText = selection.field->editingView();
-    const Rect selected = fieldText.convertRectTo(fieldText.textLayout().selectionRects({9, 4}).front(), nullptr);
+    const Rect selected =
+        fieldText.convertRectTo(fieldText.textLayout().selectionRects({9, 4}).front(), nullptr);
 
     // An input method composes in the field.
     Panel composing;

@@ -31,7 +31,8 @@ struct LimitedTextDelegate : ui::TextViewDelegate {
     std::vector<TextRange> ranges;
     bool refusesToEnd = false;
 
-    bool textViewShouldChangeTextInRange(ui::TextView& view, TextRange range, const std::string& text) override {
+    bool textViewShouldChangeTextInRange(ui::TextView& view, TextRange range,
+                                         const std::string& text) override {
         ranges.push_back(range);
         if (text == "\n" && view.length() == 0) {
             view.setSelectedRange({0, 0});
@@ -131,16 +132,16 @@ TEST_F(TextInputTest, KeyboardNotificationsFollowTheFirstResponder) {
 
     ASSERT_TRUE(field->becomeFirstResponder());
     EXPECT_EQ(endFrame, (Rect{0, 812, 375, 0})); // no keyboard: a strip of height 0 at the bottom
-    ASSERT_TRUE(view->becomeFirstResponder());  // the keyboard stays: it shows again, never hides
+    ASSERT_TRUE(view->becomeFirstResponder());   // the keyboard stays: it shows again, never hides
     viewDelegate->refusesToEnd = true;
     EXPECT_FALSE(root->endEditing(false));
     EXPECT_TRUE(view->isEditing());
     EXPECT_TRUE(root->endEditing(true));
     EXPECT_EQ(ui::activeTextInputClient(), nullptr);
 
-    EXPECT_EQ(log, (std::vector<std::string>{"field began", "KeyboardWillShow", "KeyboardDidShow", "field ended",
-                                             "KeyboardWillShow", "KeyboardDidShow", "KeyboardWillHide",
-                                             "KeyboardDidHide"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"field began", "KeyboardWillShow", "KeyboardDidShow",
+                                             "field ended", "KeyboardWillShow", "KeyboardDidShow",
+                                             "KeyboardWillHide", "KeyboardDidHide"}));
     EXPECT_EQ(viewDelegate->log, (std::vector<std::string>{"view began", "view ended"}));
     EXPECT_FALSE(ui::Keyboard::isVisible());
 }
@@ -156,14 +157,16 @@ TEST_F(TextInputTest, TouchesBeginEditingPlaceTheCaretAndSelect) {
     touches.tap(rootPoint(2));
     EXPECT_TRUE(view->isEditing());
     EXPECT_EQ(view->selectedRange(), (TextRange{2, 0}));
+    ui::TouchSynthesizer::wait(1);            // no double tap
     touches.drag(rootPoint(6), rootPoint(9)); // while editing a drag selects rather than scrolls
     EXPECT_EQ(view->selectedRange(), (TextRange{6, 3}));
     EXPECT_EQ(view->contentOffset(), (Point{0, 0}));
+    ui::TouchSynthesizer::wait(1);
     touches.doubleTap(rootPoint(8));
     EXPECT_EQ(view->selectedRange(), (TextRange{6, 5}));
 
     field->setText("field text");
-    touches.tap({25, 61}); // near its left edge
+    touches.tap({21, 61}); // at its left edge
     EXPECT_TRUE(field->isEditing());
     EXPECT_FALSE(view->isEditing());
     EXPECT_EQ(field->selectedRange(), (TextRange{0, 0}));
@@ -199,7 +202,8 @@ TEST_F(TextInputTest, AFieldsReturnClearButtonAndAccessories) {
     EXPECT_EQ(field->text(), "one two");
     fieldDelegate->allowsReturn = false;
     press(Key::Return);
-    field->addAction(ui::ControlEvents::EditingDidEndOnExit, [&](ui::Control&, const ui::Event*) { ++exits; });
+    field->addAction(ui::ControlEvents::EditingDidEndOnExit,
+                     [&](ui::Control&, const ui::Event*) { ++exits; });
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(field->isEditing());
     fieldDelegate->allowsReturn = true;
