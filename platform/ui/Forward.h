@@ -21,6 +21,31 @@ class GestureRecognizer;
 using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 class TouchRouter;
 class Renderer;
+
+// Controls (platform/ui/controls).
+class Control;
+class Button;
+using ButtonPtr = std::shared_ptr<Button>;
+class Label;
+using LabelPtr = std::shared_ptr<Label>;
+class ImageView;
+using ImageViewPtr = std::shared_ptr<ImageView>;
+
+// Screens and their presentation (screens/).
+class ViewController;
+using ViewControllerPtr = std::shared_ptr<ViewController>;
+class NavigationController;
+class PresentationController;
+using PresentationControllerPtr = std::shared_ptr<PresentationController>;
+class TransitionContext;
+class TransitionCoordinator;
+class AnimatedTransitioning;
+class TransitioningDelegate;
+class Transition;
+class Window;
+using WindowPtr = std::shared_ptr<Window>;
+class Application;
+class ApplicationDelegate;
 class TextInputClient;
 class Clipboard;
 } // namespace ui

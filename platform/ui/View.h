@@ -101,12 +101,31 @@ public:
     gfx::Rect convertRectFrom(const gfx::Rect& rect, const View* view) const;
 
     // Layout. A view needs layout when it joins a superview, when its bounds size changes, when a
-    // subview is added or removed, and when asked.
+    // subview is added or removed, and when asked. A controller's view runs the controller's
+    // constraint pass and viewWillLayoutSubviews before its layoutSubviews, and
+    // viewDidLayoutSubviews after.
     void setNeedsLayout() { m_needsLayout = true; }
     bool needsLayout() const { return m_needsLayout; }
     // Lays out this view if needed, then its subviews, top down.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
+
+    // Size. intrinsicContentSize is the size the content wants on its own (kNoIntrinsicMetric for
+    // a dimension it has no opinion on); sizeThatFits is the size that best fits the content
+    // within `size` (by default the current size); sizeToFit resizes the frame to it, keeping the
+    // origin. A view whose intrinsic size changes calls invalidateIntrinsicContentSize().
+    static constexpr double kNoIntrinsicMetric = -1;
+    virtual gfx::Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
+    virtual gfx::Size sizeThatFits(gfx::Size size) const;
+    void sizeToFit();
+    void invalidateIntrinsicContentSize();
+
+    // The tint colour: this view's own, else its superview's, else the system tint. Views that
+    // draw with it repaint in tintColorDidChange(), which runs for this view and every descendant
+    // that inherits the colour whenever the colour they see may have changed.
+    gfx::Color tintColor() const;
+    void setTintColor(std::optional<gfx::Color> color);
+    virtual void tintColorDidChange() {}
 
     // Drawing. drawRect is called with the context in bounds coordinates, clipped to the bounds,
     // after the background colour.
@@ -125,6 +144,9 @@ public:
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
 
     Responder* nextResponder() const override;
+
+    // The screen controller whose view this is, if any.
+    ViewController* viewController() const { return m_viewController; }
 
     // Makes the first responder resign when it is this view or lies inside it (a removed view's
     // first responder is made to resign as well); with `force` it is not asked whether it may.
@@ -158,16 +180,20 @@ protected:
     virtual void didMoveToSuperview() {}
 
 private:
+    friend class ViewController;
     void drawLayer(Layer& layer, gfx::Context& context) override;
     // Sets a layer value, recording an animation from the old value when inside an animation block.
     void changeAnimatable(std::initializer_list<const char*> keyPaths, const std::function<void()>& apply);
     void detach();
+    void notifyTintChange();
 
     LayerPtr m_layer;
     std::vector<ViewPtr> m_subviews;
     View* m_superview = nullptr;
+    ViewController* m_viewController = nullptr;
     std::vector<GestureRecognizerPtr> m_gestureRecognizers;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
+    std::optional<gfx::Color> m_tintColor;
     int m_tag = 0;
     bool m_userInteractionEnabled = true;
     bool m_needsLayout = true;
