@@ -24,6 +24,7 @@ namespace {
 // How often the transfer thread looks at time-outs and cancellations while transfers run. Time-outs
 // are measured with core::Clock, so a test's manual clock is noticed within this real time.
 constexpr int kBusyPollMilliseconds = 50;
+constexpr long kConnectionsPerHost = 6;
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -97,6 +98,9 @@ struct HttpTask::Engine {
         curl_slist* headers = nullptr;
         core::Data body;
         bool bodyTooLarge = false;
+        Engine* engine = nullptr;
+        std::string host;
+        bool connected = false; // a connection was made or reused and the request sent
         double lastActivity = 0;
         std::int64_t reportedReceived = -1, reportedExpected = -2;
         curl_off_t seenDown = 0, seenUp = 0;
@@ -104,6 +108,17 @@ struct HttpTask::Engine {
         ~Transfer() {
             if (headers) curl_slist_free_all(headers);
             if (easy) curl_easy_cleanup(easy);
+        }
+        void touch() {
+            lastActivity = core::Clock::current().now();
+            engine->hostActivity[host] = lastActivity;
+        }
+        // A transfer waiting for one of its host's few connections makes no progress of its own
+        // while the others do: it is idle only when its host is.
+        double idleSince() const {
+            if (connected) return lastActivity;
+            auto it = engine->hostActivity.find(host);
+            return it == engine->hostActivity.end() ? lastActivity : std::max(lastActivity, it->second);
         }
         void report(std::int64_t received, std::int64_t expected) {
             if (!progress || (received == reportedReceived && expected == reportedExpected)) return;
@@ -116,6 +131,8 @@ struct HttpTask::Engine {
     Engine() {
         initialiseCurlOnce();
         multi = curl_multi_init();
+        // As browsers do: a few connections per host, reused; the other transfers wait their turn.
+        if (multi) curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
     }
     ~Engine() {
         if (multi) curl_multi_cleanup(multi);
@@ -167,12 +184,12 @@ struct HttpTask::Engine {
             return 0;
         }
         transfer->body.insert(transfer->body.end(), data, data + length);
-        transfer->lastActivity = core::Clock::current().now();
+        transfer->touch();
         return length;
     }
 
     static size_t onHeader(char*, size_t size, size_t count, void* context) {
-        static_cast<Transfer*>(context)->lastActivity = core::Clock::current().now();
+        static_cast<Transfer*>(context)->touch();
         return size * count;
     }
 
@@ -182,7 +199,7 @@ struct HttpTask::Engine {
         if (downNow != transfer->seenDown || upNow != transfer->seenUp) {
             transfer->seenDown = downNow;
             transfer->seenUp = upNow;
-            transfer->lastActivity = core::Clock::current().now();
+            transfer->touch();
         }
         if (downNow > 0 || downTotal > 0) transfer->report(downNow, downTotal > 0 ? downTotal : -1);
         return 0;
@@ -280,7 +297,7 @@ struct HttpTask::Engine {
                     std::optional<int> code;
                     if (transfer.task->isCancelled())
                         code = kNetErrorCancelled;
-                    else if (now - transfer.lastActivity >= transfer.request.timeoutInterval)
+                    else if (now - transfer.idleSince() >= transfer.request.timeoutInterval)
                         code = kNetErrorTimedOut;
                     if (!code) {
                         ++it;
@@ -318,6 +335,7 @@ struct HttpTask::Engine {
     }
 
     CURLM* multi = nullptr;
+    std::map<std::string, double> hostActivity; // transfer thread only
     std::mutex mutex;
     std::deque<std::unique_ptr<Transfer>> pending;
     std::vector<HttpTaskPtr> live;
@@ -353,6 +371,8 @@ HttpTaskPtr HttpClient::start(HttpRequest request, CompletionHandler completion,
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
     transfer->progress = std::move(progress);
+    transfer->engine = m_engine.get();
+    if (auto url = Url::parse(transfer->request.url)) transfer->host = url->host;
     transfer->lastActivity = core::Clock::current().now();
     m_engine->enqueue(std::move(transfer));
     return task;
