@@ -21,4 +21,22 @@ class GestureRecognizer;
 using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 class TouchRouter;
 class Renderer;
+
+// Screens and their presentation (screens/).
+class ViewController;
+using ViewControllerPtr = std::shared_ptr<ViewController>;
+class NavigationController;
+class PresentationController;
+using PresentationControllerPtr = std::shared_ptr<PresentationController>;
+class TransitionContext;
+class TransitionCoordinator;
+class AnimatedTransitioning;
+class TransitioningDelegate;
+class Transition;
+class Window;
+using WindowPtr = std::shared_ptr<Window>;
+class Application;
+class ApplicationDelegate;
+class TextInputClient;
+class Clipboard;
 } // namespace ui

@@ -3,24 +3,12 @@
 #include "platform/gfx/Context.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/screens/ViewController.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ui {
-
-void Responder::touchesBegan(const TouchSet& touches, const Event& event) {
-    if (auto* next = nextResponder()) next->touchesBegan(touches, event);
-}
-void Responder::touchesMoved(const TouchSet& touches, const Event& event) {
-    if (auto* next = nextResponder()) next->touchesMoved(touches, event);
-}
-void Responder::touchesEnded(const TouchSet& touches, const Event& event) {
-    if (auto* next = nextResponder()) next->touchesEnded(touches, event);
-}
-void Responder::touchesCancelled(const TouchSet& touches, const Event& event) {
-    if (auto* next = nextResponder()) next->touchesCancelled(touches, event);
-}
 
 namespace {
 
@@ -202,6 +190,7 @@ void View::detach() {
 void View::removeFromSuperview() {
     if (!m_superview) return;
     auto keep = shared_from_this();
+    endEditing(true);
     willMoveToSuperview(nullptr);
     detach();
     didMoveToSuperview();
@@ -280,7 +269,14 @@ void View::layoutIfNeeded() {
     auto keep = shared_from_this();
     if (m_needsLayout) {
         m_needsLayout = false;
+        std::shared_ptr<ViewController> controller =
+            m_viewController ? m_viewController->weak_from_this().lock() : nullptr;
+        if (m_viewController) {
+            m_viewController->runConstraintPassIfNeeded();
+            m_viewController->viewWillLayoutSubviews();
+        }
         layoutSubviews();
+        if (m_viewController) m_viewController->viewDidLayoutSubviews();
     }
     auto subviews = m_subviews; // layoutSubviews of a child may change the list
     for (auto& sub : subviews)
@@ -352,6 +348,17 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
 
 Responder* View::nextResponder() const {
     return m_superview;
+}
+
+bool View::endEditing(bool force) {
+    auto* first = dynamic_cast<View*>(firstResponder());
+    if (!first || !first->isDescendantOfView(this)) return true;
+    auto keep = first->shared_from_this();
+    if (force)
+        forceResignation(*first);
+    else
+        first->resignFirstResponder();
+    return !first->isFirstResponder();
 }
 
 } // namespace ui

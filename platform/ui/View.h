@@ -101,7 +101,9 @@ public:
     gfx::Rect convertRectFrom(const gfx::Rect& rect, const View* view) const;
 
     // Layout. A view needs layout when it joins a superview, when its bounds size changes, when a
-    // subview is added or removed, and when asked.
+    // subview is added or removed, and when asked. A controller's view runs the controller's
+    // constraint pass and viewWillLayoutSubviews before its layoutSubviews, and
+    // viewDidLayoutSubviews after.
     void setNeedsLayout() { m_needsLayout = true; }
     bool needsLayout() const { return m_needsLayout; }
     // Lays out this view if needed, then its subviews, top down.
@@ -125,6 +127,14 @@ public:
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
 
     Responder* nextResponder() const override;
+
+    // The screen controller whose view this is, if any.
+    ViewController* viewController() const { return m_viewController; }
+
+    // Makes the first responder resign when it is this view or lies inside it (a removed view's
+    // first responder is made to resign as well); with `force` it is not asked whether it may.
+    // True when no first responder is left inside this view.
+    bool endEditing(bool force);
 
     // Block animations; see ViewAnimation.h.
     static void animate(double duration, const std::function<void()>& animations,
@@ -153,6 +163,7 @@ protected:
     virtual void didMoveToSuperview() {}
 
 private:
+    friend class ViewController;
     void drawLayer(Layer& layer, gfx::Context& context) override;
     // Sets a layer value, recording an animation from the old value when inside an animation block.
     void changeAnimatable(std::initializer_list<const char*> keyPaths, const std::function<void()>& apply);
@@ -161,6 +172,7 @@ private:
     LayerPtr m_layer;
     std::vector<ViewPtr> m_subviews;
     View* m_superview = nullptr;
+    ViewController* m_viewController = nullptr;
     std::vector<GestureRecognizerPtr> m_gestureRecognizers;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
     int m_tag = 0;
