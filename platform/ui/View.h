@@ -7,6 +7,12 @@
 //
 // Views are made with std::make_shared (or create()). A superview owns its subviews; a subview
 // points up without owning. removeFromSuperview() may destroy the view it is called on.
+//
+// A view is placed by its frame, or by constraints between anchors (platform/ui/layout) once
+// translatesAutoresizingMaskIntoConstraints is off; both kinds mix in one tree. The layout pass
+// first runs updateConstraints() where it is needed (subviews before their superview), then lays
+// out top down: each view gives the subviews that constraints place their solved frames, then runs
+// its own layoutSubviews().
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
@@ -14,6 +20,8 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ViewAnimation.h"
+#include "platform/ui/layout/Autoresizing.h"
+#include "platform/ui/layout/LayoutGuide.h"
 
 #include <functional>
 #include <optional>
@@ -101,12 +109,77 @@ public:
     gfx::Rect convertRectFrom(const gfx::Rect& rect, const View* view) const;
 
     // Layout. A view needs layout when it joins a superview, when its bounds size changes, when a
-    // subview is added or removed, and when asked.
+    // subview is added or removed, when a constraint moves a subview, and when asked.
     void setNeedsLayout() { m_needsLayout = true; }
     bool needsLayout() const { return m_needsLayout; }
-    // Lays out this view if needed, then its subviews, top down.
+    // Brings the constraints of this view's tree up to date, then lays out this view if needed and
+    // its subviews, top down.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
+
+    // Placing by frame. When its bounds size changes, a view that autoresizes its subviews (the
+    // default) moves and sizes those placed by frame by their masks; see Autoresizing.h.
+    AutoresizingMask autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(AutoresizingMask mask);
+    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool autoresizes);
+    // On (the default), the view keeps the frame it is given and constraints see it as fixed there
+    // (or following its superview by its mask). Off, constraints place it.
+    bool translatesAutoresizingMaskIntoConstraints() const { return m_translatesAutoresizingMask; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+
+    // Auto-layout anchors (see platform/ui/layout/LayoutConstraint.h).
+    LayoutXAxisAnchor leftAnchor() { return {LayoutItem(*this), LayoutAttribute::Left}; }
+    LayoutXAxisAnchor rightAnchor() { return {LayoutItem(*this), LayoutAttribute::Right}; }
+    LayoutXAxisAnchor centerXAnchor() { return {LayoutItem(*this), LayoutAttribute::CenterX}; }
+    LayoutYAxisAnchor topAnchor() { return {LayoutItem(*this), LayoutAttribute::Top}; }
+    LayoutYAxisAnchor bottomAnchor() { return {LayoutItem(*this), LayoutAttribute::Bottom}; }
+    LayoutYAxisAnchor centerYAnchor() { return {LayoutItem(*this), LayoutAttribute::CenterY}; }
+    LayoutDimension widthAnchor() { return {LayoutItem(*this), LayoutAttribute::Width}; }
+    LayoutDimension heightAnchor() { return {LayoutItem(*this), LayoutAttribute::Height}; }
+    // The bounds less the safe-area insets, and that less the layout margins.
+    LayoutGuide safeAreaLayoutGuide() { return {*this, LayoutItem::Guide::SafeArea}; }
+    LayoutGuide layoutMarginsGuide() { return {*this, LayoutItem::Guide::Margins}; }
+    // The active constraints installed on this view (the nearest common ancestor of their views).
+    const std::vector<LayoutConstraintPtr>& constraints() const;
+
+    // The constraint pass: updateConstraints() runs once for every new view and again after
+    // setNeedsUpdateConstraints(), before the layout pass that follows.
+    void setNeedsUpdateConstraints();
+    bool needsUpdateConstraints() const { return m_needsUpdateConstraints; }
+    // Runs the pending updateConstraints() of this view's subtree, subviews first.
+    void updateConstraintsIfNeeded();
+
+    // The size the content wants (kNoIntrinsicMetric where it has none). Constraints keep a view
+    // placed by them at least that large with the compression-resistance priority of each axis
+    // and at most that large with its hugging priority. Call invalidateIntrinsicContentSize()
+    // when the answer changes.
+    static constexpr double kNoIntrinsicMetric = -1;
+    virtual gfx::Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
+    void invalidateIntrinsicContentSize();
+    LayoutPriority contentHuggingPriority(LayoutAxis axis) const;
+    void setContentHuggingPriority(LayoutPriority priority, LayoutAxis axis);
+    LayoutPriority contentCompressionResistancePriority(LayoutAxis axis) const;
+    void setContentCompressionResistancePriority(LayoutPriority priority, LayoutAxis axis);
+
+    // Safe area: the part of the view the window's insets (the top view's additional insets) and
+    // every ancestor's additional insets leave free, measured from each edge.
+    gfx::EdgeInsets safeAreaInsets() const;
+    gfx::EdgeInsets additionalSafeAreaInsets() const;
+    void setAdditionalSafeAreaInsets(const gfx::EdgeInsets& insets);
+    // 8 points on every side unless set; the margins guide adds them to the safe-area insets.
+    gfx::EdgeInsets layoutMargins() const;
+    void setLayoutMargins(const gfx::EdgeInsets& margins);
+
+    // A view that scrolls its subviews returns its content size here and takes the size that
+    // constraints between its edges and its content decide; seen from its content, its edges are
+    // those of the content area. Other views return nothing.
+    virtual std::optional<gfx::Size> layoutContentSize() const { return std::nullopt; }
+    virtual void setLayoutContentSize(gfx::Size) {}
+
+    // The frame as layout sees it: bounds size about the centre, ignoring the transform.
+    gfx::Rect layoutFrame() const;
+    void setLayoutFrame(const gfx::Rect& frame);
 
     // Drawing. drawRect is called with the context in bounds coordinates, clipped to the bounds,
     // after the background colour.
@@ -147,6 +220,9 @@ protected:
     // For subclasses with a layer of their own kind (gradient, shape).
     View(const gfx::Rect& frame, LayerPtr layer);
 
+    // Installs constraints; the base does nothing. Runs in the constraint pass (see above).
+    virtual void updateConstraints() {}
+
     virtual void didAddSubview(View*) {}
     virtual void willRemoveSubview(View*) {}
     virtual void willMoveToSuperview(View*) {}
@@ -157,6 +233,18 @@ private:
     // Sets a layer value, recording an animation from the old value when inside an animation block.
     void changeAnimatable(std::initializer_list<const char*> keyPaths, const std::function<void()>& apply);
     void detach();
+    void layoutSubtreeIfNeeded();
+    // Auto-layout's part of hierarchy changes and of the layout pass (ViewLayout.cpp).
+    void layoutWillLeaveSuperview();
+    void layoutDidJoinSuperview();
+    void resizeSubviews(gfx::Size oldSize);
+    void applyConstraintLayout();
+    void markConstraintsChanged();
+    void frameDidChange();
+    ViewLayoutState& layoutState();
+    LayoutEngine* syncedLayoutEngine();
+    friend class LayoutConstraint;
+    friend class LayoutEngine;
 
     LayerPtr m_layer;
     std::vector<ViewPtr> m_subviews;
@@ -166,6 +254,15 @@ private:
     int m_tag = 0;
     bool m_userInteractionEnabled = true;
     bool m_needsLayout = true;
+    bool m_needsUpdateConstraints = true;
+    bool m_subtreeNeedsUpdateConstraints = true;
+    bool m_translatesAutoresizingMask = true;
+    bool m_autoresizesSubviews = true;
+    bool m_intrinsicSizeChanged = true;
+    bool m_layoutEngineNeedsSync = false; // on the top view of a tree
+    int m_layoutRecords = 0;              // layout engines that hold this view's frame
+    AutoresizingMask m_autoresizingMask = AutoresizingMask::None;
+    std::unique_ptr<ViewLayoutState> m_layoutState;
 };
 
 } // namespace ui
