@@ -4,9 +4,10 @@
 
 #include "content/SCBBackgroundImageObject.h"
 #include "content/SCBFont.h"
+#include "model/SCBArchiveFields.h"
 
-#include "platform/core/KeyedArchiver.h"
-#include "platform/core/KeyedUnarchiver.h"
+using scb_archive::readFields;
+using scb_archive::writeFields;
 
 namespace {
 
@@ -18,65 +19,66 @@ public:
         : address(std::move(address)) {}
 
     std::string archiveClassName() const override { return "NSURL"; }
-    void encode(core::KeyedArchiver& archiver) const override {
-        archiver.encodeString(address, "NS.relative");
-    }
-    void decode(core::KeyedUnarchiver& unarchiver) override {
-        address = unarchiver.decodeStringIfPresent("NS.relative").value_or("");
+    void encode(core::KeyedArchiver& archiver) const override { writeFields(*this, archiver); }
+    void decode(core::KeyedUnarchiver& unarchiver) override { readFields(*this, unarchiver); }
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields) {
+        fields("NS.relative", self.address);
     }
 
     std::string address;
 };
 
-void encodeURL(core::KeyedArchiver& archiver, const std::optional<std::string>& url, std::string_view key) {
-    if (url) archiver.encodeObject(std::make_shared<ArchivedURL>(*url), key);
-}
-
-std::optional<std::string> decodeURL(core::KeyedUnarchiver& unarchiver, std::string_view key) {
-    auto url = unarchiver.decodeObjectOfClass<ArchivedURL>(key);
-    if (!url || url->address.empty()) return std::nullopt;
-    return url->address;
+// An address kept as a URL object, written only when there is one; an empty address reads as none.
+template <class T> struct AsURL {
+    T& address;
+    void write(core::KeyedArchiver& archiver, std::string_view key) const {
+        if (address) archiver.encodeObject(std::make_shared<ArchivedURL>(*address), key);
+    }
+    void read(core::KeyedUnarchiver& unarchiver, std::string_view key) {
+        auto url = unarchiver.decodeObjectOfClass<ArchivedURL>(key);
+        address = url && !url->address.empty() ? std::optional(url->address) : std::nullopt;
+    }
+};
+template <class T> AsURL<T> asURL(T& address) {
+    return {address};
 }
 
 } // namespace
 
+template <class Self, class Fields> void SCBBackgroundImageObject::archiveFields(Self& self, Fields& fields) {
+    fields("imageURL", asURL(self.imageURL));
+    fields("thumbnailImageURL", asURL(self.thumbnailImageURL));
+    fields("isNew", self.isNew);
+    fields("author", self.author);
+}
+
 void SCBBackgroundImageObject::encode(core::KeyedArchiver& archiver) const {
-    encodeURL(archiver, imageURL, "imageURL");
-    encodeURL(archiver, thumbnailImageURL, "thumbnailImageURL");
-    archiver.encodeBool(isNew, "isNew");
-    if (author) archiver.encodeString(*author, "author");
+    writeFields(*this, archiver);
 }
 
 void SCBBackgroundImageObject::decode(core::KeyedUnarchiver& unarchiver) {
-    imageURL = decodeURL(unarchiver, "imageURL");
-    thumbnailImageURL = decodeURL(unarchiver, "thumbnailImageURL");
-    isNew = unarchiver.decodeBool("isNew");
-    author = unarchiver.decodeStringIfPresent("author");
+    readFields(*this, unarchiver);
+}
+
+// Every field is read from its key, so a missing key reads as none, NO or 0 (not the initial values).
+template <class Self, class Fields> void SCBFont::archiveFields(Self& self, Fields& fields) {
+    fields("name", self.name);
+    fields("postScriptName", self.postScriptName);
+    fields("curvable", self.curvable);
+    fields("ribbonable", self.ribbonable);
+    fields("leftRightItemable", self.leftRightItemable);
+    fields("alwaysUpperCase", self.alwaysUpperCase);
+    fields("alwaysLowerCase", self.alwaysLowerCase);
+    fields("canBeUsedInWatermarks", self.canBeUsedInWatermarks);
+    fields("defaultListingSize", self.defaultListingSize);
 }
 
 void SCBFont::encode(core::KeyedArchiver& archiver) const {
-    if (name) archiver.encodeString(*name, "name");
-    if (postScriptName) archiver.encodeString(*postScriptName, "postScriptName");
-    archiver.encodeBool(curvable, "curvable");
-    archiver.encodeBool(ribbonable, "ribbonable");
-    archiver.encodeBool(leftRightItemable, "leftRightItemable");
-    archiver.encodeBool(alwaysUpperCase, "alwaysUpperCase");
-    archiver.encodeBool(alwaysLowerCase, "alwaysLowerCase");
-    archiver.encodeBool(canBeUsedInWatermarks, "canBeUsedInWatermarks");
-    archiver.encodeInt32(defaultListingSize, "defaultListingSize");
+    writeFields(*this, archiver);
 }
 
 void SCBFont::decode(core::KeyedUnarchiver& unarchiver) {
-    // Every field from its key, so a missing key reads as none, NO or 0 (not the initial values).
-    name = unarchiver.decodeStringIfPresent("name");
-    postScriptName = unarchiver.decodeStringIfPresent("postScriptName");
-    curvable = unarchiver.decodeBool("curvable");
-    ribbonable = unarchiver.decodeBool("ribbonable");
-    leftRightItemable = unarchiver.decodeBool("leftRightItemable");
-    alwaysUpperCase = unarchiver.decodeBool("alwaysUpperCase");
-    alwaysLowerCase = unarchiver.decodeBool("alwaysLowerCase");
-    canBeUsedInWatermarks = unarchiver.decodeBool("canBeUsedInWatermarks");
-    defaultListingSize = unarchiver.decodeInt32("defaultListingSize");
+    readFields(*this, unarchiver);
 }
 
 void registerContentArchiveClasses() {

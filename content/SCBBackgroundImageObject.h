@@ -19,6 +19,8 @@ public:
     std::string archiveClassName() const override { return "SCBBackgroundImageObject"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 
     std::optional<std::string> identifier;
     std::optional<std::string> thumbnailImageURL;

@@ -17,6 +17,8 @@ public:
     std::string archiveClassName() const override { return "SCBFont"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 
     std::optional<std::string> name; // display name; only named fonts are listed to the user
     std::optional<std::string> postScriptName;

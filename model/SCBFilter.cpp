@@ -1,74 +1,49 @@
 #include "model/SCBFilter.h"
 
-#include "model/SCBArchiveSupport.h"
-#include "platform/gfx/Image.h"
+#include "model/SCBArchiveFields.h"
 
-using namespace scb_archive;
+using scb_archive::readFields;
+using scb_archive::writeFields;
+
+template <class Self, class Fields> void SCBFilter::archiveFields(Self& self, Fields& fields) {
+    fields("objectId", self.objectId);
+    fields("brightness", self.brightness);
+    fields("contrast", self.contrast);
+    fields("saturation", self.saturation);
+    fields("exposure", self.exposure);
+    fields("blur", self.blur);
+    fields("hue", self.hue);
+    fields("vibrancy", self.vibrancy);
+    fields("toneCurvePoint0", self.toneCurvePoint0);
+    fields("toneCurvePoint1", self.toneCurvePoint1);
+    fields("toneCurvePoint2", self.toneCurvePoint2);
+    fields("toneCurvePoint3", self.toneCurvePoint3);
+    fields("toneCurvePoint4", self.toneCurvePoint4);
+    fields("redColorLevel", self.redColorLevel);
+    fields("greenColorLevel", self.greenColorLevel);
+    fields("blueColorLevel", self.blueColorLevel);
+    fields("alphaColorLevel", self.alphaColorLevel);
+    fields("gradientVector1", self.gradientVector1);
+    fields("gradientVector2", self.gradientVector2);
+    fields("gradientColor1", self.gradientColor1);
+    fields("gradientColor2", self.gradientColor2);
+    fields("gradientOpacity", self.gradientOpacity);
+    fields("gradientBlendMode", self.gradientBlendMode);
+    fields("highlightAmount", self.highlightAmount);
+    fields("shadowAmount", self.shadowAmount);
+    fields("hasNoirEffect", self.hasNoirEffect);
+    fields("hasFadeEffect", self.hasFadeEffect);
+    fields("hasChromeEffect", self.hasChromeEffect);
+    fields("hasTransferEffect", self.hasTransferEffect);
+    fields("hasInstantEffect", self.hasInstantEffect);
+}
 
 void SCBFilter::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeString(objectId, "objectId");
-    encodeFloat(archiver, brightness, "brightness");
-    encodeFloat(archiver, contrast, "contrast");
-    encodeFloat(archiver, saturation, "saturation");
-    encodeFloat(archiver, exposure, "exposure");
-    encodeFloat(archiver, blur, "blur");
-    encodeFloat(archiver, hue, "hue");
-    encodeFloat(archiver, vibrancy, "vibrancy");
-    archiver.encodePoint(toArchive(toneCurvePoint0), "toneCurvePoint0");
-    archiver.encodePoint(toArchive(toneCurvePoint1), "toneCurvePoint1");
-    archiver.encodePoint(toArchive(toneCurvePoint2), "toneCurvePoint2");
-    archiver.encodePoint(toArchive(toneCurvePoint3), "toneCurvePoint3");
-    archiver.encodePoint(toArchive(toneCurvePoint4), "toneCurvePoint4");
-    if (redColorLevel) archiver.encodeVector4(*redColorLevel, "redColorLevel");
-    if (greenColorLevel) archiver.encodeVector4(*greenColorLevel, "greenColorLevel");
-    if (blueColorLevel) archiver.encodeVector4(*blueColorLevel, "blueColorLevel");
-    if (alphaColorLevel) archiver.encodeVector4(*alphaColorLevel, "alphaColorLevel");
-    archiver.encodeVector2(gradientVector1, "gradientVector1");
-    archiver.encodeVector2(gradientVector2, "gradientVector2");
-    encodeColor(archiver, gradientColor1, "gradientColor1");
-    encodeColor(archiver, gradientColor2, "gradientColor2");
-    encodeFloat(archiver, gradientOpacity, "gradientOpacity");
-    archiver.encodeInt32(gradientBlendMode, "gradientBlendMode");
-    encodeFloat(archiver, highlightAmount, "highlightAmount");
-    encodeFloat(archiver, shadowAmount, "shadowAmount");
-    archiver.encodeBool(hasNoirEffect, "hasNoirEffect");
-    archiver.encodeBool(hasFadeEffect, "hasFadeEffect");
-    archiver.encodeBool(hasChromeEffect, "hasChromeEffect");
-    archiver.encodeBool(hasTransferEffect, "hasTransferEffect");
-    archiver.encodeBool(hasInstantEffect, "hasInstantEffect");
+    writeFields(*this, archiver);
 }
 
 void SCBFilter::decode(core::KeyedUnarchiver& unarchiver) {
-    objectId = unarchiver.decodeString("objectId");
-    brightness = unarchiver.decodeFloat("brightness");
-    contrast = unarchiver.decodeFloat("contrast");
-    saturation = unarchiver.decodeFloat("saturation");
-    exposure = unarchiver.decodeFloat("exposure");
-    blur = unarchiver.decodeFloat("blur");
-    hue = unarchiver.decodeFloat("hue");
-    vibrancy = unarchiver.decodeFloat("vibrancy");
-    toneCurvePoint0 = fromArchive(unarchiver.decodePoint("toneCurvePoint0"));
-    toneCurvePoint1 = fromArchive(unarchiver.decodePoint("toneCurvePoint1"));
-    toneCurvePoint2 = fromArchive(unarchiver.decodePoint("toneCurvePoint2"));
-    toneCurvePoint3 = fromArchive(unarchiver.decodePoint("toneCurvePoint3"));
-    toneCurvePoint4 = fromArchive(unarchiver.decodePoint("toneCurvePoint4"));
-    redColorLevel = unarchiver.decodeVector4("redColorLevel");
-    greenColorLevel = unarchiver.decodeVector4("greenColorLevel");
-    blueColorLevel = unarchiver.decodeVector4("blueColorLevel");
-    alphaColorLevel = unarchiver.decodeVector4("alphaColorLevel");
-    gradientVector1 = unarchiver.decodeVector2("gradientVector1");
-    gradientVector2 = unarchiver.decodeVector2("gradientVector2");
-    gradientColor1 = decodeColor(unarchiver, "gradientColor1");
-    gradientColor2 = decodeColor(unarchiver, "gradientColor2");
-    gradientOpacity = unarchiver.decodeFloat("gradientOpacity");
-    gradientBlendMode = unarchiver.decodeInt32("gradientBlendMode");
-    highlightAmount = unarchiver.decodeFloat("highlightAmount");
-    shadowAmount = unarchiver.decodeFloat("shadowAmount");
-    hasNoirEffect = unarchiver.decodeBool("hasNoirEffect");
-    hasFadeEffect = unarchiver.decodeBool("hasFadeEffect");
-    hasChromeEffect = unarchiver.decodeBool("hasChromeEffect");
-    hasTransferEffect = unarchiver.decodeBool("hasTransferEffect");
-    hasInstantEffect = unarchiver.decodeBool("hasInstantEffect");
+    readFields(*this, unarchiver);
 }
 
 SCBOverlayItem::SCBOverlayItem(gfx::ImagePtr image, std::int32_t blendMode)
@@ -76,16 +51,17 @@ SCBOverlayItem::SCBOverlayItem(gfx::ImagePtr image, std::int32_t blendMode)
     , imageOpacity(1)
     , blendMode(blendMode) {}
 
+template <class Self, class Fields> void SCBOverlayItem::archiveFields(Self& self, Fields& fields) {
+    fields("overlayID", self.overlayID);
+    fields("image", self.image);
+    fields("imageOpacity", self.imageOpacity);
+    fields("blendMode", self.blendMode);
+}
+
 void SCBOverlayItem::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeString(overlayID, "overlayID");
-    encodeImage(archiver, image, "image");
-    encodeFloat(archiver, imageOpacity, "imageOpacity");
-    archiver.encodeInt32(blendMode, "blendMode");
+    writeFields(*this, archiver);
 }
 
 void SCBOverlayItem::decode(core::KeyedUnarchiver& unarchiver) {
-    overlayID = unarchiver.decodeString("overlayID");
-    image = decodeImage(unarchiver, "image");
-    imageOpacity = unarchiver.decodeFloat("imageOpacity");
-    blendMode = unarchiver.decodeInt32("blendMode");
+    readFields(*this, unarchiver);
 }

@@ -53,6 +53,8 @@ public:
     std::string archiveClassName() const override { return "SCBFilter"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
 using SCBFilterPtr = std::shared_ptr<SCBFilter>;
@@ -71,6 +73,8 @@ public:
     std::string archiveClassName() const override { return "SCBOverlayItem"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
 using SCBOverlayItemPtr = std::shared_ptr<SCBOverlayItem>;

@@ -1,117 +1,87 @@
 #include "model/SCBProject.h"
 
-#include "model/SCBArchiveSupport.h"
+#include "model/SCBArchiveFields.h"
 #include "model/SCBWatermark.h"
-#include "platform/gfx/Image.h"
 
 #include <mutex>
 
-using namespace scb_archive;
+using scb_archive::readFields;
+using scb_archive::writeFields;
+
+template <class Self, class Fields>
+void SCBSlabTextElementViewDesignData::archiveFields(Self& self, Fields& fields) {
+    fields("text", self.text);
+    fields("colors", self.colors);
+    fields("opacity", self.opacity);
+    fields("scale", self.scale);
+    fields("position", self.position);
+    fields("rotationAngle", self.rotationAngle);
+    fields("shadowOpacity", self.shadowOpacity);
+    fields("shadowColor", self.shadowColor);
+    fields("shadowOffset", self.shadowOffset);
+    fields("shadowBlurRadius", self.shadowBlurRadius);
+    fields("gradientFillOpacity", self.gradientFillOpacity);
+    fields("gradientReferencePoints", self.gradientReferencePoints);
+    fields("gradientStartColor", self.gradientStartColor);
+    fields("gradientEndColor", self.gradientEndColor);
+    fields("eraserSize", self.eraserSize);
+    fields("eraserIntensity", self.eraserIntensity);
+    fields("eraseMaskImage", self.eraseMaskImage);
+    fields("highResolutionEraseMaskImage", self.highResolutionEraseMaskImage);
+    fields("threeDRotateAngleForX", self.threeDRotateAngleForX);
+    fields("threeDRotateAngleForY", self.threeDRotateAngleForY);
+    fields("threeDPerspectiveValue", self.threeDPerspectiveValue);
+}
 
 void SCBSlabTextElementViewDesignData::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeString(text, "text");
-    encodeColors(archiver, colors, "colors");
-    encodeFloat(archiver, opacity, "opacity");
-    encodeFloat(archiver, scale, "scale");
-    archiver.encodePoint(toArchive(position), "position");
-    encodeFloat(archiver, rotationAngle, "rotationAngle");
-    encodeFloat(archiver, shadowOpacity, "shadowOpacity");
-    encodeColor(archiver, shadowColor, "shadowColor");
-    archiver.encodeSize(toArchive(shadowOffset), "shadowOffset");
-    encodeFloat(archiver, shadowBlurRadius, "shadowBlurRadius");
-    encodeFloat(archiver, gradientFillOpacity, "gradientFillOpacity");
-    std::vector<core::ArchivePoint> points;
-    for (const auto& point : gradientReferencePoints)
-        points.push_back(toArchive(point));
-    archiver.encodePoints(points, "gradientReferencePoints");
-    encodeColor(archiver, gradientStartColor, "gradientStartColor");
-    encodeColor(archiver, gradientEndColor, "gradientEndColor");
-    encodeFloat(archiver, eraserSize, "eraserSize");
-    encodeFloat(archiver, eraserIntensity, "eraserIntensity");
-    encodeImage(archiver, eraseMaskImage, "eraseMaskImage");
-    encodeImage(archiver, highResolutionEraseMaskImage, "highResolutionEraseMaskImage");
-    encodeFloat(archiver, threeDRotateAngleForX, "threeDRotateAngleForX");
-    encodeFloat(archiver, threeDRotateAngleForY, "threeDRotateAngleForY");
-    encodeFloat(archiver, threeDPerspectiveValue, "threeDPerspectiveValue");
+    writeFields(*this, archiver);
 }
 
 void SCBSlabTextElementViewDesignData::decode(core::KeyedUnarchiver& unarchiver) {
-    text = unarchiver.decodeString("text");
-    colors = decodeColors(unarchiver, "colors");
-    opacity = unarchiver.decodeFloat("opacity");
-    scale = unarchiver.decodeFloat("scale");
-    position = fromArchive(unarchiver.decodePoint("position"));
-    rotationAngle = unarchiver.decodeFloat("rotationAngle");
-    shadowOpacity = unarchiver.decodeFloat("shadowOpacity");
-    shadowColor = decodeColor(unarchiver, "shadowColor");
-    shadowOffset = fromArchive(unarchiver.decodeSize("shadowOffset"));
-    shadowBlurRadius = unarchiver.decodeFloat("shadowBlurRadius");
-    gradientFillOpacity = unarchiver.decodeFloat("gradientFillOpacity");
-    gradientReferencePoints.clear();
-    for (const auto& point : unarchiver.decodePoints("gradientReferencePoints"))
-        gradientReferencePoints.push_back(fromArchive(point));
-    gradientStartColor = decodeColor(unarchiver, "gradientStartColor");
-    gradientEndColor = decodeColor(unarchiver, "gradientEndColor");
-    eraserSize = unarchiver.decodeFloat("eraserSize");
-    eraserIntensity = unarchiver.decodeFloat("eraserIntensity");
-    eraseMaskImage = decodeImage(unarchiver, "eraseMaskImage");
-    highResolutionEraseMaskImage = decodeImage(unarchiver, "highResolutionEraseMaskImage");
-    threeDRotateAngleForX = unarchiver.decodeFloat("threeDRotateAngleForX");
-    threeDRotateAngleForY = unarchiver.decodeFloat("threeDRotateAngleForY");
-    threeDPerspectiveValue = unarchiver.decodeFloat("threeDPerspectiveValue");
+    readFields(*this, unarchiver);
+}
+
+template <class Self, class Fields> void SCBSlabTextItem::archiveFields(Self& self, Fields& fields) {
+    fields("slabText", self.slabText);
+    fields("designData", self.designData);
 }
 
 void SCBSlabTextItem::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeObject(slabText, "slabText");
-    archiver.encodeObject(designData, "designData");
+    writeFields(*this, archiver);
 }
 
 void SCBSlabTextItem::decode(core::KeyedUnarchiver& unarchiver) {
-    slabText = unarchiver.decodeObject("slabText");
-    designData = unarchiver.decodeObjectOfClass<SCBSlabTextElementViewDesignData>("designData");
+    readFields(*this, unarchiver);
+}
+
+template <class Self, class Fields> void SCBProject::archiveFields(Self& self, Fields& fields) {
+    fields("projectID", self.projectID);
+    fields("appBuildNumber", self.appBuildNumber);
+    fields("sharedObject", self.sharedObject);
+    fields("dimensions", self.dimensions);
+    fields("backgroundPositioningOffset", self.backgroundPositioningOffset);
+    fields("backgroundZoomScale", self.backgroundZoomScale);
+    fields("backgroundImageBrightness", self.backgroundImageBrightness);
+    fields("backgroundImageContrast", self.backgroundImageContrast);
+    fields("backgroundImageExposure", self.backgroundImageExposure);
+    fields("backgroundImageBlur", self.backgroundImageBlur);
+    fields("backgroundImageSaturation", self.backgroundImageSaturation);
+    fields("backgroundImageVibrancy", self.backgroundImageVibrancy);
+    fields("backgroundImageVignette", self.backgroundImageVignette);
+    fields("overlay", self.overlay);
+    fields("overlayIntensity", self.overlayIntensity);
+    fields("filter", self.filter);
+    fields("filterIntensity", self.filterIntensity);
+    // A missing list reads as an empty one.
+    fields("slabTextItems", self.slabTextItems);
 }
 
 void SCBProject::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeString(projectID, "projectID");
-    archiver.encodeString(appBuildNumber, "appBuildNumber");
-    archiver.encodeObject(sharedObject, "sharedObject");
-    archiver.encodeSize(toArchive(dimensions), "dimensions");
-    archiver.encodePoint(toArchive(backgroundPositioningOffset), "backgroundPositioningOffset");
-    encodeFloat(archiver, backgroundZoomScale, "backgroundZoomScale");
-    encodeFloat(archiver, backgroundImageBrightness, "backgroundImageBrightness");
-    encodeFloat(archiver, backgroundImageContrast, "backgroundImageContrast");
-    encodeFloat(archiver, backgroundImageExposure, "backgroundImageExposure");
-    encodeFloat(archiver, backgroundImageBlur, "backgroundImageBlur");
-    encodeFloat(archiver, backgroundImageSaturation, "backgroundImageSaturation");
-    encodeFloat(archiver, backgroundImageVibrancy, "backgroundImageVibrancy");
-    encodeFloat(archiver, backgroundImageVignette, "backgroundImageVignette");
-    archiver.encodeObject(overlay, "overlay");
-    encodeFloat(archiver, overlayIntensity, "overlayIntensity");
-    archiver.encodeObject(filter, "filter");
-    encodeFloat(archiver, filterIntensity, "filterIntensity");
-    archiver.encodeArray(slabTextItems, "slabTextItems");
+    writeFields(*this, archiver);
 }
 
 void SCBProject::decode(core::KeyedUnarchiver& unarchiver) {
-    projectID = unarchiver.decodeString("projectID");
-    appBuildNumber = unarchiver.decodeString("appBuildNumber");
-    sharedObject = unarchiver.decodeObjectOfClass<SCBSharedObject>("sharedObject");
-    dimensions = fromArchive(unarchiver.decodeSize("dimensions"));
-    backgroundPositioningOffset = fromArchive(unarchiver.decodePoint("backgroundPositioningOffset"));
-    backgroundZoomScale = unarchiver.decodeFloat("backgroundZoomScale");
-    backgroundImageBrightness = unarchiver.decodeFloat("backgroundImageBrightness");
-    backgroundImageContrast = unarchiver.decodeFloat("backgroundImageContrast");
-    backgroundImageExposure = unarchiver.decodeFloat("backgroundImageExposure");
-    backgroundImageBlur = unarchiver.decodeFloat("backgroundImageBlur");
-    backgroundImageSaturation = unarchiver.decodeFloat("backgroundImageSaturation");
-    backgroundImageVibrancy = unarchiver.decodeFloat("backgroundImageVibrancy");
-    backgroundImageVignette = unarchiver.decodeFloat("backgroundImageVignette");
-    overlay = unarchiver.decodeObjectOfClass<SCBOverlayItem>("overlay");
-    overlayIntensity = unarchiver.decodeFloat("overlayIntensity");
-    filter = unarchiver.decodeObjectOfClass<SCBFilter>("filter");
-    filterIntensity = unarchiver.decodeFloat("filterIntensity");
-    // A missing list reads as an empty one.
-    slabTextItems = unarchiver.decodeArrayOfClass<SCBSlabTextItem>("slabTextItems");
+    readFields(*this, unarchiver);
 }
 
 void registerModelArchiveClasses() {

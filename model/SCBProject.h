@@ -50,6 +50,8 @@ public:
     std::string archiveClassName() const override { return "SCBSlabTextElementViewDesignData"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
 using SCBSlabTextElementViewDesignDataPtr = std::shared_ptr<SCBSlabTextElementViewDesignData>;
@@ -67,6 +69,8 @@ public:
     std::string archiveClassName() const override { return "SCBSlabTextItem"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
 using SCBSlabTextItemPtr = std::shared_ptr<SCBSlabTextItem>;
@@ -97,6 +101,8 @@ public:
     std::string archiveClassName() const override { return "SCBProject"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
 using SCBProjectPtr = std::shared_ptr<SCBProject>;

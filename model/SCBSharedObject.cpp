@@ -1,9 +1,10 @@
 #include "model/SCBSharedObject.h"
 
 #include "foundation/KXStringWithFormat.h"
-#include "platform/core/KeyedArchiver.h"
-#include "platform/core/KeyedUnarchiver.h"
-#include "platform/gfx/Image.h"
+#include "model/SCBArchiveFields.h"
+
+using scb_archive::readFields;
+using scb_archive::writeFields;
 
 std::string SCBSharedTextObject::description() const {
     return KXStringWithFormat(
@@ -12,20 +13,20 @@ std::string SCBSharedTextObject::description() const {
         textStyleName, hasShadow, hasGradient, hasErasing, hasThreeDimension);
 }
 
+template <class Self, class Fields> void SCBSharedTextObject::archiveFields(Self& self, Fields& fields) {
+    fields("textStyleName", self.textStyleName);
+    fields("hasShadow", self.hasShadow);
+    fields("hasGradient", self.hasGradient);
+    fields("hasErasing", self.hasErasing);
+    fields("hasThreeDimension", self.hasThreeDimension);
+}
+
 void SCBSharedTextObject::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeString(textStyleName, "textStyleName");
-    archiver.encodeBool(hasShadow, "hasShadow");
-    archiver.encodeBool(hasGradient, "hasGradient");
-    archiver.encodeBool(hasErasing, "hasErasing");
-    archiver.encodeBool(hasThreeDimension, "hasThreeDimension");
+    writeFields(*this, archiver);
 }
 
 void SCBSharedTextObject::decode(core::KeyedUnarchiver& unarchiver) {
-    textStyleName = unarchiver.decodeString("textStyleName");
-    hasShadow = unarchiver.decodeBool("hasShadow");
-    hasGradient = unarchiver.decodeBool("hasGradient");
-    hasErasing = unarchiver.decodeBool("hasErasing");
-    hasThreeDimension = unarchiver.decodeBool("hasThreeDimension");
+    readFields(*this, unarchiver);
 }
 
 SCBSharedObject::SCBSharedObject()
@@ -59,28 +60,23 @@ std::string SCBSharedObject::description() const {
         bundleBackgroundObjectId, overlayName, filterName, hasAppLogo, hasCustomWatermark, styles);
 }
 
+template <class Self, class Fields> void SCBSharedObject::archiveFields(Self& self, Fields& fields) {
+    fields("startingBackgroundOption", self.startingBackgroundOption);
+    fields("editingBackgroundOption", self.editingBackgroundOption);
+    fields("stockImagesSource", self.stockImagesSource);
+    fields("bundleBackgroundObjectId", self.bundleBackgroundObjectId);
+    fields("overlayName", self.overlayName);
+    fields("filterName", self.filterName);
+    fields("sharedTextObjectsArray", self.sharedTextObjectsArray);
+    fields("transparent", self.transparent);
+    fields("hasCustomWatermark", self.hasCustomWatermark);
+    fields("hasAppLogo", self.hasAppLogo);
+}
+
 void SCBSharedObject::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeInt32(startingBackgroundOption, "startingBackgroundOption");
-    archiver.encodeInt32(editingBackgroundOption, "editingBackgroundOption");
-    archiver.encodeInt32(stockImagesSource, "stockImagesSource");
-    archiver.encodeString(bundleBackgroundObjectId, "bundleBackgroundObjectId");
-    archiver.encodeString(overlayName, "overlayName");
-    archiver.encodeString(filterName, "filterName");
-    archiver.encodeArray(sharedTextObjectsArray, "sharedTextObjectsArray");
-    archiver.encodeBool(transparent, "transparent");
-    archiver.encodeBool(hasCustomWatermark, "hasCustomWatermark");
-    archiver.encodeBool(hasAppLogo, "hasAppLogo");
+    writeFields(*this, archiver);
 }
 
 void SCBSharedObject::decode(core::KeyedUnarchiver& unarchiver) {
-    startingBackgroundOption = unarchiver.decodeInt32("startingBackgroundOption");
-    editingBackgroundOption = unarchiver.decodeInt32("editingBackgroundOption");
-    stockImagesSource = unarchiver.decodeInt32("stockImagesSource");
-    bundleBackgroundObjectId = unarchiver.decodeString("bundleBackgroundObjectId");
-    overlayName = unarchiver.decodeString("overlayName");
-    filterName = unarchiver.decodeString("filterName");
-    sharedTextObjectsArray = unarchiver.decodeArrayOfClass<SCBSharedTextObject>("sharedTextObjectsArray");
-    transparent = unarchiver.decodeBool("transparent");
-    hasCustomWatermark = unarchiver.decodeBool("hasCustomWatermark");
-    hasAppLogo = unarchiver.decodeBool("hasAppLogo");
+    readFields(*this, unarchiver);
 }

@@ -24,6 +24,8 @@ public:
     std::string archiveClassName() const override { return "SCBSharedTextObject"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
 using SCBSharedTextObjectPtr = std::shared_ptr<SCBSharedTextObject>;
@@ -57,6 +59,8 @@ public:
     std::string archiveClassName() const override { return "SCBSharedObject"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
 using SCBSharedObjectPtr = std::shared_ptr<SCBSharedObject>;

@@ -1,7 +1,7 @@
 #include "model/SCBWatermark.h"
 
 #include "foundation/SCBUIManager.h"
-#include "model/SCBArchiveSupport.h"
+#include "model/SCBArchiveFields.h"
 #include "platform/core/Uuid.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/FontRegistry.h"
@@ -11,7 +11,8 @@
 #include <cmath>
 #include <limits>
 
-using namespace scb_archive;
+using scb_archive::readFields;
+using scb_archive::writeFields;
 
 namespace {
 
@@ -54,30 +55,24 @@ gfx::Size SCBWatermark::size() const {
     return {100, ceilAtSinglePrecision(100 / picture.width * picture.height)};
 }
 
+template <class Self, class Fields> void SCBWatermark::archiveFields(Self& self, Fields& fields) {
+    fields("identifier", self.m_identifier);
+    fields("text", self.text);
+    fields("fontName", self.fontName);
+    fields("color", self.color);
+    fields("opacity", self.opacity);
+    fields("position", self.position);
+    fields.derived("size", [&] { return self.size(); });
+    fields("scale", self.scale);
+    fields("rotationAngle", self.rotationAngle);
+    fields("shadowOpacity", self.shadowOpacity);
+    fields("parentViewFrame", self.parentViewFrame);
+}
+
 void SCBWatermark::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeString(m_identifier, "identifier");
-    if (text) archiver.encodeString(*text, "text");
-    archiver.encodeString(fontName, "fontName");
-    encodeColor(archiver, color, "color");
-    encodeFloat(archiver, opacity, "opacity");
-    archiver.encodePoint(toArchive(position), "position");
-    archiver.encodeSize(toArchive(size()), "size");
-    encodeFloat(archiver, scale, "scale");
-    encodeFloat(archiver, rotationAngle, "rotationAngle");
-    encodeFloat(archiver, shadowOpacity, "shadowOpacity");
-    archiver.encodeRect(toArchive(parentViewFrame), "parentViewFrame");
+    writeFields(*this, archiver);
 }
 
 void SCBWatermark::decode(core::KeyedUnarchiver& unarchiver) {
-    m_identifier = unarchiver.decodeString("identifier");
-    text = unarchiver.decodeStringIfPresent("text");
-    fontName = unarchiver.decodeString("fontName");
-    color = decodeColor(unarchiver, "color");
-    opacity = unarchiver.decodeFloat("opacity");
-    position = fromArchive(unarchiver.decodePoint("position"));
-    // "size" is derived and never read back.
-    scale = unarchiver.decodeFloat("scale");
-    rotationAngle = unarchiver.decodeFloat("rotationAngle");
-    shadowOpacity = unarchiver.decodeFloat("shadowOpacity");
-    parentViewFrame = fromArchive(unarchiver.decodeRect("parentViewFrame"));
+    readFields(*this, unarchiver);
 }

@@ -48,6 +48,8 @@ public:
     std::string archiveClassName() const override { return "SCBWatermark"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 
 private:
     std::string m_identifier;

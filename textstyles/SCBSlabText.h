@@ -30,6 +30,8 @@ public:
     std::string archiveClassName() const override { return "SCBSlabText"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 
     // Stores the text, breaks it into lines (manually or automatically) and rebuilds the line data.
     void setText(std::string text);

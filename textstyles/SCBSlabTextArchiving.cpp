@@ -4,54 +4,40 @@
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextStylesManager.h"
 
-#include "platform/core/KeyedArchiver.h"
-#include "platform/core/KeyedUnarchiver.h"
+#include "model/SCBArchiveFields.h"
+
+using scb_archive::asInt32;
+using scb_archive::asInteger;
+using scb_archive::checked;
+using scb_archive::fullPrecision;
+using scb_archive::readFields;
+using scb_archive::whenSet;
+using scb_archive::writeFields;
 
 namespace {
 
 // A picture name read from an archive: kept only when it names a bundled decoration picture.
-std::string checkedImageName(const std::string& name) {
+std::string checkedImageName(std::string name) {
     return SCBTextStylesManager::isDecorationImageName(name) ? name : std::string();
 }
 
-std::optional<std::string> checkedImageName(const std::optional<std::string>& name) {
+std::optional<std::string> checkedOptionalImageName(std::optional<std::string> name) {
     if (!name || !SCBTextStylesManager::isDecorationImageName(*name)) return std::nullopt;
     return name;
 }
 
-core::ArchiveColor archiveColor(const gfx::Color& c) {
-    return {c.red, c.green, c.blue, c.alpha};
-}
-gfx::Color color(const core::ArchiveColor& c) {
-    return {c.red, c.green, c.blue, c.alpha};
-}
-
-std::optional<gfx::Color> decodeOptionalColor(const core::KeyedUnarchiver& unarchiver, std::string_view key) {
-    if (auto c = unarchiver.decodeColor(key)) return color(*c);
-    return std::nullopt;
+// A rejected name stays in its place as an empty name, so the lines' separator indexes still point
+// at the same entries.
+std::vector<std::string> checkedImageNames(std::vector<std::string> names) {
+    for (auto& name : names)
+        name = checkedImageName(std::move(name));
+    return names;
 }
 
-void encodeStrings(core::KeyedArchiver& archiver, const std::vector<std::string>& strings,
-                   std::string_view key) {
-    core::Value::Array array(strings.begin(), strings.end());
-    archiver.encodeValue(core::Value(std::move(array)), key);
-}
-
-// Strings of a list; entries of another kind are left out. No value when the key is absent.
-std::optional<std::vector<std::string>> decodeStrings(const core::KeyedUnarchiver& unarchiver,
-                                                      std::string_view key) {
-    const core::Value value = unarchiver.decodeValue(key);
-    const auto* array = value.array();
-    if (!array) return std::nullopt;
-    std::vector<std::string> strings;
-    for (const auto& entry : *array)
-        if (const auto* s = entry.string()) strings.push_back(*s);
-    return strings;
-}
-
-template <typename T>
-std::vector<std::shared_ptr<const T>> constArray(std::vector<std::shared_ptr<T>> objects) {
-    return {objects.begin(), objects.end()};
+// A side flag of a blocked line: any number but 0 reads as 1.
+std::optional<std::uint32_t> zeroOrOne(std::optional<std::uint32_t> flag) {
+    if (flag) *flag = *flag ? 1u : 0u;
+    return flag;
 }
 
 // The data of one line as an archived object whose keys are the keys of the line's dictionary;
@@ -64,67 +50,35 @@ public:
 
     std::string archiveClassName() const override { return "SCBSlabLineData"; }
 
-    void encode(core::KeyedArchiver& archiver) const override {
-        archiver.encodeInt32(line.index, "index");
-        archiver.encodeString(line.text, "text");
-        archiver.encodeObject(line.font, "font");
-        if (line.color) archiver.encodeColor(archiveColor(*line.color), "color");
-        archiver.encodeInt64(line.placesLeftRightItems ? 1 : 0, "placesLeftRightItems");
-        archiver.encodeInt64(line.leftRightItemIndex, "leftRightItemIndex");
-        archiver.encodeInt64(line.placesSeparatorLine ? 1 : 0, "placesSeparatorLine");
-        archiver.encodeInt64(line.separatorLineIndex, "separatorLineIndex");
-        if (line.ribbon) archiver.encodeObject(line.ribbon, "ribbon");
-        if (line.phrases) encodeStrings(archiver, *line.phrases, "phrases");
-        if (line.twoLinesOnLeft) archiver.encodeInt64(*line.twoLinesOnLeft, "twoLinesOnLeft");
-        if (line.multilineBlockedText) archiver.encodeBool(true, "multilineBlockedText");
-        if (line.multilineOrnamentedText) archiver.encodeBool(true, "multilineOrnamentedText");
-        if (line.ornamentOnLeftSide) archiver.encodeInt64(*line.ornamentOnLeftSide, "ornamentOnLeftSide");
-        if (line.blockedLineOrnamentImageName)
-            archiver.encodeString(*line.blockedLineOrnamentImageName, "blockedLineOrnamentImageName");
-        if (line.skewingAngle) archiver.encodeFloat(*line.skewingAngle, "skewingAngle");
-        if (line.letterRotationAngles) {
-            core::Value::Array angles(line.letterRotationAngles->begin(), line.letterRotationAngles->end());
-            archiver.encodeValue(core::Value(std::move(angles)), "letterRotationAngles");
-        }
-        archiver.encodeFloat(line.fontSize, "fontSize");
-        archiver.encodeDouble(line.lineWidth, "lineWidth");
-        archiver.encodeDouble(line.lineHeight, "lineHeight");
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields) {
+        auto& line = self.line;
+        fields("index", line.index);
+        fields("text", line.text);
+        fields("font", line.font);
+        fields("color", line.color);
+        fields("placesLeftRightItems", asInteger(line.placesLeftRightItems));
+        fields("leftRightItemIndex", line.leftRightItemIndex);
+        fields("placesSeparatorLine", asInteger(line.placesSeparatorLine));
+        fields("separatorLineIndex", line.separatorLineIndex);
+        fields("ribbon", whenSet(line.ribbon));
+        fields("phrases", line.phrases);
+        fields("twoLinesOnLeft", checked(line.twoLinesOnLeft, zeroOrOne));
+        fields("multilineBlockedText", whenSet(line.multilineBlockedText));
+        fields("multilineOrnamentedText", whenSet(line.multilineOrnamentedText));
+        fields("ornamentOnLeftSide", checked(line.ornamentOnLeftSide, zeroOrOne));
+        fields("blockedLineOrnamentImageName",
+               checked(line.blockedLineOrnamentImageName, checkedOptionalImageName));
+        fields("skewingAngle", line.skewingAngle);
+        fields("letterRotationAngles", line.letterRotationAngles);
+        fields("fontSize", line.fontSize);
+        fields("lineWidth", fullPrecision(line.lineWidth));
+        fields("lineHeight", fullPrecision(line.lineHeight));
     }
 
+    void encode(core::KeyedArchiver& archiver) const override { writeFields(*this, archiver); }
+
     void decode(core::KeyedUnarchiver& unarchiver) override {
-        auto index32 = [&](std::string_view key) {
-            const auto value = unarchiver.decodeInt64(key);
-            return value >= 0 && value <= 0xFFFFFFFFLL ? static_cast<std::uint32_t>(value) : 0u;
-        };
-        line.index = unarchiver.decodeInt32("index");
-        line.text = unarchiver.decodeString("text");
-        line.font = unarchiver.decodeObjectOfClass<SCBFont>("font");
-        line.color = decodeOptionalColor(unarchiver, "color");
-        line.placesLeftRightItems = unarchiver.decodeInt64("placesLeftRightItems") != 0;
-        line.leftRightItemIndex = index32("leftRightItemIndex");
-        line.placesSeparatorLine = unarchiver.decodeInt64("placesSeparatorLine") != 0;
-        line.separatorLineIndex = index32("separatorLineIndex");
-        line.ribbon = unarchiver.decodeObjectOfClass<SCBSlabRibbon>("ribbon");
-        line.phrases = decodeStrings(unarchiver, "phrases");
-        if (unarchiver.containsKey("twoLinesOnLeft"))
-            line.twoLinesOnLeft = index32("twoLinesOnLeft") ? 1u : 0u;
-        line.multilineBlockedText = unarchiver.decodeBool("multilineBlockedText");
-        line.multilineOrnamentedText = unarchiver.decodeBool("multilineOrnamentedText");
-        if (unarchiver.containsKey("ornamentOnLeftSide"))
-            line.ornamentOnLeftSide = index32("ornamentOnLeftSide") ? 1u : 0u;
-        line.blockedLineOrnamentImageName =
-            checkedImageName(unarchiver.decodeStringIfPresent("blockedLineOrnamentImageName"));
-        if (unarchiver.containsKey("skewingAngle"))
-            line.skewingAngle = unarchiver.decodeFloat("skewingAngle");
-        if (const auto angles = unarchiver.decodeValue("letterRotationAngles"); angles.array()) {
-            std::vector<double> values;
-            for (const auto& angle : *angles.array())
-                values.push_back(angle.doubleOr(0));
-            line.letterRotationAngles = std::move(values);
-        }
-        line.fontSize = unarchiver.decodeFloat("fontSize");
-        line.lineWidth = unarchiver.decodeDouble("lineWidth");
-        line.lineHeight = unarchiver.decodeDouble("lineHeight");
+        readFields(*this, unarchiver);
         // A blocked line needs three phrases and an ornamented one two: a damaged archive with
         // fewer makes it an ordinary line rather than one the block view cannot build.
         const std::size_t phraseCount = line.phrases ? line.phrases->size() : 0;
@@ -135,151 +89,130 @@ public:
     SCBSlabLineData line;
 };
 
+// The lines' data as an array of line-data objects.
+template <class Lines> struct AsLineDataObjects {
+    Lines& lines;
+    void write(core::KeyedArchiver& archiver, std::string_view key) const {
+        std::vector<std::shared_ptr<ArchivedLineData>> objects;
+        for (const auto& line : lines)
+            objects.push_back(std::make_shared<ArchivedLineData>(line));
+        archiver.encodeArray(objects, key);
+    }
+    void read(core::KeyedUnarchiver& unarchiver, std::string_view key) {
+        lines.clear();
+        for (const auto& object : unarchiver.decodeArrayOfClass<ArchivedLineData>(key))
+            lines.push_back(object->line);
+    }
+};
+template <class Lines> AsLineDataObjects<Lines> asLineDataObjects(Lines& lines) {
+    return {lines};
+}
+
 } // namespace
 
+template <class Self, class Fields> void SCBSlabBadge::archiveFields(Self& self, Fields& fields) {
+    fields("imageName", checked(self.imageName, checkedImageName));
+    fields("emptyCircle", self.emptyCircle);
+    fields("textAreaScale", self.textAreaScale);
+}
+
 void SCBSlabBadge::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeString(imageName, "imageName");
-    archiver.encodeBool(emptyCircle, "emptyCircle");
-    archiver.encodeFloat(static_cast<float>(textAreaScale), "textAreaScale");
+    writeFields(*this, archiver);
 }
 
 void SCBSlabBadge::decode(core::KeyedUnarchiver& unarchiver) {
-    imageName = checkedImageName(unarchiver.decodeString("imageName"));
-    emptyCircle = unarchiver.decodeBool("emptyCircle");
-    textAreaScale = unarchiver.decodeFloat("textAreaScale");
+    readFields(*this, unarchiver);
+}
+
+template <class Self, class Fields> void SCBSlabRibbon::archiveFields(Self& self, Fields& fields) {
+    fields("imageName", checked(self.imageName, checkedImageName));
+    fields("multiplier", self.multiplier);
 }
 
 void SCBSlabRibbon::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeString(imageName, "imageName");
-    archiver.encodeFloat(static_cast<float>(multiplier), "multiplier");
+    writeFields(*this, archiver);
 }
 
 void SCBSlabRibbon::decode(core::KeyedUnarchiver& unarchiver) {
-    imageName = checkedImageName(unarchiver.decodeString("imageName"));
-    multiplier = unarchiver.decodeFloat("multiplier");
+    readFields(*this, unarchiver);
+}
+
+template <class Self, class Fields> void SCBSlabLeftRightItem::archiveFields(Self& self, Fields& fields) {
+    fields("imageName", checked(self.imageName, checkedImageName));
+    fields("contentMode", asInt32(self.contentMode));
 }
 
 void SCBSlabLeftRightItem::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeString(imageName, "imageName");
-    archiver.encodeInt32(static_cast<std::int32_t>(contentMode), "contentMode");
+    writeFields(*this, archiver);
 }
 
 void SCBSlabLeftRightItem::decode(core::KeyedUnarchiver& unarchiver) {
-    imageName = checkedImageName(unarchiver.decodeString("imageName"));
-    contentMode = unarchiver.decodeInt32("contentMode");
+    readFields(*this, unarchiver);
+}
+
+template <class Self, class Fields> void SCBSlabTextStyle::archiveFields(Self& self, Fields& fields) {
+    fields("name", self.name);
 }
 
 void SCBSlabTextStyle::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeString(name, "name");
+    writeFields(*this, archiver);
 }
 
 void SCBSlabTextStyle::decode(core::KeyedUnarchiver& unarchiver) {
-    name = unarchiver.decodeString("name");
+    readFields(*this, unarchiver);
+}
+
+template <class Self, class Fields> void SCBSlabText::archiveFields(Self& self, Fields& fields) {
+    fields("textStyle", self.textStyle);
+    fields("lines", self.m_lines);
+    fields("linesData", asLineDataObjects(self.m_linesData));
+    fields("lineSpacingMode", self.lineSpacingMode);
+    fields.derived("slabTextContainerWidth", [&] { return self.slabTextContainerWidth(); });
+    fields("text", self.m_text);
+    fields("textAlignment", asInt32(self.textAlignment));
+    fields("boxWidth", self.boxWidth);
+    fields("fonts", self.fonts);
+    fields("badge", self.badge);
+    fields("ribbons", self.ribbons);
+    fields("headerOrnamentImageName", checked(self.headerOrnamentImageName, checkedOptionalImageName));
+    fields("footerOrnamentImageName", checked(self.footerOrnamentImageName, checkedOptionalImageName));
+    fields("separatorImageNames", checked(self.separatorImageNames, checkedImageNames));
+    fields("leftRightItems", self.leftRightItems);
+    fields("colors", self.colors);
+    fields("lineSpacingPercentage", self.lineSpacingPercentage);
+    fields("widthBasedLineSpacingPercentage", self.widthBasedLineSpacingPercentage);
+    fields("borderPaddingPercentage", self.borderPaddingPercentage);
+    fields("borderThicknessPercentage", self.borderThicknessPercentage);
+    fields("headerOrnamentImageHeight", self.headerOrnamentImageHeight);
+    fields("footerOrnamentImageHeight", self.footerOrnamentImageHeight);
+    fields("letterKerningPercentage", self.letterKerningPercentage);
+    fields("curvesBorderCorners", self.curvesBorderCorners);
+    fields("drawsBorderAroundWholeText", self.drawsBorderAroundWholeText);
+    fields("showsHeaderOrnament", self.showsHeaderOrnament);
+    fields("showsFooterOrnament", self.showsFooterOrnament);
+    fields("showsBadge", self.showsBadge);
+    fields("useSameFontForAllLines", self.useSameFontForAllLines);
+    fields("forcesUppercase", self.forcesUppercase);
+    fields("curvesFirstAndLastLines", self.curvesFirstAndLastLines);
+    fields("skewsLines", self.skewsLines);
+    fields("slantsLines", self.slantsLines);
+    fields("randomlyPositionsLetters", self.randomlyPositionsLetters);
+    fields("colorsBackground", self.colorsBackground);
+    fields("forcesEqualFontSizes", self.forcesEqualFontSizes);
+    fields("forcesManualLineBreaks", self.forcesManualLineBreaks);
+    fields("headerOrnamentColor", self.m_headerOrnamentColor);
+    fields("footerOrnamentColor", self.m_footerOrnamentColor);
+    fields("borderColor", self.m_borderColor);
 }
 
 void SCBSlabText::encode(core::KeyedArchiver& archiver) const {
-    archiver.encodeObject(textStyle, "textStyle");
-    encodeStrings(archiver, m_lines, "lines");
-    std::vector<std::shared_ptr<ArchivedLineData>> lines;
-    for (const auto& line : m_linesData)
-        lines.push_back(std::make_shared<ArchivedLineData>(line));
-    archiver.encodeArray(lines, "linesData");
-    archiver.encodeInt32(lineSpacingMode, "lineSpacingMode");
-    archiver.encodeFloat(static_cast<float>(slabTextContainerWidth()), "slabTextContainerWidth");
-    archiver.encodeString(m_text, "text");
-    archiver.encodeInt32(static_cast<std::int32_t>(textAlignment), "textAlignment");
-    archiver.encodeFloat(static_cast<float>(boxWidth), "boxWidth");
-    archiver.encodeArray(fonts, "fonts");
-    archiver.encodeObject(badge, "badge");
-    archiver.encodeArray(ribbons, "ribbons");
-    if (headerOrnamentImageName) archiver.encodeString(*headerOrnamentImageName, "headerOrnamentImageName");
-    if (footerOrnamentImageName) archiver.encodeString(*footerOrnamentImageName, "footerOrnamentImageName");
-    encodeStrings(archiver, separatorImageNames, "separatorImageNames");
-    archiver.encodeArray(leftRightItems, "leftRightItems");
-    std::vector<core::ArchiveColor> archivedColors;
-    for (const auto& c : colors)
-        archivedColors.push_back(archiveColor(c));
-    archiver.encodeColors(archivedColors, "colors");
-    archiver.encodeFloat(static_cast<float>(lineSpacingPercentage), "lineSpacingPercentage");
-    archiver.encodeFloat(static_cast<float>(widthBasedLineSpacingPercentage),
-                         "widthBasedLineSpacingPercentage");
-    archiver.encodeFloat(static_cast<float>(borderPaddingPercentage), "borderPaddingPercentage");
-    archiver.encodeFloat(static_cast<float>(borderThicknessPercentage), "borderThicknessPercentage");
-    archiver.encodeFloat(static_cast<float>(headerOrnamentImageHeight), "headerOrnamentImageHeight");
-    archiver.encodeFloat(static_cast<float>(footerOrnamentImageHeight), "footerOrnamentImageHeight");
-    archiver.encodeFloat(static_cast<float>(letterKerningPercentage), "letterKerningPercentage");
-    archiver.encodeBool(curvesBorderCorners, "curvesBorderCorners");
-    archiver.encodeBool(drawsBorderAroundWholeText, "drawsBorderAroundWholeText");
-    archiver.encodeBool(showsHeaderOrnament, "showsHeaderOrnament");
-    archiver.encodeBool(showsFooterOrnament, "showsFooterOrnament");
-    archiver.encodeBool(showsBadge, "showsBadge");
-    archiver.encodeBool(useSameFontForAllLines, "useSameFontForAllLines");
-    archiver.encodeBool(forcesUppercase, "forcesUppercase");
-    archiver.encodeBool(curvesFirstAndLastLines, "curvesFirstAndLastLines");
-    archiver.encodeBool(skewsLines, "skewsLines");
-    archiver.encodeBool(slantsLines, "slantsLines");
-    archiver.encodeBool(randomlyPositionsLetters, "randomlyPositionsLetters");
-    archiver.encodeBool(colorsBackground, "colorsBackground");
-    archiver.encodeBool(forcesEqualFontSizes, "forcesEqualFontSizes");
-    archiver.encodeBool(forcesManualLineBreaks, "forcesManualLineBreaks");
-    if (m_headerOrnamentColor)
-        archiver.encodeColor(archiveColor(*m_headerOrnamentColor), "headerOrnamentColor");
-    if (m_footerOrnamentColor)
-        archiver.encodeColor(archiveColor(*m_footerOrnamentColor), "footerOrnamentColor");
-    if (m_borderColor) archiver.encodeColor(archiveColor(*m_borderColor), "borderColor");
+    writeFields(*this, archiver);
 }
 
+// Decoding makes no draw and never breaks the text again: the archived lines and line data are the
+// instance's.
 void SCBSlabText::decode(core::KeyedUnarchiver& unarchiver) {
-    // Decoding makes no draw and never breaks the text again: the archived lines and line data are
-    // the instance's.
-    textStyle = unarchiver.decodeObjectOfClass<SCBSlabTextStyle>("textStyle");
-    m_lines = decodeStrings(unarchiver, "lines").value_or(std::vector<std::string>{});
-    m_linesData.clear();
-    for (const auto& line : unarchiver.decodeArrayOfClass<ArchivedLineData>("linesData"))
-        m_linesData.push_back(line->line);
-    lineSpacingMode = unarchiver.decodeInt32("lineSpacingMode");
-    m_text = unarchiver.decodeString("text");
-    textAlignment = unarchiver.decodeInt32("textAlignment");
-    boxWidth = unarchiver.decodeFloat("boxWidth");
-    fonts = unarchiver.decodeArrayOfClass<SCBFont>("fonts");
-    badge = unarchiver.decodeObjectOfClass<SCBSlabBadge>("badge");
-    ribbons = constArray(unarchiver.decodeArrayOfClass<SCBSlabRibbon>("ribbons"));
-    headerOrnamentImageName = checkedImageName(unarchiver.decodeStringIfPresent("headerOrnamentImageName"));
-    footerOrnamentImageName = checkedImageName(unarchiver.decodeStringIfPresent("footerOrnamentImageName"));
-    separatorImageNames.clear();
-    // A rejected name stays in its place as an empty name, so the lines' separator indexes still
-    // point at the same entries.
-    for (const auto& name :
-         decodeStrings(unarchiver, "separatorImageNames").value_or(std::vector<std::string>{}))
-        separatorImageNames.push_back(checkedImageName(name));
-    leftRightItems = constArray(unarchiver.decodeArrayOfClass<SCBSlabLeftRightItem>("leftRightItems"));
-    colors.clear();
-    for (const auto& c : unarchiver.decodeColors("colors"))
-        colors.push_back(color(c));
-    lineSpacingPercentage = unarchiver.decodeFloat("lineSpacingPercentage");
-    widthBasedLineSpacingPercentage = unarchiver.decodeFloat("widthBasedLineSpacingPercentage");
-    borderPaddingPercentage = unarchiver.decodeFloat("borderPaddingPercentage");
-    borderThicknessPercentage = unarchiver.decodeFloat("borderThicknessPercentage");
-    headerOrnamentImageHeight = unarchiver.decodeFloat("headerOrnamentImageHeight");
-    footerOrnamentImageHeight = unarchiver.decodeFloat("footerOrnamentImageHeight");
-    letterKerningPercentage = unarchiver.decodeFloat("letterKerningPercentage");
-    curvesBorderCorners = unarchiver.decodeBool("curvesBorderCorners");
-    drawsBorderAroundWholeText = unarchiver.decodeBool("drawsBorderAroundWholeText");
-    showsHeaderOrnament = unarchiver.decodeBool("showsHeaderOrnament");
-    showsFooterOrnament = unarchiver.decodeBool("showsFooterOrnament");
-    showsBadge = unarchiver.decodeBool("showsBadge");
-    useSameFontForAllLines = unarchiver.decodeBool("useSameFontForAllLines");
-    forcesUppercase = unarchiver.decodeBool("forcesUppercase");
-    curvesFirstAndLastLines = unarchiver.decodeBool("curvesFirstAndLastLines");
-    skewsLines = unarchiver.decodeBool("skewsLines");
-    slantsLines = unarchiver.decodeBool("slantsLines");
-    randomlyPositionsLetters = unarchiver.decodeBool("randomlyPositionsLetters");
-    colorsBackground = unarchiver.decodeBool("colorsBackground");
-    forcesEqualFontSizes = unarchiver.decodeBool("forcesEqualFontSizes");
-    forcesManualLineBreaks = unarchiver.decodeBool("forcesManualLineBreaks");
-    m_headerOrnamentColor = decodeOptionalColor(unarchiver, "headerOrnamentColor");
-    m_footerOrnamentColor = decodeOptionalColor(unarchiver, "footerOrnamentColor");
-    m_borderColor = decodeOptionalColor(unarchiver, "borderColor");
+    readFields(*this, unarchiver);
 }
 
 void registerTextStyleArchiveClasses() {

@@ -19,6 +19,8 @@ struct SCBSlabBadge : core::Archivable {
     std::string archiveClassName() const override { return "SCBSlabBadge"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 
     std::string imageName; // with its ".png" extension
     bool emptyCircle = false;
@@ -34,6 +36,8 @@ struct SCBSlabRibbon : core::Archivable {
     std::string archiveClassName() const override { return "SCBSlabRibbon"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 
     std::string imageName;
     double multiplier = 0;
@@ -47,6 +51,8 @@ struct SCBSlabLeftRightItem : core::Archivable {
     std::string archiveClassName() const override { return "SCBSlabLeftRightItem"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 
     std::string imageName;
     std::int64_t contentMode = 0;
@@ -75,6 +81,8 @@ struct SCBSlabTextStyle : core::Archivable {
     std::string archiveClassName() const override { return "SCBSlabTextStyle"; }
     void encode(core::KeyedArchiver& archiver) const override;
     void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 
     std::string name;
     std::vector<SCBFontPtr> fonts;

@@ -25,4 +25,22 @@ using LayoutConstraintPtr = std::shared_ptr<LayoutConstraint>;
 class LayoutEngine;
 struct ViewLayoutState;
 class Renderer;
+
+// Screens and their presentation (screens/).
+class ViewController;
+using ViewControllerPtr = std::shared_ptr<ViewController>;
+class NavigationController;
+class PresentationController;
+using PresentationControllerPtr = std::shared_ptr<PresentationController>;
+class TransitionContext;
+class TransitionCoordinator;
+class AnimatedTransitioning;
+class TransitioningDelegate;
+class Transition;
+class Window;
+using WindowPtr = std::shared_ptr<Window>;
+class Application;
+class ApplicationDelegate;
+class TextInputClient;
+class Clipboard;
 } // namespace ui

@@ -11,19 +11,6 @@
 
 namespace ui {
 
-void Responder::touchesBegan(const TouchSet& touches, const Event& event) {
-    if (auto* next = nextResponder()) next->touchesBegan(touches, event);
-}
-void Responder::touchesMoved(const TouchSet& touches, const Event& event) {
-    if (auto* next = nextResponder()) next->touchesMoved(touches, event);
-}
-void Responder::touchesEnded(const TouchSet& touches, const Event& event) {
-    if (auto* next = nextResponder()) next->touchesEnded(touches, event);
-}
-void Responder::touchesCancelled(const TouchSet& touches, const Event& event) {
-    if (auto* next = nextResponder()) next->touchesCancelled(touches, event);
-}
-
 namespace {
 
 ContentsGravity gravityFor(ContentMode mode) {
@@ -215,6 +202,7 @@ void View::detach() {
 void View::removeFromSuperview() {
     if (!m_superview) return;
     auto keep = shared_from_this();
+    endEditing(true);
     willMoveToSuperview(nullptr);
     detach();
     didMoveToSuperview();
@@ -354,6 +342,17 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
 
 Responder* View::nextResponder() const {
     return m_superview;
+}
+
+bool View::endEditing(bool force) {
+    auto* first = dynamic_cast<View*>(firstResponder());
+    if (!first || !first->isDescendantOfView(this)) return true;
+    auto keep = first->shared_from_this();
+    if (force)
+        forceResignation(*first);
+    else
+        first->resignFirstResponder();
+    return !first->isFirstResponder();
 }
 
 } // namespace ui

@@ -109,7 +109,9 @@ public:
     gfx::Rect convertRectFrom(const gfx::Rect& rect, const View* view) const;
 
     // Layout. A view needs layout when it joins a superview, when its bounds size changes, when a
-    // subview is added or removed, when a constraint moves a subview, and when asked.
+    // subview is added or removed, when a constraint moves a subview, and when asked. A
+    // controller's view runs the controller's constraint pass and viewWillLayoutSubviews before
+    // its layoutSubviews, and viewDidLayoutSubviews after.
     void setNeedsLayout() { m_needsLayout = true; }
     bool needsLayout() const { return m_needsLayout; }
     // Brings the constraints of this view's tree up to date, then lays out this view if needed and
@@ -162,11 +164,9 @@ public:
     LayoutPriority contentCompressionResistancePriority(LayoutAxis axis) const;
     void setContentCompressionResistancePriority(LayoutPriority priority, LayoutAxis axis);
 
-    // Safe area: the part of the view the window's insets (the top view's additional insets) and
-    // every ancestor's additional insets leave free, measured from each edge.
-    gfx::EdgeInsets safeAreaInsets() const;
-    gfx::EdgeInsets additionalSafeAreaInsets() const;
-    void setAdditionalSafeAreaInsets(const gfx::EdgeInsets& insets);
+    // Safe area: how far the insets of the top view of the tree (the window's) reach into this
+    // view from each edge. A top view has none unless it is a Window.
+    virtual gfx::EdgeInsets safeAreaInsets() const;
     // 8 points on every side unless set; the margins guide adds them to the safe-area insets.
     gfx::EdgeInsets layoutMargins() const;
     void setLayoutMargins(const gfx::EdgeInsets& margins);
@@ -199,6 +199,14 @@ public:
 
     Responder* nextResponder() const override;
 
+    // The screen controller whose view this is, if any.
+    ViewController* viewController() const { return m_viewController; }
+
+    // Makes the first responder resign when it is this view or lies inside it (a removed view's
+    // first responder is made to resign as well); with `force` it is not asked whether it may.
+    // True when no first responder is left inside this view.
+    bool endEditing(bool force);
+
     // Block animations; see ViewAnimation.h.
     static void animate(double duration, const std::function<void()>& animations,
                         std::function<void(bool finished)> completion = {}) {
@@ -222,6 +230,8 @@ protected:
 
     // Installs constraints; the base does nothing. Runs in the constraint pass (see above).
     virtual void updateConstraints() {}
+    // For a view whose own safe-area insets change (a window): lays the tree out again.
+    void safeAreaInsetsDidChange();
 
     virtual void didAddSubview(View*) {}
     virtual void willRemoveSubview(View*) {}
@@ -229,6 +239,7 @@ protected:
     virtual void didMoveToSuperview() {}
 
 private:
+    friend class ViewController;
     void drawLayer(Layer& layer, gfx::Context& context) override;
     // Sets a layer value, recording an animation from the old value when inside an animation block.
     void changeAnimatable(std::initializer_list<const char*> keyPaths, const std::function<void()>& apply);
@@ -249,6 +260,7 @@ private:
     LayerPtr m_layer;
     std::vector<ViewPtr> m_subviews;
     View* m_superview = nullptr;
+    ViewController* m_viewController = nullptr;
     std::vector<GestureRecognizerPtr> m_gestureRecognizers;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
     int m_tag = 0;

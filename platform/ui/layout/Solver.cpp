@@ -119,7 +119,8 @@ std::optional<Solver::Constraint> Solver::addConstraint(const Expression& expres
         }
     } else {
         row.solveFor(subject);
-        if (m_inTableau[subject]) substitute(subject, row);
+        // A new error variable is in the objective already; a new outside variable is nowhere.
+        if (typeOf(subject) != SymbolType::External || m_inTableau[subject]) substitute(subject, row);
         insertRow(subject, std::move(row));
     }
 

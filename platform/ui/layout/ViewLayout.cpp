@@ -5,6 +5,7 @@
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/layout/ViewLayoutState.h"
+#include "platform/ui/screens/ViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +54,15 @@ void View::layoutIfNeeded() {
 void View::layoutSubtreeIfNeeded() {
     if (m_needsLayout) {
         m_needsLayout = false;
+        std::shared_ptr<ViewController> controller =
+            m_viewController ? m_viewController->weak_from_this().lock() : nullptr;
+        if (controller) {
+            controller->runConstraintPassIfNeeded();
+            controller->viewWillLayoutSubviews();
+        }
         applyConstraintLayout();
         layoutSubviews();
+        if (controller) controller->viewDidLayoutSubviews();
     }
     auto subviews = m_subviews; // layoutSubviews of a child may change the list
     for (auto& sub : subviews)
@@ -213,28 +221,20 @@ void View::setContentCompressionResistancePriority(LayoutPriority priority, Layo
 // Safe area and margins.
 
 gfx::EdgeInsets View::safeAreaInsets() const {
-    gfx::EdgeInsets insets = additionalSafeAreaInsets();
-    if (!m_superview) return insets;
+    if (!m_superview) return {};
     gfx::EdgeInsets outer = m_superview->safeAreaInsets();
     const gfx::Rect& area = m_superview->bounds();
     gfx::Rect frame = layoutFrame();
     auto overlap = [](double inset, double distance, double length) {
         return std::clamp(inset - distance, 0.0, std::max(length, 0.0));
     };
-    insets.top += overlap(outer.top, frame.minY() - area.minY(), frame.height());
-    insets.left += overlap(outer.left, frame.minX() - area.minX(), frame.width());
-    insets.bottom += overlap(outer.bottom, area.maxY() - frame.maxY(), frame.height());
-    insets.right += overlap(outer.right, area.maxX() - frame.maxX(), frame.width());
-    return insets;
+    return {overlap(outer.top, frame.minY() - area.minY(), frame.height()),
+            overlap(outer.left, frame.minX() - area.minX(), frame.width()),
+            overlap(outer.bottom, area.maxY() - frame.maxY(), frame.height()),
+            overlap(outer.right, area.maxX() - frame.maxX(), frame.width())};
 }
 
-gfx::EdgeInsets View::additionalSafeAreaInsets() const {
-    return m_layoutState ? m_layoutState->additionalSafeAreaInsets : gfx::EdgeInsets{};
-}
-
-void View::setAdditionalSafeAreaInsets(const gfx::EdgeInsets& insets) {
-    if (insets == additionalSafeAreaInsets()) return;
-    layoutState().additionalSafeAreaInsets = insets;
+void View::safeAreaInsetsDidChange() {
     markConstraintsChanged();
 }
 

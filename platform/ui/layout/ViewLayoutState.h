@@ -1,6 +1,6 @@
 #pragma once
 // What a view keeps for auto-layout beyond a few flags: the constraints installed on it, its
-// priorities, margins and added safe-area insets, and, on the top view of a tree, the engine. Made
+// priorities and margins, and, on the top view of a tree, the engine. Made
 // on first use, so views that never take part in auto-layout carry none of it.
 
 #include "platform/gfx/Geometry.h"
@@ -17,7 +17,6 @@ struct ViewLayoutState {
     LayoutPriority hugging[2] = {kLayoutPriorityDefaultLow, kLayoutPriorityDefaultLow};
     LayoutPriority compressionResistance[2] = {kLayoutPriorityDefaultHigh, kLayoutPriorityDefaultHigh};
     gfx::EdgeInsets layoutMargins = gfx::EdgeInsets::uniform(8);
-    gfx::EdgeInsets additionalSafeAreaInsets;
     std::unique_ptr<LayoutEngine> engine;
 };
 

@@ -3,6 +3,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutHelpers.h"
+#include "platform/ui/screens/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +40,6 @@ public:
 
 private:
     gfx::Size m_size;
-};
-
-// A view that scrolls its subviews: constraints from its content to its edges decide the content size.
-class ScrollingView : public View {
-public:
-    std::optional<gfx::Size> layoutContentSize() const override { return contentSize; }
-    void setLayoutContentSize(gfx::Size size) override { contentSize = size; }
-    gfx::Size contentSize;
 };
 
 void activate(std::vector<LayoutConstraintPtr> constraints) {
@@ -114,8 +108,8 @@ TEST(Layout, AlertCardResolvesToItsFrames) {
 // The card presentation on a phone with safe-area insets 44 and 34, and the web page screen inside
 // it; then the window turns to landscape without insets.
 TEST(Layout, WebCardInSafeAreaResolvesAndFollowsTheWindow) {
-    auto window = View::create({0, 0, 375, 812});
-    window->setAdditionalSafeAreaInsets({44, 0, 34, 0});
+    auto window = ui::Window::create({0, 0, 375, 812});
+    window->setWindowSafeAreaInsets({44, 0, 34, 0});
     auto container = place(*window);
     ui::pinEdgesToSuperview(*container);
     auto card = place(*container);
@@ -149,7 +143,7 @@ TEST(Layout, WebCardInSafeAreaResolvesAndFollowsTheWindow) {
     EXPECT_EQ(card->safeAreaInsets(), gfx::EdgeInsets{}); // the card stays clear of the insets
 
     window->setFrame({0, 0, 812, 375});
-    window->setAdditionalSafeAreaInsets({});
+    window->setWindowSafeAreaInsets({});
     window->layoutIfNeeded();
     expectFrame(*card, {15, 15, 782, 345}, "turned card");
     expectFrame(*web, {0, 50, 782, 295}, "turned web view");
@@ -185,7 +179,7 @@ TEST(Layout, DistributedRowFillsItsPanel) {
 // follows from the row's constraints, and a slider below it at least 300 wide.
 TEST(Layout, ScrollingRowTakesItsContentSizeFromConstraints) {
     auto panel = View::create({0, 0, 375, 115});
-    auto row = std::make_shared<ScrollingView>();
+    auto row = ui::ScrollView::create();
     row->setTranslatesAutoresizingMaskIntoConstraints(false);
     panel->addSubview(row);
     activate({row->topAnchor().constraintEqualTo(panel->topAnchor(), 10),
@@ -214,7 +208,7 @@ TEST(Layout, ScrollingRowTakesItsContentSizeFromConstraints) {
     panel->layoutIfNeeded();
 
     expectFrame(*row, {0, 10, 375, 45}, "row");
-    EXPECT_EQ(row->contentSize, (gfx::Size{10 + total + 60 + 10, 30}));
+    EXPECT_EQ(row->contentSize(), (gfx::Size{10 + total + 60 + 10, 30}));
     expectFrame(*buttons[0], {10, 0, 97, 30}, "brightness");
     expectFrame(*buttons[6], {10 + total + 60 - 49, 0, 49, 30}, "blur");
     expectFrame(*slider, {37.5, 55, 300, 60}, "slider");

@@ -1,0 +1,80 @@
+#pragma once
+// The Application is the running program as the screens see it: its state (active, inactive, in
+// the background), its delegate, which hears the lifecycle messages, and the URLs and files handed
+// to it. The host drives it: launching, focus and minimising, quitting, and what a second start
+// or a drop on the window passes in.
+//
+// Lifecycle order: launch = didFinishLaunching, then didBecomeActive; deactivate (focus lost,
+// minimised) = willResignActive, then didEnterBackground; activate (restored, focused) =
+// willEnterForeground, then didBecomeActive; terminate = the way into the background if not there
+// yet, user defaults flushed, running background work (saves) given time to finish, then
+// willTerminate. A message is never sent twice in a row for one state.
+
+#include "platform/ui/Forward.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ui {
+
+enum class ApplicationState { Active, Inactive, Background };
+
+struct OpenURLOptions {
+    // The program that handed the URL over ("" for the window itself, e.g. a dropped file).
+    std::string sourceApplication;
+};
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool applicationDidFinishLaunchingWithOptions(Application&) { return true; }
+    virtual void applicationWillResignActive(Application&) {}
+    virtual void applicationDidEnterBackground(Application&) {}
+    virtual void applicationWillEnterForeground(Application&) {}
+    virtual void applicationDidBecomeActive(Application&) {}
+    virtual void applicationWillTerminate(Application&) {}
+    // A URL (or a file as a file: URL) handed to the running program.
+    virtual bool applicationOpenURL(Application&, const std::string& /*url*/, const OpenURLOptions&) {
+        return false;
+    }
+};
+
+class Application {
+public:
+    static Application& shared();
+
+    // The application keeps its delegate for the whole run.
+    void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { m_delegate = std::move(delegate); }
+    ApplicationDelegate* delegate() const { return m_delegate.get(); }
+    ApplicationState applicationState() const { return m_state; }
+    bool isLaunched() const { return m_launched; }
+
+    // Driven by the host.
+    void finishLaunching();
+    void deactivate();
+    void activate();
+    bool openURL(const std::string& url, const OpenURLOptions& options = {});
+    // Ends the run as described above; `backgroundWaitSeconds` bounds the wait for running work.
+    // False when that work was still running at the end of the wait: the process should then end
+    // without running static destructors.
+    bool terminate(double backgroundWaitSeconds = 10);
+    bool isTerminated() const { return m_terminated; }
+
+    // Asks the host to quit (the host installs it; Ctrl+Q and the window's close button come
+    // here too).
+    std::function<void()> onQuitRequested;
+    void requestQuit();
+
+    // Tests: back to a fresh, unlaunched application without a delegate.
+    void reset();
+
+private:
+    Application() = default;
+    std::shared_ptr<ApplicationDelegate> m_delegate;
+    ApplicationState m_state = ApplicationState::Inactive;
+    bool m_launched = false;
+    bool m_terminated = false;
+};
+
+} // namespace ui

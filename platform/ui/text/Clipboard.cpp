@@ -1,0 +1,20 @@
+#include "platform/ui/text/Clipboard.h"
+
+namespace ui {
+
+namespace {
+std::shared_ptr<Clipboard>& installed() {
+    static std::shared_ptr<Clipboard> clipboard = std::make_shared<MemoryClipboard>();
+    return clipboard;
+}
+} // namespace
+
+Clipboard& Clipboard::general() {
+    return *installed();
+}
+
+void Clipboard::setGeneral(std::shared_ptr<Clipboard> clipboard) {
+    installed() = clipboard ? std::move(clipboard) : std::make_shared<MemoryClipboard>();
+}
+
+} // namespace ui
