@@ -26,6 +26,15 @@ class LayoutEngine;
 struct ViewLayoutState;
 class Renderer;
 
+// Controls (platform/ui/controls).
+class Control;
+class Button;
+using ButtonPtr = std::shared_ptr<Button>;
+class Label;
+using LabelPtr = std::shared_ptr<Label>;
+class ImageView;
+using ImageViewPtr = std::shared_ptr<ImageView>;
+
 // Screens and their presentation (screens/).
 class ViewController;
 using ViewControllerPtr = std::shared_ptr<ViewController>;

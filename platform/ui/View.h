@@ -152,12 +152,16 @@ public:
     // Runs the pending updateConstraints() of this view's subtree, subviews first.
     void updateConstraintsIfNeeded();
 
-    // The size the content wants (kNoIntrinsicMetric where it has none). Constraints keep a view
-    // placed by them at least that large with the compression-resistance priority of each axis
-    // and at most that large with its hugging priority. Call invalidateIntrinsicContentSize()
-    // when the answer changes.
+    // Size. intrinsicContentSize is the size the content wants on its own (kNoIntrinsicMetric for
+    // a dimension it has no opinion on); sizeThatFits is the size that best fits the content
+    // within `size` (by default the current size); sizeToFit resizes the frame to it, keeping the
+    // origin. A view whose intrinsic size changes calls invalidateIntrinsicContentSize().
+    // Constraints keep a view placed by them at least its intrinsic size with the
+    // compression-resistance priority of each axis and at most that with its hugging priority.
     static constexpr double kNoIntrinsicMetric = -1;
     virtual gfx::Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
+    virtual gfx::Size sizeThatFits(gfx::Size size) const;
+    void sizeToFit();
     void invalidateIntrinsicContentSize();
     LayoutPriority contentHuggingPriority(LayoutAxis axis) const;
     void setContentHuggingPriority(LayoutPriority priority, LayoutAxis axis);
@@ -180,6 +184,13 @@ public:
     // The frame as layout sees it: bounds size about the centre, ignoring the transform.
     gfx::Rect layoutFrame() const;
     void setLayoutFrame(const gfx::Rect& frame);
+
+    // The tint colour: this view's own, else its superview's, else the system tint. Views that
+    // draw with it repaint in tintColorDidChange(), which runs for this view and every descendant
+    // that inherits the colour whenever the colour they see may have changed.
+    gfx::Color tintColor() const;
+    void setTintColor(std::optional<gfx::Color> color);
+    virtual void tintColorDidChange() {}
 
     // Drawing. drawRect is called with the context in bounds coordinates, clipped to the bounds,
     // after the background colour.
@@ -256,6 +267,7 @@ private:
     LayoutEngine* syncedLayoutEngine();
     friend class LayoutConstraint;
     friend class LayoutEngine;
+    void notifyTintChange();
 
     LayerPtr m_layer;
     std::vector<ViewPtr> m_subviews;
@@ -263,6 +275,7 @@ private:
     ViewController* m_viewController = nullptr;
     std::vector<GestureRecognizerPtr> m_gestureRecognizers;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
+    std::optional<gfx::Color> m_tintColor;
     int m_tag = 0;
     bool m_userInteractionEnabled = true;
     bool m_needsLayout = true;

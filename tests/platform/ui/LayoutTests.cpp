@@ -1,6 +1,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutHelpers.h"
 #include "platform/ui/screens/Window.h"
@@ -20,8 +22,8 @@ using ui::View;
 using ui::ViewPtr;
 
 // A view placed by constraints, added to `parent`.
-ViewPtr place(View& parent) {
-    auto view = View::create();
+template <typename T = View> std::shared_ptr<T> place(View& parent) {
+    auto view = std::make_shared<T>();
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
     parent.addSubview(view);
     return view;
@@ -63,13 +65,19 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 // The two-option alert: a full-screen dimming button, and a 300 x 215 card in the middle holding
-// the message, two option buttons side by side and CANCEL.
+// the message, two option buttons side by side and CANCEL; their texts want other sizes.
 TEST(Layout, AlertCardResolvesToItsFrames) {
     auto root = View::create({0, 0, 375, 812});
-    auto background = place(*root);
+    auto background = place<ui::Button>(*root);
     ui::pinEdgesToSuperview(*background);
     auto card = place(*root);
-    auto message = place(*card), first = place(*card), second = place(*card), cancel = place(*card);
+    auto message = place<ui::Label>(*card);
+    message->setText("How do you want to add a watermark?");
+    auto first = place<ui::Button>(*card), second = place<ui::Button>(*card),
+         cancel = place<ui::Button>(*card);
+    first->setTitle("I'll select a brand logo from my photos");
+    second->setTitle("I don't have a logo,\nI'd like to design one");
+    cancel->setTitle("CANCEL");
     activate({
         card->widthAnchor().constraintEqualTo(300),
         card->heightAnchor().constraintEqualTo(215),
@@ -212,6 +220,32 @@ TEST(Layout, ScrollingRowTakesItsContentSizeFromConstraints) {
     expectFrame(*buttons[0], {10, 0, 97, 30}, "brightness");
     expectFrame(*buttons[6], {10 + total + 60 - 49, 0, 49, 30}, "blur");
     expectFrame(*slider, {37.5, 55, 300, 60}, "slider");
+}
+
+TEST(Layout, ControlsTakeTheirIntrinsicSize) {
+    auto root = View::create({0, 0, 375, 812});
+    auto label = place<ui::Label>(*root);
+    label->setText("SATURATION");
+    auto button = place<ui::Button>(*root);
+    button->setTitle("OK");
+    activate({label->leftAnchor().constraintEqualTo(root->leftAnchor(), 20),
+              label->topAnchor().constraintEqualTo(root->topAnchor(), 20),
+              button->leftAnchor().constraintEqualTo(label->rightAnchor(), 8),
+              button->centerYAnchor().constraintEqualTo(label->centerYAnchor())});
+    root->layoutIfNeeded();
+    gfx::Size labelSize = label->intrinsicContentSize(), buttonSize = button->intrinsicContentSize();
+    ASSERT_GT(labelSize.width, 0);
+    ASSERT_GT(buttonSize.width, 0);
+    EXPECT_EQ(label->frame(), (Rect{{20, 20}, labelSize}));
+    EXPECT_EQ(button->frame().size, buttonSize);
+    EXPECT_EQ(button->frame().x(), 28 + labelSize.width);
+
+    // A longer text moves the button along at the next pass.
+    label->setText("SATURATION AND MORE");
+    root->layoutIfNeeded();
+    EXPECT_GT(label->frame().width(), labelSize.width);
+    EXPECT_EQ(label->frame().size, label->intrinsicContentSize());
+    EXPECT_EQ(button->frame().x(), 28 + label->frame().width());
 }
 
 TEST(Layout, ConstantChangedInAnAnimationBlockAnimates) {
