@@ -34,15 +34,11 @@ constexpr std::string_view kSavingPrefix = ".saving-";
 constexpr std::string_view kDuplicatingPrefix = ".duplicating-";
 constexpr std::size_t kMaximumPictureFileSize = 200u << 20;
 
-using Code = SCBProjectsManager::ErrorCode;
+using Code = SCBStoreErrorCode;
 
 core::SerialQueue& writeQueue() {
     static core::SerialQueue queue;
     return queue;
-}
-
-core::Error storeError(Code code, std::string text) {
-    return core::Error(kSCBErrorDomain, code, std::move(text));
 }
 
 // One of the texts the home screen knows, then what failed.
@@ -108,19 +104,17 @@ core::Result<Folder> openProjectsFolder(bool create = false) {
 
 core::Error folderError(const core::Error& error, std::string_view projectID) {
     if (error.code == core::kFolderErrorNotFound)
-        return storeError(Code::kErrorFolderMissing,
+        return storeError(Code::ProjectFolderMissing,
                           "The folder of " + theProject(projectID) + " does not exist");
     if (error.code == core::kFolderErrorNotAFolder)
-        return storeError(Code::kErrorNotAFolder,
-                          "The entry of " + theProject(projectID) + " is not a folder");
-    return storeError(Code::kErrorWriteFailed,
+        return storeError(Code::NotAFolder, "The entry of " + theProject(projectID) + " is not a folder");
+    return storeError(Code::CannotWrite,
                       "Cannot open the folder of " + theProject(projectID) + ": " + error.description);
 }
 
 core::Result<Folder> openProject(std::string_view projectID) {
     if (!SCBProjectsManager::isValidProjectID(projectID))
-        return storeError(Code::kErrorInvalidProjectID,
-                          "\"" + std::string(projectID) + "\" is not a project id");
+        return storeError(Code::InvalidIdentifier, "\"" + std::string(projectID) + "\" is not a project id");
     auto projects = openProjectsFolder();
     if (!projects) return folderError(projects.error(), projectID);
     auto folder = projects->openSubfolder(projectID);
@@ -129,16 +123,16 @@ core::Result<Folder> openProject(std::string_view projectID) {
 }
 
 core::Result<SCBProjectPtr> decodeProject(const core::Data& data, std::string_view projectID) {
-    auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(data);
+    auto object = core::KeyedUnarchiver::unarchiveObject(data);
+    if (!object)
+        return storeError(Code::DamagedArchive, "The archive of " + theProject(projectID) +
+                                                    " cannot be read: " + object.error().description);
+    auto project = std::dynamic_pointer_cast<SCBProject>(*object);
     if (!project)
-        return storeError(Code::kErrorArchiveDamaged, "The archive of " + theProject(projectID) +
-                                                          " cannot be read: " + project.error().description);
-    if (!*project)
-        return storeError(Code::kErrorArchiveDamaged,
-                          "The archive of " + theProject(projectID) + " is empty");
+        return storeError(Code::NotAProject, "The archive of " + theProject(projectID) + " holds no project");
     // The folder's name is the id, whatever the archive says.
-    (*project)->projectID = std::string(projectID);
-    return *project;
+    project->projectID = std::string(projectID);
+    return project;
 }
 
 core::Result<SCBProjectPtr> readProject(const Folder& folder, std::string_view projectID) {
@@ -146,9 +140,9 @@ core::Result<SCBProjectPtr> readProject(const Folder& folder, std::string_view p
     if (!data) {
         if (data.error().code == core::kFolderErrorNotFound ||
             data.error().code == core::kFolderErrorNotAFolder)
-            return storeError(Code::kErrorArchiveMissing, theProject(projectID) + " has no archive");
-        return storeError(Code::kErrorArchiveUnreadable, "The archive of " + theProject(projectID) +
-                                                             " cannot be read: " + data.error().description);
+            return storeError(Code::NoArchive, theProject(projectID) + " has no archive");
+        return storeError(Code::CannotReadArchive, "The archive of " + theProject(projectID) +
+                                                       " cannot be read: " + data.error().description);
     }
     return decodeProject(*data, projectID);
 }
@@ -157,15 +151,13 @@ core::Result<core::Data> encodePicture(const gfx::ImagePtr& picture, std::string
                                        std::string_view projectID) {
     auto png = gfx::encodePNG(*picture);
     if (!png)
-        return storeError(Code::kErrorEncodingFailed, "Cannot encode the " + std::string(what) + " of " +
-                                                          theProject(projectID) + ": " +
-                                                          png.error().description);
+        return storeError(Code::CannotEncode, "Cannot encode the " + std::string(what) + " of " +
+                                                  theProject(projectID) + ": " + png.error().description);
     return *png;
 }
 
 core::Error writeError(const core::Error& error, std::string_view projectID) {
-    return storeError(Code::kErrorWriteFailed,
-                      "Cannot save " + theProject(projectID) + ": " + error.description);
+    return storeError(Code::CannotWrite, "Cannot save " + theProject(projectID) + ": " + error.description);
 }
 
 // Writes the PNG of picture over name in folder; without a picture the file is removed when
@@ -240,7 +232,7 @@ core::Result<void> swapInProject(const Folder& projects, const Folder& folder, c
             return {};
         }
         if (swapped.error().code == core::kFolderErrorNotFound)
-            return storeError(Code::kErrorFolderMissing,
+            return storeError(Code::ProjectFolderMissing,
                               "The folder of " + theProject(projectID) + " does not exist");
         return writeError(swapped.error(), projectID);
     }
@@ -286,7 +278,7 @@ core::Result<void> writeSnapshot(SaveSnapshot& snapshot) {
     EncodedProject encoded;
     auto archive = std::move(snapshot.archive).finish();
     if (!archive)
-        return storeError(Code::kErrorEncodingFailed,
+        return storeError(Code::CannotEncode,
                           "Cannot encode " + theProject(id) + ": " + archive.error().description);
     encoded.archive = std::move(*archive);
     if (snapshot.thumbnailImage) {
@@ -310,52 +302,48 @@ core::Result<void> writeSnapshot(SaveSnapshot& snapshot) {
 core::Result<void> duplicateFolder(const std::string& sourceID, const std::string& newID) {
     auto projects = openProjectsFolder();
     if (!projects)
-        return duplicateError(Code::kErrorCloneFailed, "Couldn't clone project",
-                              projects.error().description);
+        return duplicateError(Code::CannotClone, "Couldn't clone project", projects.error().description);
     auto source = projects->openSubfolder(sourceID);
     if (!source)
-        return duplicateError(Code::kErrorCloneFailed, "Couldn't clone project",
+        return duplicateError(Code::CannotClone, "Couldn't clone project",
                               folderError(source.error(), sourceID).description);
     auto made = projects->makeTemporarySubfolder(kDuplicatingPrefix);
-    if (!made)
-        return duplicateError(Code::kErrorCloneFailed, "Couldn't clone project", made.error().description);
+    if (!made) return duplicateError(Code::CannotClone, "Couldn't clone project", made.error().description);
     auto& [copy, copyName] = *made;
     StagingFolder cleanup{*projects, copyName};
 
     auto files = source->entries();
-    if (!files)
-        return duplicateError(Code::kErrorCloneFailed, "Couldn't clone project", files.error().description);
+    if (!files) return duplicateError(Code::CannotClone, "Couldn't clone project", files.error().description);
     for (const auto& file : *files) {
         if (file.type != Folder::EntryType::File || isOurTemporaryFile(file.name) ||
             file.name == kArchiveFileName)
             continue;
         auto copied = source->copyFile(file.name, copy, file.name);
         if (!copied)
-            return duplicateError(Code::kErrorCloneFailed, "Couldn't clone project",
-                                  copied.error().description);
+            return duplicateError(Code::CannotClone, "Couldn't clone project", copied.error().description);
     }
     if (source->typeOf(kArchiveFileName) != Folder::EntryType::File)
-        return duplicateError(Code::kErrorClonedArchiveMissing, "Couldn't find cloned project",
+        return duplicateError(Code::ClonedArchiveMissing, "Couldn't find cloned project",
                               theProject(sourceID) + " has no archive");
     auto data = source->readFile(kArchiveFileName, core::KeyedUnarchiver::kMaximumArchiveSize);
     if (!data)
-        return duplicateError(Code::kErrorClonedDataDamaged, "Couldn't clone project data",
+        return duplicateError(Code::ClonedDataDamaged, "Couldn't clone project data",
                               data.error().description);
     auto project = decodeProject(*data, sourceID);
     if (!project)
-        return duplicateError(Code::kErrorClonedDataDamaged, "Couldn't clone project data",
+        return duplicateError(Code::ClonedDataDamaged, "Couldn't clone project data",
                               project.error().description);
     (*project)->projectID = newID;
     auto archive = core::KeyedArchiver::archivedData(*project);
     if (!archive)
-        return duplicateError(Code::kErrorClonedDataDamaged, "Couldn't clone project data",
+        return duplicateError(Code::ClonedDataDamaged, "Couldn't clone project data",
                               archive.error().description);
     auto written = copy.writeFileAtomically(kArchiveFileName, *archive);
     if (!written)
-        return duplicateError(Code::kErrorCloneFailed, "Couldn't clone project", written.error().description);
+        return duplicateError(Code::CannotClone, "Couldn't clone project", written.error().description);
     auto renamed = projects->renameNoReplace(copyName, newID);
     if (!renamed)
-        return duplicateError(Code::kErrorCloneFailed, "Couldn't clone project", renamed.error().description);
+        return duplicateError(Code::CannotClone, "Couldn't clone project", renamed.error().description);
     cleanup.keep = true;
     projects->sync();
     return {};
@@ -429,9 +417,9 @@ SCBProjectPtr SCBProjectsManager::createProject() {
 }
 
 void SCBProjectsManager::saveProject(const SCBProjectPtr& project, CompletionBlock completionBlock) {
-    if (!project) return complete(completionBlock, storeError(kErrorNoProject, "No project to save"));
+    if (!project) return complete(completionBlock, storeError(Code::NoProject, "No project to save"));
     if (!isValidProjectID(project->projectID))
-        return complete(completionBlock, storeError(kErrorInvalidProjectID,
+        return complete(completionBlock, storeError(Code::InvalidIdentifier,
                                                     "\"" + project->projectID + "\" is not a project id"));
     (void)openProjectsFolder(); // cleans up leftovers before the first write
     // The snapshot: every value is copied here, so later changes to the project do not reach the
@@ -440,8 +428,8 @@ void SCBProjectsManager::saveProject(const SCBProjectPtr& project, CompletionBlo
     auto archive = core::KeyedArchiver::prepare(project);
     if (!archive)
         return complete(completionBlock,
-                        storeError(kErrorEncodingFailed, "Cannot encode " + theProject(project->projectID) +
-                                                             ": " + archive.error().description));
+                        storeError(Code::CannotEncode, "Cannot encode " + theProject(project->projectID) +
+                                                           ": " + archive.error().description));
     auto snapshot = std::make_shared<SaveSnapshot>(SaveSnapshot{
         project->projectID, std::move(*archive), project->thumbnailImage, project->backgroundImage});
     writeQueue().async([snapshot, completionBlock] { complete(completionBlock, writeSnapshot(*snapshot)); });
@@ -450,10 +438,10 @@ void SCBProjectsManager::saveProject(const SCBProjectPtr& project, CompletionBlo
 void SCBProjectsManager::duplicateProject(const SCBProjectPtr& project, CompletionBlock completionBlock) {
     if (!project)
         return complete(completionBlock,
-                        duplicateError(kErrorCloneFailed, "Couldn't clone project", "no project was given"));
+                        duplicateError(Code::CannotClone, "Couldn't clone project", "no project was given"));
     if (!isValidProjectID(project->projectID))
         return complete(completionBlock,
-                        duplicateError(kErrorCloneFailed, "Couldn't clone project",
+                        duplicateError(Code::CannotClone, "Couldn't clone project",
                                        "\"" + project->projectID + "\" is not a project id"));
     (void)openProjectsFolder();
     const std::string sourceID = project->projectID;

@@ -20,6 +20,9 @@
 //
 // Project ids are 14 digits of local creation time, a hyphen and a unique text; an id of any other
 // form is refused before it becomes a path.
+//
+// Failures are errors of the store domain (QRVErrors.h), one code per failure, whose descriptions
+// name the project and what failed.
 
 #include "model/SCBProject.h"
 #include "platform/core/Error.h"
@@ -35,25 +38,6 @@
 class SCBProjectsManager {
 public:
     using CompletionBlock = std::function<void(bool success, std::optional<core::Error> error)>;
-
-    // The store's errors, in the application's domain (kSCBErrorDomain): one code per failure and
-    // a text that names the project and what failed. The three duplicate failures begin with the
-    // texts the home screen knows: "Couldn't clone project", "Couldn't find cloned project" and
-    // "Couldn't clone project data".
-    enum ErrorCode : int {
-        kErrorInvalidProjectID = 1101, // not of the id's form
-        kErrorNoProject = 1102,        // no project was given
-        kErrorFolderMissing = 1103,    // the project's folder is gone (deleted meanwhile)
-        kErrorNotAFolder = 1104,       // the project's entry is a link or a file
-        kErrorArchiveMissing = 1105,   // the folder holds no archive
-        kErrorArchiveUnreadable = 1106,
-        kErrorArchiveDamaged = 1107, // not a project archive, or one that cannot be decoded
-        kErrorEncodingFailed = 1108,
-        kErrorWriteFailed = 1109,
-        kErrorCloneFailed = 1110,          // "Couldn't clone project"
-        kErrorClonedArchiveMissing = 1111, // "Couldn't find cloned project"
-        kErrorClonedDataDamaged = 1112,    // "Couldn't clone project data"
-    };
 
     // "yyyyMMddHHmmss-<UUID>" of the current local time (Gregorian digits whatever the locale).
     static std::string generateProjectID();

@@ -7,6 +7,7 @@
 
 #include "content/SCBFont.h"
 #include "platform/core/Archivable.h"
+#include "textstyles/Forward.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +27,7 @@ struct SCBSlabBadge : core::Archivable {
     bool emptyCircle = false;
     double textAreaScale = 0;
 
-    static std::shared_ptr<const SCBSlabBadge> badgeWithImageName(std::string imageName, bool emptyCircle,
-                                                                  double textAreaScale);
+    static SCBSlabBadgePtr badgeWithImageName(std::string imageName, bool emptyCircle, double textAreaScale);
 };
 
 // A ribbon laid behind one line. `multiplier` shifts the knocked-out text vertically by that
@@ -42,7 +42,7 @@ struct SCBSlabRibbon : core::Archivable {
     std::string imageName;
     double multiplier = 0;
 
-    static std::shared_ptr<const SCBSlabRibbon> ribbonWithImageName(std::string imageName, double multiplier);
+    static SCBSlabRibbonPtr ribbonWithImageName(std::string imageName, double multiplier);
 };
 
 // An item flanking one line on the left and, mirrored, on the right. `contentMode` 0 stretches the
@@ -57,13 +57,9 @@ struct SCBSlabLeftRightItem : core::Archivable {
     std::string imageName;
     std::int64_t contentMode = 0;
 
-    static std::shared_ptr<const SCBSlabLeftRightItem> leftRightItemWithImageName(std::string imageName,
-                                                                                  std::int64_t contentMode);
+    static SCBSlabLeftRightItemPtr leftRightItemWithImageName(std::string imageName,
+                                                              std::int64_t contentMode);
 };
-
-using SCBSlabBadgePtr = std::shared_ptr<const SCBSlabBadge>;
-using SCBSlabRibbonPtr = std::shared_ptr<const SCBSlabRibbon>;
-using SCBSlabLeftRightItemPtr = std::shared_ptr<const SCBSlabLeftRightItem>;
 
 // A whole-number range: an instance draws `location` plus a uniform whole number from 0 to
 // `length` inclusive.
@@ -73,19 +69,14 @@ struct SCBRange {
     bool operator==(const SCBRange&) const = default;
 };
 
-// One preset. Chances are percentages (0 never, 100 always); percentages of the box width or of
-// the first line's font size are plain numbers. A style made without the table has every list
-// empty, every range (0, 0), every number 0 and every flag false. It is archived by its name alone:
-// a decoded style is a stub with its name, resolved through the table when a new instance is drawn.
-struct SCBSlabTextStyle : core::Archivable {
-    std::string archiveClassName() const override { return "SCBSlabTextStyle"; }
-    void encode(core::KeyedArchiver& archiver) const override;
-    void decode(core::KeyedUnarchiver& unarchiver) override;
-    // The archived fields, in archive order (model/SCBArchiveFields.h).
-    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
-
+// The values of one preset. Chances are percentages (0 never, 100 always); percentages of the box
+// width or of the first line's font size are plain numbers. Every list starts empty, every range
+// (0, 0), every number 0 and every flag false; the table sets the rest by name.
+struct SCBSlabTextStyleValues {
     std::string name;
-    std::vector<SCBFontPtr> fonts;
+    std::string imageName; // the style's thumbnail in the style list
+    bool isNew = false;
+    std::vector<SCBConstFontPtr> fonts;
     std::vector<SCBSlabBadgePtr> badges;
     std::vector<SCBSlabRibbonPtr> ribbons;
     std::vector<std::string> headerOrnamentImages;
@@ -118,14 +109,24 @@ struct SCBSlabTextStyle : core::Archivable {
     bool forcesUppercase = false;
     bool hasRandomTextAlignment = false;
     bool useSameFontForAllLines = false;
-    std::string imageName;
     SCBRange letterKerningPercentageRange;
     double chanceToCreateMultilineBlockedText = 0;
     double chanceToCreateOrnamentedBlockedText = 0;
-    bool isNew = false;
 };
 
-using SCBSlabTextStylePtr = std::shared_ptr<const SCBSlabTextStyle>;
+// One preset of the table. It is archived by its name alone: a decoded style is a stub with its
+// name, resolved through the table when a new instance is drawn.
+struct SCBSlabTextStyle : core::Archivable, SCBSlabTextStyleValues {
+    SCBSlabTextStyle() = default;
+    explicit SCBSlabTextStyle(SCBSlabTextStyleValues values)
+        : SCBSlabTextStyleValues(std::move(values)) {}
+
+    std::string archiveClassName() const override { return "SCBSlabTextStyle"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
+};
 
 // Registers the archivable classes of the text-style engine with core::ArchiveRegistry; called at
 // start-up and by tests.

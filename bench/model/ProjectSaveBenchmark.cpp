@@ -41,7 +41,7 @@ SCBProjectPtr makeProject() {
     project->backgroundImage = picture(1600, 1200, 1);
     project->thumbnailImage = picture(400, 300, 2);
     project->dimensions = {1600, 1200};
-    project->overlay = std::make_shared<SCBOverlayItem>(picture(1600, 1200, 3), 2);
+    project->overlay = std::make_shared<SCBOverlayItem>(picture(1600, 1200, 3), SCBBlendModeOverlay);
     project->overlayIntensity = 0.5;
     const char* texts[] = {"Hello summer friends", "The quiet morning light", "See you at the sea"};
     for (int i = 0; i < 3; ++i) {

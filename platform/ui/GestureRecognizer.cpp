@@ -134,6 +134,9 @@ void GestureRecognizer::setState(S state) {
         if (m_state != S::Possible) return;
         m_state = S::Failed;
         m_pending.reset();
+        if (m_delaysTouchesBegan) {
+            if (auto router = m_router.lock()) router->releaseHeldTouchesLater();
+        }
         auto dependents = m_dependents;
         for (auto& weak : dependents) {
             if (auto d = weak.lock()) d->requiredRecognizerFinished(*this, true);
@@ -160,6 +163,16 @@ void GestureRecognizer::applyRecognition(S target) {
     if (auto d = m_delegate.lock(); d && !d->gestureRecognizerShouldBegin(*this)) {
         setState(S::Failed);
         return;
+    }
+    // A view between a touch and this recogniser's view (a control) may keep the gesture for
+    // itself.
+    for (const auto& touch : m_touches) {
+        for (View* v = touch->view(); v && v != m_view; v = v->superview()) {
+            if (v->preventsGestureRecognizer(*this, *touch)) {
+                setState(S::Failed);
+                return;
+            }
+        }
     }
     auto router = m_router.lock();
     std::vector<GestureRecognizerPtr> others;

@@ -3,7 +3,9 @@
 #include "platform/gfx/Context.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Touch.h"
-#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/controls/Look.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/ViewLayoutState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +59,10 @@ View::View(const gfx::Rect& frame, LayerPtr layer)
 
 View::~View() {
     m_layer->setDelegate(nullptr);
+    if (m_layoutState) {
+        for (auto& constraint : m_layoutState->constraints)
+            constraint->m_installedOn = nullptr;
+    }
     for (auto& sub : m_subviews)
         sub->m_superview = nullptr;
     for (auto& recognizer : m_gestureRecognizers)
@@ -81,8 +87,10 @@ void View::changeAnimatable(std::initializer_list<const char*> keyPaths, const s
 void View::setFrame(const gfx::Rect& frame) {
     gfx::Size oldSize = bounds().size;
     changeAnimatable({"bounds", "position"}, [&] { m_layer->setFrame(frame); });
+    frameDidChange();
     if (bounds().size != oldSize) {
         setNeedsLayout();
+        resizeSubviews(oldSize);
         if (m_contentMode == ContentMode::Redraw) setNeedsDisplay();
     }
 }
@@ -91,13 +99,16 @@ void View::setBounds(const gfx::Rect& bounds) {
     gfx::Size oldSize = this->bounds().size;
     changeAnimatable({"bounds"}, [&] { m_layer->setBounds(bounds); });
     if (bounds.size != oldSize) {
+        frameDidChange();
         setNeedsLayout();
+        resizeSubviews(oldSize);
         if (m_contentMode == ContentMode::Redraw) setNeedsDisplay();
     }
 }
 
 void View::setCenter(gfx::Point center) {
     changeAnimatable({"position"}, [&] { m_layer->setPosition(center); });
+    frameDidChange();
 }
 
 void View::setTransform(const gfx::AffineTransform& transform) {
@@ -156,7 +167,9 @@ void View::insertSubview(const ViewPtr& view, size_t index) {
     }
     if (!moved) {
         keep->setNeedsLayout();
+        keep->layoutDidJoinSuperview();
         keep->didMoveToSuperview();
+        if (!keep->m_tintColor) keep->notifyTintChange();
         didAddSubview(keep.get());
     }
     setNeedsLayout();
@@ -177,6 +190,7 @@ void View::insertSubviewBelow(const ViewPtr& view, const View* sibling) {
 void View::detach() {
     View* parent = m_superview;
     parent->willRemoveSubview(this);
+    layoutWillLeaveSuperview();
     m_layer->removeFromSuperlayer();
     m_superview = nullptr;
     auto& siblings = parent->m_subviews;
@@ -194,6 +208,7 @@ void View::removeFromSuperview() {
     willMoveToSuperview(nullptr);
     detach();
     didMoveToSuperview();
+    if (!m_tintColor) notifyTintChange();
 }
 
 void View::bringSubviewToFront(const View* view) {
@@ -263,25 +278,42 @@ gfx::Rect View::convertRectFrom(const gfx::Rect& rect, const View* view) const {
     return convertCorners(rect, [&](gfx::Point p) { return convertPointFrom(p, view); });
 }
 
-// Layout and drawing.
+// Size.
 
-void View::layoutIfNeeded() {
-    auto keep = shared_from_this();
-    if (m_needsLayout) {
-        m_needsLayout = false;
-        std::shared_ptr<ViewController> controller =
-            m_viewController ? m_viewController->weak_from_this().lock() : nullptr;
-        if (m_viewController) {
-            m_viewController->runConstraintPassIfNeeded();
-            m_viewController->viewWillLayoutSubviews();
-        }
-        layoutSubviews();
-        if (m_viewController) m_viewController->viewDidLayoutSubviews();
-    }
-    auto subviews = m_subviews; // layoutSubviews of a child may change the list
-    for (auto& sub : subviews)
-        sub->layoutIfNeeded();
+gfx::Size View::sizeThatFits(gfx::Size) const {
+    return bounds().size;
 }
+
+void View::sizeToFit() {
+    gfx::Rect f = frame();
+    setFrame({f.origin, sizeThatFits(f.size)});
+}
+
+// Tint.
+
+gfx::Color View::tintColor() const {
+    for (const View* v = this; v; v = v->m_superview) {
+        if (v->m_tintColor) return *v->m_tintColor;
+    }
+    return look::kSystemBlue;
+}
+
+void View::setTintColor(std::optional<gfx::Color> color) {
+    if (m_tintColor == color) return;
+    m_tintColor = color;
+    notifyTintChange();
+}
+
+void View::notifyTintChange() {
+    auto keep = weak_from_this().lock(); // empty while a constructor sets a tint
+    tintColorDidChange();
+    auto subviews = m_subviews;
+    for (auto& sub : subviews) {
+        if (!sub->m_tintColor) sub->notifyTintChange();
+    }
+}
+
+// Layout and drawing.
 
 void View::drawRect(gfx::Context&, const gfx::Rect&) {}
 

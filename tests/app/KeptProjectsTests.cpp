@@ -3,6 +3,7 @@
 // hostile one gives what it should.
 
 #include "app/SCBArchiveClasses.h"
+#include "foundation/QRVErrors.h"
 #include "foundation/SCBConstants.h"
 #include "model/SCBProjectsManager.h"
 #include "tests/support/TestSupport.h"
@@ -24,7 +25,7 @@ using Check = std::function<void(const core::Result<SCBProjectPtr>&)>;
 
 void failsAsDamaged(const core::Result<SCBProjectPtr>& loaded) {
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().code, SCBProjectsManager::kErrorArchiveDamaged);
+    EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::DamagedArchive));
 }
 
 const std::map<std::string, Check> kExpected = {
@@ -32,7 +33,7 @@ const std::map<std::string, Check> kExpected = {
      [](const auto& loaded) { ASSERT_TRUE(loaded.ok()) << loaded.error().description; }},
     {"project-blank.archive",
      [](const auto& loaded) { ASSERT_TRUE(loaded.ok()) << loaded.error().description; }},
-    {"watermarks.archive", failsAsDamaged},
+    {"watermarks.archive", failsAsDamaged}, // their roots are arrays
     {"catalogue-records.archive", failsAsDamaged},
     {"hostile-unknown-class",
      [](const auto& loaded) {

@@ -1,3 +1,4 @@
+#include "foundation/QRVErrors.h"
 #include "foundation/SCBConstants.h"
 #include "model/SCBProjectsManager.h"
 #include "platform/core/AtomicFile.h"
@@ -180,7 +181,7 @@ TEST_F(ProjectStore, FailedSavesAreReportedAndKeepThePreviousProject) {
     const Outcome gone = save(project);
     EXPECT_FALSE(gone.success);
     ASSERT_TRUE(gone.error.has_value());
-    EXPECT_EQ(gone.error->code, SCBProjectsManager::kErrorFolderMissing);
+    EXPECT_EQ(gone.error->code, int(SCBStoreErrorCode::ProjectFolderMissing));
     EXPECT_NE(gone.error->description.find(project->projectID), std::string::npos);
     EXPECT_FALSE(fs::exists(folderOf(project->projectID)));
 }
@@ -197,6 +198,13 @@ TEST_F(ProjectStore, DamagedArchiveGivesAnErrorAndIsLeftAlone) {
         EXPECT_EQ(readFile(archive), damaged);
         EXPECT_TRUE(fs::exists(folderOf(project->projectID) / "backgroundImage.png"));
     }
+    // A sound archive of something else.
+    auto other = core::KeyedArchiver::archivedData(std::make_shared<SCBSharedObject>());
+    writeFile(archive, std::string(other->begin(), other->end()));
+    auto loaded = SCBProjectsManager::loadProjectWithID(project->projectID);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::NotAProject));
+    EXPECT_EQ(loaded.error().domain, kSCBStoreErrorDomain);
 }
 
 TEST_F(ProjectStore, DuplicateMakesAnIndependentCopy) {
@@ -249,9 +257,9 @@ TEST_F(ProjectStore, FailedDuplicatesLeaveNothing) {
         int code;
         const char* text;
     } cases[] = {
-        {gone, SCBProjectsManager::kErrorCloneFailed, "Couldn't clone project: "},
-        {bare, SCBProjectsManager::kErrorClonedArchiveMissing, "Couldn't find cloned project: "},
-        {damaged, SCBProjectsManager::kErrorClonedDataDamaged, "Couldn't clone project data: "},
+        {gone, int(SCBStoreErrorCode::CannotClone), "Couldn't clone project: "},
+        {bare, int(SCBStoreErrorCode::ClonedArchiveMissing), "Couldn't find cloned project: "},
+        {damaged, int(SCBStoreErrorCode::ClonedDataDamaged), "Couldn't clone project data: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -303,7 +311,7 @@ TEST_F(ProjectStore, AnUnknownClassFailsTheLoad) {
 
     auto loaded = SCBProjectsManager::loadProjectWithID(project->projectID);
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().code, SCBProjectsManager::kErrorArchiveDamaged);
+    EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::DamagedArchive));
     EXPECT_NE(loaded.error().description.find("\"SCBNewerSlabText\""), std::string::npos)
         << loaded.error().description;
     EXPECT_NE(loaded.error().description.find(project->projectID), std::string::npos);
@@ -323,7 +331,7 @@ TEST_F(ProjectStore, LinksAreNotFollowed) {
     EXPECT_EQ(SCBProjectsManager::getProjectIDs(), std::vector<std::string>{project->projectID});
     auto loaded = SCBProjectsManager::loadProjectWithID(linkedID);
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().code, SCBProjectsManager::kErrorNotAFolder);
+    EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::NotAFolder));
     EXPECT_EQ(SCBProjectsManager::getBackgroundImageWithProjectID(linkedID), nullptr);
 
     const std::string before = readFile(outside / "project.SCB");
@@ -332,7 +340,7 @@ TEST_F(ProjectStore, LinksAreNotFollowed) {
     redirected->backgroundZoomScale = 9;
     const Outcome outcome = save(redirected);
     EXPECT_FALSE(outcome.success);
-    EXPECT_EQ(outcome.error->code, SCBProjectsManager::kErrorNotAFolder);
+    EXPECT_EQ(outcome.error->code, int(SCBStoreErrorCode::NotAFolder));
     EXPECT_FALSE(SCBProjectsManager::updateThumbnailImageWithProject(*redirected).ok());
     EXPECT_EQ(readFile(outside / "project.SCB"), before);
     EXPECT_TRUE(fs::is_symlink(folderOf(linkedID)));
@@ -345,7 +353,7 @@ TEST_F(ProjectStore, LinksAreNotFollowed) {
     fs::create_symlink(outside / "project.SCB", folderOf(project->projectID) / "project.SCB");
     auto throughLink = SCBProjectsManager::loadProjectWithID(project->projectID);
     ASSERT_FALSE(throughLink.ok());
-    EXPECT_EQ(throughLink.error().code, SCBProjectsManager::kErrorArchiveMissing);
+    EXPECT_EQ(throughLink.error().code, int(SCBStoreErrorCode::NoArchive));
 }
 
 // A deleted project stays deleted: nothing makes its folder again.
@@ -356,7 +364,7 @@ TEST_F(ProjectStore, PictureUpdatesDoNotBringBackADeletedProject) {
                         &SCBProjectsManager::updateBackgroundImageWithProject}) {
         auto result = update(*project);
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().code, SCBProjectsManager::kErrorFolderMissing);
+        EXPECT_EQ(result.error().code, int(SCBStoreErrorCode::ProjectFolderMissing));
         EXPECT_FALSE(fs::exists(folderOf(project->projectID)));
     }
 }
