@@ -1,33 +1,18 @@
 #include "platform/core/Clock.h"
 
+#include "platform/core/Installed.h"
 #include "platform/core/RunLoop.h"
 
-#include <atomic>
 #include <chrono>
-#include <vector>
 
 namespace core {
 
 namespace {
 
-// Other threads read the current clock through the plain reference current() returns, at any
-// moment. So a clock, once installed, is never destroyed: install() keeps every clock it was given
-// for the rest of the process, and swapping one in is a single atomic store.
-std::atomic<Clock*> g_current{nullptr};
-
-Clock& systemClock() {
-    static SystemClock clock;
-    return clock;
-}
-
-std::mutex& installMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<std::shared_ptr<Clock>>& installedClocks() {
-    static std::vector<std::shared_ptr<Clock>> clocks;
-    return clocks;
+// Never destroyed: threads may read the clock while the process exits.
+Installed<Clock>& clocks() {
+    static auto* installed = new Installed<Clock>(*new SystemClock());
+    return *installed;
 }
 
 } // namespace
@@ -37,15 +22,11 @@ Date Date::now() {
 }
 
 Clock& Clock::current() {
-    Clock* clock = g_current.load(std::memory_order_acquire);
-    return clock ? *clock : systemClock();
+    return clocks().current();
 }
 
 void Clock::install(std::shared_ptr<Clock> clock) {
-    std::lock_guard lock(installMutex());
-    Clock* installed = clock.get();
-    if (clock) installedClocks().push_back(std::move(clock));
-    g_current.store(installed, std::memory_order_release);
+    clocks().install(std::move(clock));
 }
 
 double SystemClock::now() const {

@@ -1,29 +1,15 @@
 #include "platform/core/Random.h"
 
-#include <atomic>
-#include <vector>
+#include "platform/core/Installed.h"
 
 namespace core {
 
 namespace {
 
-// As with the clock: shared() hands out a plain reference that other threads use at any moment, so
-// an installed source is kept for the rest of the process and swapping one in is one atomic store.
-std::atomic<RandomSource*> g_current{nullptr};
-
-RandomSource& systemSource() {
-    static SystemRandom source;
-    return source;
-}
-
-std::mutex& installMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<std::shared_ptr<RandomSource>>& installedSources() {
-    static std::vector<std::shared_ptr<RandomSource>> sources;
-    return sources;
+// Never destroyed: threads may draw while the process exits.
+Installed<RandomSource>& sources() {
+    static auto* installed = new Installed<RandomSource>(*new SystemRandom());
+    return *installed;
 }
 
 } // namespace
@@ -43,15 +29,11 @@ double RandomSource::unit() {
 }
 
 RandomSource& RandomSource::shared() {
-    RandomSource* source = g_current.load(std::memory_order_acquire);
-    return source ? *source : systemSource();
+    return sources().current();
 }
 
 void RandomSource::install(std::shared_ptr<RandomSource> source) {
-    std::lock_guard lock(installMutex());
-    RandomSource* installed = source.get();
-    if (source) installedSources().push_back(std::move(source));
-    g_current.store(installed, std::memory_order_release);
+    sources().install(std::move(source));
 }
 
 SystemRandom::SystemRandom() {
