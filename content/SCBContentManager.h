@@ -137,6 +137,9 @@ public:
     // dictionaries, quotes that are not texts and backgrounds without both addresses are left out.
     static std::vector<std::string> quotesFromValue(const core::Value& value);
     static BackgroundList backgroundsFromValue(const core::Value& value, bool withSeasonalSet);
+    // "Keyword" of a setting when it is a non-empty text; "Version" as an integer, 0 when missing.
+    static std::optional<std::string> keywordFromValue(const core::Value& value);
+    static int versionFromValue(const core::Value& value);
     // The 24 seasonal records, under "content.seasonalBaseURL"; none when no address is configured.
     static BackgroundList seasonalBackgrounds();
 
@@ -156,7 +159,8 @@ public:
     // Service B's random featured photos; cached for 6 hours.
     static void getRandomUnsplashImagesWithResultNumber(int resultNumber, BackgroundsCompletion completion);
     // Service B's download tracking: one GET of a record's downloadLocation. Only https addresses on
-    // the service's own API host are sent; any other completes with code -1 and sends nothing.
+    // the service's own API host are sent (isUnsplashTrackingURL); any other completes with code -1
+    // and sends nothing.
     static void
     sendUnsplashImageDownloadRequesToURL(const std::string& url,
                                          std::function<void(std::optional<core::Error> error)> completion);
@@ -179,6 +183,10 @@ public:
     static std::string unsplashSearchCacheKey(const std::string& term, int pageNumber, int resultNumber);
     static std::string unsplashRandomURL(int resultNumber);
     static std::string unsplashRandomCacheKey(int resultNumber);
+
+    // Whether a download-tracking address may be sent: https (or a test's loopback http) on the
+    // host and port of "stock.unsplashURL".
+    static bool isUnsplashTrackingURL(const std::string& url);
 
     // Records from the services' answers; an answer that is not JSON or has no list gives none.
     // Items of the wrong shape leave the fields they lack empty.

@@ -86,26 +86,6 @@ bool mentionsIdenticalRequests(const core::Data& bytes) {
     return text.find("identical requests must be cached") != std::string::npos;
 }
 
-std::optional<std::string> stringAt(const core::Value& value) {
-    const std::string* text = value.string();
-    return text && !text->empty() ? std::optional(*text) : std::nullopt;
-}
-
-// Download tracking goes only to https (or a test's loopback) addresses on the service's API host.
-bool isOnUnsplashHost(const std::string& address) {
-    if (!net::checkFetchableURL(address)) return false;
-    const auto url = net::Url::parse(address);
-    const auto api = net::Url::parse(setting("stock.unsplashURL"));
-    return url && api && url->host == api->host && url->port == api->port;
-}
-
-std::optional<core::Value> parseAnswer(const core::Data& answer) {
-    auto value =
-        core::Value::fromJson(std::string_view(reinterpret_cast<const char*>(answer.data()), answer.size()));
-    if (!value) return std::nullopt;
-    return std::move(value).value();
-}
-
 void completeLater(const SCBContentManager::BackgroundsCompletion& completion,
                    std::optional<BackgroundList> records, std::optional<core::Error> error) {
     core::dispatchMain([completion, records = std::move(records), error = std::move(error)] {
@@ -178,58 +158,6 @@ std::string SCBContentManager::unsplashRandomCacheKey(int resultNumber) {
     return "photos/random&featured=true&count=" + std::to_string(resultNumber);
 }
 
-BackgroundList SCBContentManager::pixabayRecordsFromAnswer(const core::Data& answer) {
-    BackgroundList records;
-    const auto value = parseAnswer(answer);
-    const auto* hits = value ? (*value)["hits"].array() : nullptr;
-    if (!hits) return records;
-    for (std::size_t i = 0; i < hits->size(); ++i) {
-        const core::Value& hit = (*hits)[i];
-        if (!hit.dictionary()) continue;
-        auto record = std::make_shared<SCBBackgroundImageObject>();
-        record->imageURL = stringAt(hit["fullHDURL"]);
-        record->thumbnailImageURL = stringAt(hit["previewURL"]);
-        record->isNew = false;
-        record->order = static_cast<int>(i);
-        record->imageSource = SCBStockImagesSourcePixabay;
-        records.push_back(std::move(record));
-    }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const auto& a, const auto& b) { return a->order < b->order; });
-    return records;
-}
-
-BackgroundList SCBContentManager::unsplashRecordsFromAnswer(const core::Data& answer, bool search) {
-    BackgroundList records;
-    const auto value = parseAnswer(answer);
-    if (!value) return records;
-    const auto* items = search ? (*value)["results"].array() : value->array();
-    if (!items) return records;
-    const std::string site = setting("stock.unsplashSiteURL");
-    const std::string clientId = encoded(setting("stock.unsplashClientId"));
-    for (std::size_t i = 0; i < items->size(); ++i) {
-        const core::Value& item = (*items)[i];
-        if (!item.dictionary()) continue;
-        auto record = std::make_shared<SCBBackgroundImageObject>();
-        record->author = stringAt(item["user"]["name"]);
-        record->imageURL = stringAt(item["urls"]["full"]);
-        record->thumbnailImageURL = stringAt(item["urls"]["thumb"]);
-        record->isNew = false;
-        record->order = static_cast<int>(i);
-        if (auto username = stringAt(item["user"]["username"]); username && !site.empty())
-            record->attributionURL = site + "/@" + encoded(*username) +
-                                     "?utm_source=Scriblo&utm_medium=referral&utm_campaign=api-credit";
-        if (auto location = stringAt(item["links"]["download_location"]);
-            search && location && isOnUnsplashHost(*location))
-            record->downloadLocation = location->find('?') == std::string::npos
-                                           ? *location + "/?client_id=" + clientId
-                                           : *location + "&client_id=" + clientId;
-        record->imageSource = SCBStockImagesSourceUnsplash;
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
 void SCBContentManager::searchPixabayImageWithSearchQuery(const std::string& query, int pageNumber,
                                                           int resultNumber,
                                                           BackgroundsCompletion completion) {
@@ -258,7 +186,7 @@ void SCBContentManager::getRandomUnsplashImagesWithResultNumber(int resultNumber
 
 void SCBContentManager::sendUnsplashImageDownloadRequesToURL(
     const std::string& url, std::function<void(std::optional<core::Error>)> completion) {
-    if (!isOnUnsplashHost(url)) {
+    if (!isUnsplashTrackingURL(url)) {
         core::dispatchMain([completion] {
             if (completion) completion(qrv_Error(QRVErrorTypeUnknown));
         });
