@@ -134,6 +134,9 @@ void GestureRecognizer::setState(S state) {
         if (m_state != S::Possible) return;
         m_state = S::Failed;
         m_pending.reset();
+        if (m_delaysTouchesBegan) {
+            if (auto router = m_router.lock()) router->releaseHeldTouchesLater();
+        }
         auto dependents = m_dependents;
         for (auto& weak : dependents) {
             if (auto d = weak.lock()) d->requiredRecognizerFinished(*this, true);

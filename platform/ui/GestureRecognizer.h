@@ -9,7 +9,9 @@
 // and none may begin while a continuous one that is not simultaneous with it runs. A recogniser
 // made to require another's failure waits, Possible, until the other fails (then recognises) or
 // recognises (then fails). When a recogniser recognises and cancelsTouchesInView, the view gets
-// touchesCancelled for its touches and no further touch calls for them.
+// touchesCancelled for its touches and no further touch calls for them. A recogniser that
+// delaysTouchesBegan holds its touches back from their view while it is Possible: the view gets
+// them (touchesBegan first) once it fails, and never when it recognises and cancels them.
 
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Geometry.h"
@@ -56,6 +58,8 @@ public:
     void setEnabled(bool enabled);
     bool cancelsTouchesInView() const { return m_cancelsTouchesInView; }
     void setCancelsTouchesInView(bool cancels) { m_cancelsTouchesInView = cancels; }
+    bool delaysTouchesBegan() const { return m_delaysTouchesBegan; }
+    void setDelaysTouchesBegan(bool delays) { m_delaysTouchesBegan = delays; }
     const std::weak_ptr<GestureRecognizerDelegate>& delegate() const { return m_delegate; }
     void setDelegate(std::weak_ptr<GestureRecognizerDelegate> delegate) { m_delegate = std::move(delegate); }
 
@@ -110,6 +114,7 @@ private:
     View* m_view = nullptr;
     bool m_enabled = true;
     bool m_cancelsTouchesInView = true;
+    bool m_delaysTouchesBegan = false;
     std::weak_ptr<GestureRecognizerDelegate> m_delegate;
     std::vector<std::weak_ptr<GestureRecognizer>> m_requiredToFail;
     std::vector<std::weak_ptr<GestureRecognizer>> m_dependents;

@@ -135,6 +135,9 @@ void PanGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
 void PanGestureRecognizer::touchesEnded(const TouchSet& ended, const Event&) {
     TouchSet remaining = without(touches(), ended);
     if (remaining.empty()) {
+        // The lift counts as a sample: fingers that rested before lifting have no speed left.
+        m_current = centroid(touches());
+        sample();
         setState(recognizing(state()) ? S::Ended : S::Failed);
         return;
     }

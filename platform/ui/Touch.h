@@ -27,6 +27,9 @@ public:
     gfx::Point previousLocationInView(const View* view) const;
     gfx::Point locationInRoot() const { return m_location; }
     gfx::Point downLocationInRoot() const { return m_downLocation; }
+    // Whether the view it began in has had its touchesBegan and still follows it (not held back
+    // by a recogniser that delays touches, not cancelled by one that recognised).
+    bool isDeliveredToView() const { return m_viewSawBegan && m_deliveredToView; }
 
 private:
     friend class TouchRouter;

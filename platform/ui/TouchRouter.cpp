@@ -1,6 +1,7 @@
 #include "platform/ui/TouchRouter.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/View.h"
 
@@ -177,19 +178,80 @@ Event TouchRouter::makeEvent() const {
     return event;
 }
 
+bool TouchRouter::isHeld(const Touch& touch) {
+    for (const auto& weak : touch.m_recognizers) {
+        auto r = weak.lock();
+        if (!r || !r->m_delaysTouchesBegan || !r->m_enabled || !r->m_tracking) continue;
+        if (r->m_state != GestureRecognizerState::Possible) continue;
+        const auto& watched = r->m_touches;
+        if (std::any_of(watched.begin(), watched.end(), [&](const TouchPtr& t) { return t.get() == &touch; }))
+            return true;
+    }
+    return false;
+}
+
+void TouchRouter::releaseHeldTouchesLater() {
+    std::weak_ptr<TouchRouter> weak = weak_from_this();
+    core::RunLoop::main().post([weak] {
+        if (auto self = weak.lock()) self->releaseHeldTouches();
+    });
+}
+
+void TouchRouter::releaseHeldTouches() {
+    auto self = shared_from_this();
+    TouchSet released;
+    for (const auto& [id, touch] : m_touches) {
+        if (touch->m_deliveredToView && !touch->m_viewSawBegan && !isHeld(*touch)) released.push_back(touch);
+    }
+    if (released.empty()) return;
+    std::vector<TouchPhase> phases;
+    for (const auto& touch : released) {
+        phases.push_back(touch->m_phase);
+        touch->m_phase = TouchPhase::Began;
+    }
+    deliverToViews(released, TouchPhase::Began, makeEvent());
+    for (size_t i = 0; i < released.size(); ++i)
+        released[i]->m_phase = phases[i];
+}
+
+namespace {
+
+using ViewGroups = std::vector<std::pair<ViewPtr, TouchSet>>;
+
+void addToGroup(ViewGroups& groups, const ViewPtr& view, const TouchPtr& touch) {
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == view; });
+    if (it == groups.end())
+        groups.push_back({view, {touch}});
+    else
+        it->second.push_back(touch);
+}
+
+} // namespace
+
 void TouchRouter::deliverToViews(const TouchSet& touches, TouchPhase phase, const Event& event) {
-    // Grouped by view, each group in one call.
-    std::vector<std::pair<ViewPtr, TouchSet>> groups;
+    // Grouped by view, each group in one call. A touch held back until now gets its view's
+    // touchesBegan first.
+    ViewGroups late, groups;
     for (const auto& touch : touches) {
         if (!touch->m_deliveredToView) continue;
         ViewPtr view = touch->m_view.lock();
         if (!view) continue;
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == view; });
-        if (it == groups.end())
-            groups.push_back({view, {touch}});
-        else
-            it->second.push_back(touch);
-        if (phase == TouchPhase::Began) touch->m_viewSawBegan = true;
+        if (!touch->m_viewSawBegan) {
+            if (phase == TouchPhase::Cancelled || isHeld(*touch)) continue;
+            touch->m_viewSawBegan = true;
+            if (phase != TouchPhase::Began) addToGroup(late, view, touch);
+        }
+        addToGroup(groups, view, touch);
+    }
+    for (auto& [view, set] : late) {
+        std::vector<TouchPhase> saved;
+        for (const auto& touch : set) {
+            saved.push_back(touch->m_phase);
+            touch->m_phase = TouchPhase::Began;
+        }
+        view->touchesBegan(set, event);
+        for (size_t i = 0; i < set.size(); ++i)
+            set[i]->m_phase = saved[i];
     }
     for (auto& [view, set] : groups) {
         switch (phase) {

@@ -2,7 +2,8 @@
 // A TouchRouter turns raw finger input on a root view (a window's content) into touches,
 // hit-tests each new touch once, on its touch-down, feeds the gesture recognisers of the hit view
 // and its superviews, and delivers the touches to the hit view (which passes them up its
-// responder chain by default), unless a recogniser cancelled them for the view.
+// responder chain by default), unless a recogniser cancelled them for the view or one that
+// delays touches still holds them back (see GestureRecognizer.h).
 //
 // Locations are in the root view's bounds coordinates. Made with std::make_shared.
 
@@ -56,6 +57,12 @@ private:
     // Recognisers in the current sequences, for the competition between them.
     std::vector<GestureRecognizerPtr> participants();
     void cancelTouchesInView(GestureRecognizer& recognizer);
+    // Whether a recogniser that delays touches is still deciding about this one.
+    static bool isHeld(const Touch& touch);
+    // Hands the touches no longer held to their views, on the next turn of the run loop (so a
+    // recogniser that fails while another recognises and cancels them hands over nothing).
+    void releaseHeldTouchesLater();
+    void releaseHeldTouches();
     static std::vector<GestureRecognizerPtr> recognizersOf(const TouchSet& touches);
     Event makeEvent() const;
     void deliverToViews(const TouchSet& touches, TouchPhase phase, const Event& event);
