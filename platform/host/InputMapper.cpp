@@ -3,9 +3,9 @@
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/View.h"
-// SCROLL #include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,14 +102,7 @@ void InputMapper::wheel(gfx::Point at, gfx::Point notches, ui::KeyModifiers modi
     gfx::Point delta{-notches.x * kWheelStep, -notches.y * kWheelStep};
     // The innermost scroll view under the pointer that can move that way takes the whole step.
     for (ui::View* v = m_window->ui::View::hitTest(at); v; v = v->superview()) {
-        struct Fake : ui::View {
-            bool isScrollEnabled() { return false; }
-            gfx::Point minimumContentOffset() { return {}; }
-            gfx::Point maximumContentOffset() { return {}; }
-            gfx::Point contentOffset() { return {}; }
-            void setContentOffset(gfx::Point) {}
-        };
-        auto* scroll = dynamic_cast<Fake*>(v); // SCROLL
+        auto* scroll = dynamic_cast<ui::ScrollView*>(v);
         if (!scroll || !scroll->isScrollEnabled()) continue;
         gfx::Point min = scroll->minimumContentOffset(), max = scroll->maximumContentOffset();
         gfx::Point offset = scroll->contentOffset();

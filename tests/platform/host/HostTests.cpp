@@ -6,6 +6,7 @@
 #include "platform/host/OffscreenHost.h"
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/View.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/screens/Window.h"
@@ -115,6 +116,25 @@ TEST_F(HostTest, AltDragAndCtrlWheelPinchAboutTheRightPoint) {
     screen.input().wheel({200, 200}, {0, -1}, ui::KeyModifiers::Control);
     clock.advance(0.5);
     EXPECT_EQ(probe->log.back(), "ended 2");
+}
+
+TEST_F(HostTest, TheWheelScrollsTheInnermostScrollViewThatCanMove) {
+    auto outer = ui::ScrollView::create({0, 0, 300, 400});
+    outer->setContentSize({300, 1000});
+    auto inner = ui::ScrollView::create({0, 0, 300, 100}); // scrolls sideways only
+    inner->setContentSize({600, 100});
+    outer->addSubview(inner);
+    root->view()->addSubview(outer);
+    screen.input().wheel({50, 50}, {0, -2});
+    EXPECT_EQ(inner->contentOffset(), (Point{0, 0}));
+    EXPECT_EQ(outer->contentOffset(), (Point{0, 80}));
+    screen.input().wheel({50, 10}, {-1, 0}); // the inner view, moved up by 80
+    EXPECT_EQ(inner->contentOffset(), (Point{40, 0}));
+    // Clamped at the ends of the range.
+    screen.input().wheel({200, 300}, {0, -100});
+    EXPECT_EQ(outer->contentOffset(), (Point{0, 600}));
+    screen.input().wheel({200, 300}, {0, 100});
+    EXPECT_EQ(outer->contentOffset(), (Point{0, 0}));
 }
 
 // A stand-in for the text input being edited.
