@@ -25,6 +25,8 @@ scriblo_pkg(sdl2 sdl2)
 scriblo_pkg(curl libcurl)
 scriblo_pkg(plist libplist-2.0)
 scriblo_pkg(sqlite sqlite3)
+# Loopback servers in tests only.
+scriblo_pkg(httplib cpp-httplib)
 scriblo_pkg(gstreamer gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
 scriblo_pkg(vips vips-cpp)
 scriblo_pkg(pango pangocairo)

@@ -4,8 +4,8 @@
 // isNew and author (the stock-photo answer cache relies on no more); the other fields of a record
 // read back are none or 0.
 
-#include "content/SCBBlendMode.h"
-
+#include "content/Forward.h"
+#include "model/SCBStockImagesSource.h"
 #include "platform/core/Archivable.h"
 
 #include <memory>
@@ -30,7 +30,5 @@ public:
     std::optional<std::string> author;
     std::optional<std::string> attributionURL;
     std::optional<std::string> downloadLocation;
-    int imageSource = SCBStockImagesSourceNone; // an SCBStockImagesSource
+    SCBStockImagesSource imageSource = SCBStockImagesSourceNone;
 };
-
-using SCBBackgroundImageObjectPtr = std::shared_ptr<SCBBackgroundImageObject>;

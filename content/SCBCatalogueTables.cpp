@@ -6,32 +6,35 @@ const std::vector<SCBOverlayTableEntry>& SCBOverlayTable() {
     static const std::vector<SCBOverlayTableEntry> table = [] {
         std::vector<SCBOverlayTableEntry> entries;
         entries.push_back({"BrokenGlass1", "Broken Glass", "Introduction", "BrokenGlass_1_thumbnail.jpg", "",
-                           "BrokenGlass_1.png", 2, 0});
-        entries.push_back({"Snow1", "Snow", "Introduction", "Snow_1_thumbnail.jpg", "", "Snow_1.jpg", 1, 0});
+                           "BrokenGlass_1.png", SCBBlendModeOverlay, SCBBlendModeNormal});
+        entries.push_back({"Snow1", "Snow", "Introduction", "Snow_1_thumbnail.jpg", "", "Snow_1.jpg",
+                           SCBBlendModeScreen, SCBBlendModeNormal});
         struct Run {
             const char* namePrefix;
             const char* identifierPrefix;
-            int first, last, blendMode;
+            int first, last;
+            SCBBlendMode blendMode;
             const char* pack;
         };
         const Run runs[] = {
-            {"Bokeh ", "Bokeh_", 1, 2, 1, "Introduction"},
-            {"Heart ", "Heart_", 1, 2, 1, "Introduction"},
-            {"Bokeh ", "Bokeh_", 3, 16, 1, "LightBokeh"},
-            {"Heart ", "Heart_", 3, 8, 1, "HeartBokeh"},
-            {"Glitter ", "Blowing_Glitter_", 1, 16, 3, "BlowingGlitter"},
-            {"Smoke ", "Smoke_Effect_", 1, 12, 1, "SmokeEffect"},
-            {"Flare ", "Flare_", 1, 4, 1, "Flare"},
-            {"Light Leak ", "Lomo_Light_Leaks_", 1, 15, 1, "Light Leak"},
-            {"Sparkling Dust ", "Sparkling_Dust_Overlays_", 1, 12, 1, "Sparkling Dust"},
-            {"Vintage ", "Vintage_Grain_Textures_", 1, 8, 2, "Vintage"},
-            {"Vintage Inv. ", "Vintage_Grain_Textures_Inverted_", 1, 6, 1, "Vintage Inv."},
+            {"Bokeh ", "Bokeh_", 1, 2, SCBBlendModeScreen, "Introduction"},
+            {"Heart ", "Heart_", 1, 2, SCBBlendModeScreen, "Introduction"},
+            {"Bokeh ", "Bokeh_", 3, 16, SCBBlendModeScreen, "LightBokeh"},
+            {"Heart ", "Heart_", 3, 8, SCBBlendModeScreen, "HeartBokeh"},
+            {"Glitter ", "Blowing_Glitter_", 1, 16, SCBBlendModeLighten, "BlowingGlitter"},
+            {"Smoke ", "Smoke_Effect_", 1, 12, SCBBlendModeScreen, "SmokeEffect"},
+            {"Flare ", "Flare_", 1, 4, SCBBlendModeScreen, "Flare"},
+            {"Light Leak ", "Lomo_Light_Leaks_", 1, 15, SCBBlendModeScreen, "Light Leak"},
+            {"Sparkling Dust ", "Sparkling_Dust_Overlays_", 1, 12, SCBBlendModeScreen, "Sparkling Dust"},
+            {"Vintage ", "Vintage_Grain_Textures_", 1, 8, SCBBlendModeOverlay, "Vintage"},
+            {"Vintage Inv. ", "Vintage_Grain_Textures_Inverted_", 1, 6, SCBBlendModeScreen, "Vintage Inv."},
         };
         for (const Run& run : runs) {
             for (int n = run.first; n <= run.last; ++n) {
                 const std::string identifier = run.identifierPrefix + std::to_string(n);
                 entries.push_back({identifier, run.namePrefix + std::to_string(n), run.pack,
-                                   identifier + "_thumbnail.jpg", identifier + ".jpg", "", 0, run.blendMode});
+                                   identifier + "_thumbnail.jpg", identifier + ".jpg", "", SCBBlendModeNormal,
+                                   run.blendMode});
             }
         }
         return entries;

@@ -3,6 +3,8 @@
 // watermark font table. Colours are six-digit hexadecimal strings here; SCBContentManager turns
 // them into colours.
 
+#include "model/SCBBlendMode.h"
+
 #include <string>
 #include <vector>
 
@@ -10,11 +12,11 @@ struct SCBOverlayTableEntry {
     std::string identifier;
     std::string name;
     std::string packName;
-    std::string thumbnailName;  // resource file name, "Bokeh_3_thumbnail.jpg"
-    std::string fileName;       // "Bokeh_3.jpg"; empty for the two entries built with their item
-    std::string readyItemFile;  // "BrokenGlass_1.png" for the two ready entries, else empty
-    int readyItemBlendMode = 0; // blend mode of the ready item
-    int blendMode = 0;          // blend mode of the item made later; 0 for the ready entries
+    std::string thumbnailName; // resource file name, "Bokeh_3_thumbnail.jpg"
+    std::string fileName;      // "Bokeh_3.jpg"; empty for the two entries built with their item
+    std::string readyItemFile; // "BrokenGlass_1.png" for the two ready entries, else empty
+    SCBBlendMode readyItemBlendMode = SCBBlendModeNormal; // blend mode of the ready item
+    SCBBlendMode blendMode = SCBBlendModeNormal; // of the item made later; Normal for the ready entries
 };
 
 // The 99 overlays in display order.

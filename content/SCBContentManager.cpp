@@ -1,3 +1,6 @@
+// The catalogues built from the tables compiled into the application: overlays, colours and
+// watermark fonts. The catalogues read from resource files are in SCBContentManagerResourceFiles.cpp.
+
 #include "content/SCBContentManager.h"
 
 #include "model/SCBFilter.h"
@@ -72,18 +75,15 @@ void SCBContentManager::getOverlaysWithCompletionBlock(OverlaysCompletion comple
     });
 }
 
-int SCBContentManager::blendModeForOverlayFileName(std::string_view fileName) {
+SCBBlendMode SCBContentManager::blendModeForOverlayFileName(std::string_view fileName) {
     std::string_view rest = fileName;
     if (const size_t dot = rest.rfind('.'); dot != std::string_view::npos) rest = rest.substr(0, dot);
     for (int i = 0; i < 2; ++i)
         if (const size_t dash = rest.find('-'); dash != std::string_view::npos) rest = rest.substr(dash + 1);
-    static constexpr std::array<std::string_view, 7> names = {
-        "SCBBlendModeNormal",     "SCBBlendModeScreen", "SCBBlendModeOverlay",  "SCBBlendModeLighten",
-        "SCBBlendModeLuminosity", "SCBBlendModeColor",  "SCBBlendModeMultiply",
-    };
-    for (size_t i = 0; i < names.size(); ++i)
-        if (rest == names[i]) return static_cast<int>(i);
-    return 0;
+    // File names carry only the first seven modes.
+    for (auto mode = SCBBlendModeNormal; mode <= SCBBlendModeMultiply; mode = SCBBlendMode(mode + 1))
+        if (rest == SCBBlendModeName(mode)) return mode;
+    return SCBBlendModeNormal;
 }
 
 void SCBContentManager::getBackgroundsColorsWithCompletionBlock(const ColorsCompletion& completion) {

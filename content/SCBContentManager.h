@@ -7,11 +7,14 @@
 // When completions run: the overlay list is built on the background pool and its completion always
 // runs later on the main queue; everything else answers before returning, on the caller's thread.
 
+#include "content/Forward.h"
 #include "content/SCBCanvasOption.h"
 #include "content/SCBCatalogueTables.h"
 #include "content/SCBFont.h"
 #include "content/SCBOverlay.h"
 
+#include "model/Forward.h"
+#include "model/SCBBlendMode.h"
 #include "platform/core/Error.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Color.h"
@@ -24,10 +27,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class SCBFilter;
-using SCBFilterPtr = std::shared_ptr<SCBFilter>;
-using SCBOverlayItemPtr = std::shared_ptr<SCBOverlayItem>;
 
 class SCBContentManager {
 public:
@@ -71,7 +70,7 @@ public:
     // The blend mode named in an overlay file name: the extension and up to two leading
     // "<text>-" parts are dropped and the rest compared with "SCBBlendModeNormal" ...
     // "SCBBlendModeMultiply"; anything else is Normal. "x-y-SCBBlendModeScreen.png" gives Screen.
-    static int blendModeForOverlayFileName(std::string_view fileName);
+    static SCBBlendMode blendModeForOverlayFileName(std::string_view fileName);
 
     // The 203 colours of the background palette, before returning; the error is always none.
     using ColorsCompletion =

@@ -4,6 +4,7 @@
 // its line ends and is listed at 20 points; every other flag starts NO. A font read from an archive
 // takes every field from its key: a missing key reads as none, NO or 0, not as these defaults.
 
+#include "content/Forward.h"
 #include "platform/core/Archivable.h"
 
 #include <memory>
@@ -30,5 +31,3 @@ public:
     bool canBeUsedInWatermarks = false; // kept and archived; nothing reads it
     int defaultListingSize = 20;
 };
-
-using SCBFontPtr = std::shared_ptr<SCBFont>;

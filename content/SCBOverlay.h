@@ -3,13 +3,14 @@
 // overlay strip makes it once from fileName and blendMode when the user first picks the entry
 // (the first two entries of the table come with theirs).
 
+#include "content/Forward.h"
+#include "model/Forward.h"
+#include "model/SCBBlendMode.h"
 #include "platform/gfx/Forward.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-
-class SCBOverlayItem;
 
 class SCBOverlay {
 public:
@@ -19,7 +20,7 @@ public:
         , name(std::move(name))
         , thumbnailImage(std::move(thumbnailImage)) {}
     SCBOverlay(std::string identifier, std::string name, gfx::ImagePtr thumbnailImage, std::string fileName,
-               int blendMode)
+               SCBBlendMode blendMode)
         : identifier(std::move(identifier))
         , name(std::move(name))
         , thumbnailImage(std::move(thumbnailImage))
@@ -28,11 +29,9 @@ public:
 
     std::string identifier;
     std::string name;
-    std::shared_ptr<SCBOverlayItem> overlayItem;
+    SCBOverlayItemPtr overlayItem;
     std::string overlayPackName;
     gfx::ImagePtr thumbnailImage;
     std::optional<std::string> fileName; // none for the entries built with their item
-    int blendMode = 0;                   // an SCBBlendMode
+    SCBBlendMode blendMode = SCBBlendModeNormal;
 };
-
-using SCBOverlayPtr = std::shared_ptr<SCBOverlay>;

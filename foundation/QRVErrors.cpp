@@ -42,3 +42,7 @@ core::Error qrv_Error(int type) {
 core::Error errorFromText(std::string text) {
     return core::Error(kSCBErrorDomain, 0, std::move(text));
 }
+
+core::Error storeError(SCBStoreErrorCode code, std::string description) {
+    return core::Error(kSCBStoreErrorDomain, static_cast<int>(code), std::move(description));
+}

@@ -1,5 +1,11 @@
 #pragma once
-// The application's error objects: one domain, a code and a fixed English text meant for a person.
+// Every error domain and code of the application layer, named here and nowhere else.
+//
+// "com.company" holds the errors a person reads: qrv_Error makes the table errors with their fixed
+// English texts, errorFromText and SCBConstants::createErrorWithText make errors from a text.
+//
+// "scriblo.store" holds why a store of the user's files (projects, watermarks, the folders they
+// live in) could not do what it was asked; the description names the item and what failed.
 
 #include "platform/core/Error.h"
 
@@ -21,8 +27,26 @@ enum QRVErrorType : int {
     QRVErrorTypeUnknown = -1,
 };
 
+// The code of the error createErrorWithText makes from the offline text, by which it is recognised;
+// every other text gives code 0.
+inline constexpr int kSCBOfflineErrorCode = 100;
+
 // The error of that code with its table text; any code outside the table keeps its number and reads
 // "Non categorized error occured".
 core::Error qrv_Error(int type);
 // Code 0 with the text exactly as given.
 core::Error errorFromText(std::string text);
+
+inline constexpr const char* kSCBStoreErrorDomain = "scriblo.store";
+
+enum class SCBStoreErrorCode : int {
+    InvalidIdentifier = 1,    // a project id or watermark file id of another form
+    NoArchive = 2,            // no project archive where one should be
+    NotAProject = 3,          // an archive whose root is no project
+    ProjectFolderMissing = 4, // the project was deleted before its save was written
+    CannotRemove = 5,         // a file or folder that stays
+    CannotCreateFolder = 6,
+    NoPicture = 7, // a picture to write that is not there
+};
+
+core::Error storeError(SCBStoreErrorCode code, std::string description);

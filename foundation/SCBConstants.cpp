@@ -65,7 +65,8 @@ gfx::Size SCBConstants::getOutPutResolutionSize() {
 }
 
 core::Error SCBConstants::createErrorWithText(std::string_view text) {
-    return core::Error(kSCBErrorDomain, text == kSCBOfflineErrorText ? 100 : 0, getLocalizedString(text));
+    return core::Error(kSCBErrorDomain, text == kSCBOfflineErrorText ? kSCBOfflineErrorCode : 0,
+                       getLocalizedString(text));
 }
 
 fs::path SCBConstants::getDocumentsDirectory() {

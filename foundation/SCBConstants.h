@@ -48,7 +48,8 @@ public:
     // the block runs before this returns; the system query answers later through the main queue.
     static void notificationAuthorizationStatusWithCompletionBlock(PushStatusBlock block);
 
-    // Domain "com.company", the localised text as description, code 100 for the offline text only.
+    // Domain "com.company", the localised text as description, kSCBOfflineErrorCode for the offline text
+    // and 0 for every other text.
     static core::Error createErrorWithText(std::string_view text);
 
     static std::filesystem::path getDocumentsDirectory();

@@ -21,6 +21,7 @@
 //   std::string                       string                      ""
 //   std::optional<std::string>        string, only when set       none
 //   bool, std::int32_t                boolean, integer            NO, 0
+//   enumerations of 32 bits           integer                     0 (any number is kept)
 //   std::uint32_t                     integer                     0 also when out of range
 //   std::optional<std::uint32_t>      integer, only when set      none; 0 when out of range
 //   float, double                     real at single precision    0 (doubles of the records are
@@ -108,6 +109,16 @@ void read(core::KeyedUnarchiver& unarchiver, Key key, std::vector<std::string>& 
 void read(core::KeyedUnarchiver& unarchiver, Key key, std::optional<std::vector<std::string>>& value);
 void read(core::KeyedUnarchiver& unarchiver, Key key, std::optional<std::vector<double>>& value);
 void read(core::KeyedUnarchiver& unarchiver, Key key, gfx::ImagePtr& value);
+
+template <class E>
+concept Int32Enumeration = std::is_enum_v<E> && std::same_as<std::underlying_type_t<E>, std::int32_t>;
+
+template <Int32Enumeration E> void write(core::KeyedArchiver& archiver, Key key, E value) {
+    archiver.encodeInt32(static_cast<std::int32_t>(value), key);
+}
+template <Int32Enumeration E> void read(core::KeyedUnarchiver& unarchiver, Key key, E& value) {
+    value = static_cast<E>(unarchiver.decodeInt32(key));
+}
 
 template <class T>
 concept ArchivableObject = std::derived_from<std::remove_const_t<T>, core::Archivable>;

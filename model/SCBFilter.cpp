@@ -46,7 +46,7 @@ void SCBFilter::decode(core::KeyedUnarchiver& unarchiver) {
     readFields(*this, unarchiver);
 }
 
-SCBOverlayItem::SCBOverlayItem(gfx::ImagePtr image, std::int32_t blendMode)
+SCBOverlayItem::SCBOverlayItem(gfx::ImagePtr image, SCBBlendMode blendMode)
     : image(std::move(image))
     , imageOpacity(1)
     , blendMode(blendMode) {}

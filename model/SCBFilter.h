@@ -2,6 +2,8 @@
 // A colour-filter preset of the filter catalogue and the overlay picture laid over a background.
 // Both are archived inside a project; the filter's name and preview picture are not.
 
+#include "model/Forward.h"
+#include "model/SCBBlendMode.h"
 #include "platform/core/Archivable.h"
 #include "platform/core/ArchiveTypes.h"
 #include "platform/gfx/Color.h"
@@ -41,7 +43,7 @@ public:
     std::optional<gfx::Color> gradientColor1;
     std::optional<gfx::Color> gradientColor2;
     double gradientOpacity = 0;
-    std::int32_t gradientBlendMode = 0;
+    SCBBlendMode gradientBlendMode = SCBBlendModeNormal; // as the catalogue gives it
     double highlightAmount = 0;
     double shadowAmount = 0;
     bool hasNoirEffect = false;
@@ -57,18 +59,16 @@ public:
     template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
-using SCBFilterPtr = std::shared_ptr<SCBFilter>;
-
 class SCBOverlayItem : public core::Archivable {
 public:
     SCBOverlayItem() = default;
     // Opacity 1; the overlay id stays empty until the caller sets it.
-    SCBOverlayItem(gfx::ImagePtr image, std::int32_t blendMode);
+    SCBOverlayItem(gfx::ImagePtr image, SCBBlendMode blendMode);
 
     std::string overlayID;
     gfx::ImagePtr image;
     double imageOpacity = 0;
-    std::int32_t blendMode = 0; // SCBBlendMode
+    SCBBlendMode blendMode = SCBBlendModeNormal;
 
     std::string archiveClassName() const override { return "SCBOverlayItem"; }
     void encode(core::KeyedArchiver& archiver) const override;
@@ -76,5 +76,3 @@ public:
     // The archived fields, in archive order (model/SCBArchiveFields.h).
     template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
-
-using SCBOverlayItemPtr = std::shared_ptr<SCBOverlayItem>;

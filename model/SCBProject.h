@@ -6,6 +6,7 @@
 // library: it is held and archived as a plain archivable object and made again through the class
 // registry by its class name, so it reads back as soon as the engine has registered its classes.
 
+#include "model/Forward.h"
 #include "model/SCBFilter.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/Archivable.h"
@@ -18,14 +19,15 @@
 #include <string>
 #include <vector>
 
-class SCBSlabTextStyle;
+// A style of the text-style engine, which lives above this library; the model only holds it.
+struct SCBSlabTextStyle;
 
 // The editable look of one text element. A new record holds zero and none everywhere until the
 // slab-text element fills it.
 class SCBSlabTextElementViewDesignData : public core::Archivable {
 public:
     std::string text;
-    std::shared_ptr<SCBSlabTextStyle> textStyle; // not archived
+    std::shared_ptr<const SCBSlabTextStyle> textStyle; // not archived
     std::vector<gfx::Color> colors;
     double opacity = 0;
     double scale = 0;
@@ -54,8 +56,6 @@ public:
     template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
-using SCBSlabTextElementViewDesignDataPtr = std::shared_ptr<SCBSlabTextElementViewDesignData>;
-
 class SCBSlabTextItem : public core::Archivable {
 public:
     SCBSlabTextItem() = default;
@@ -72,8 +72,6 @@ public:
     // The archived fields, in archive order (model/SCBArchiveFields.h).
     template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
-
-using SCBSlabTextItemPtr = std::shared_ptr<SCBSlabTextItem>;
 
 class SCBProject : public core::Archivable {
 public:
@@ -104,8 +102,6 @@ public:
     // The archived fields, in archive order (model/SCBArchiveFields.h).
     template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
-
-using SCBProjectPtr = std::shared_ptr<SCBProject>;
 
 // Registers every archivable class of the model (projects, their records and watermarks) with the
 // archive registry. Called at start-up and by tests; calling it again does no harm.

@@ -1,5 +1,6 @@
 #include "model/SCBProjectsManager.h"
 
+#include "foundation/QRVErrors.h"
 #include "foundation/QRVFileUtils.h"
 #include "foundation/SCBConstants.h"
 #include "platform/core/AtomicFile.h"
@@ -44,22 +45,27 @@ core::Result<fs::path> archivePath(std::string_view projectID) {
 }
 
 core::Result<SCBProjectPtr> readProject(const fs::path& path) {
-    if (!fs::is_regular_file(path)) return core::platformError(2, "No project archive at " + path.string());
+    if (!fs::is_regular_file(path))
+        return storeError(SCBStoreErrorCode::NoArchive, "No project archive at " + path.string());
     ensureModelArchiveClassesRegistered();
     auto data = core::readFileData(path, core::KeyedUnarchiver::kMaximumArchiveSize);
     if (!data) return data.error();
     auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(*data);
     if (!project) return project.error();
-    if (!*project) return core::platformError(22, "The archive at " + path.string() + " holds no project");
+    if (!*project)
+        return storeError(SCBStoreErrorCode::NotAProject,
+                          "The archive at " + path.string() + " holds no project");
     return *project;
 }
 
-// Writes the PNG of picture over path atomically. Without a picture the file is removed when
-// removeWhenAbsent says so and kept otherwise.
-core::Result<void> replacePicture(const fs::path& path, const gfx::ImagePtr& picture, bool removeWhenAbsent) {
+// What replacing a picture file does when the project has no picture.
+enum class WithoutPicture { RemoveFile, KeepFile };
+
+// Writes the PNG of picture over path atomically.
+core::Result<void> replacePicture(const fs::path& path, const gfx::ImagePtr& picture,
+                                  WithoutPicture withoutPicture) {
     if (!picture) {
-        if (removeWhenAbsent && !QRVFileUtils::qrv_deleteFileWithPath(path))
-            return core::platformError(5, "Cannot remove " + path.string());
+        if (withoutPicture == WithoutPicture::RemoveFile) return QRVFileUtils::qrv_deleteFileWithPath(path);
         return {};
     }
     auto png = gfx::encodePNG(*picture);
@@ -85,16 +91,17 @@ core::Result<void> writeSnapshot(const SaveSnapshot& snapshot) {
     if (!path) return path.error();
     // A project deleted meanwhile stays deleted: its folder is not made again.
     if (!fs::is_directory(path->parent_path()))
-        return core::platformError(2, "The folder of the project " + snapshot.projectID + " does not exist");
+        return storeError(SCBStoreErrorCode::ProjectFolderMissing,
+                          "The folder of the project " + snapshot.projectID + " does not exist");
     std::optional<core::Error> firstError;
     auto keep = [&](core::Result<void> result) {
         if (!result && !firstError) firstError = result.error();
     };
     keep(core::writeFileAtomically(*path, snapshot.archive));
     keep(replacePicture(*SCBConstants::getProjectThumbnailPathWithProjectID(snapshot.projectID),
-                        snapshot.thumbnailImage, true));
+                        snapshot.thumbnailImage, WithoutPicture::RemoveFile));
     keep(replacePicture(*SCBConstants::getProjectBackgroundImagePathWithProjectID(snapshot.projectID),
-                        snapshot.backgroundImage, false));
+                        snapshot.backgroundImage, WithoutPicture::KeepFile));
     if (firstError) return *firstError;
     return {};
 }
@@ -186,7 +193,7 @@ void SCBProjectsManager::duplicateProject(const SCBProjectPtr& project, Completi
         }
         core::dispatchMain([copied, destination, newID, completionBlock] {
             if (!copied) {
-                if (destination) QRVFileUtils::qrv_deleteFileWithPath(*destination);
+                if (destination) (void)QRVFileUtils::qrv_deleteFileWithPath(*destination);
                 return completionBlock(false, SCBConstants::createErrorWithText("Couldn't clone project"));
             }
             auto path = archivePath(newID);
@@ -228,21 +235,22 @@ void SCBProjectsManager::deleteProjectWithID(std::string_view projectID) {
         core::log("Refusing to delete the project \"", projectID, "\": not a project id");
         return;
     }
-    QRVFileUtils::qrv_deleteFileWithPath(*folder);
+    // A failure is logged by the removal; the caller has nothing to do about it.
+    (void)QRVFileUtils::qrv_deleteFileWithPath(*folder);
 }
 
 core::Result<void> SCBProjectsManager::updateThumbnailImageWithProject(const SCBProject& project) {
     if (!isValidProjectID(project.projectID))
         return SCBConstants::createErrorWithText("Not a valid project id");
     return replacePicture(*SCBConstants::getProjectThumbnailPathWithProjectID(project.projectID),
-                          project.thumbnailImage, true);
+                          project.thumbnailImage, WithoutPicture::RemoveFile);
 }
 
 core::Result<void> SCBProjectsManager::updateBackgroundImageWithProject(const SCBProject& project) {
     if (!isValidProjectID(project.projectID))
         return SCBConstants::createErrorWithText("Not a valid project id");
     return replacePicture(*SCBConstants::getProjectBackgroundImagePathWithProjectID(project.projectID),
-                          project.backgroundImage, false);
+                          project.backgroundImage, WithoutPicture::KeepFile);
 }
 
 gfx::ImagePtr SCBProjectsManager::getThumbnailImageWithProjectID(std::string_view projectID) {

@@ -35,17 +35,16 @@ SCBSharedObject::SCBSharedObject()
 
 std::string SCBSharedObject::stockImagesSourceString() const {
     switch (stockImagesSource) {
-    case 0:
+    case SCBStockImagesSourceNone:
         return "None";
-    case 1:
+    case SCBStockImagesSourceBundle:
         return "Bundle";
-    case 2:
+    case SCBStockImagesSourcePixabay:
         return "Pixabay";
-    case 3:
+    case SCBStockImagesSourceUnsplash:
         return "Unsplash";
-    default:
-        return "";
     }
+    return "";
 }
 
 std::string SCBSharedObject::description() const {

@@ -3,6 +3,8 @@
 // where the background came from, the overlay and filter names, one SCBSharedTextObject per text
 // element, the transparent and watermark flags and, after an export, the rendered picture.
 
+#include "model/Forward.h"
+#include "model/SCBStockImagesSource.h"
 #include "platform/core/Archivable.h"
 #include "platform/gfx/Forward.h"
 
@@ -28,8 +30,6 @@ public:
     template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
-using SCBSharedTextObjectPtr = std::shared_ptr<SCBSharedTextObject>;
-
 class SCBSharedObject : public core::Archivable {
 public:
     struct BlankForDecoding {};
@@ -42,7 +42,7 @@ public:
 
     std::int32_t startingBackgroundOption = 0;
     std::int32_t editingBackgroundOption = 0;
-    std::int32_t stockImagesSource = 0;
+    SCBStockImagesSource stockImagesSource = SCBStockImagesSourceNone;
     std::string bundleBackgroundObjectId;
     std::string overlayName;
     std::string filterName;
@@ -52,7 +52,7 @@ public:
     bool hasCustomWatermark = false;
     bool hasAppLogo = false;
 
-    // 0 "None", 1 "Bundle", 2 "Pixabay", 3 "Unsplash", anything else "".
+    // "None", "Bundle", "Pixabay", "Unsplash"; "" for a number outside the list.
     std::string stockImagesSourceString() const;
     std::string description() const;
 
@@ -62,5 +62,3 @@ public:
     // The archived fields, in archive order (model/SCBArchiveFields.h).
     template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
-
-using SCBSharedObjectPtr = std::shared_ptr<SCBSharedObject>;

@@ -3,6 +3,7 @@
 // canvas with an opacity, position, scale, rotation (degrees) and shadow. The pictures are files of
 // the watermark store, not part of the archive.
 
+#include "model/Forward.h"
 #include "platform/core/Archivable.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
@@ -54,5 +55,3 @@ public:
 private:
     std::string m_identifier;
 };
-
-using SCBWatermarkPtr = std::shared_ptr<SCBWatermark>;

@@ -1,5 +1,6 @@
 #include "model/SCBWatermarksManager.h"
 
+#include "foundation/QRVErrors.h"
 #include "foundation/QRVFileUtils.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
@@ -31,12 +32,14 @@ void storeList(const std::vector<SCBWatermarkPtr>& watermarks) {
     report(core::KeychainStore::shared().setObjects(watermarks, kWatermarksKey), "store the watermarks");
     // The start-up clean-up drops watermarks whose picture folder is missing; a text watermark may
     // have no picture at all, so the folder is made with every stored list.
-    QRVFileUtils::qrv_createFolderAtPath(SCBConstants::getApplicationWatermarksDirectory(), true);
+    report(QRVFileUtils::qrv_createFolderAtPath(SCBConstants::getApplicationWatermarksDirectory(), true),
+           "make the watermarks folder");
 }
 
 core::Result<fs::path> picturePath(std::string_view fileID) {
     if (!SCBWatermarksManager::isValidWatermarkFileID(fileID))
-        return core::platformError(22, "Not a watermark file id: \"" + std::string(fileID) + "\"");
+        return storeError(SCBStoreErrorCode::InvalidIdentifier,
+                          "Not a watermark file id: \"" + std::string(fileID) + "\"");
     return SCBConstants::getWatermarkImagePathWithWatermarkID(fileID);
 }
 
@@ -79,8 +82,11 @@ void SCBWatermarksManager::addWatermark(const SCBWatermarkPtr& watermark) {
     auto list = getWatermarks().value_or(std::vector<SCBWatermarkPtr>());
     list.push_back(watermark);
     storeList(list);
-    if (watermark->image) saveWatermarkImage(watermark->image, watermark->identifier());
-    if (watermark->listingImage) saveWatermarkImage(watermark->listingImage, listingFileID(*watermark));
+    if (watermark->image)
+        report(saveWatermarkImage(watermark->image, watermark->identifier()), "write a watermark picture");
+    if (watermark->listingImage)
+        report(saveWatermarkImage(watermark->listingImage, listingFileID(*watermark)),
+               "write a watermark listing picture");
 }
 
 void SCBWatermarksManager::updateWatermark(const SCBWatermarkPtr& watermark, bool setAsActive) {
@@ -130,13 +136,12 @@ void SCBWatermarksManager::tryImportingLegacyWatermark() {
         if (defaults.has("WatermarkImage") && defaults.has("WatermarkFrame") &&
             defaults.has("ImageEditorSize")) {
             const auto data = defaults.dataForKey("WatermarkImage");
-            auto picture = data ? gfx::decodeImage(*data)
-                                : core::Result<gfx::ImagePtr>(core::platformError(2, "no data"));
-            if (picture && *picture) {
+            auto picture = data ? gfx::decodeImage(*data).valueOr(nullptr) : nullptr;
+            if (picture) {
                 auto watermark = std::make_shared<SCBWatermark>();
                 watermark->position = {50, 50};
-                watermark->image = *picture;
-                watermark->listingImage = qrv_imageWithNewSizeWithRespectToWidth(*picture, 150);
+                watermark->image = picture;
+                watermark->listingImage = qrv_imageWithNewSizeWithRespectToWidth(picture, 150);
                 addWatermark(watermark);
             }
         }
@@ -152,16 +157,11 @@ void SCBWatermarksManager::tryImportingLegacyWatermark() {
     }
 }
 
-bool SCBWatermarksManager::saveWatermarkImage(const gfx::ImagePtr& image, std::string_view fileID) {
+core::Result<void> SCBWatermarksManager::saveWatermarkImage(const gfx::ImagePtr& image,
+                                                            std::string_view fileID) {
     auto path = picturePath(fileID);
-    if (!path) return false;
-    if (!QRVFileUtils::qrv_createFolderAtPath(path->parent_path(), true)) return false;
-    if (!image) return false;
-    auto png = gfx::encodePNG(*image);
-    if (!png) return false;
-    auto written = core::writeFileAtomically(*path, *png);
-    report(written, "write a watermark picture");
-    return written.ok();
+    if (!path) return path.error();
+    return QRVFileUtils::qrv_saveImageToDisk(image, *path);
 }
 
 gfx::ImagePtr SCBWatermarksManager::getWatermarkImageWithWatermarkID(std::string_view fileID) {
@@ -171,8 +171,8 @@ gfx::ImagePtr SCBWatermarksManager::getWatermarkImageWithWatermarkID(std::string
     return image ? *image : nullptr;
 }
 
-bool SCBWatermarksManager::deleteWatermarkImageWithWatermarkID(std::string_view fileID) {
+core::Result<void> SCBWatermarksManager::deleteWatermarkImageWithWatermarkID(std::string_view fileID) {
     auto path = picturePath(fileID);
-    if (!path) return false;
+    if (!path) return path.error();
     return QRVFileUtils::qrv_deleteFileWithPath(*path);
 }

@@ -8,6 +8,7 @@
 // UUID, optionally followed by "_listingImage".
 
 #include "model/SCBWatermark.h"
+#include "platform/core/Error.h"
 #include "platform/gfx/Forward.h"
 
 #include <optional>
@@ -36,11 +37,12 @@ public:
     // defaults. At every launch: drops stored watermarks whose picture folder is missing.
     static void tryImportingLegacyWatermark();
 
-    // fileID is an identifier, or an identifier followed by "_listingImage".
-    static bool saveWatermarkImage(const gfx::ImagePtr& image, std::string_view fileID);
+    // fileID is an identifier, or an identifier followed by "_listingImage". Writes the PNG file,
+    // making the folder first when needed.
+    static core::Result<void> saveWatermarkImage(const gfx::ImagePtr& image, std::string_view fileID);
     static gfx::ImagePtr getWatermarkImageWithWatermarkID(std::string_view fileID);
-    // True when there is no file (any more); false when it could not be removed or the id is bad.
-    static bool deleteWatermarkImageWithWatermarkID(std::string_view fileID);
+    // Success when there is no file (any more); an error when the id is bad or the file stays.
+    static core::Result<void> deleteWatermarkImageWithWatermarkID(std::string_view fileID);
 
     static bool isValidWatermarkFileID(std::string_view fileID);
 };

@@ -1,7 +1,7 @@
 #include "textstyles/SCBSlabTextStyle.h"
 
-std::shared_ptr<const SCBSlabBadge> SCBSlabBadge::badgeWithImageName(std::string imageName, bool emptyCircle,
-                                                                     double textAreaScale) {
+SCBSlabBadgePtr SCBSlabBadge::badgeWithImageName(std::string imageName, bool emptyCircle,
+                                                 double textAreaScale) {
     auto badge = std::make_shared<SCBSlabBadge>();
     badge->imageName = std::move(imageName);
     badge->emptyCircle = emptyCircle;
@@ -9,16 +9,15 @@ std::shared_ptr<const SCBSlabBadge> SCBSlabBadge::badgeWithImageName(std::string
     return badge;
 }
 
-std::shared_ptr<const SCBSlabRibbon> SCBSlabRibbon::ribbonWithImageName(std::string imageName,
-                                                                        double multiplier) {
+SCBSlabRibbonPtr SCBSlabRibbon::ribbonWithImageName(std::string imageName, double multiplier) {
     auto ribbon = std::make_shared<SCBSlabRibbon>();
     ribbon->imageName = std::move(imageName);
     ribbon->multiplier = multiplier;
     return ribbon;
 }
 
-std::shared_ptr<const SCBSlabLeftRightItem>
-SCBSlabLeftRightItem::leftRightItemWithImageName(std::string imageName, std::int64_t contentMode) {
+SCBSlabLeftRightItemPtr SCBSlabLeftRightItem::leftRightItemWithImageName(std::string imageName,
+                                                                         std::int64_t contentMode) {
     auto item = std::make_shared<SCBSlabLeftRightItem>();
     item->imageName = std::move(imageName);
     item->contentMode = contentMode;

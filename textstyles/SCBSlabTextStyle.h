@@ -7,6 +7,7 @@
 
 #include "content/SCBFont.h"
 #include "platform/core/Archivable.h"
+#include "textstyles/Forward.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +27,7 @@ struct SCBSlabBadge : core::Archivable {
     bool emptyCircle = false;
     double textAreaScale = 0;
 
-    static std::shared_ptr<const SCBSlabBadge> badgeWithImageName(std::string imageName, bool emptyCircle,
-                                                                  double textAreaScale);
+    static SCBSlabBadgePtr badgeWithImageName(std::string imageName, bool emptyCircle, double textAreaScale);
 };
 
 // A ribbon laid behind one line. `multiplier` shifts the knocked-out text vertically by that
@@ -42,7 +42,7 @@ struct SCBSlabRibbon : core::Archivable {
     std::string imageName;
     double multiplier = 0;
 
-    static std::shared_ptr<const SCBSlabRibbon> ribbonWithImageName(std::string imageName, double multiplier);
+    static SCBSlabRibbonPtr ribbonWithImageName(std::string imageName, double multiplier);
 };
 
 // An item flanking one line on the left and, mirrored, on the right. `contentMode` 0 stretches the
@@ -57,13 +57,9 @@ struct SCBSlabLeftRightItem : core::Archivable {
     std::string imageName;
     std::int64_t contentMode = 0;
 
-    static std::shared_ptr<const SCBSlabLeftRightItem> leftRightItemWithImageName(std::string imageName,
-                                                                                  std::int64_t contentMode);
+    static SCBSlabLeftRightItemPtr leftRightItemWithImageName(std::string imageName,
+                                                              std::int64_t contentMode);
 };
-
-using SCBSlabBadgePtr = std::shared_ptr<const SCBSlabBadge>;
-using SCBSlabRibbonPtr = std::shared_ptr<const SCBSlabRibbon>;
-using SCBSlabLeftRightItemPtr = std::shared_ptr<const SCBSlabLeftRightItem>;
 
 // A whole-number range: an instance draws `location` plus a uniform whole number from 0 to
 // `length` inclusive.
@@ -124,8 +120,6 @@ struct SCBSlabTextStyle : core::Archivable {
     double chanceToCreateOrnamentedBlockedText = 0;
     bool isNew = false;
 };
-
-using SCBSlabTextStylePtr = std::shared_ptr<const SCBSlabTextStyle>;
 
 // Registers the archivable classes of the text-style engine with core::ArchiveRegistry; called at
 // start-up and by tests.

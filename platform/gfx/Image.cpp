@@ -84,11 +84,21 @@ void Image::markDirty() {
 }
 
 ImagePtr Image::withScale(double scale) const {
-    return fromSurface(m_surface, scale > 0 ? scale : m_scale, m_orientation);
+    ImagePtr out = fromSurface(m_surface, scale > 0 ? scale : m_scale, m_orientation);
+    out->m_renderingMode = m_renderingMode;
+    return out;
 }
 
 ImagePtr Image::withOrientation(ImageOrientation orientation) const {
-    return fromSurface(m_surface, m_scale, orientation);
+    ImagePtr out = fromSurface(m_surface, m_scale, orientation);
+    out->m_renderingMode = m_renderingMode;
+    return out;
+}
+
+ImagePtr Image::withRenderingMode(ImageRenderingMode mode) const {
+    ImagePtr out = fromSurface(m_surface, m_scale, m_orientation);
+    out->m_renderingMode = mode;
+    return out;
 }
 
 core::Result<ImagePtr> Image::copy() const {

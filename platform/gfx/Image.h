@@ -6,7 +6,8 @@
 // is applied exactly once, by whoever draws the image or calls redrawUpright().
 //
 // Images are shared (ImagePtr) and treated as read-only once handed out; code that makes an image
-// may write its pixels before sharing it. Copies with another scale or orientation share pixels.
+// may write its pixels before sharing it. Copies with another scale, orientation or rendering mode
+// share pixels.
 
 #include "platform/core/Error.h"
 #include "platform/gfx/Color.h"
@@ -31,6 +32,10 @@ enum class ImageOrientation {
     LeftMirrored = 6,
     RightMirrored = 7,
 };
+
+// How views that show an image treat its colours: a template image is a shape whose alpha is kept
+// and whose colour is replaced by the tint colour of the view that shows it.
+enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 
 // EXIF's orientation tag (1..8) to ours; values outside 1..8 read as Up.
 ImageOrientation orientationFromExif(int exifOrientation);
@@ -58,6 +63,7 @@ public:
     int stride() const { return m_stride; }
     double scale() const { return m_scale; }
     ImageOrientation orientation() const { return m_orientation; }
+    ImageRenderingMode renderingMode() const { return m_renderingMode; }
     // The size in points as the image is seen: upright, pixels / scale.
     Size size() const;
 
@@ -80,9 +86,10 @@ public:
     void setPixel(int x, int y, uint32_t premultipliedARGB) { row(y)[x] = premultipliedARGB; }
     Color colorAt(int x, int y) const { return Color::fromPremultipliedARGB(pixel(x, y)); }
 
-    // Same pixels, another scale or orientation.
+    // Same pixels, another scale, orientation or rendering mode.
     ImagePtr withScale(double scale) const;
     ImagePtr withOrientation(ImageOrientation orientation) const;
+    ImagePtr withRenderingMode(ImageRenderingMode mode) const;
     // A deep copy of the pixels (same scale and orientation).
     [[nodiscard]] core::Result<ImagePtr> copy() const;
     // True when every pixel has alpha 255.
@@ -97,6 +104,7 @@ private:
     int m_stride;
     double m_scale;
     ImageOrientation m_orientation;
+    ImageRenderingMode m_renderingMode = ImageRenderingMode::Automatic;
 };
 
 } // namespace gfx

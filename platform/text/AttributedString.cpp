@@ -16,6 +16,16 @@ void AttributedString::append(std::u16string_view text, TextAttributes attribute
     m_text.append(text);
 }
 
+AttributedString AttributedString::substring(size_t start, size_t end) const {
+    end = std::min(end, m_text.size());
+    AttributedString out;
+    for (const Run& run : m_runs) {
+        size_t a = std::max(start, run.start), b = std::min(end, run.start + run.length);
+        if (a < b) out.append(std::u16string_view(m_text).substr(a, b - a), run.attributes);
+    }
+    return out;
+}
+
 const TextAttributes& AttributedString::attributesAt(size_t index) const {
     static const TextAttributes kDefault;
     if (m_runs.empty()) return kDefault;

@@ -56,6 +56,9 @@ public:
     bool empty() const { return m_text.empty(); }
     const std::vector<Run>& runs() const { return m_runs; }
 
+    // The characters [start, end) with their attributes; the range is clamped to the string.
+    AttributedString substring(size_t start, size_t end) const;
+
     // The attributes at a UTF-16 index (the last run's at the end); default attributes when the
     // string is empty.
     const TextAttributes& attributesAt(size_t index) const;

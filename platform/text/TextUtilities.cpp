@@ -1,9 +1,12 @@
 #include "platform/text/TextUtilities.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
+
+#include <memory>
 
 namespace txt {
 
@@ -33,6 +36,23 @@ std::u16string lowercase(std::u16string_view text) {
     icu::UnicodeString s(text.data(), static_cast<int32_t>(text.size()));
     s.toLower(icu::Locale::getRoot());
     return std::u16string(s.getBuffer(), size_t(s.length()));
+}
+
+std::vector<size_t> graphemeBoundaries(std::u16string_view text) {
+    std::vector<size_t> out{0};
+    UErrorCode status = U_ZERO_ERROR;
+    static thread_local std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (!iterator || U_FAILURE(status)) {
+        // Without ICU's data: whole code points.
+        forEachCodePoint(text, [&](char32_t, size_t index, size_t length) { out.push_back(index + length); });
+        return out;
+    }
+    icu::UnicodeString s(false, text.data(), int32_t(text.size()));
+    iterator->setText(s);
+    for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next())
+        out.push_back(size_t(b));
+    return out;
 }
 
 std::vector<std::u16string> splitOnSpaces(std::u16string_view text) {

@@ -24,6 +24,11 @@ std::u16string lowercase(std::u16string_view text);
 // text gives one empty part.
 std::vector<std::u16string> splitOnSpaces(std::u16string_view text);
 
+// Where the grapheme clusters (what a reader sees as one character: a letter with its combining
+// marks, an emoji with its modifiers, a surrogate pair) begin, in code units, followed by the
+// length: "ab" gives 0, 1, 2; an empty text gives 0.
+std::vector<size_t> graphemeBoundaries(std::u16string_view text);
+
 // Without leading and trailing white space: Unicode Zs, Zl and Zp, U+0009...U+000D and U+0085.
 std::u16string trimWhitespace(std::u16string_view text);
 bool isWhitespace(char32_t c);

@@ -22,6 +22,15 @@ using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 class TouchRouter;
 class Renderer;
 
+// Controls (platform/ui/controls).
+class Control;
+class Button;
+using ButtonPtr = std::shared_ptr<Button>;
+class Label;
+using LabelPtr = std::shared_ptr<Label>;
+class ImageView;
+using ImageViewPtr = std::shared_ptr<ImageView>;
+
 // Screens and their presentation (screens/).
 class ViewController;
 using ViewControllerPtr = std::shared_ptr<ViewController>;

@@ -3,6 +3,7 @@
 #include "platform/gfx/Context.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/controls/Look.h"
 #include "platform/ui/screens/ViewController.h"
 
 #include <algorithm>
@@ -157,6 +158,7 @@ void View::insertSubview(const ViewPtr& view, size_t index) {
     if (!moved) {
         keep->setNeedsLayout();
         keep->didMoveToSuperview();
+        if (!keep->m_tintColor) keep->notifyTintChange();
         didAddSubview(keep.get());
     }
     setNeedsLayout();
@@ -194,6 +196,7 @@ void View::removeFromSuperview() {
     willMoveToSuperview(nullptr);
     detach();
     didMoveToSuperview();
+    if (!m_tintColor) notifyTintChange();
 }
 
 void View::bringSubviewToFront(const View* view) {
@@ -261,6 +264,45 @@ gfx::Rect View::convertRectTo(const gfx::Rect& rect, const View* view) const {
 
 gfx::Rect View::convertRectFrom(const gfx::Rect& rect, const View* view) const {
     return convertCorners(rect, [&](gfx::Point p) { return convertPointFrom(p, view); });
+}
+
+// Size.
+
+gfx::Size View::sizeThatFits(gfx::Size) const {
+    return bounds().size;
+}
+
+void View::sizeToFit() {
+    gfx::Rect f = frame();
+    setFrame({f.origin, sizeThatFits(f.size)});
+}
+
+void View::invalidateIntrinsicContentSize() {
+    if (m_superview) m_superview->setNeedsLayout();
+}
+
+// Tint.
+
+gfx::Color View::tintColor() const {
+    for (const View* v = this; v; v = v->m_superview) {
+        if (v->m_tintColor) return *v->m_tintColor;
+    }
+    return look::kSystemBlue;
+}
+
+void View::setTintColor(std::optional<gfx::Color> color) {
+    if (m_tintColor == color) return;
+    m_tintColor = color;
+    notifyTintChange();
+}
+
+void View::notifyTintChange() {
+    auto keep = weak_from_this().lock(); // empty while a constructor sets a tint
+    tintColorDidChange();
+    auto subviews = m_subviews;
+    for (auto& sub : subviews) {
+        if (!sub->m_tintColor) sub->notifyTintChange();
+    }
 }
 
 // Layout and drawing.

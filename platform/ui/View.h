@@ -110,6 +110,23 @@ public:
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
 
+    // Size. intrinsicContentSize is the size the content wants on its own (kNoIntrinsicMetric for
+    // a dimension it has no opinion on); sizeThatFits is the size that best fits the content
+    // within `size` (by default the current size); sizeToFit resizes the frame to it, keeping the
+    // origin. A view whose intrinsic size changes calls invalidateIntrinsicContentSize().
+    static constexpr double kNoIntrinsicMetric = -1;
+    virtual gfx::Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
+    virtual gfx::Size sizeThatFits(gfx::Size size) const;
+    void sizeToFit();
+    void invalidateIntrinsicContentSize();
+
+    // The tint colour: this view's own, else its superview's, else the system tint. Views that
+    // draw with it repaint in tintColorDidChange(), which runs for this view and every descendant
+    // that inherits the colour whenever the colour they see may have changed.
+    gfx::Color tintColor() const;
+    void setTintColor(std::optional<gfx::Color> color);
+    virtual void tintColorDidChange() {}
+
     // Drawing. drawRect is called with the context in bounds coordinates, clipped to the bounds,
     // after the background colour.
     void setNeedsDisplay() { m_layer->setNeedsDisplay(); }
@@ -168,6 +185,7 @@ private:
     // Sets a layer value, recording an animation from the old value when inside an animation block.
     void changeAnimatable(std::initializer_list<const char*> keyPaths, const std::function<void()>& apply);
     void detach();
+    void notifyTintChange();
 
     LayerPtr m_layer;
     std::vector<ViewPtr> m_subviews;
@@ -175,6 +193,7 @@ private:
     ViewController* m_viewController = nullptr;
     std::vector<GestureRecognizerPtr> m_gestureRecognizers;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
+    std::optional<gfx::Color> m_tintColor;
     int m_tag = 0;
     bool m_userInteractionEnabled = true;
     bool m_needsLayout = true;

@@ -133,7 +133,7 @@ SCBFilterPtr fullFilter() {
     filter->gradientColor1 = gfx::Color(1, 0, 0, 0.5);
     filter->gradientColor2 = gfx::Color(0, 0, 1, 0.25);
     filter->gradientOpacity = 0.33;
-    filter->gradientBlendMode = 14;
+    filter->gradientBlendMode = SCBBlendMode(14); // outside the list, kept as it is
     filter->highlightAmount = 0.8;
     filter->shadowAmount = 0.2;
     filter->hasNoirEffect = true;
@@ -164,7 +164,7 @@ TEST_F(Records, ProjectRoundTripKeepsEveryArchivedValue) {
     project->backgroundImageSaturation = 0.6;
     project->backgroundImageVibrancy = 0.7;
     project->backgroundImageVignette = 0.8;
-    project->overlay = std::make_shared<SCBOverlayItem>(cornerImage(), 3);
+    project->overlay = std::make_shared<SCBOverlayItem>(cornerImage(), SCBBlendModeLighten);
     project->overlay->overlayID = "overlay_1";
     project->overlayIntensity = 0.45;
     project->filter = fullFilter();
@@ -334,14 +334,14 @@ TEST_F(Records, SharedObjectSummaryAndDescription) {
     const std::pair<int, const char*> sources[] = {{0, "None"},     {1, "Bundle"}, {2, "Pixabay"},
                                                    {3, "Unsplash"}, {7, ""},       {-1, ""}};
     for (const auto& [source, text] : sources) {
-        fresh.stockImagesSource = source;
+        fresh.stockImagesSource = SCBStockImagesSource(source);
         EXPECT_EQ(fresh.stockImagesSourceString(), text);
     }
 
     auto summary = std::make_shared<SCBSharedObject>();
     summary->startingBackgroundOption = 3;
     summary->editingBackgroundOption = 2;
-    summary->stockImagesSource = 2;
+    summary->stockImagesSource = SCBStockImagesSourcePixabay;
     summary->bundleBackgroundObjectId = "bg12";
     summary->filterName = "Seven";
     summary->transparent = true;

@@ -1,3 +1,4 @@
+#include "foundation/QRVErrors.h"
 #include "foundation/SCBConstants.h"
 #include "model/SCBWatermarksManager.h"
 #include "platform/core/UserDefaults.h"
@@ -172,4 +173,25 @@ TEST_F(WatermarkStore, PictureFilesAndRefusedIds) {
     }
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_TRUE(fs::is_directory(SCBConstants::getApplicationWatermarksDirectory()));
+}
+
+TEST_F(WatermarkStore, RefusedPictureWritesSayWhy) {
+    const std::string id = SCBWatermark().identifier();
+    const struct {
+        gfx::ImagePtr image;
+        std::string fileID;
+        SCBStoreErrorCode code;
+    } cases[] = {
+        {cornerImage(), "../outside", SCBStoreErrorCode::InvalidIdentifier},
+        {nullptr, id, SCBStoreErrorCode::NoPicture},
+    };
+    for (const auto& c : cases) {
+        const auto saved = SCBWatermarksManager::saveWatermarkImage(c.image, c.fileID);
+        ASSERT_FALSE(saved) << c.fileID;
+        EXPECT_EQ(saved.error().domain, kSCBStoreErrorDomain);
+        EXPECT_EQ(saved.error().code, static_cast<int>(c.code)) << saved.error().description;
+    }
+    const auto deleted = SCBWatermarksManager::deleteWatermarkImageWithWatermarkID("../outside");
+    ASSERT_FALSE(deleted);
+    EXPECT_EQ(deleted.error().code, static_cast<int>(SCBStoreErrorCode::InvalidIdentifier));
 }

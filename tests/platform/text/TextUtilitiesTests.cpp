@@ -37,3 +37,19 @@ TEST(TextUtilities, SplitsOnSpacesAndTrims) {
     EXPECT_EQ(trimWhitespace(u" \u200B "), u"\u200B"); // zero-width space is not white space
     EXPECT_EQ(trimWhitespace(u"   "), u"");
 }
+
+TEST(TextUtilities, GraphemeBoundariesNeverSplitWhatReadsAsOneCharacter) {
+    const struct {
+        std::u16string text;
+        std::vector<size_t> boundaries;
+    } cases[] = {
+        {u"", {0}},
+        {u"ab", {0, 1, 2}},
+        {u"e\u0301x", {0, 2, 3}},                                // a combining accent stays with its letter
+        {u"\U0001F44D\U0001F3FDa", {0, 4, 5}},                   // an emoji with a skin-tone modifier
+        {u"\U0001F468\u200D\U0001F469\u200D\U0001F467", {0, 8}}, // a joined family
+        {u"\r\n.", {0, 2, 3}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(txt::graphemeBoundaries(c.text), c.boundaries);
+}

@@ -103,7 +103,7 @@ SCBFilterPtr SCBContentManager::getFilter(const core::Value& dictionary) {
     filter->gradientColor1 = hexColor(dictionary["GradientVector1color"]);
     filter->gradientColor2 = hexColor(dictionary["GradientVector2color"]);
     filter->gradientOpacity = narrowed(dictionary, "GradientOpacity");
-    filter->gradientBlendMode = static_cast<std::int32_t>(dictionary["GradientBlendMode"].intOr(0));
+    filter->gradientBlendMode = static_cast<SCBBlendMode>(dictionary["GradientBlendMode"].intOr(0));
     filter->highlightAmount = narrowed(dictionary, "HighlightAmount");
     filter->shadowAmount = narrowed(dictionary, "ShadowAmount");
     filter->hasTransferEffect = dictionary["HasTransferEffect"].boolOr(false);

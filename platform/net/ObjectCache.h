@@ -1,0 +1,81 @@
+#pragma once
+// ObjectCache keeps values and pictures on disk, each under a string key with its own lifetime: the
+// answers of cloud reads and stock-photo searches, and downloaded pictures. An entry past its
+// lifetime counts as absent and is dropped when the cache is next opened.
+//
+// One SQLite database in WAL mode; keys are bound parameters, never file names, so any text is a
+// safe key. Values are stored as binary property lists (dictionaries, arrays, strings, numbers,
+// data, dates; not null); pictures as the bytes they arrived in, decoded with limits when read.
+// Every method is safe from any thread. A damaged database is replaced by an empty one, with a log
+// line; a database that cannot be opened at all gives an in-memory cache for the run.
+
+#include "platform/core/Value.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/ImageDecoder.h"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace net {
+
+class ObjectCache {
+public:
+    // "objects.sqlite" in the caches folder of the current data folder (tests move the data folder
+    // and get a cache of their own).
+    static ObjectCache& shared();
+
+    explicit ObjectCache(std::filesystem::path file);
+    ~ObjectCache();
+    ObjectCache(const ObjectCache&) = delete;
+    ObjectCache& operator=(const ObjectCache&) = delete;
+
+    // An unexpired value or picture.
+    bool hasUnexpiredObjectForKey(std::string_view key);
+    // The unexpired value; none for a picture, an expired entry or a missing key.
+    std::optional<core::Value> objectForKey(std::string_view key);
+    // The unexpired picture, decoded; nullptr for a value, a missing key or bytes that do not decode.
+    gfx::ImagePtr imageForKey(std::string_view key, const gfx::DecodeLimits& limits = {});
+    // Whether an unexpired picture is stored (without decoding it).
+    bool hasImageForKey(std::string_view key);
+
+    // Replaces the entry. A lifetime of 0 or less, or a value with no stored form (null), stores
+    // nothing and removes the old entry.
+    void setObject(const core::Value& value, std::string_view key, double lifetimeSeconds);
+    // The encoded picture, as received.
+    void setImageData(const core::Data& encoded, std::string_view key, double lifetimeSeconds);
+    void removeObjectForKey(std::string_view key);
+    void removeAllObjects();
+
+    const std::filesystem::path& file() const { return m_file; }
+
+private:
+    enum Kind { kValue = 0, kImage = 1 };
+    struct Row {
+        int kind = 0;
+        core::Data data;
+    };
+
+    void open();
+    bool openAt(const std::string& location);
+    void close();
+    void rebuild();
+    // True when the result code says the file is damaged; the database is then rebuilt.
+    bool damaged(int resultCode);
+    std::optional<Row> read(std::string_view key);
+    void write(Kind kind, const core::Data& data, std::string_view key, double lifetimeSeconds);
+
+    const std::filesystem::path m_file;
+    std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_select = nullptr;
+    sqlite3_stmt* m_exists = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_delete = nullptr;
+};
+
+} // namespace net

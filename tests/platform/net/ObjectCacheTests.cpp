@@ -1,0 +1,130 @@
+#include "platform/core/Clock.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageEncoder.h"
+#include "platform/net/ObjectCache.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using testing_support::TempDir;
+
+core::Data pngBytes(int width, int height) {
+    auto image = gfx::Image::create(width, height);
+    auto png = gfx::encodePNG(**image);
+    return *png;
+}
+
+TEST(ObjectCache, KeepsValuesUnderAnyKeyWithoutMakingFiles) {
+    TempDir dir;
+    net::ObjectCache cache(dir.path() / "objects.sqlite");
+    const core::Value value(core::Value::Dictionary{
+        {"list", core::Value::Array{core::Value("a"), core::Value(2), core::Value(2.5)}},
+        {"flag", core::Value(true)},
+        {"name", core::Value("\xE6\x97\xA5\xE6\x9C\xAC")},
+    });
+    const char* keys[] = {
+        "Quotes", "Settings%2FX",       "search/photos&query=../../etc&page=1", "'; DROP TABLE objects; --",
+        "",       "https://h/a?x=1&y=2"};
+    for (int i = 0; const char* key : keys)
+        cache.setObject(core::Value::Dictionary{{"i", core::Value(i++)}, {"v", value}}, key, 60);
+    for (int i = 0; const char* key : keys) {
+        auto stored = cache.objectForKey(key);
+        ASSERT_TRUE(stored) << key;
+        EXPECT_EQ((*stored)["i"].intOr(-1), i++);
+        EXPECT_EQ((*stored)["v"], value);
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files.push_back(entry.path().filename().string());
+    for (const auto& name : files)
+        EXPECT_EQ(name.rfind("objects.sqlite", 0), 0u) << name;
+
+    cache.removeObjectForKey("Quotes");
+    EXPECT_FALSE(cache.hasUnexpiredObjectForKey("Quotes"));
+    EXPECT_TRUE(cache.hasUnexpiredObjectForKey("Settings%2FX"));
+    cache.setObject(core::Value(), "Settings%2FX", 60); // null stores nothing and drops the entry
+    EXPECT_FALSE(cache.hasUnexpiredObjectForKey("Settings%2FX"));
+}
+
+TEST(ObjectCache, EntriesExpireByTheClockAndSurviveReopening) {
+    core::ManualClockScope clock;
+    TempDir dir;
+    const auto file = dir.path() / "objects.sqlite";
+    {
+        net::ObjectCache cache(file);
+        cache.setObject(core::Value("short"), "short", 10);
+        cache.setObject(core::Value("long"), "long", 864000);
+        cache.setObject(core::Value("none"), "none", 0);
+        EXPECT_FALSE(cache.hasUnexpiredObjectForKey("none"));
+        clock.advance(9.9);
+        EXPECT_TRUE(cache.hasUnexpiredObjectForKey("short"));
+        clock.advance(0.1);
+        EXPECT_FALSE(cache.hasUnexpiredObjectForKey("short"));
+        EXPECT_FALSE(cache.objectForKey("short"));
+    }
+    net::ObjectCache reopened(file);
+    EXPECT_EQ(reopened.objectForKey("long")->stringOr(""), "long");
+    clock.advance(864000 - 10);
+    EXPECT_FALSE(reopened.hasUnexpiredObjectForKey("long"));
+}
+
+TEST(ObjectCache, PicturesKeepTheirBytesAndDecodeOnRead) {
+    TempDir dir;
+    net::ObjectCache cache(dir.path() / "objects.sqlite");
+    cache.setImageData(pngBytes(3, 2), "picture", 60);
+    cache.setObject(core::Value("text"), "value", 60);
+    cache.setImageData(core::Data{'n', 'o', 't'}, "broken", 60);
+
+    EXPECT_TRUE(cache.hasImageForKey("picture"));
+    EXPECT_FALSE(cache.hasImageForKey("value"));
+    auto image = cache.imageForKey("picture");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 3);
+    EXPECT_EQ(image->pixelHeight(), 2);
+    EXPECT_FALSE(cache.objectForKey("picture"));
+    EXPECT_FALSE(cache.imageForKey("value"));
+    EXPECT_FALSE(cache.imageForKey("broken"));
+
+    gfx::DecodeLimits tiny;
+    tiny.maxPixels = 4;
+    EXPECT_FALSE(cache.imageForKey("picture", tiny));
+}
+
+TEST(ObjectCache, ADamagedFileIsRebuiltWithALogLine) {
+    TempDir dir;
+    const auto file = dir.path() / "objects.sqlite";
+    testing_support::writeFile(file, std::string(5000, 'x'));
+    testing::internal::CaptureStderr();
+    net::ObjectCache cache(file);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("object cache"), std::string::npos) << log;
+    cache.setObject(core::Value("ok"), "k", 60);
+    EXPECT_EQ(cache.objectForKey("k")->stringOr(""), "ok");
+}
+
+TEST(ObjectCache, SafeFromSeveralThreads) {
+    TempDir dir;
+    net::ObjectCache cache(dir.path() / "objects.sqlite");
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 100; ++i) {
+                const std::string key = std::to_string(t) + "/" + std::to_string(i % 7);
+                cache.setObject(core::Value(static_cast<std::int64_t>(i)), key, 60);
+                auto value = cache.objectForKey(key);
+                if (!value || value->intOr(-1) != i) ++mismatches;
+                if (i % 10 == 0) cache.removeObjectForKey(key);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#pragma once
+// An HTTP server on 127.0.0.1 and a free port, for tests of network code. Register handlers on
+// server() first, then start(); the server runs on its own threads until the object goes away.
+// Every request is counted and kept (method, path with its raw query, parameters, headers, body).
+// The constructor also allows plain http to loopback hosts in the network layer.
+
+#include "platform/core/RunLoop.h"
+#include "platform/net/Url.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+struct RecordedRequest {
+    std::string method;
+    std::string target; // path and raw query, as sent
+    std::string path;
+    httplib::Params params; // decoded query parameters
+    httplib::Headers headers;
+    std::string body;
+};
+
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        net::setAllowsLoopbackHttp(true);
+        m_server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back({request.method, request.target, request.path, request.params,
+                                  request.headers, request.body});
+        });
+    }
+    ~LoopbackServer() { stop(); }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    httplib::Server& server() { return m_server; }
+
+    // host: the address to listen on; "0.0.0.0" also answers on the machine's other addresses.
+    void start(const std::string& host = "127.0.0.1") {
+        m_port = m_server.bind_to_any_port(host);
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void stop() {
+        if (!m_thread.joinable()) return;
+        m_server.stop();
+        m_thread.join();
+    }
+
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>" + path
+    std::string url(const std::string& path = "/") const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+    // Requests are recorded once their answer has been written.
+    std::vector<RecordedRequest> requests() const {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+    std::size_t requestCount() const {
+        std::lock_guard lock(m_mutex);
+        return m_requests.size();
+    }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::vector<RecordedRequest> m_requests;
+};
+
+// Runs the main run loop until the condition holds or the real time runs out; true when it holds.
+inline bool runMainUntil(const std::function<bool()>& condition, double seconds = 10) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        core::RunLoop::main().runUntilIdle();
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+} // namespace testing_support
