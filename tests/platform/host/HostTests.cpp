@@ -6,10 +6,10 @@
 #include "platform/host/OffscreenHost.h"
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/View.h"
-#include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/text/TextInput.h"
 #include "tests/support/TestSupport.h"
 
