@@ -7,6 +7,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Look.h"
 #include "platform/ui/screens/PresentationController.h"
+#include "platform/ui/text/TextField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,8 @@ constexpr double kAlertButtonHeight = 44;
 constexpr double kAlertTitleFontSize = 17;
 constexpr double kAlertMessageFontSize = 13;
 constexpr double kAlertButtonFontSize = 17;
+constexpr double kAlertTextFieldHeight = 24;
+constexpr double kAlertTextFieldGap = 12;
 constexpr double kSheetMargin = 8; // around the sheet and between its two groups
 constexpr double kSheetButtonHeight = 57;
 constexpr double kSheetButtonFontSize = 20;
@@ -107,6 +110,22 @@ void AlertController::setPreferredAction(const AlertActionPtr& action) {
     if (action && std::find(m_actions.begin(), m_actions.end(), action) == m_actions.end()) return;
     m_preferredAction = action;
     m_needsRebuild = true;
+}
+
+void AlertController::addTextFieldWithConfigurationHandler(std::function<void(TextField&)> configuration) {
+    if (m_style != AlertControllerStyle::Alert) {
+        core::log("Text fields can only be added to an alert, not to an action sheet");
+        return;
+    }
+    auto field = TextField::create();
+    field->setFont(txt::FontRegistry::shared().systemFont(kAlertMessageFontSize));
+    field->setBackgroundColor(gfx::Color::white());
+    field->layer()->setBorderWidth(kSeparatorWidth);
+    field->layer()->setBorderColor(kSeparatorColor);
+    if (configuration) configuration(*field);
+    m_textFields.push_back(field);
+    m_needsRebuild = true;
+    if (View* v = viewIfLoaded()) v->setNeedsLayout();
 }
 
 const AlertActionPtr* AlertController::cancelAction() const {
@@ -221,6 +240,9 @@ void AlertController::rebuild() {
                         headerColor)
             : nullptr;
 
+    for (auto& field : m_textFields)
+        m_group->addSubview(field);
+
     // Buttons: a phone sheet keeps its cancel action apart; a popover drops it.
     m_cancelGroup.reset();
     const AlertActionPtr* cancel = cancelAction();
@@ -333,7 +355,7 @@ void AlertController::layoutContent(double width) {
     double inner = width - 2 * kAlertSideInset;
     double headerInset = sheet ? kSheetHeaderInset : kAlertHeaderInset;
     double y = 0;
-    if (m_titleLabel || m_messageLabel) {
+    if (m_titleLabel || m_messageLabel || !m_textFields.empty()) {
         y = headerInset;
         if (m_titleLabel) {
             double h = labelHeight(m_titleLabel, inner);
@@ -345,6 +367,11 @@ void AlertController::layoutContent(double width) {
             double h = labelHeight(m_messageLabel, inner);
             m_messageLabel->setFrame({kAlertSideInset, y, inner, h});
             y += h;
+        }
+        for (auto& field : m_textFields) {
+            y += kAlertTextFieldGap;
+            field->setFrame({kAlertSideInset, y, inner, kAlertTextFieldHeight});
+            y += kAlertTextFieldHeight;
         }
         y += headerInset;
     }

@@ -28,6 +28,7 @@ namespace ui {
 
 class Button;
 class Label;
+class TextField;
 
 enum class AlertControllerStyle { ActionSheet = 0, Alert = 1 };
 
@@ -65,6 +66,10 @@ public:
     // Chooses an action as a tap on its button does (for tests and keyboard shortcuts).
     void chooseAction(const AlertActionPtr& action);
 
+    // Alert style only: text fields below the message, each configured by the handler once made.
+    void addTextFieldWithConfigurationHandler(std::function<void(TextField&)> configuration = {});
+    const std::vector<std::shared_ptr<TextField>>& textFields() const { return m_textFields; }
+
     // The tablet popover form of an action sheet applies.
     bool isPopover() const;
 
@@ -88,6 +93,7 @@ private:
     AlertControllerStyle m_style;
     std::vector<AlertActionPtr> m_actions;
     AlertActionPtr m_preferredAction;
+    std::vector<std::shared_ptr<TextField>> m_textFields;
     bool m_chosen = false;
     bool m_needsRebuild = true;
 

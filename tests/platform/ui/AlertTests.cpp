@@ -13,6 +13,7 @@
 #include "platform/ui/alerts/StringPickerSheet.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/text/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,22 @@ TEST_F(AlertTest, TabletActionSheetIsAPopoverWithoutItsCancelButton) {
     fingers.tap({300, 700});
     settle();
     EXPECT_EQ(log, (Log{"Cancel"}));
+}
+
+TEST_F(AlertTest, AlertTextFieldsSitUnderTheMessage) {
+    auto alert =
+        ui::AlertController::create("Name", "Give the project a name.", ui::AlertControllerStyle::Alert);
+    alert->addTextFieldWithConfigurationHandler([](ui::TextField& field) { field.setPlaceholder("Name"); });
+    alert->addAction(action("OK", ui::AlertActionStyle::Default));
+    ASSERT_EQ(alert->textFields().size(), 1u);
+    ASSERT_TRUE(root->presentViewController(alert, false));
+    window->layoutIfNeeded();
+    auto& field = alert->textFields()[0];
+    Rect frame = field->convertRectTo(field->bounds(), window.get());
+    EXPECT_GT(frame.width(), 200);
+    EXPECT_LT(frame.maxY(), buttonFrame(*alert, "OK").minY());
+    EXPECT_GT(frame.minY(), alert->view()->frame().minY() + 40);
+    screenshot("alert-text-field");
 }
 
 TEST_F(AlertTest, StringPickerReportsTheRowAfterItCloses) {
