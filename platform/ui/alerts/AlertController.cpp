@@ -294,10 +294,11 @@ double AlertController::contentHeight(double width) {
     double inner = width - 2 * kAlertSideInset;
     double header = 0;
     double headerInset = sheet ? kSheetHeaderInset : kAlertHeaderInset;
-    if (m_titleLabel || m_messageLabel) {
+    if (m_titleLabel || m_messageLabel || !m_textFields.empty()) {
         header =
             headerInset + labelHeight(m_titleLabel, inner) + labelHeight(m_messageLabel, inner) + headerInset;
         if (m_titleLabel && m_messageLabel) header += kAlertTitleMessageGap;
+        header += double(m_textFields.size()) * (kAlertTextFieldHeight + kAlertTextFieldGap);
     }
     double rowHeight = sheet ? kSheetButtonHeight : kAlertButtonHeight;
     size_t rows = 0;

@@ -219,6 +219,7 @@ TEST_F(AlertTest, AlertTextFieldsSitUnderTheMessage) {
     EXPECT_GT(frame.width(), 200);
     EXPECT_LT(frame.maxY(), buttonFrame(*alert, "OK").minY());
     EXPECT_GT(frame.minY(), alert->view()->frame().minY() + 40);
+    EXPECT_NEAR(buttonFrame(*alert, "OK").maxY(), alert->view()->frame().maxY(), 0.01); // not cut off
     screenshot("alert-text-field");
 }
 
