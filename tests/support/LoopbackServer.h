@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -93,5 +94,39 @@ inline bool runMainUntil(const std::function<bool()>& condition, double seconds 
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
+
+// Holds the handlers of a test server that call wait() until release(), so a test can act while
+// requests are in flight. Release before the server stops: its stop waits for its handlers.
+class Gate {
+public:
+    void wait() {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    // Runs the main queue until `count` handlers wait; true when they do.
+    bool waitForWaiting(int count, double seconds = 10) {
+        return runMainUntil(
+            [&] {
+                std::lock_guard lock(m_mutex);
+                return m_waiting >= count;
+            },
+            seconds);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    bool m_open = false;
+};
 
 } // namespace testing_support

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 
 namespace {
 
@@ -49,10 +48,7 @@ class CloudBackendTest : public testing::Test {
 protected:
     void SetUp() override {
         server.server().Post("/signin", [this](const httplib::Request& request, httplib::Response& response) {
-            if (holdSignIn) {
-                std::unique_lock lock(mutex);
-                released.wait(lock, [this] { return release; });
-            }
+            if (holdSignIn) gate.wait();
             auto body = core::Value::fromJson(request.body);
             if (!body || (*body)["password"].stringOr("") != "fourteen-chars" ||
                 request.get_param_value("key") != "k&y") {
@@ -86,11 +82,7 @@ protected:
         options.apiKey = "k&y";
     }
     void TearDown() override {
-        {
-            std::lock_guard lock(mutex);
-            release = true;
-        }
-        released.notify_all();
+        gate.release();
         client.cancelAll();
         runMainUntil([this] { return client.tasks().empty(); });
     }
@@ -104,9 +96,7 @@ protected:
     std::string tokenAnswer =
         R"({"localId":"u1","email":"app@example.com","idToken":"t/k+n","expiresIn":"3600"})";
     std::atomic<bool> holdSignIn{false};
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
+    testing_support::Gate gate;
     LoopbackServer server;
     net::HttpClient client;
     services::CloudBackendOptions options;
@@ -160,7 +150,7 @@ TEST_F(CloudBackendTest, SignInTimesOutOnceByTheClock) {
     services::CloudBackend backend(options, client);
     SignInOutcome outcome;
     backend.signIn("app@example.com", "fourteen-chars", outcome.block());
-    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() == 0 && client.tasks().size() == 1; }));
+    ASSERT_TRUE(gate.waitForWaiting(1));
     clock.advance(14.9);
     EXPECT_EQ(outcome.calls, 0);
     clock.advance(0.1);
