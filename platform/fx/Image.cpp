@@ -86,6 +86,7 @@ NodePtr sourceNode(std::shared_ptr<const PixelSource> source, const Extent& exte
     n->kind = Node::Kind::Source;
     n->source = std::move(source);
     n->extent = extent;
+    if (!extent.infinite) n->frame = extent;
     return n;
 }
 
@@ -93,6 +94,7 @@ NodePtr pixelNode(KernelPtr kernel, NodePtr input) {
     auto n = std::make_shared<Node>();
     n->kind = Node::Kind::Pixel;
     n->extent = input->extent;
+    n->frame = input->frame;
     n->kernel = std::move(kernel);
     n->input = std::move(input);
     return n;
@@ -102,6 +104,7 @@ NodePtr blendNode(KernelPtr kernel, NodePtr source, NodePtr background) {
     auto n = std::make_shared<Node>();
     n->kind = Node::Kind::Pixel;
     n->extent = unite(source->extent, background->extent);
+    n->frame = unite(source->frame, background->frame);
     n->kernel = std::move(kernel);
     n->input = std::move(source);
     n->background = std::move(background);
@@ -112,6 +115,7 @@ NodePtr blurNode(NodePtr input, float sigma) {
     auto n = std::make_shared<Node>();
     n->kind = Node::Kind::Blur;
     n->extent = input->extent; // cut to the input's extent
+    n->frame = input->frame;
     n->sigma = sigma;
     n->input = std::move(input);
     return n;

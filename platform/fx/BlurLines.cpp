@@ -1,0 +1,133 @@
+// Built once per processor target by Highway's foreach_target: the loops below are the same source
+// for every target, and the compiler vectorises each at that target's width.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/fx/BlurLines.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
+#include "platform/fx/Blur.h"
+#include "platform/fx/BlurLines.h"
+
+#include <cstring>
+
+HWY_BEFORE_NAMESPACE();
+namespace fx::detail {
+namespace HWY_NAMESPACE {
+
+namespace {
+
+struct Sections {
+    float b0, a1, a2, c1, c2;
+};
+
+// One step of both sections for n lanes, in place: xo holds the input and receives the output;
+// u1, u2 are the first section's last two values, p1, p2 the last two outputs.
+inline void step(float* __restrict xo, float* __restrict unew, const float* __restrict u1,
+                 const float* __restrict u2, const float* __restrict p1, const float* __restrict p2, int n,
+                 const Sections& s) {
+    for (int j = 0; j < n; ++j) {
+        const float u = (s.b0 * xo[j] - s.a2 * u2[j]) - s.a1 * u1[j];
+        unew[j] = u;
+        xo[j] = (u - s.c2 * p2[j]) - s.c1 * p1[j];
+    }
+}
+
+// The same with a zero input (the forward pass running on past the line's end).
+inline void stepFromZero(float* __restrict out, float* __restrict unew, const float* __restrict u1,
+                         const float* __restrict u2, const float* __restrict p1, const float* __restrict p2,
+                         int n, const Sections& s) {
+    for (int j = 0; j < n; ++j) {
+        const float u = -s.a2 * u2[j] - s.a1 * u1[j];
+        unew[j] = u;
+        out[j] = (u - s.c2 * p2[j]) - s.c1 * p1[j];
+    }
+}
+
+} // namespace
+
+void RecursiveLines(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
+                    float* scratch) {
+    const Sections s{f.b0, f.a1, f.a2, f.c1, f.c2};
+    const int total = count + f.tail;
+    float* zero = scratch + 3 * size_t(n);
+    auto row = [&](int i) { return i < count ? data + size_t(i) * pitch : tailRows + size_t(i - count) * n; };
+    for (int pass = 0; pass < 2; ++pass) {
+        std::memset(scratch, 0, 4 * size_t(n) * sizeof(float));
+        float *unew = scratch, *u1 = scratch + n, *u2 = scratch + 2 * size_t(n);
+        const float *p1 = zero, *p2 = zero;
+        for (int k = 0; k < total; ++k) {
+            const int i = pass == 0 ? k : total - 1 - k;
+            float* xo = row(i);
+            if (pass == 0 && i >= count)
+                stepFromZero(xo, unew, u1, u2, p1, p2, n, s);
+            else
+                step(xo, unew, u1, u2, p1, p2, n, s);
+            p2 = p1;
+            p1 = xo;
+            float* freed = u2;
+            u2 = u1;
+            u1 = unew;
+            unew = freed;
+        }
+    }
+}
+
+// Symmetric weights: the outer taps are added in pairs.
+void ExactRow(const float* weights, int taps, const float* in, float* out, int count) {
+    const int r = taps / 2, n = 4 * count;
+    const float* __restrict centre = in + 4 * r;
+    float* __restrict o = out;
+    const float wc = weights[r];
+    for (int j = 0; j < n; ++j)
+        o[j] = wc * centre[j];
+    for (int d = 1; d <= r; ++d) {
+        const float w = weights[r - d];
+        const float* __restrict left = centre - 4 * d;
+        const float* __restrict right = centre + 4 * d;
+        for (int j = 0; j < n; ++j)
+            o[j] += w * (left[j] + right[j]);
+    }
+}
+
+void ExactColumns(const float* weights, int taps, const float* in, size_t pitch, float* out, int n) {
+    const int r = taps / 2;
+    const float* __restrict centre = in + size_t(r) * pitch;
+    float* __restrict o = out;
+    const float wc = weights[r];
+    for (int j = 0; j < n; ++j)
+        o[j] = wc * centre[j];
+    for (int d = 1; d <= r; ++d) {
+        const float w = weights[r - d];
+        const float* __restrict up = centre - size_t(d) * pitch;
+        const float* __restrict down = centre + size_t(d) * pitch;
+        for (int j = 0; j < n; ++j)
+            o[j] += w * (up[j] + down[j]);
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace fx::detail
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace fx::detail {
+
+HWY_EXPORT(RecursiveLines);
+HWY_EXPORT(ExactRow);
+HWY_EXPORT(ExactColumns);
+
+void recursiveLines(const BlurFilter& filter, float* data, size_t pitch, int count, int n, float* tailRows,
+                    float* scratch) {
+    HWY_DYNAMIC_DISPATCH(RecursiveLines)(filter, data, pitch, count, n, tailRows, scratch);
+}
+
+void exactRow(const float* weights, int taps, const float* in, float* out, int count) {
+    HWY_DYNAMIC_DISPATCH(ExactRow)(weights, taps, in, out, count);
+}
+
+void exactColumns(const float* weights, int taps, const float* in, size_t pitch, float* out, int n) {
+    HWY_DYNAMIC_DISPATCH(ExactColumns)(weights, taps, in, pitch, out, n);
+}
+
+} // namespace fx::detail
+#endif
