@@ -2,6 +2,7 @@
 
 #include "platform/fx/Blur.h"
 #include "platform/fx/Node.h"
+#include "platform/fx/Program.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Parallel.h"
 
@@ -43,86 +44,6 @@ struct Context::Buffers {
 };
 
 namespace {
-
-// What one fused pass computes for a block: load from a source, then run the steps.
-struct Program {
-    struct Step {
-        const Kernel* kernel = nullptr;
-        const Program* other = nullptr; // the second image of a blend
-        bool otherIsBackground = false;
-    };
-    const PixelSource* base = nullptr;
-    std::vector<Step> steps;
-
-    // Bytes read per pixel: the base and every image read beside it.
-    int readsPerPixel() const {
-        int bytes = base->bytesPerPixel();
-        for (const Step& s : steps)
-            if (s.other) bytes += s.other->readsPerPixel();
-        return bytes;
-    }
-
-    void produce(Block& k) const {
-        base->load(k);
-        k.premultiplied = true;
-        bool unclean = false; // straight colour whose alpha a kernel changed, not yet re-checked
-        for (const Step& s : steps) {
-            const Kernel::Domain d = s.kernel->domain();
-            if (s.kernel->isBlend()) {
-                Block o;
-                o.reset(k.x, k.y, k.count, k.frameHeight);
-                s.other->produce(o);
-                if (!k.premultiplied) premultiply(k);
-                Block result;
-                if (s.otherIsBackground)
-                    s.kernel->blend(result, k, o);
-                else
-                    s.kernel->blend(result, o, k);
-                std::memcpy(k.r, result.r, sizeof k.r);
-                std::memcpy(k.g, result.g, sizeof k.g);
-                std::memcpy(k.b, result.b, sizeof k.b);
-                std::memcpy(k.a, result.a, sizeof k.a);
-                continue;
-            }
-            if (d == Kernel::Domain::Straight) {
-                if (k.premultiplied) {
-                    unpremultiply(k);
-                } else if (unclean) {
-                    // What a premultiply and unpremultiply between the stages would leave.
-                    for (int i = 0; i < kBlockPixels; ++i) {
-                        const bool keep = k.a[i] > 0.0f;
-                        k.r[i] = keep ? k.r[i] : 0.0f;
-                        k.g[i] = keep ? k.g[i] : 0.0f;
-                        k.b[i] = keep ? k.b[i] : 0.0f;
-                    }
-                }
-                unclean = false;
-            } else if (d == Kernel::Domain::Premultiplied && !k.premultiplied) {
-                premultiply(k);
-            }
-            s.kernel->apply(k);
-            if (d == Kernel::Domain::Straight && s.kernel->changesAlpha()) unclean = true;
-        }
-        if (!k.premultiplied) premultiply(k);
-    }
-
-    // Writes a row span as interleaved premultiplied RGBA.
-    void produceRow(int y, int x, int count, float frameHeight, float* rgba) const {
-        Block k;
-        for (int done = 0; done < count; done += kBlockPixels) {
-            const int n = std::min(kBlockPixels, count - done);
-            k.reset(x + done, y, n, frameHeight);
-            produce(k);
-            float* out = rgba + 4 * size_t(done);
-            for (int i = 0; i < n; ++i) {
-                out[4 * i] = k.r[i];
-                out[4 * i + 1] = k.g[i];
-                out[4 * i + 2] = k.b[i];
-                out[4 * i + 3] = k.a[i];
-            }
-        }
-    }
-};
 
 // Pixels nobody reads: transparent everywhere.
 class NothingSource final : public PixelSource {
