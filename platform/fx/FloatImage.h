@@ -10,6 +10,23 @@
 
 namespace fx {
 
+namespace detail {
+// Large buffers are laid on 2 MB pages where the system offers them (transparent huge pages on
+// request): a new 40 MB working buffer then costs twenty page faults instead of ten thousand, which
+// is most of the first render of a photo, in virtual machines above all.
+void* allocateLarge(size_t bytes);
+void freeLarge(void* memory, size_t bytes) noexcept;
+
+template <typename T> struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <typename U> LargePageAllocator(const LargePageAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
+    template <typename U> bool operator==(const LargePageAllocator<U>&) const { return true; }
+};
+} // namespace detail
+
 class FloatImage {
 public:
     FloatImage() = default;
@@ -33,7 +50,7 @@ public:
 private:
     int m_width = 0;
     int m_height = 0;
-    std::vector<float> m_pixels;
+    std::vector<float, detail::LargePageAllocator<float>> m_pixels;
 };
 
 // Converting between 8-bit premultiplied ARGB32 and float: the one place where the library meets
