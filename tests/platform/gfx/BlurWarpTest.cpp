@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <vector>
 
 using namespace gfx;
@@ -97,6 +98,37 @@ TEST(Warp, IdentityAndWholePixelShiftsAreExact) {
     ASSERT_TRUE(moved);
     EXPECT_EQ(maxDifference(**moved, *source), 0);
     EXPECT_FALSE(warpImage(*source, Homography::fromAffine(AffineTransform::scale(0, 1)), {0, 0, 4, 4}));
+}
+
+// A sub-pixel shift of a noisy picture against bilinear sampling in double precision: the 8-bit
+// steps round to nearest, so they neither darken nor lighten on average.
+TEST(Warp, BilinearStepsRoundWithoutBias) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> level(0, 255);
+    ImagePtr source = makeImage(64, 64, [&](int, int) {
+        const int a = level(random);
+        return argb(a, a * level(random) / 255, a * level(random) / 255, a * level(random) / 255);
+    });
+    const double dx = 0.3, dy = 0.6;
+    auto warped = warpImage(*source, Homography::fromAffine(AffineTransform::translation(dx, dy)), {0, 0, 64, 64});
+    ASSERT_TRUE(warped);
+    double bias = 0, worst = 0;
+    int count = 0;
+    for (int y = 1; y < 63; ++y)
+        for (int x = 1; x < 63; ++x)
+            for (int s = 0; s < 32; s += 8) {
+                // Target (x, y) samples source (x - dx, y - dy).
+                const double fx = 1 - dx, fy = 1 - dy;
+                auto c = [&](int i, int j) { return double(channel(source->pixel(i, j), s)); };
+                const double exact = (c(x - 1, y - 1) * (1 - fx) + c(x, y - 1) * fx) * (1 - fy) +
+                                     (c(x - 1, y) * (1 - fx) + c(x, y) * fx) * fy;
+                const int got = channel((*warped)->pixel(x, y), s);
+                bias += got - exact;
+                worst = std::max(worst, std::fabs(got - exact));
+                ++count;
+            }
+    EXPECT_LT(std::fabs(bias / count), 0.1);
+    EXPECT_LT(worst, 1.5); // two roundings and 8-bit fractions
 }
 
 TEST(Warp, ClipsBehindTheViewer) {
