@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -48,6 +49,20 @@ void PairTable::note(std::string line) {
     m_notes.push_back(std::move(line));
 }
 
+namespace {
+// A time in the unit that suits it: "12.34 ms", "56.78 us", "90.1 ns".
+std::string formatTime(double ms) {
+    char text[32];
+    if (ms >= 1)
+        std::snprintf(text, sizeof text, "%.2f ms", ms);
+    else if (ms >= 1e-3)
+        std::snprintf(text, sizeof text, "%.2f us", ms * 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.1f ns", ms * 1e6);
+    return text;
+}
+} // namespace
+
 double loadAverage() {
     double load[1] = {0};
     return getloadavg(load, 1) == 1 ? load[0] : -1;
@@ -65,14 +80,15 @@ void PairTable::print() const {
     std::snprintf(line, sizeof line, "   %d of %u hardware threads allowed, load average %.1f\n", CPU_COUNT(&cpus),
                   std::thread::hardware_concurrency(), loadAverage());
     out << line;
-    std::snprintf(line, sizeof line, "%-44s %10s  %-30s %10s %8s %9s\n", "figure", "ours ms", "reference",
-                  "ref ms", "ratio", "threads");
+    std::snprintf(line, sizeof line, "%-44s %11s  %-32s %11s %8s %9s\n", "figure", "ours", "reference", "",
+                  "ratio", "threads");
     out << line;
     for (const Row& r : m_rows) {
         char threads[32];
         std::snprintf(threads, sizeof threads, "%d/%d", r.oursThreads, r.referenceThreads);
-        std::snprintf(line, sizeof line, "%-44s %10.3f  %-30s %10.3f %7.2fx %9s\n", r.figure.c_str(), r.ours,
-                      r.reference.c_str(), r.referenceMs, r.referenceMs / r.ours, threads);
+        std::snprintf(line, sizeof line, "%-44s %11s  %-32s %11s %7.2fx %9s\n", r.figure.c_str(),
+                      formatTime(r.ours).c_str(), r.reference.c_str(), formatTime(r.referenceMs).c_str(),
+                      r.referenceMs / r.ours, threads);
         out << line;
         if (!r.note.empty()) out << "      " << r.note << "\n";
     }
