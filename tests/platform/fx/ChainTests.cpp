@@ -5,6 +5,8 @@
 
 #include "platform/gfx/Image.h"
 
+#include <hwy/targets.h>
+
 #include <cmath>
 #include <vector>
 
@@ -257,6 +259,34 @@ TEST(FxChain, RenderingPartOfTheFrameGivesThePixelsOfTheWhole) {
             EXPECT_LT(worst, 5e-4f) << part.x << "," << part.y << " " << part.width << "x" << part.height;
         }
     }
+}
+
+// The per-pixel loops and the blur are built for several processor targets; every one this
+// processor runs renders the whole chain (both blur kinds included) to the pixels of the SSE2 build.
+TEST(FxChain, EveryProcessorTargetRendersTheSamePixels) {
+    auto renderAll = [] {
+        const fx::Image photo = fx::Image::withFloatImage(picture(150, 130));
+        const fx::Image chain = blurred(fullChain(photo, fx::Image::withFloatImage(picture(150, 130))), 4);
+        fx::Context context;
+        std::vector<uint32_t> out(150 * 130);
+        EXPECT_TRUE(context.render(chain, photo.extent(), {reinterpret_cast<uint8_t*>(out.data()), 150, 130, 600}).ok());
+        return out;
+    };
+    const auto targets = hwy::SupportedAndGeneratedTargets();
+    hwy::SetSupportedTargetsForTest(HWY_EMU128);
+    const std::vector<uint32_t> reference = renderAll();
+    for (int64_t target : targets) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        const std::vector<uint32_t> out = renderAll();
+        int worst = 0;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int((out[i] >> shift) & 0xff) - int((reference[i] >> shift) & 0xff)));
+        EXPECT_LE(worst, 1);
+    }
+    hwy::SetSupportedTargetsForTest(0);
+    EXPECT_FALSE(targets.empty());
 }
 
 TEST(FxChain, EightBitOutputIsClampedValidPremultipliedData) {
