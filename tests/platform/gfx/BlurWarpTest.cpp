@@ -1,13 +1,16 @@
 #include "GfxTestSupport.h"
 
 #include "platform/gfx/Blur.h"
+#include "platform/gfx/ImageEncoder.h"
 #include "platform/gfx/Warp.h"
 
+#include <hwy/targets.h>
 #include <pixman.h>
 
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <tuple>
 #include <vector>
 
 using namespace gfx;
@@ -84,6 +87,31 @@ TEST(Blur, AlphaOnlyBuffersAndNoOps) {
     gaussianBlur(*image, std::nan(""));
     EXPECT_EQ(maxDifference(*image, *copy), 0);
     gaussianBlur(*image, 1e9); // huge radius: flat, no crash, no huge allocation
+}
+
+// The blur's line pass and the PNG row filter are built for several processor targets; all
+// integer work, so every target gives the same bytes as the SSE2 build.
+TEST(Blur, EveryProcessorTargetGivesTheSameBytes) {
+    ImagePtr source = makeImage(150, 90, photoPixel);
+    auto run = [&] {
+        ImagePtr image = *source->copy();
+        gaussianBlur(*image, 1.3);
+        ImagePtr wide = *source->copy();
+        gaussianBlur(*wide, 6);
+        return std::make_tuple(image, wide, *encodePNG(*source));
+    };
+    const auto targets = hwy::SupportedAndGeneratedTargets();
+    hwy::SetSupportedTargetsForTest(HWY_EMU128);
+    const auto [narrow, wide, png] = run();
+    for (int64_t target : targets) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        const auto [n, w, p] = run();
+        EXPECT_EQ(maxDifference(*n, *narrow), 0);
+        EXPECT_EQ(maxDifference(*w, *wide), 0);
+        EXPECT_EQ(p, png);
+    }
+    hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(Warp, IdentityAndWholePixelShiftsAreExact) {
