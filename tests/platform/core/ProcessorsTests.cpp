@@ -5,7 +5,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Processors.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
