@@ -258,7 +258,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     bench::PairTable table("bench_archive");
     table.add("keyed archive of a project, write", reporter.ms("BM_KeyedArchive"), 1, "plain binary plist",
-              reporter.ms("BM_Reference_PlainPlistWrite"), 1, "the ratio is the cost of the keyed-archive layer");
+              reporter.ms("BM_Reference_PlainPlistWrite"), 1,
+              "the ratio is the cost of the keyed-archive layer");
     table.add("keyed archive of a project, read", reporter.ms("BM_KeyedUnarchive"), 1, "plain binary plist",
               reporter.ms("BM_Reference_PlainPlistRead"), 1);
     table.print();

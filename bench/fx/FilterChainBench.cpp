@@ -303,7 +303,8 @@ void blurOurs(benchmark::State& state, int threads) {
     std::vector<uint32_t> out(size_t(kSide) * kSide);
     for (auto _ : state) {
         fx::Context context;
-        if (!context.render(blurred, source.extent(), pixelsOf(out)).ok()) state.SkipWithError("render failed");
+        if (!context.render(blurred, source.extent(), pixelsOf(out)).ok())
+            state.SkipWithError("render failed");
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -313,11 +314,12 @@ void blurVips(benchmark::State& state, int threads, double minAmplitude) {
     const VImage source = vipsImage(photoPixels());
     for (auto _ : state) {
         size_t size = 0;
-        void* memory = source
-                           .gaussblur(kBlurSigma, VImage::option()
-                                                      ->set("precision", VIPS_PRECISION_FLOAT)
-                                                      ->set("min_ampl", minAmplitude))
-                           .write_to_memory(&size);
+        void* memory =
+            source
+                .gaussblur(
+                    kBlurSigma,
+                    VImage::option()->set("precision", VIPS_PRECISION_FLOAT)->set("min_ampl", minAmplitude))
+                .write_to_memory(&size);
         benchmark::DoNotOptimize(memory);
         g_free(memory);
     }
@@ -389,11 +391,12 @@ int main(int argc, char** argv) {
     const std::string best = hwy::TargetName(targets & -targets); // lower bits are better targets
     bench::PairTable table("bench_fx");
     table.add("chain, steady state", ms("chain/steady"), width, "libvips", ms("chain/vips"), width);
-    table.add("chain, first render (fresh context)", ms("chain/first"), width, "libvips", ms("chain/vips"), width);
+    table.add("chain, first render (fresh context)", ms("chain/first"), width, "libvips", ms("chain/vips"),
+              width);
     table.add("chain, steady state, one thread", ms("chain/steady_1"), 1, "libvips", ms("chain/vips_1"), 1);
     table.add("chain, first render, one thread", ms("chain/first_1"), 1, "libvips", ms("chain/vips_1"), 1);
-    table.add("chain, steady, one thread, " + best + " loops", ms("chain/steady_1"), 1, "the same, SSE2 loops",
-              ms("chain/steady_1_sse2"), 1);
+    table.add("chain, steady, one thread, " + best + " loops", ms("chain/steady_1"), 1,
+              "the same, SSE2 loops", ms("chain/steady_1_sse2"), 1);
     table.add("chain, first, one thread, " + best + " loops", ms("chain/first_1"), 1, "the same, SSE2 loops",
               ms("chain/first_1_sse2"), 1);
     const double copy = ms("copy");
@@ -407,7 +410,8 @@ int main(int argc, char** argv) {
               "libvips' default kernel stops where it falls below a fifth of its peak");
     table.add("Gaussian blur, sigma 10", ms("blur/ours"), width, "libvips, kernel to 3 sigma",
               ms("blur/vips_3sigma"), width);
-    table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips gaussblur", ms("blur/vips_1"), 1);
+    table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips gaussblur",
+              ms("blur/vips_1"), 1);
     table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips, kernel to 3 sigma",
               ms("blur/vips_1_3sigma"), 1);
     if (confined) {

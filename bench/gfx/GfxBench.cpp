@@ -293,9 +293,10 @@ int main(int argc, char** argv) {
     table.add("Warp 1000x1000, bilinear projective", ms("warp/ours_1"), 1, "pixman", ms("warp/pixman"), 1);
     if (g_ourPngSize && g_cairoPngSize && g_spngSize) {
         char line[200];
-        std::snprintf(line, sizeof line, "PNG size: ours %zu bytes, libspng %zu (%+.1f%%), cairo %zu (%+.1f%%)",
-                      g_ourPngSize, g_spngSize, 100.0 * (double(g_ourPngSize) / double(g_spngSize) - 1),
-                      g_cairoPngSize, 100.0 * (double(g_ourPngSize) / double(g_cairoPngSize) - 1));
+        std::snprintf(line, sizeof line,
+                      "PNG size: ours %zu bytes, libspng %zu (%+.1f%%), cairo %zu (%+.1f%%)", g_ourPngSize,
+                      g_spngSize, 100.0 * (double(g_ourPngSize) / double(g_spngSize) - 1), g_cairoPngSize,
+                      100.0 * (double(g_ourPngSize) / double(g_cairoPngSize) - 1));
         table.note(line);
     }
     table.print();

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include <sched.h>
@@ -38,11 +38,11 @@ double TimesReporter::counter(const std::string& name, const std::string& key) c
 PairTable::PairTable(std::string program)
     : m_program(std::move(program)) {}
 
-void PairTable::add(std::string figure, double ours, int oursThreads, std::string reference, double referenceMs,
-                    int referenceThreads, std::string note) {
+void PairTable::add(std::string figure, double ours, int oursThreads, std::string reference,
+                    double referenceMs, int referenceThreads, std::string note) {
     if (!(ours > 0) || !(referenceMs > 0)) return;
-    m_rows.push_back({std::move(figure), std::move(reference), std::move(note), ours, referenceMs, oursThreads,
-                      referenceThreads});
+    m_rows.push_back({std::move(figure), std::move(reference), std::move(note), ours, referenceMs,
+                      oursThreads, referenceThreads});
 }
 
 void PairTable::note(std::string line) {
@@ -77,8 +77,8 @@ void PairTable::print() const {
     std::snprintf(line, sizeof line, "\n== %s: pairs (ratio = reference / ours; above 1 ours is faster)\n",
                   m_program.c_str());
     out << line;
-    std::snprintf(line, sizeof line, "   %d of %u hardware threads allowed, load average %.1f\n", CPU_COUNT(&cpus),
-                  std::thread::hardware_concurrency(), loadAverage());
+    std::snprintf(line, sizeof line, "   %d of %u hardware threads allowed, load average %.1f\n",
+                  CPU_COUNT(&cpus), std::thread::hardware_concurrency(), loadAverage());
     out << line;
     std::snprintf(line, sizeof line, "%-44s %11s  %-32s %11s %8s %9s\n", "figure", "ours", "reference", "",
                   "ratio", "threads");

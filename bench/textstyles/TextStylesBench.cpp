@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
                      std::max(coldWorst.worst, cold.worst)};
     }
     table.add("slowest style's median", warmWorst.median, 1, "shaping cache emptied", coldWorst.median, 1);
-    table.add("worst 99th percentile of a style", warmWorst.p99, 1, "shaping cache emptied", coldWorst.p99, 1);
+    table.add("worst 99th percentile of a style", warmWorst.p99, 1, "shaping cache emptied", coldWorst.p99,
+              1);
     table.add("slowest single instance", warmWorst.worst, 1, "shaping cache emptied", coldWorst.worst, 1);
     table.note(std::to_string(kInstances) + " instances per style and state, 12 words, box width 300; the "
                                             "reference is the same style's first tap on a new text");

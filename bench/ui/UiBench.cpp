@@ -172,12 +172,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     bench::PairTable table("bench_ui");
     const double cairo = reporter.ms("BM_CairoReference");
-    table.add("screen of 301 views, scale 2", reporter.ms("BM_RenderTreePlain"), 1, "plain Cairo, same shapes",
-              cairo, 1, "floor; the difference is the tree walk and a saved state and path per layer");
-    table.add("the same with the canvas's effects", reporter.ms("BM_RenderTreeWithEffects"), gfx::parallelism(),
+    table.add("screen of 301 views, scale 2", reporter.ms("BM_RenderTreePlain"), 1,
               "plain Cairo, same shapes", cairo, 1,
-              "not like for like: groups, shadows (blurred on the pool), a mask and a warp (on the pool) that "
-              "the reference does not draw");
+              "floor; the difference is the tree walk and a saved state and path per layer");
+    table.add(
+        "the same with the canvas's effects", reporter.ms("BM_RenderTreeWithEffects"), gfx::parallelism(),
+        "plain Cairo, same shapes", cairo, 1,
+        "not like for like: groups, shadows (blurred on the pool), a mask and a warp (on the pool) that "
+        "the reference does not draw");
     table.print();
     return 0;
 }

@@ -131,7 +131,8 @@ std::optional<int> cgroupProcessorLimit(const fs::path& root) {
         const auto first = line.find(':');
         const auto second = first == std::string::npos ? first : line.find(':', first + 1);
         if (second == std::string::npos) continue;
-        const std::string id = line.substr(0, first), controllers = line.substr(first + 1, second - first - 1);
+        const std::string id = line.substr(0, first),
+                          controllers = line.substr(first + 1, second - first - 1);
         const std::string group = line.substr(second + 1);
         const bool v2 = id == "0" && controllers.empty();
         if (!v2) {

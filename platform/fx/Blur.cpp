@@ -100,7 +100,8 @@ void exactRows(const BlurFilter& f, const Extent& input, const Extent& output, c
         for (int y = begin; y < end; ++y) {
             produce(input.y + y, input.x, input.width, line + 4 * size_t(r));
             // Output column x needs input columns x - r .. x + r, which start at line + 4 (x - input.x).
-            exactRow(f.weights.data(), taps, line + 4 * size_t(output.x - input.x), rows.row(y), output.width);
+            exactRow(f.weights.data(), taps, line + 4 * size_t(output.x - input.x), rows.row(y),
+                     output.width);
         }
     });
 }

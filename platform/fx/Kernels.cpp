@@ -44,7 +44,6 @@ inline void premultiply(Block& k) {
     k.premultiplied = true;
 }
 
-
 // Rec. 709 luma weights, used by colour controls, vibrance, highlights and the photo effects.
 constexpr float kLumaR = 0.2125f, kLumaG = 0.7154f, kLumaB = 0.0721f;
 
@@ -609,7 +608,6 @@ std::shared_ptr<const PixelSource> MakeLinearGradient(const Vector& p0, const Ve
                                                       const Vector& c1) {
     return std::make_shared<LinearGradient>(p0, p1, c0, c1);
 }
-
 
 void ProduceRow(const Program& program, int y, int x, int count, float frameHeight, float* rgba) {
     Block k;

@@ -106,9 +106,7 @@ TEST(FxBlur, KeepsAFlatColourAndTheTotalInsideTheExtent) {
     // A small square well inside: spread out, nothing lost or made. The radius is the Gaussian's
     // standard deviation; the square adds 15/12 to the variance itself, and a sampled kernel as
     // narrow as sigma 0.5 has a variance of 0.2149 rather than 0.25.
-    const struct {
-        double radius, variance;
-    } cases[] = {{0.5, 0.2149}, {1.0, 1.0}, {2.5, 6.25}, {4.0, 16.0}};
+    const struct { double radius, variance; } cases[] = {{0.5, 0.2149}, {1.0, 1.0}, {2.5, 6.25}, {4.0, 16.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.radius);
         auto image = std::make_shared<fx::FloatImage>(64, 64);
@@ -147,7 +145,8 @@ TEST(FxBlur, ImpulseResponseIsAGaussianAtEveryRadius) {
         double worst = 0;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
-                worst = std::max(worst, std::fabs(at(out, x, y)[3] - g[size_t(x)] * g[size_t(y)] / (total * total)));
+                worst = std::max(worst,
+                                 std::fabs(at(out, x, y)[3] - g[size_t(x)] * g[size_t(y)] / (total * total)));
         EXPECT_LT(worst / peak, 0.01);
     }
 }
@@ -232,9 +231,9 @@ TEST(FxChain, RenderingPartOfTheFrameGivesThePixelsOfTheWhole) {
                                                            {"inputColor0", Vector{1, 0, 0, 1}},
                                                            {"inputColor1", Vector{0, 0, 1, 1}}})
                                    .outputImage();
-    const fx::Image screened =
-        filter("CIScreenBlendMode", {{fx::kCIInputImageKey, gradient}, {fx::kCIInputBackgroundImageKey, photo}})
-            .outputImage();
+    const fx::Image screened = filter("CIScreenBlendMode", {{fx::kCIInputImageKey, gradient},
+                                                            {fx::kCIInputBackgroundImageKey, photo}})
+                                   .outputImage();
     const struct {
         const char* what;
         fx::Image image;
@@ -245,7 +244,8 @@ TEST(FxChain, RenderingPartOfTheFrameGivesThePixelsOfTheWhole) {
         {"the whole background chain", fullChain(photo, overlay)},
     };
     const fx::Extent frame = photo.extent();
-    const fx::Extent parts[] = {{0, 0, 150, 65}, {0, 65, 150, 65}, {0, 0, 75, 130}, {75, 0, 75, 130}, {40, 30, 50, 60}};
+    const fx::Extent parts[] = {
+        {0, 0, 150, 65}, {0, 65, 150, 65}, {0, 0, 75, 130}, {75, 0, 75, 130}, {40, 30, 50, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fx::FloatImage whole = render(c.image, fx::Context::Fusion::On, frame);
@@ -255,7 +255,8 @@ TEST(FxChain, RenderingPartOfTheFrameGivesThePixelsOfTheWhole) {
             for (int y = 0; y < part.height; ++y)
                 for (int x = 0; x < part.width; ++x)
                     for (int k = 0; k < 4; ++k)
-                        worst = std::max(worst, std::fabs(at(tile, x, y)[k] - at(whole, part.x + x, part.y + y)[k]));
+                        worst = std::max(worst,
+                                         std::fabs(at(tile, x, y)[k] - at(whole, part.x + x, part.y + y)[k]));
             EXPECT_LT(worst, 5e-4f) << part.x << "," << part.y << " " << part.width << "x" << part.height;
         }
     }
@@ -269,7 +270,9 @@ TEST(FxChain, EveryProcessorTargetRendersTheSamePixels) {
         const fx::Image chain = blurred(fullChain(photo, fx::Image::withFloatImage(picture(150, 130))), 4);
         fx::Context context;
         std::vector<uint32_t> out(150 * 130);
-        EXPECT_TRUE(context.render(chain, photo.extent(), {reinterpret_cast<uint8_t*>(out.data()), 150, 130, 600}).ok());
+        EXPECT_TRUE(
+            context.render(chain, photo.extent(), {reinterpret_cast<uint8_t*>(out.data()), 150, 130, 600})
+                .ok());
         return out;
     };
     const auto targets = hwy::SupportedAndGeneratedTargets();
@@ -282,7 +285,8 @@ TEST(FxChain, EveryProcessorTargetRendersTheSamePixels) {
         int worst = 0;
         for (size_t i = 0; i < out.size(); ++i)
             for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(int((out[i] >> shift) & 0xff) - int((reference[i] >> shift) & 0xff)));
+                worst = std::max(
+                    worst, std::abs(int((out[i] >> shift) & 0xff) - int((reference[i] >> shift) & 0xff)));
         EXPECT_LE(worst, 1);
     }
     hwy::SetSupportedTargetsForTest(0);

@@ -138,7 +138,8 @@ TEST(Warp, BilinearStepsRoundWithoutBias) {
         return argb(a, a * level(random) / 255, a * level(random) / 255, a * level(random) / 255);
     });
     const double dx = 0.3, dy = 0.6;
-    auto warped = warpImage(*source, Homography::fromAffine(AffineTransform::translation(dx, dy)), {0, 0, 64, 64});
+    auto warped =
+        warpImage(*source, Homography::fromAffine(AffineTransform::translation(dx, dy)), {0, 0, 64, 64});
     ASSERT_TRUE(warped);
     double bias = 0, worst = 0;
     int count = 0;
