@@ -7,9 +7,10 @@
 // it its float working buffers, for the life of the photo) and the first render of a photo with a
 // fresh context (buffers allocated and first touched, as libvips does on every run). Both run on
 // the pool's width and on one thread; on one thread the per-pixel loops are also run on their SSE2
-// build beside the one chosen for this processor. The blur alone is set against libvips' gaussblur
-// with its default kernel (cut where it falls below a fifth of its peak, which makes it cheaper
-// and less Gaussian) and with a kernel reaching three sigma as ours. Run under taskset on fewer
+// build beside the one chosen for this processor. The blur alone (8-bit pixels in and out; ours
+// computes in float) is set against libvips' gaussblur at its default integer precision, with its
+// default kernel (cut where it falls below a fifth of its peak, which makes it cheaper and less
+// Gaussian) and with a kernel reaching three sigma as our exact one does. Run under taskset on fewer
 // CPUs than the machine has, the chain is also timed on a pool as wide as the machine, which is
 // how the pool was sized before it followed the CPUs the process may use.
 
@@ -231,7 +232,7 @@ VImage vipsImage(const std::vector<uint32_t>& words) {
 int g_traffic = 0;
 
 // Runs the benchmark's body on `threads` threads (0: the pool's width) and, with `sse2`, on the
-// per-pixel loops built for SSE2 only.
+// per-pixel loops of the baseline build (plain x86-64, whose vectors are SSE2).
 struct Setup {
     int threads = 0;
     bool sse2 = false;
@@ -242,7 +243,8 @@ struct Setup {
         , pool(p) {
         if (pool) gfx::setWorkerPool(pool);
         gfx::setParallelismLimit(threads);
-        if (sse2) hwy::SetSupportedTargetsForTest(HWY_EMU128);
+        // The build for the baseline processor (x86-64: SSE2), which every machine runs.
+        if (sse2) hwy::SetSupportedTargetsForTest(HWY_STATIC_TARGET);
     }
     ~Setup() {
         if (sse2) hwy::SetSupportedTargetsForTest(0);
@@ -314,12 +316,9 @@ void blurVips(benchmark::State& state, int threads, double minAmplitude) {
     const VImage source = vipsImage(photoPixels());
     for (auto _ : state) {
         size_t size = 0;
-        void* memory =
-            source
-                .gaussblur(
-                    kBlurSigma,
-                    VImage::option()->set("precision", VIPS_PRECISION_FLOAT)->set("min_ampl", minAmplitude))
-                .write_to_memory(&size);
+        // libvips' own precision for 8-bit input (integer arithmetic), its fastest road to 8-bit output.
+        void* memory = source.gaussblur(kBlurSigma, VImage::option()->set("min_ampl", minAmplitude))
+                           .write_to_memory(&size);
         benchmark::DoNotOptimize(memory);
         g_free(memory);
     }
@@ -422,7 +421,9 @@ int main(int argc, char** argv) {
         table.add("libvips chain, usable CPUs", ms("chain/vips"), width, "libvips, a thread per hw thread",
                   ms("chain/vips_machine"), machine);
     }
-    table.note("1600 x 1600 photo, every stage on; loops chosen for this processor: " + best);
+    table.note("1600 x 1600 photo, every stage on; loops chosen for this processor: " + best +
+               "; the SSE2 loops are Highway's baseline build (" + hwy::TargetName(HWY_STATIC_TARGET) +
+               "), compiled for plain x86-64");
     table.print();
     vips_shutdown();
     return 0;

@@ -85,8 +85,8 @@ std::vector<float>& scratch(int which, size_t count) {
 }
 
 // Rows of the input pass through the row filter into `rows` (the output's columns, every row of
-// the input); produce(y, x, count, rgba) reads the input.
-using Producer = std::function<void(int, int, int, float*)>;
+// the input); produce(y, x, count, rgba, stride) reads the input.
+using Producer = std::function<void(int, int, int, float*, int)>;
 
 void exactRows(const BlurFilter& f, const Extent& input, const Extent& output, const Producer& produce,
                FloatImage& rows) {
@@ -98,7 +98,7 @@ void exactRows(const BlurFilter& f, const Extent& input, const Extent& output, c
         std::memset(line, 0, 4 * size_t(r) * sizeof(float));
         std::memset(line + length - 4 * size_t(r), 0, 4 * size_t(r) * sizeof(float));
         for (int y = begin; y < end; ++y) {
-            produce(input.y + y, input.x, input.width, line + 4 * size_t(r));
+            produce(input.y + y, input.x, input.width, line + 4 * size_t(r), 4);
             // Output column x needs input columns x - r .. x + r, which start at line + 4 (x - input.x).
             exactRow(f.weights.data(), taps, line + 4 * size_t(output.x - input.x), rows.row(y),
                      output.width);
@@ -139,18 +139,15 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
     gfx::parallelFor(0, bands, 1, [&](int begin, int end) {
         const int width = input.width;
         float* lanes = scratch(0, size_t(width) * 4 * kBand).data();
-        float* line = scratch(1, 4 * size_t(width) + 4 * kBand * (size_t(f.tail) + 4)).data();
-        float* tailRows = line + 4 * size_t(width);
+        float* tailRows = scratch(1, 4 * kBand * (size_t(f.tail) + 4)).data();
         float* state = tailRows + 4 * kBand * size_t(f.tail);
         for (int band = begin; band < end; ++band) {
             const int y0 = band * kBand;
             const int count = std::min(kBand, input.height - y0);
             const int n = 4 * count;
-            for (int r = 0; r < count; ++r) {
-                produce(input.y + y0 + r, input.x, width, line);
-                for (int x = 0; x < width; ++x)
-                    std::memcpy(lanes + size_t(x) * n + 4 * r, line + 4 * size_t(x), 4 * sizeof(float));
-            }
+            // Each row goes straight into its lanes: pixel x of row r at lanes[x * n + 4 r].
+            for (int r = 0; r < count; ++r)
+                produce(input.y + y0 + r, input.x, width, lanes + 4 * r, n);
             recursiveLines(f, lanes, size_t(n), width, n, tailRows, state);
             const int from = output.x - input.x;
             for (int r = 0; r < count; ++r) {

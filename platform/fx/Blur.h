@@ -36,11 +36,12 @@ struct BlurFilter {
 };
 
 // Blurs the input into `out`, which covers `output` (its pixel (0, 0) is output's top-left
-// corner). `produceRow(y, x, count, rgba)` writes `count` premultiplied pixels of the input's row y
-// from column x, interleaved; it is asked only for pixels inside `input`, and everything outside
-// `input` counts as transparent. `output` must lie inside `input`.
+// corner). `produceRow(y, x, count, rgba, stride)` writes `count` premultiplied RGBA pixels of the
+// input's row y from column x, pixel i at rgba + i * stride floats; it is asked only for pixels
+// inside `input`, and everything outside `input` counts as transparent. `output` must lie inside
+// `input`.
 void gaussianBlur(const BlurFilter& filter, const Extent& input, const Extent& output,
-                  const std::function<void(int y, int x, int count, float* rgba)>& produceRow,
+                  const std::function<void(int y, int x, int count, float* rgba, int stride)>& produceRow,
                   FloatImage& out);
 
 } // namespace fx::detail

@@ -43,14 +43,60 @@ inline void stepFromZero(float* __restrict out, float* __restrict unew, const fl
     }
 }
 
-} // namespace
+namespace hn = hwy::HWY_NAMESPACE;
 
-void RecursiveLines(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
-                    float* scratch) {
-    const Sections s{f.b0, f.a1, f.a2, f.c1, f.c2};
-    const int total = count + f.tail;
+// Both passes over a block of K vectors of lanes, their state held in registers: per step one load
+// and one store of each vector. Forward down the rows and on through the zero tail (whose results
+// go to `tail`, tail * K * lanes floats), then backward from the tail's end; the backward pass
+// keeps no result in the tail, which nothing reads.
+template <int K>
+void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int tailLength, float* tail) {
+    const hn::ScalableTag<float> d;
+    using V = hn::Vec<decltype(d)>;
+    const size_t lanes = hn::Lanes(d), width = K * lanes;
+    const V b0 = hn::Set(d, s.b0), a1 = hn::Set(d, s.a1), a2 = hn::Set(d, s.a2);
+    const V c1 = hn::Set(d, s.c1), c2 = hn::Set(d, s.c2);
+    V u1[K], u2[K], p1[K], p2[K];
+    auto clear = [&] {
+        for (int k = 0; k < K; ++k)
+            u1[k] = u2[k] = p1[k] = p2[k] = hn::Zero(d);
+    };
+    // One step: u = b0 x - a2 u2 - a1 u1, y = u - c2 p2 - c1 p1 (the newest terms last).
+    auto advance = [&](int k, V x) {
+        const V u = hn::NegMulAdd(a1, u1[k], hn::NegMulAdd(a2, u2[k], hn::Mul(b0, x)));
+        const V y = hn::NegMulAdd(c1, p1[k], hn::NegMulAdd(c2, p2[k], u));
+        u2[k] = u1[k];
+        u1[k] = u;
+        p2[k] = p1[k];
+        p1[k] = y;
+        return y;
+    };
+    clear();
+    for (int i = 0; i < count; ++i) {
+        float* row = data + size_t(i) * pitch;
+        for (int k = 0; k < K; ++k)
+            hn::StoreU(advance(k, hn::LoadU(d, row + k * lanes)), d, row + k * lanes);
+    }
+    for (int t = 0; t < tailLength; ++t)
+        for (int k = 0; k < K; ++k)
+            hn::StoreU(advance(k, hn::Zero(d)), d, tail + size_t(t) * width + k * lanes);
+    clear();
+    for (int t = tailLength - 1; t >= 0; --t)
+        for (int k = 0; k < K; ++k)
+            advance(k, hn::LoadU(d, tail + size_t(t) * width + k * lanes));
+    for (int i = count - 1; i >= 0; --i) {
+        float* row = data + size_t(i) * pitch;
+        for (int k = 0; k < K; ++k)
+            hn::StoreU(advance(k, hn::LoadU(d, row + k * lanes)), d, row + k * lanes);
+    }
+}
+
+// Lanes left over beyond whole vectors: both passes with the state in memory.
+void recursiveRest(const Sections& s, float* data, size_t pitch, int count, int n, int tailLength,
+                   float* tail, float* scratch) {
+    const int total = count + tailLength;
     float* zero = scratch + 3 * size_t(n);
-    auto row = [&](int i) { return i < count ? data + size_t(i) * pitch : tailRows + size_t(i - count) * n; };
+    auto row = [&](int i) { return i < count ? data + size_t(i) * pitch : tail + size_t(i - count) * n; };
     for (int pass = 0; pass < 2; ++pass) {
         std::memset(scratch, 0, 4 * size_t(n) * sizeof(float));
         float *unew = scratch, *u1 = scratch + n, *u2 = scratch + 2 * size_t(n);
@@ -70,6 +116,25 @@ void RecursiveLines(const BlurFilter& f, float* data, size_t pitch, int count, i
             unew = freed;
         }
     }
+}
+
+} // namespace
+
+void RecursiveLines(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
+                    float* scratch) {
+    const Sections s{f.b0, f.a1, f.a2, f.c1, f.c2};
+    const hn::ScalableTag<float> d;
+    const int lanes = int(hn::Lanes(d));
+    // Four vectors where there are 32 registers, two where there are 16.
+    constexpr int kBlock = HWY_TARGET <= HWY_AVX3 ? 4 : 2;
+    int j = 0;
+#if (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0 // the portable build has no vectors to hold state in
+    for (; j + kBlock * lanes <= n; j += kBlock * lanes)
+        recursiveBlock<kBlock>(s, data + j, pitch, count, f.tail, tailRows);
+    for (; j + lanes <= n; j += lanes)
+        recursiveBlock<1>(s, data + j, pitch, count, f.tail, tailRows);
+#endif
+    if (j < n) recursiveRest(s, data + j, pitch, count, n - j, f.tail, tailRows, scratch);
 }
 
 // Symmetric weights: the outer taps are added in pairs.

@@ -12,7 +12,8 @@ struct BlurFilter;
 
 // The recursive filter along a sequence of `count` rows of n floats, row i at data + i * pitch,
 // followed by filter.tail rows of zeros (the `tailRows` scratch, tail * n floats): forward, then
-// backward over the result, in place. `scratch` holds 4 * n floats.
+// backward over the result, in place. `scratch` holds 4 * n floats. Where the processor has
+// vectors, runs of a few vectors' lanes keep their state in registers.
 void recursiveLines(const BlurFilter& filter, float* data, size_t pitch, int count, int n, float* tailRows,
                     float* scratch);
 

@@ -234,7 +234,9 @@ private:
             m_jobs.push_back([in, buffer, input, output, height, &filter] {
                 gaussianBlur(
                     filter, input, output,
-                    [&](int y, int x, int count, float* rgba) { in->produceRow(y, x, count, height, rgba); },
+                    [&](int y, int x, int count, float* rgba, int stride) {
+                        in->produceRow(y, x, count, height, rgba, stride);
+                    },
                     *buffer);
             });
             // The input streamed in and the rows written, then the columns down and back up.

@@ -609,18 +609,28 @@ std::shared_ptr<const PixelSource> MakeLinearGradient(const Vector& p0, const Ve
     return std::make_shared<LinearGradient>(p0, p1, c0, c1);
 }
 
-void ProduceRow(const Program& program, int y, int x, int count, float frameHeight, float* rgba) {
+void ProduceRow(const Program& program, int y, int x, int count, float frameHeight, float* rgba, int stride) {
     Block k;
     for (int done = 0; done < count; done += kBlockPixels) {
         const int n = std::min(kBlockPixels, count - done);
         k.reset(x + done, y, n, frameHeight);
         produce(program, k);
-        float* __restrict out = rgba + 4 * size_t(done);
-        for (int i = 0; i < n; ++i) {
-            out[4 * i] = k.r[i];
-            out[4 * i + 1] = k.g[i];
-            out[4 * i + 2] = k.b[i];
-            out[4 * i + 3] = k.a[i];
+        float* __restrict out = rgba + size_t(stride) * size_t(done);
+        if (stride == 4) {
+            for (int i = 0; i < n; ++i) {
+                out[4 * i] = k.r[i];
+                out[4 * i + 1] = k.g[i];
+                out[4 * i + 2] = k.b[i];
+                out[4 * i + 3] = k.a[i];
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                float* p = out + size_t(stride) * i;
+                p[0] = k.r[i];
+                p[1] = k.g[i];
+                p[2] = k.b[i];
+                p[3] = k.a[i];
+            }
         }
     }
 }
@@ -794,8 +804,8 @@ HWY_EXPORT(MakeAffineColor);
 HWY_EXPORT(MakeBlend);
 HWY_EXPORT(MakeLinearGradient);
 
-void Program::produceRow(int y, int x, int count, float frameHeight, float* rgba) const {
-    HWY_DYNAMIC_DISPATCH(ProduceRow)(*this, y, x, count, frameHeight, rgba);
+void Program::produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride) const {
+    HWY_DYNAMIC_DISPATCH(ProduceRow)(*this, y, x, count, frameHeight, rgba, pixelStride);
 }
 
 void loadInterleaved(const float* rgba, int count, Block& block, int offset) {

@@ -27,9 +27,10 @@ struct Program {
         return bytes;
     }
 
-    // Writes `count` pixels of frame row y from column x as interleaved premultiplied RGBA.
-    // `frameHeight` is the bottom edge of the chain's frame (for gradients).
-    void produceRow(int y, int x, int count, float frameHeight, float* rgba) const;
+    // Writes `count` pixels of frame row y from column x as premultiplied RGBA, pixel i at
+    // rgba + i * pixelStride floats. `frameHeight` is the bottom edge of the chain's frame (for
+    // gradients).
+    void produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride = 4) const;
 };
 
 } // namespace fx::detail

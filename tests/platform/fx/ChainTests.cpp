@@ -276,7 +276,7 @@ TEST(FxChain, EveryProcessorTargetRendersTheSamePixels) {
         return out;
     };
     const auto targets = hwy::SupportedAndGeneratedTargets();
-    hwy::SetSupportedTargetsForTest(HWY_EMU128);
+    hwy::SetSupportedTargetsForTest(HWY_STATIC_TARGET);
     const std::vector<uint32_t> reference = renderAll();
     for (int64_t target : targets) {
         SCOPED_TRACE(hwy::TargetName(target));

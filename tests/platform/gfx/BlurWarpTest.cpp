@@ -101,7 +101,7 @@ TEST(Blur, EveryProcessorTargetGivesTheSameBytes) {
         return std::make_tuple(image, wide, *encodePNG(*source));
     };
     const auto targets = hwy::SupportedAndGeneratedTargets();
-    hwy::SetSupportedTargetsForTest(HWY_EMU128);
+    hwy::SetSupportedTargetsForTest(HWY_STATIC_TARGET);
     const auto [narrow, wide, png] = run();
     for (int64_t target : targets) {
         SCOPED_TRACE(hwy::TargetName(target));
