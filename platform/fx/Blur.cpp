@@ -148,13 +148,10 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
             // Each row goes straight into its lanes: pixel x of row r at lanes[x * n + 4 r].
             for (int r = 0; r < count; ++r)
                 produce(input.y + y0 + r, input.x, width, lanes + 4 * r, n);
-            recursiveLines(f, lanes, size_t(n), width, n, tailRows, state);
-            const int from = output.x - input.x;
-            for (int r = 0; r < count; ++r) {
-                float* dst = rows.row(y0 + r);
-                for (int x = 0; x < output.width; ++x)
-                    std::memcpy(dst + 4 * size_t(x), lanes + size_t(from + x) * n + 4 * r, 4 * sizeof(float));
-            }
+            float* outRows[kBand];
+            for (int r = 0; r < count; ++r)
+                outRows[r] = rows.row(y0 + r);
+            recursiveBand(f, lanes, width, n, tailRows, state, {outRows, output.x - input.x, output.width});
         }
     });
 }

@@ -48,9 +48,12 @@ namespace hn = hwy::HWY_NAMESPACE;
 // Both passes over a block of K vectors of lanes, their state held in registers: per step one load
 // and one store of each vector. Forward down the rows and on through the zero tail (whose results
 // go to `tail`, tail * K * lanes floats), then backward from the tail's end; the backward pass
-// keeps no result in the tail, which nothing reads.
+// keeps no result in the tail, which nothing reads. With `out`, the lanes are pixels of a band of
+// rows (the block's first lane being `firstLane` of the band) and the backward pass writes its
+// results to the band's output rows instead of back in place.
 template <int K>
-void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int tailLength, float* tail) {
+void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int tailLength, float* tail,
+                    const BandOutput* out = nullptr, int firstLane = 0) {
     const hn::ScalableTag<float> d;
     using V = hn::Vec<decltype(d)>;
     const size_t lanes = hn::Lanes(d), width = K * lanes;
@@ -86,8 +89,22 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
             advance(k, hn::LoadU(d, tail + size_t(t) * width + k * lanes));
     for (int i = count - 1; i >= 0; --i) {
         float* row = data + size_t(i) * pitch;
-        for (int k = 0; k < K; ++k)
-            hn::StoreU(advance(k, hn::LoadU(d, row + k * lanes)), d, row + k * lanes);
+        if (!out) {
+            for (int k = 0; k < K; ++k)
+                hn::StoreU(advance(k, hn::LoadU(d, row + k * lanes)), d, row + k * lanes);
+        } else if (i < out->from || i >= out->from + out->width) {
+            for (int k = 0; k < K; ++k)
+                advance(k, hn::LoadU(d, row + k * lanes));
+        } else {
+            const size_t at = 4 * size_t(i - out->from);
+            for (int k = 0; k < K; ++k) {
+                HWY_ALIGN float pixels[hn::MaxLanes(d)];
+                hn::Store(advance(k, hn::LoadU(d, row + k * lanes)), d, pixels);
+                const int firstRow = (firstLane + k * int(lanes)) / 4;
+                for (size_t q = 0; q < lanes / 4; ++q)
+                    std::memcpy(out->rows[firstRow + q] + at, pixels + 4 * q, 4 * sizeof(float));
+            }
+        }
     }
 }
 
@@ -118,10 +135,8 @@ void recursiveRest(const Sections& s, float* data, size_t pitch, int count, int 
     }
 }
 
-} // namespace
-
-void RecursiveLines(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
-                    float* scratch) {
+void recursiveAll(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
+                  float* scratch, const BandOutput* out) {
     const Sections s{f.b0, f.a1, f.a2, f.c1, f.c2};
     const hn::ScalableTag<float> d;
     const int lanes = int(hn::Lanes(d));
@@ -130,11 +145,29 @@ void RecursiveLines(const BlurFilter& f, float* data, size_t pitch, int count, i
     int j = 0;
 #if (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0 // the portable build has no vectors to hold state in
     for (; j + kBlock * lanes <= n; j += kBlock * lanes)
-        recursiveBlock<kBlock>(s, data + j, pitch, count, f.tail, tailRows);
+        recursiveBlock<kBlock>(s, data + j, pitch, count, f.tail, tailRows, out, j);
     for (; j + lanes <= n; j += lanes)
-        recursiveBlock<1>(s, data + j, pitch, count, f.tail, tailRows);
+        recursiveBlock<1>(s, data + j, pitch, count, f.tail, tailRows, out, j);
 #endif
-    if (j < n) recursiveRest(s, data + j, pitch, count, n - j, f.tail, tailRows, scratch);
+    if (j == n) return;
+    recursiveRest(s, data + j, pitch, count, n - j, f.tail, tailRows, scratch);
+    if (!out) return;
+    for (int r = j / 4; r < n / 4; ++r)
+        for (int x = 0; x < out->width; ++x)
+            std::memcpy(out->rows[r] + 4 * size_t(x), data + size_t(out->from + x) * pitch + 4 * r,
+                        4 * sizeof(float));
+}
+
+} // namespace
+
+void RecursiveLines(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
+                    float* scratch) {
+    recursiveAll(f, data, pitch, count, n, tailRows, scratch, nullptr);
+}
+
+void RecursiveBand(const BlurFilter& f, float* lanes, int count, int n, float* tailRows, float* scratch,
+                   const BandOutput& out) {
+    recursiveAll(f, lanes, size_t(n), count, n, tailRows, scratch, &out);
 }
 
 // Symmetric weights: the outer taps are added in pairs.
@@ -178,12 +211,18 @@ HWY_AFTER_NAMESPACE();
 namespace fx::detail {
 
 HWY_EXPORT(RecursiveLines);
+HWY_EXPORT(RecursiveBand);
 HWY_EXPORT(ExactRow);
 HWY_EXPORT(ExactColumns);
 
 void recursiveLines(const BlurFilter& filter, float* data, size_t pitch, int count, int n, float* tailRows,
                     float* scratch) {
     HWY_DYNAMIC_DISPATCH(RecursiveLines)(filter, data, pitch, count, n, tailRows, scratch);
+}
+
+void recursiveBand(const BlurFilter& filter, float* lanes, int count, int n, float* tailRows, float* scratch,
+                   const BandOutput& out) {
+    HWY_DYNAMIC_DISPATCH(RecursiveBand)(filter, lanes, count, n, tailRows, scratch, out);
 }
 
 void exactRow(const float* weights, int taps, const float* in, float* out, int count) {

@@ -17,6 +17,19 @@ struct BlurFilter;
 void recursiveLines(const BlurFilter& filter, float* data, size_t pitch, int count, int n, float* tailRows,
                     float* scratch);
 
+// Where the row pass's results go: pixel i of the band's row r to rows[r] + 4 (i - from), for
+// from <= i < from + width.
+struct BandOutput {
+    float* const* rows;
+    int from;
+    int width;
+};
+
+// The same along a band of rows laid side by side (`lanes`: pixel i of row r at i * n + 4 r, for
+// `count` pixels), the backward pass writing straight to `out`; the lanes are left as scratch.
+void recursiveBand(const BlurFilter& filter, float* lanes, int count, int n, float* tailRows, float* scratch,
+                   const BandOutput& out);
+
 // The exact kernel along one row of interleaved RGBA: out[4 i + c] = sum over k in [0, taps) of
 // weights[k] in[4 (i + k) + c], for i in [0, count).
 void exactRow(const float* weights, int taps, const float* in, float* out, int count);

@@ -609,6 +609,11 @@ std::shared_ptr<const PixelSource> MakeLinearGradient(const Vector& p0, const Ve
     return std::make_shared<LinearGradient>(p0, p1, c0, c1);
 }
 
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Whether the target has real vectors (the portable baseline build is left to the compiler).
+constexpr bool kVectors = (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0;
+
 void ProduceRow(const Program& program, int y, int x, int count, float frameHeight, float* rgba, int stride) {
     Block k;
     for (int done = 0; done < count; done += kBlockPixels) {
@@ -617,7 +622,15 @@ void ProduceRow(const Program& program, int y, int x, int count, float frameHeig
         produce(program, k);
         float* __restrict out = rgba + size_t(stride) * size_t(done);
         if (stride == 4) {
-            for (int i = 0; i < n; ++i) {
+            int i = 0;
+            if constexpr (kVectors) {
+                const hn::ScalableTag<float> d;
+                const int lanes = int(hn::Lanes(d));
+                for (; i + lanes <= n; i += lanes)
+                    hn::StoreInterleaved4(hn::LoadU(d, k.r + i), hn::LoadU(d, k.g + i), hn::LoadU(d, k.b + i),
+                                          hn::LoadU(d, k.a + i), d, out + 4 * i);
+            }
+            for (; i < n; ++i) {
                 out[4 * i] = k.r[i];
                 out[4 * i + 1] = k.g[i];
                 out[4 * i + 2] = k.b[i];
@@ -641,7 +654,20 @@ void LoadInterleaved(const float* rgba, int count, Block& k, int offset) {
     float* __restrict g = k.g + offset;
     float* __restrict b = k.b + offset;
     float* __restrict a = k.a + offset;
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+    if constexpr (kVectors) {
+        const hn::ScalableTag<float> d;
+        const int lanes = int(hn::Lanes(d));
+        for (; i + lanes <= count; i += lanes) {
+            hn::Vec<decltype(d)> vr, vg, vb, va;
+            hn::LoadInterleaved4(d, p + 4 * i, vr, vg, vb, va);
+            hn::StoreU(vr, d, r + i);
+            hn::StoreU(vg, d, g + i);
+            hn::StoreU(vb, d, b + i);
+            hn::StoreU(va, d, a + i);
+        }
+    }
+    for (; i < count; ++i) {
         r[i] = p[4 * i];
         g[i] = p[4 * i + 1];
         b[i] = p[4 * i + 2];
