@@ -108,6 +108,12 @@ void BM_RenderTreePlain(benchmark::State& state) {
 void BM_RenderTreeWithEffects(benchmark::State& state) {
     renderTree(state, true);
 }
+// The shadows' blurs and the warp use the worker pool; the reference draws on one thread.
+void BM_RenderTreeWithEffectsOneThread(benchmark::State& state) {
+    gfx::setParallelismLimit(1);
+    renderTree(state, true);
+    gfx::setParallelismLimit(0);
+}
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
@@ -164,6 +170,7 @@ void BM_CairoReference(benchmark::State& state) {
 BENCHMARK(BM_CairoReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderTreePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderTreeWithEffects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderTreeWithEffectsOneThread)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -180,6 +187,8 @@ int main(int argc, char** argv) {
         "plain Cairo, same shapes", cairo, 1,
         "not like for like: groups, shadows (blurred on the pool), a mask and a warp (on the pool) that "
         "the reference does not draw");
+    table.add("the same with the canvas's effects", reporter.ms("BM_RenderTreeWithEffectsOneThread"), 1,
+              "plain Cairo, same shapes", cairo, 1);
     table.print();
     return 0;
 }
