@@ -197,7 +197,7 @@ void gaussianBlur(const BlurFilter& f, const Extent& input, const Extent& output
     // beyond the output's (a whole-frame render), it works in the output itself.
     const bool sameRows = input.y == output.y && input.height == output.height;
     FloatImage spare;
-    if (!sameRows) spare = FloatImage(output.width, input.height);
+    if (!sameRows) spare = FloatImage(output.width, input.height, FloatImage::Uncleared{});
     FloatImage& rows = sameRows ? out : spare;
     if (f.recursive) {
         recursiveRows(f, input, output, produce, rows);

@@ -31,7 +31,8 @@ struct Context::Buffers {
                 return e.image.get();
             }
         }
-        entries.push_back({std::make_unique<FloatImage>(width, height), true});
+        // Every pass writes its whole buffer.
+        entries.push_back({std::make_unique<FloatImage>(width, height, FloatImage::Uncleared{}), true});
         return entries.back().image.get();
     }
     // After a render: buffers it did not use are freed (the photo or the area changed), so memory
@@ -327,7 +328,7 @@ core::Result<FloatImage> Context::renderFloat(const Image& image, const Extent& 
     Plan plan(m_fusion, rect, image.node().get(), *m_buffers);
     const Program* program = plan.compile();
     plan.runJobs();
-    FloatImage out(rect.width, rect.height);
+    FloatImage out(rect.width, rect.height, FloatImage::Uncleared{});
     const float height = plan.frameHeight();
     gfx::parallelFor(0, rect.height, 8, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)

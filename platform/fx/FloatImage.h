@@ -6,6 +6,8 @@
 #include "platform/fx/Types.h"
 
 #include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace fx {
@@ -23,6 +25,11 @@ template <typename T> struct LargePageAllocator {
     template <typename U> LargePageAllocator(const LargePageAllocator<U>&) {}
     T* allocate(size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
     void deallocate(T* p, size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
+    // Elements made without a value are left uninitialised (an uncleared buffer).
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... A> void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
     template <typename U> bool operator==(const LargePageAllocator<U>&) const { return true; }
 };
 } // namespace detail
@@ -32,6 +39,10 @@ public:
     FloatImage() = default;
     // A transparent image; sizes below zero are taken as zero.
     FloatImage(int width, int height);
+    // The same with the pixels left unset, for a buffer about to be written whole: its memory is
+    // first touched by the threads that write it.
+    struct Uncleared {};
+    FloatImage(int width, int height, Uncleared);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
