@@ -5,6 +5,8 @@
 
 class SCBFont;
 using SCBFontPtr = std::shared_ptr<SCBFont>;
+// A font record nobody changes any more (the text-style table's).
+using SCBConstFontPtr = std::shared_ptr<const SCBFont>;
 class SCBOverlay;
 using SCBOverlayPtr = std::shared_ptr<SCBOverlay>;
 class SCBBackgroundImageObject;

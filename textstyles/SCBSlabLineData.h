@@ -14,7 +14,7 @@
 struct SCBSlabLineData {
     std::int32_t index = 0; // position in the whole text + 10; the tag of the line's view
     std::string text;       // after the font's case rule and the character substitution
-    SCBFontPtr font;
+    SCBConstFontPtr font;
     std::optional<gfx::Color> color;
     bool placesLeftRightItems = false;
     std::uint32_t leftRightItemIndex = 0; // unchecked draw below the side-item count

@@ -170,7 +170,7 @@ void SCBSlabText::setupLinesData() {
 
     for (std::size_t p = 0; p < m_lines.size(); ++p) {
         const std::string& brokenLine = m_lines[p];
-        SCBFontPtr font;
+        SCBConstFontPtr font;
         if (useSameFontForAllLines) {
             font = sharedFont.value_or(nullptr);
         } else {

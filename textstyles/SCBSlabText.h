@@ -69,7 +69,7 @@ public:
     std::int32_t lineSpacingMode = 0;
     std::int64_t textAlignment = 0; // 0 left, 1 centre, 2 right
     double boxWidth = 0;
-    std::vector<SCBFontPtr> fonts;
+    std::vector<SCBConstFontPtr> fonts;
     SCBSlabBadgePtr badge; // the element shows a badge exactly when this is set
     std::vector<SCBSlabRibbonPtr> ribbons;
     std::optional<std::string> headerOrnamentImageName;

@@ -69,19 +69,14 @@ struct SCBRange {
     bool operator==(const SCBRange&) const = default;
 };
 
-// One preset. Chances are percentages (0 never, 100 always); percentages of the box width or of
-// the first line's font size are plain numbers. A style made without the table has every list
-// empty, every range (0, 0), every number 0 and every flag false. It is archived by its name alone:
-// a decoded style is a stub with its name, resolved through the table when a new instance is drawn.
-struct SCBSlabTextStyle : core::Archivable {
-    std::string archiveClassName() const override { return "SCBSlabTextStyle"; }
-    void encode(core::KeyedArchiver& archiver) const override;
-    void decode(core::KeyedUnarchiver& unarchiver) override;
-    // The archived fields, in archive order (model/SCBArchiveFields.h).
-    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
-
+// The values of one preset. Chances are percentages (0 never, 100 always); percentages of the box
+// width or of the first line's font size are plain numbers. Every list starts empty, every range
+// (0, 0), every number 0 and every flag false; the table sets the rest by name.
+struct SCBSlabTextStyleValues {
     std::string name;
-    std::vector<SCBFontPtr> fonts;
+    std::string imageName; // the style's thumbnail in the style list
+    bool isNew = false;
+    std::vector<SCBConstFontPtr> fonts;
     std::vector<SCBSlabBadgePtr> badges;
     std::vector<SCBSlabRibbonPtr> ribbons;
     std::vector<std::string> headerOrnamentImages;
@@ -114,11 +109,23 @@ struct SCBSlabTextStyle : core::Archivable {
     bool forcesUppercase = false;
     bool hasRandomTextAlignment = false;
     bool useSameFontForAllLines = false;
-    std::string imageName;
     SCBRange letterKerningPercentageRange;
     double chanceToCreateMultilineBlockedText = 0;
     double chanceToCreateOrnamentedBlockedText = 0;
-    bool isNew = false;
+};
+
+// One preset of the table. It is archived by its name alone: a decoded style is a stub with its
+// name, resolved through the table when a new instance is drawn.
+struct SCBSlabTextStyle : core::Archivable, SCBSlabTextStyleValues {
+    SCBSlabTextStyle() = default;
+    explicit SCBSlabTextStyle(SCBSlabTextStyleValues values)
+        : SCBSlabTextStyleValues(std::move(values)) {}
+
+    std::string archiveClassName() const override { return "SCBSlabTextStyle"; }
+    void encode(core::KeyedArchiver& archiver) const override;
+    void decode(core::KeyedUnarchiver& unarchiver) override;
+    // The archived fields, in archive order (model/SCBArchiveFields.h).
+    template <class Self, class Fields> static void archiveFields(Self& self, Fields& fields);
 };
 
 // Registers the archivable classes of the text-style engine with core::ArchiveRegistry; called at

@@ -1,18 +1,16 @@
 #include "textstyles/SCBTextStylesManager.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 
 #include <ctime>
 #include <initializer_list>
 #include <map>
 #include <mutex>
 #include <set>
-#include <stdexcept>
 #include <utility>
 
 namespace {
-
-using MutableStyle = std::shared_ptr<SCBSlabTextStyle>;
 
 // "Swash", 1, 6 -> Swash1 ... Swash6 (each with `suffix`).
 std::vector<std::string> seq(const std::string& prefix, int first, int last, const std::string& suffix = "") {
@@ -127,9 +125,12 @@ const std::vector<FontGroup>& fontGroups() {
     return groups;
 }
 
-class TableBuilder {
+// The records the presets refer to by name: badges, ribbons, side items and style fonts, in making
+// order. A name that matches no record is a mistake in the table itself: it is left out of the
+// preset and kept in `unknownNames`, which the manager reports.
+class Records {
 public:
-    TableBuilder() {
+    Records() {
         const std::pair<const char*, double> roundBadges[] = {
             {"NewRound1.png", 0.8},   {"NewRound2.png", 0.8},  {"NewRound3.png", 0.8},
             {"NewRound4.png", 0.8},   {"NewRound5.png", 0.8},  {"NewRound6.png", 0.8},
@@ -138,29 +139,25 @@ public:
             {"NewRound13.png", 0.65}, {"NewRound14.png", 0.8}, {"NewRound15.png", 0.8},
             {"NewRound16.png", 0.8},  {"NewRound17.png", 0.8}};
         for (const auto& [name, scale] : roundBadges)
-            addBadge(name, false, scale);
+            add(badgeList, badgeByName, SCBSlabBadge::badgeWithImageName(name, false, scale));
         const std::pair<const char*, double> rings[] = {
             {"NewCircle1.png", 0.75}, {"NewCircle2.png", 0.6}, {"Floral1.png", 0.85}, {"Floral2.png", 0.82},
             {"Floral3.png", 0.85},    {"Floral4.png", 0.85},   {"Floral5.png", 0.85}, {"Floral6.png", 0.82}};
         for (const auto& [name, scale] : rings)
-            addBadge(name, true, scale);
+            add(badgeList, badgeByName, SCBSlabBadge::badgeWithImageName(name, true, scale));
 
         const std::pair<const char*, double> ribbons[] = {
             {"ribbon1", -0.08}, {"ribbon2", 0},      {"ribbon3", 0},     {"ribbon4", 0.12},
             {"ribbon5", 0},     {"ChalkRibbon1", 0}, {"ChalkRibbon2", 0}};
-        for (const auto& [name, multiplier] : ribbons) {
-            ribbonList.push_back(SCBSlabRibbon::ribbonWithImageName(name, multiplier));
-            ribbonByName[name] = ribbonList.back();
-        }
+        for (const auto& [name, multiplier] : ribbons)
+            add(ribbonList, ribbonByName, SCBSlabRibbon::ribbonWithImageName(name, multiplier));
 
         const std::pair<const char*, int> items[] = {
             {"dash", 1},      {"Lines", 0},  {"HalfRibbon", 1}, {"threexes", 1},    {"handdrawnArrow", 1},
             {"Curl", 1},      {"Hearts", 1}, {"ChalkExes", 1},  {"Chalkdashes", 1}, {"ChalkArrows", 1},
             {"ChalkDots", 1}, {"Star2", 1},  {"3Stars", 1}};
-        for (const auto& [name, mode] : items) {
-            itemList.push_back(SCBSlabLeftRightItem::leftRightItemWithImageName(name, mode));
-            itemByName[name] = itemList.back();
-        }
+        for (const auto& [name, mode] : items)
+            add(itemList, itemByName, SCBSlabLeftRightItem::leftRightItemWithImageName(name, mode));
 
         for (const auto& group : fontGroups()) {
             for (const auto& name : group.names) {
@@ -177,479 +174,707 @@ public:
         }
     }
 
-    MutableStyle style(std::string name, std::string imageName, std::initializer_list<const char*> fonts) {
-        auto s = std::make_shared<SCBSlabTextStyle>();
-        s->name = std::move(name);
-        s->imageName = std::move(imageName);
-        for (const char* font : fonts)
-            s->fonts.push_back(at(fontByName, font));
-        presets.push_back(s);
-        return s;
+    std::vector<SCBConstFontPtr> fonts(const std::vector<std::string>& names) {
+        return lookUp(fontByName, names);
     }
-
-    MutableStyle named(const std::string& name) const {
-        for (const auto& s : presets)
-            if (s->name == name) return s;
-        throw std::logic_error("text style table: no preset " + name);
-    }
-
-    std::vector<SCBSlabBadgePtr> badgesNamed(const std::vector<std::string>& names) const {
+    std::vector<SCBSlabBadgePtr> badges(const std::vector<std::string>& names) {
         return lookUp(badgeByName, names);
     }
-    std::vector<SCBSlabRibbonPtr> ribbonsNamed(const std::vector<std::string>& names) const {
+    std::vector<SCBSlabRibbonPtr> ribbons(const std::vector<std::string>& names) {
         return lookUp(ribbonByName, names);
     }
-    std::vector<SCBSlabLeftRightItemPtr> itemsNamed(const std::vector<std::string>& names) const {
+    std::vector<SCBSlabLeftRightItemPtr> leftRightItems(const std::vector<std::string>& names) {
         return lookUp(itemByName, names);
-    }
-
-    // Sets `field` of every listed preset.
-    template <typename T>
-    void set(T SCBSlabTextStyle::*field, std::initializer_list<std::pair<const char*, T>> values) {
-        for (const auto& [name, value] : values)
-            named(name).get()->*field = value;
-    }
-    void setFlag(bool SCBSlabTextStyle::*field, std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            named(name).get()->*field = true;
     }
 
     std::vector<SCBSlabBadgePtr> badgeList;
     std::vector<SCBSlabRibbonPtr> ribbonList;
     std::vector<SCBSlabLeftRightItemPtr> itemList;
-    std::vector<SCBFontPtr> fontList;
-    std::vector<MutableStyle> presets;
+    std::vector<SCBConstFontPtr> fontList;
+    std::vector<std::string> unknownNames;
 
 private:
-    void addBadge(const char* name, bool emptyCircle, double scale) {
-        badgeList.push_back(SCBSlabBadge::badgeWithImageName(name, emptyCircle, scale));
-        badgeByName[name] = badgeList.back();
-    }
-    template <typename P> static P at(const std::map<std::string, P>& map, const std::string& name) {
-        auto it = map.find(name);
-        if (it == map.end()) throw std::logic_error("text style table: no record " + name);
-        return it->second;
+    template <typename P> static void add(std::vector<P>& list, std::map<std::string, P>& byName, P record) {
+        byName[record->imageName] = record;
+        list.push_back(std::move(record));
     }
     template <typename P>
-    static std::vector<P> lookUp(const std::map<std::string, P>& map, const std::vector<std::string>& names) {
+    std::vector<P> lookUp(const std::map<std::string, P>& map, const std::vector<std::string>& names) {
         std::vector<P> records;
-        for (const auto& name : names)
-            records.push_back(at(map, name));
+        for (const auto& name : names) {
+            if (auto it = map.find(name); it != map.end())
+                records.push_back(it->second);
+            else
+                unknownNames.push_back(name);
+        }
         return records;
     }
 
     std::map<std::string, SCBSlabBadgePtr> badgeByName;
     std::map<std::string, SCBSlabRibbonPtr> ribbonByName;
     std::map<std::string, SCBSlabLeftRightItemPtr> itemByName;
-    std::map<std::string, SCBFontPtr> fontByName;
+    std::map<std::string, SCBConstFontPtr> fontByName;
 };
 
-void setRanges(SCBSlabTextStyle& s, SCBRange lineSpacing, SCBRange padding, SCBRange thickness,
-               SCBRange average, SCBRange kerning) {
-    s.lineSpacingPercentageRange = lineSpacing;
-    s.borderPaddingPercentageRange = padding;
-    s.borderThicknessPercentageRange = thickness;
-    s.averageCharacterCountPerLineRange = average;
-    s.letterKerningPercentageRange = kerning;
-}
-
-// The thirteen presets that set most fields; one call each keeps a preset's values together.
-struct FullPreset {
-    SCBRange lineSpacing;
-    double widthBased;
-    SCBRange padding, thickness;
-    double equalSizes, separator, leftRight, border, header, footer, curve, ribbon, badge, skew, slant;
-    SCBRange average;
-    double colorBackground;
-    std::int32_t lineSpacingMode;
-    double headerHeight, footerHeight;
-    bool curvedCorners, uppercase, randomAlignment, sameFont;
-    SCBRange kerning;
-    double blocked, ornamented;
-};
-
-void apply(SCBSlabTextStyle& s, const FullPreset& p) {
-    setRanges(s, p.lineSpacing, p.padding, p.thickness, p.average, p.kerning);
-    s.widthBasedLineSpacingPercentage = p.widthBased;
-    s.chanceToForceEqualFontSizes = p.equalSizes;
-    s.chanceToPutSeparatorLines = p.separator;
-    s.chanceToPutLeftRightLineItems = p.leftRight;
-    s.chanceToDrawBorderAroundWholeText = p.border;
-    s.chanceToShowHeaderOrnaments = p.header;
-    s.chanceToShowFooterOrnaments = p.footer;
-    s.chanceToCurveFirstLine = p.curve;
-    s.chanceToPlaceRibbonsBehindLines = p.ribbon;
-    s.chanceToShowBadge = p.badge;
-    s.chanceToSkewLines = p.skew;
-    s.chanceToSlantLines = p.slant;
-    s.chanceToColorBackground = p.colorBackground;
-    s.lineSpacingMode = p.lineSpacingMode;
-    s.headerOrnamentImageHeightPercentage = p.headerHeight;
-    s.footerOrnamentImageHeightPercentage = p.footerHeight;
-    s.borderCornersAreCurved = p.curvedCorners;
-    s.forcesUppercase = p.uppercase;
-    s.hasRandomTextAlignment = p.randomAlignment;
-    s.useSameFontForAllLines = p.sameFont;
-    s.chanceToCreateMultilineBlockedText = p.blocked;
-    s.chanceToCreateOrnamentedBlockedText = p.ornamented;
-}
-
-void buildPresets(TableBuilder& t) {
-    // Display order; "MerryChristmas" is taken out of the list outside the seasonal months.
-    t.style("The Northern People", "TheNorthernPeople", {"UniSansHeavyCAPS", "LeagueGothic-Regular"});
-    t.style("The Old Northern People", "TheOldNorthernPeople", {"Matiz"});
-    t.style("MerryChristmas", "MerryChristmas", {"FaithAndGloryOne", "FaithAndGloryTwo"});
-    t.style("Stripes", "Stripes", {"LeagueGothic-Regular"});
-    t.style("GreatForPosters", "GreatForPosters", {"Gagalin"});
-    t.style("SimpleYetEffective", "SimpleYetEffective", {"LeagueSpartan-Bold"});
-    t.style("Dubtronic", "Dubtronic", {"DubtronicInline", "Clutchee"});
-    t.style("StylishHandwriting", "StylishHandwriting", {"Bammantoe"});
-    t.style("ImpactLabel", "ImpactLabel", {"ImpactLabel"});
-    t.style("InkPoster", "Ink-Poster", {"Pincoyablack-Black"});
-    t.style("Slanted", "SlantedHandwriting", {"Kristi"});
-    t.style("SlantAction", "SlantAction", {"UniSansHeavyCAPS"});
-    t.style("Halloween", "Halloween", {"HennyPenny-Regular"});
-    t.style("Summer Travel", "SummerTravel", {"Amatic-Bold"});
-    t.style("Slick Label", "SlickLabel", {"WorkSans-Light"});
-    t.style("MoreBlocks", "MoreBlocks", {"HVDPoster"});
-    t.style("RainyDays", "RainyDays", {"Tinet"});
-    t.style("Cutesy", "Cutesy", {"TrashHand", "BubblegumSans-Regular", "SpicyRice-Regular"});
-    t.style("FastRunner", "FastRunner", {"LeagueGothic-Italic"});
-    t.style("BuildingBlocksOftheUniverse", "FourBuildingBlocks",
-            {"UniSansHeavyCAPS", "LeagueGothic-Regular"});
-    t.style("PermanentMarker", "PermanentMarker", {"PermanentMarker"});
-    t.style("WeBecomeWhatWeThinkAbout", "WeBecomWhatWeThinkAbout",
-            {"BioRhyme-ExtraBold", "BioRhyme-Regular", "BioRhyme-ExtraLight", "WorkSans-Thin",
-             "PlayfairDisplay-Italic", "LeagueGothic-Italic"});
-    t.style("Love You More than Anything", "LoveYouMorethanAnything",
-            {"Amatic-Bold", "CharcuterieDeco", "Everlong"});
-    t.style("PaintBrush", "PaintBrush", {"Edo"});
-    t.style("One Last Smile", "OneLastSmile", {"Helvetica-Bold"});
-    t.style("Summer Time", "SummerTime",
-            {"ChunkFive-Roman", "Lobster1.4", "LeagueGothic-Regular", "UniSansHeavyCAPS"});
-    t.style("Comic", "Comic", {"KomikaAxis", "KomikaHand-Italic", "SFToontime-Bold"});
-    t.style("Modern Ornate", "Ornate", {"UniSansHeavyCAPS", "LeagueGothic-Regular"});
-    t.style("RibbonsScriptsBlocks", "RibbonsScriptsAndBlocks",
-            {"UniSansHeavyCAPS", "ThirstyScriptMedium", "Bebas", "Homestead-Display", "AbrilFatface-Regular",
-             "Bender-Inline", "SedgwickCo"});
-    t.style("18th Century", "EighteenthCentury", {"PlayfairDisplaySC-Regular", "Forum"});
-    t.style("Beautiful Handwriting", "BeautifulHandwriting", {"GreatVibes-Regular"});
-    t.style("Windsong", "Windsong", {"Windsong"});
-    t.style("Badges", "Badges", {"LeagueGothic-Regular", "UniSansHeavyCAPS"});
-    t.style("Charcuterie", "Charcuterie",
-            {"CharcuterieBlock-Bold", "CharcuterieSerif", "CharcuterieDeco", "CharcuterieCursive"});
-    t.style("Horror", "Horror", {"Againts"});
-    t.style("SkyScraper", "SkyScraper", {"OstrichSansRounded-Medium"});
-    t.style("SkyScraperBolder", "SkyScraperBolder", {"LeagueGothic-Regular"});
-    t.style("QuickSand", "QuickSand",
-            {"Quicksand-Regular", "Quicksand-Bold", "QuicksandDash-Regular", "Quicksand-Light"});
-    t.style("SerifWriting", "SerifWriting", {"PlayfairDisplaySC-Regular", "Forum", "AbrilFatface-Regular"});
-    t.style("TheanoDidot", "TheanoDidot", {"TheanoDidot-Regular"});
-    t.style("Rusty Sans", "RustySans", {"NexaRustSans-Black03"});
-    t.style("States", "GodBlessAmerica", {"UnitedStates", "Stars-&Stripes", "PorterSansBlock"});
-    t.style("Brushed", "Brushed", {"BrushUp", "BrushUpToo"});
-    t.style("Bonjour", "Bonjour", {"WCManoNegraBta", "WCManoNegraBta-Bold"});
-    t.style("Captured", "Captured", {"Captureit", "Boycott", "Broken15"});
-    t.style("Scrabble", "Scrabble", {"DJBLetterGameTiles3"});
-    t.style("DistantGalaxy", "DistantGalaxy", {"DistantGalaxy"});
-    t.style("HandDrawn", "HandDrawn", {"AmaticSC-Regular", "Amatic-Bold"});
-    t.style("FaithAndGlory", "FaithAndGlory", {"FaithAndGloryOne", "FaithAndGloryTwo"});
-    t.style("WordStack", "WordStack", {"LeagueGothic-Regular"});
-    t.style("Western Farm", "DistillingCo",
-            {"LeagueGothic-Regular", "AbrilFatface-Regular", "Acknowledgement", "TheanoDidot-Regular",
-             "SedgwickCo", "ChunkFive-Roman"});
-    t.style("Random Font Blocks", "RandomFontBlocks",
-            {"ChunkFive-Roman", "SedgwickCo", "LeagueGothic-Regular", "Bender-Inline"});
-    t.style("RetroStamps", "RetroStamps",
-            {"SwistblnkMonthoers", "NexaRustSans-Black03", "SedgwickCo", "Acknowledgement",
-             "ThirstyScriptMedium", "Bebas", "Quicksand-Bold"});
-    t.style("Chalkboard", "Chalkboard",
-            {"Asfalto", "NexaRustSlab-BlackShadow03", "NexaRustSans-Black03", "NexaRustScriptH-02"});
-
-    // Decoration lists.
-    auto s = [&t](const char* name) { return t.named(name); };
-    s("MerryChristmas")->footerOrnamentImages = dividers();
-    s("MerryChristmas")->blockedTextOrnamentImages =
-        join({seq("ChristmasIcon", 1, 12), seq("ChristmasIcon", 15, 23)});
-    s("Stripes")->ribbons = t.ribbonsNamed({"ribbon5"});
-    s("StylishHandwriting")->footerOrnamentImages = seq("Swash", 1, 6);
-    s("SlantAction")->headerOrnamentImages = {"LinesHeader", "SingleLineHeader"};
-    s("SlantAction")->footerOrnamentImages = {"LinesHeader", "SingleLineHeader"};
-    s("Halloween")->headerOrnamentImages = seq("HalloweenIcon", 1, 15);
-    s("Summer Travel")->footerOrnamentImages = dividers();
-    s("Summer Travel")->blockedTextOrnamentImages =
-        join({seq("TravelDoodleIcon", 1, 25), seq("TravelDoodleIcon", 27, 34)});
-    s("Cutesy")->headerOrnamentImages = seq("CuteOrnate", 1, 9);
-    s("Cutesy")->leftRightItems = t.itemsNamed({"threexes", "handdrawnArrow", "Curl", "Hearts"});
-    s("Cutesy")->separatorImageNames = {};
-    s("BuildingBlocksOftheUniverse")->ribbons = t.ribbonsNamed({"ribbon3", "ribbon5"});
-    s("Love You More than Anything")->headerOrnamentImages = {"Heart", "Star", "FloralHeader5",
-                                                              "FloralHeader6"};
-    s("Love You More than Anything")->footerOrnamentImages =
-        join({seq("FloralFooter", 1, 6), {"ArrowsFooter1"}});
-    s("Love You More than Anything")->leftRightItems =
-        t.itemsNamed({"threexes", "handdrawnArrow", "Curl", "Hearts"});
-    s("Love You More than Anything")->separatorImageNames = dividers();
-    s("Summer Time")->ribbons = t.ribbonsNamed(seq("ribbon", 1, 4));
-    s("Summer Time")->headerOrnamentImages = {"Starfish", "Anchor2", "Crab", "Wheel", "Sun", "Ship", "Fish"};
-    s("Summer Time")->leftRightItems = t.itemsNamed({"HalfRibbon", "Lines"});
-    s("Summer Time")->separatorImageNames = {"Waves1", "Waves2"};
-    s("Modern Ornate")->headerOrnamentImages = seq("NewOrnate", 1, 5);
-    s("RibbonsScriptsBlocks")->ribbons = t.ribbonsNamed(seq("ribbon", 1, 4));
-    s("18th Century")->badges = t.badgesNamed(seq("Floral", 1, 6, ".png"));
-    s("18th Century")->headerOrnamentImages = seq("FloralHeader", 1, 4);
-    s("18th Century")->separatorImageNames = {"Divider1"};
-    s("Badges")->badges = t.badgesNamed(seq("NewRound", 1, 17, ".png"));
-    s("Badges")->headerOrnamentImages = {"Heart", "Anchor", "Star", "Fire", "Crown", "Leaf"};
-    s("Charcuterie")->ribbons = t.ribbonsNamed(seq("ribbon", 1, 4));
-    s("Charcuterie")->headerOrnamentImages = {"Branches", "King", "Shine", "Star", "Heart"};
-    s("Charcuterie")->footerOrnamentImages = {"CharcuterieFooter1", "CharcuterieFooter2"};
-    s("Charcuterie")->leftRightItems = t.itemsNamed({"handdrawnArrow"});
-    s("SkyScraperBolder")->leftRightItems = t.itemsNamed({"Lines"});
-    s("States")->ribbons = t.ribbonsNamed({"ribbon3", "ribbon5"});
-    s("States")->headerOrnamentImages = seq("Americano", 1, 4);
-    s("States")->leftRightItems = t.itemsNamed({"3Stars", "Lines"});
-    s("Captured")->badges = t.badgesNamed({"NewCircle1.png", "NewCircle2.png"});
-    s("Western Farm")->headerOrnamentImages = {"SingleLineHeader", "LinesHeader", "StarLineHeader"};
-    s("Western Farm")->footerOrnamentImages = {"SingleLineHeader", "LinesHeader"};
-    s("Western Farm")->leftRightItems = t.itemsNamed({"Star2"});
-    s("Random Font Blocks")->ribbons = t.ribbonsNamed({"ribbon3", "ribbon5"});
-    s("RetroStamps")->ribbons = t.ribbonsNamed(join({seq("ribbon", 1, 5), {"ChalkRibbon1", "ChalkRibbon2"}}));
-    s("RetroStamps")->headerOrnamentImages = {"LinesHeader", "StarsHeader", "StarLineHeader"};
-    s("RetroStamps")->footerOrnamentImages = {"LinesHeader"};
-    s("RetroStamps")->leftRightItems =
-        t.itemsNamed({"Lines", "ChalkDots", "dash", "handdrawnArrow", "threexes", "HalfRibbon"});
-    s("RetroStamps")->separatorImageNames = dividers();
-    s("Chalkboard")->ribbons = t.ribbonsNamed({"ChalkRibbon1", "ChalkRibbon2"});
-    s("Chalkboard")->headerOrnamentImages = {"Chalk1.png", "Chalk3.png"};
-    s("Chalkboard")->leftRightItems = t.itemsNamed({"Chalkdashes", "ChalkExes", "ChalkArrows", "ChalkDots"});
-    s("Chalkboard")->separatorImageNames = join({{"Chalk2.png"}, seq("Chalk", 5, 7, ".png")});
-
-    // The thirteen full presets. Fields: line spacing, width-based spacing, padding, thickness,
-    // chances (equal sizes, separator, side items, border, header, footer, curve, ribbon, badge, skew,
-    // slant), average count, colour background, line-spacing mode, header and footer heights,
-    // curved corners, upper case, random alignment, same font, kerning, blocked, ornamented.
-    apply(*s("The Northern People"),
-          {{15, 10}, 0,       {3, 5}, {2, 3}, 0, 25, 0,     30,   0,     0,    0,        0, 0, 0,
-           0,        {0, 10}, 0,      0,      0, 0,  false, true, false, true, {-5, 20}, 0, 0});
-    apply(*s("MerryChristmas"),
-          {{1, 0}, 0,       {10, 0}, {0, 0}, 0, 0,  0,     0,     0,     50,    0,      0, 0, 0,
-           0,      {5, 15}, 0,       0,      0, 10, false, false, false, false, {0, 0}, 0, 80});
-    apply(*s("Stripes"), {{0, 0}, 2,      {2, 0}, {2, 0}, 0, 0, 0,     50,   0,     0,    0,        100, 0, 0,
-                          0,      {5, 5}, 0,      0,      0, 0, false, true, false, true, {-5, 10}, 0,   0});
-    apply(*s("GreatForPosters"),
-          {{1, 50}, 0,       {6, 2}, {0, 0}, 50, 0, 0,     0,     0,     0,    0,       0, 0, 0,
-           100,     {0, 10}, 0,      0,      0,  0, false, false, false, true, {-3, 0}, 0, 0});
-    apply(*s("Slick Label"),
-          {{50, 15}, 0,       {5, 5}, {0, 0}, 100, 0, 0,     0,    0,    0,    0,       0, 0, 0,
-           0,        {13, 8}, 100,    0,      0,   0, false, true, true, true, {0, 50}, 0, 0});
-    apply(*s("One Last Smile"),
-          {{20, 40}, 0,       {5, 0}, {0, 0}, 100, 0, 0,     100,   0,    0,    0,       0, 0, 0,
-           0,        {0, 20}, 50,     1,      0,   0, false, false, true, true, {-5, 0}, 0, 0});
-    apply(*s("Summer Time"),
-          {{20, 10}, 0,       {5, 10}, {2, 2}, 0,  20, 15,   50,    100,   0,     100,    10, 0, 0,
-           0,        {0, 15}, 0,       0,      20, 0,  true, false, false, false, {0, 0}, 0,  0});
-    apply(*s("RibbonsScriptsBlocks"),
-          {{15, 10}, 0,      {5, 10}, {2, 1}, 0, 15, 0,     40,    0,     0,     0,      25, 0, 0,
-           0,        {0, 5}, 0,       0,      0, 0,  false, false, false, false, {0, 0}, 0,  0});
-    apply(*s("18th Century"),
-          {{40, 0}, 0,       {5, 0}, {0, 0}, 100, 0,  0,     0,    100,   100,  0,       0, 60, 0,
-           0,       {0, 25}, 0,      0,      15,  15, false, true, false, true, {-3, 6}, 0, 0});
-    apply(*s("Badges"),
-          {{25, 25}, 0,       {5, 0}, {0, 0}, 100, 0, 0,     0,     40,    0,    100,    0, 100, 0,
-           0,        {0, 25}, 0,      0,      10,  0, false, false, false, true, {0, 0}, 0, 0});
-    apply(*s("Charcuterie"),
-          {{20, 10}, 0,      {5, 0}, {0, 0}, 100, 0,   15,    0,     100,   100,   100,    20, 0, 0,
-           0,        {5, 5}, 0,      0,      15,  5.5, false, false, false, false, {0, 0}, 0,  0});
-    apply(*s("WordStack"),
-          {{1, 1}, 0,       {5, 0}, {0, 0}, 100, 0, 0,     0,    0,    0,    0,        0,   0, 100,
-           0,      {0, 10}, 0,      0,      0,   0, false, true, true, true, {-5, 10}, 100, 0});
-    apply(*s("Chalkboard"),
-          {{20, 0}, 0,       {5, 0}, {0, 0}, 0,  50, 50,    0,     50,    0,     0,      30, 0, 0,
-           0,       {0, 10}, 0,      0,      10, 0,  false, false, false, false, {0, 0}, 0,  0});
-
-    // The ranges of the other 41: line spacing, padding, thickness, average count, kerning.
-    const struct {
-        const char* name;
-        SCBRange lineSpacing, padding, thickness, average, kerning;
-    } ranges[] = {
-        {"The Old Northern People", {1, 60}, {5, 5}, {2, 3}, {0, 10}, {-5, 0}},
-        {"SimpleYetEffective", {80, 0}, {5, 0}, {0, 0}, {15, 20}, {0, 0}},
-        {"Dubtronic", {15, 0}, {10, 0}, {0, 0}, {0, 5}, {0, 0}},
-        {"StylishHandwriting", {12, 0}, {10, 0}, {0, 0}, {0, 5}, {0, 0}},
-        {"ImpactLabel", {15, 0}, {5, 0}, {0, 0}, {5, 10}, {0, 0}},
-        {"InkPoster", {5, 0}, {5, 0}, {0, 0}, {5, 0}, {0, 0}},
-        {"Slanted", {20, 25}, {5, 0}, {2, 0}, {0, 5}, {-5, 10}},
-        {"SlantAction", {25, 0}, {3, 0}, {2, 0}, {0, 5}, {-5, 20}},
-        {"Halloween", {25, 25}, {10, 0}, {0, 0}, {10, 5}, {0, 0}},
-        {"Summer Travel", {20, 20}, {10, 0}, {0, 0}, {5, 15}, {0, 0}},
-        {"MoreBlocks", {10, 0}, {3, 0}, {0, 0}, {0, 15}, {0, 0}},
-        {"RainyDays", {25, 25}, {5, 0}, {0, 0}, {0, 20}, {0, 0}},
-        {"Cutesy", {15, 15}, {5, 0}, {0, 0}, {10, 10}, {0, 5}},
-        {"FastRunner", {25, 20}, {5, 0}, {0, 0}, {0, 15}, {-6, 6}},
-        {"BuildingBlocksOftheUniverse", {10, 30}, {10, 0}, {0, 0}, {0, 15}, {0, 0}},
-        {"PermanentMarker", {25, 35}, {5, 0}, {0, 0}, {0, 20}, {0, 0}},
-        {"WeBecomeWhatWeThinkAbout", {30, 20}, {10, 0}, {0, 0}, {0, 8}, {0, 0}},
-        {"Love You More than Anything", {20, 0}, {5, 0}, {0, 0}, {0, 20}, {-5, 10}},
-        {"PaintBrush", {10, 0}, {10, 10}, {0, 0}, {0, 15}, {0, 10}},
-        {"Comic", {20, 20}, {10, 0}, {2, 2}, {0, 15}, {-3, 0}},
-        {"Modern Ornate", {15, 10}, {10, 0}, {5, 10}, {0, 25}, {-5, 5}},
-        {"Beautiful Handwriting", {65, 0}, {5, 0}, {0, 0}, {0, 25}, {0, 0}},
-        {"Windsong", {60, 0}, {5, 0}, {0, 0}, {0, 10}, {0, 0}},
-        {"Horror", {0, 1}, {5, 0}, {0, 0}, {0, 25}, {0, 0}},
-        {"SkyScraper", {20, 10}, {10, 0}, {1, 0}, {0, 25}, {-5, 15}},
-        {"SkyScraperBolder", {20, 10}, {10, 0}, {2, 1}, {0, 25}, {-5, 10}},
-        {"QuickSand", {20, 20}, {5, 0}, {0, 0}, {0, 20}, {-5, 10}},
-        {"SerifWriting", {40, 25}, {5, 0}, {0, 0}, {0, 25}, {-5, 10}},
-        {"TheanoDidot", {70, 0}, {5, 0}, {0, 0}, {0, 25}, {-5, 10}},
-        {"Rusty Sans", {15, 10}, {5, 0}, {0, 0}, {5, 10}, {0, 0}},
-        {"States", {10, 5}, {4, 0}, {3, 0}, {0, 2}, {0, 0}},
-        {"Brushed", {2, 3}, {5, 0}, {0, 0}, {0, 15}, {-5, 10}},
-        {"Bonjour", {0, 2}, {5, 0}, {0, 0}, {0, 20}, {0, 0}},
-        {"Captured", {2, 0}, {5, 0}, {0, 0}, {0, 10}, {0, 0}},
-        {"Scrabble", {25, 25}, {5, 0}, {0, 0}, {0, 10}, {0, 0}},
-        {"DistantGalaxy", {10, 10}, {10, 0}, {3, 3}, {0, 15}, {-3, 0}},
-        {"HandDrawn", {10, 10}, {5, 0}, {0, 0}, {0, 25}, {-5, 10}},
-        {"FaithAndGlory", {10, 5}, {5, 0}, {0, 0}, {5, 10}, {0, 0}},
-        {"Western Farm", {20, 25}, {5, 0}, {2, 1}, {0, 10}, {0, 0}},
-        {"Random Font Blocks", {30, 0}, {5, 5}, {2, 2}, {10, 5}, {0, 0}},
-        {"RetroStamps", {10, 5}, {5, 0}, {0, 0}, {0, 13}, {-5, 5}},
+// The presets in display order ("MerryChristmas" is left out of the list outside the seasonal
+// months). Each preset names only what differs from an empty style.
+std::vector<SCBSlabTextStyleValues> presetValues(Records& records) {
+    return {
+        {.name = "The Northern People",
+         .imageName = "TheNorthernPeople",
+         .fonts = records.fonts({"UniSansHeavyCAPS", "LeagueGothic-Regular"}),
+         .lineSpacingPercentageRange = {15, 10},
+         .borderPaddingPercentageRange = {3, 5},
+         .borderThicknessPercentageRange = {2, 3},
+         .chanceToPutSeparatorLines = 25,
+         .chanceToDrawBorderAroundWholeText = 30,
+         .averageCharacterCountPerLineRange = {0, 10},
+         .forcesUppercase = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 20}},
+        {.name = "The Old Northern People",
+         .imageName = "TheOldNorthernPeople",
+         .fonts = records.fonts({"Matiz"}),
+         .lineSpacingPercentageRange = {1, 60},
+         .borderPaddingPercentageRange = {5, 5},
+         .borderThicknessPercentageRange = {2, 3},
+         .averageCharacterCountPerLineRange = {0, 10},
+         .forcesUppercase = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 0}},
+        {.name = "MerryChristmas",
+         .imageName = "MerryChristmas",
+         .fonts = records.fonts({"FaithAndGloryOne", "FaithAndGloryTwo"}),
+         .footerOrnamentImages = dividers(),
+         .blockedTextOrnamentImages = join({seq("ChristmasIcon", 1, 12), seq("ChristmasIcon", 15, 23)}),
+         .lineSpacingPercentageRange = {1, 0},
+         .borderPaddingPercentageRange = {10, 0},
+         .chanceToShowFooterOrnaments = 50,
+         .averageCharacterCountPerLineRange = {5, 15},
+         .footerOrnamentImageHeightPercentage = 10,
+         .chanceToCreateOrnamentedBlockedText = 80},
+        {.name = "Stripes",
+         .imageName = "Stripes",
+         .fonts = records.fonts({"LeagueGothic-Regular"}),
+         .ribbons = records.ribbons({"ribbon5"}),
+         .widthBasedLineSpacingPercentage = 2,
+         .borderPaddingPercentageRange = {2, 0},
+         .borderThicknessPercentageRange = {2, 0},
+         .chanceToDrawBorderAroundWholeText = 50,
+         .chanceToPlaceRibbonsBehindLines = 100,
+         .averageCharacterCountPerLineRange = {5, 5},
+         .forcesUppercase = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 10}},
+        {.name = "GreatForPosters",
+         .imageName = "GreatForPosters",
+         .fonts = records.fonts({"Gagalin"}),
+         .lineSpacingPercentageRange = {1, 50},
+         .borderPaddingPercentageRange = {6, 2},
+         .chanceToForceEqualFontSizes = 50,
+         .chanceToSlantLines = 100,
+         .averageCharacterCountPerLineRange = {0, 10},
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-3, 0}},
+        {.name = "SimpleYetEffective",
+         .imageName = "SimpleYetEffective",
+         .isNew = true,
+         .fonts = records.fonts({"LeagueSpartan-Bold"}),
+         .lineSpacingPercentageRange = {80, 0},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {15, 20},
+         .lineSpacingMode = 1,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true},
+        {.name = "Dubtronic",
+         .imageName = "Dubtronic",
+         .isNew = true,
+         .fonts = records.fonts({"DubtronicInline", "Clutchee"}),
+         .lineSpacingPercentageRange = {15, 0},
+         .borderPaddingPercentageRange = {10, 0},
+         .chanceToForceEqualFontSizes = 50,
+         .chanceToSlantLines = 50,
+         .averageCharacterCountPerLineRange = {0, 5},
+         .forcesUppercase = true,
+         .useSameFontForAllLines = true},
+        {.name = "StylishHandwriting",
+         .imageName = "StylishHandwriting",
+         .isNew = true,
+         .fonts = records.fonts({"Bammantoe"}),
+         .footerOrnamentImages = seq("Swash", 1, 6),
+         .lineSpacingPercentageRange = {12, 0},
+         .borderPaddingPercentageRange = {10, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .chanceToShowFooterOrnaments = 100,
+         .averageCharacterCountPerLineRange = {0, 5},
+         .footerOrnamentImageHeightPercentage = 12,
+         .useSameFontForAllLines = true},
+        {.name = "ImpactLabel",
+         .imageName = "ImpactLabel",
+         .isNew = true,
+         .fonts = records.fonts({"ImpactLabel"}),
+         .lineSpacingPercentageRange = {15, 0},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {5, 10},
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true},
+        {.name = "InkPoster",
+         .imageName = "Ink-Poster",
+         .fonts = records.fonts({"Pincoyablack-Black"}),
+         .lineSpacingPercentageRange = {5, 0},
+         .borderPaddingPercentageRange = {5, 0},
+         .averageCharacterCountPerLineRange = {5, 0},
+         .useSameFontForAllLines = true},
+        {.name = "Slanted",
+         .imageName = "SlantedHandwriting",
+         .fonts = records.fonts({"Kristi"}),
+         .lineSpacingPercentageRange = {20, 25},
+         .borderPaddingPercentageRange = {5, 0},
+         .borderThicknessPercentageRange = {2, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .chanceToSlantLines = 100,
+         .averageCharacterCountPerLineRange = {0, 5},
+         .lineSpacingMode = 1,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 10}},
+        {.name = "SlantAction",
+         .imageName = "SlantAction",
+         .fonts = records.fonts({"UniSansHeavyCAPS"}),
+         .headerOrnamentImages = {"LinesHeader", "SingleLineHeader"},
+         .footerOrnamentImages = {"LinesHeader", "SingleLineHeader"},
+         .lineSpacingPercentageRange = {25, 0},
+         .borderPaddingPercentageRange = {3, 0},
+         .borderThicknessPercentageRange = {2, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .chanceToShowHeaderOrnaments = 100,
+         .chanceToShowFooterOrnaments = 100,
+         .chanceToSlantLines = 100,
+         .averageCharacterCountPerLineRange = {0, 5},
+         .lineSpacingMode = 1,
+         .headerOrnamentImageHeightPercentage = 5,
+         .footerOrnamentImageHeightPercentage = 10,
+         .forcesUppercase = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 20}},
+        {.name = "Halloween",
+         .imageName = "Halloween",
+         .fonts = records.fonts({"HennyPenny-Regular"}),
+         .headerOrnamentImages = seq("HalloweenIcon", 1, 15),
+         .lineSpacingPercentageRange = {25, 25},
+         .borderPaddingPercentageRange = {10, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .chanceToShowHeaderOrnaments = 100,
+         .averageCharacterCountPerLineRange = {10, 5},
+         .headerOrnamentImageHeightPercentage = 20,
+         .footerOrnamentImageHeightPercentage = 20,
+         .forcesUppercase = true,
+         .useSameFontForAllLines = true},
+        {.name = "Summer Travel",
+         .imageName = "SummerTravel",
+         .fonts = records.fonts({"Amatic-Bold"}),
+         .footerOrnamentImages = dividers(),
+         .blockedTextOrnamentImages = join({seq("TravelDoodleIcon", 1, 25), seq("TravelDoodleIcon", 27, 34)}),
+         .lineSpacingPercentageRange = {20, 20},
+         .borderPaddingPercentageRange = {10, 0},
+         .chanceToShowFooterOrnaments = 50,
+         .averageCharacterCountPerLineRange = {5, 15},
+         .footerOrnamentImageHeightPercentage = 8,
+         .chanceToCreateOrnamentedBlockedText = 80},
+        {.name = "Slick Label",
+         .imageName = "SlickLabel",
+         .fonts = records.fonts({"WorkSans-Light"}),
+         .lineSpacingPercentageRange = {50, 15},
+         .borderPaddingPercentageRange = {5, 5},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {13, 8},
+         .chanceToColorBackground = 100,
+         .forcesUppercase = true,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {0, 50}},
+        {.name = "MoreBlocks",
+         .imageName = "MoreBlocks",
+         .fonts = records.fonts({"HVDPoster"}),
+         .lineSpacingPercentageRange = {10, 0},
+         .borderPaddingPercentageRange = {3, 0},
+         .chanceToForceEqualFontSizes = 50,
+         .averageCharacterCountPerLineRange = {0, 15},
+         .hasRandomTextAlignment = true,
+         .chanceToCreateMultilineBlockedText = 100},
+        {.name = "RainyDays",
+         .imageName = "RainyDays",
+         .fonts = records.fonts({"Tinet"}),
+         .lineSpacingPercentageRange = {25, 25},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {0, 20},
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true},
+        {.name = "Cutesy",
+         .imageName = "Cutesy",
+         .fonts = records.fonts({"TrashHand", "BubblegumSans-Regular", "SpicyRice-Regular"}),
+         .headerOrnamentImages = seq("CuteOrnate", 1, 9),
+         .leftRightItems = records.leftRightItems({"threexes", "handdrawnArrow", "Curl", "Hearts"}),
+         .lineSpacingPercentageRange = {15, 15},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 50,
+         .chanceToPutLeftRightLineItems = 20,
+         .chanceToShowHeaderOrnaments = 100,
+         .chanceToShowFooterOrnaments = 100,
+         .averageCharacterCountPerLineRange = {10, 10},
+         .headerOrnamentImageHeightPercentage = 10,
+         .footerOrnamentImageHeightPercentage = 10,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {0, 5}},
+        {.name = "FastRunner",
+         .imageName = "FastRunner",
+         .fonts = records.fonts({"LeagueGothic-Italic"}),
+         .lineSpacingPercentageRange = {25, 20},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {0, 15},
+         .lineSpacingMode = 1,
+         .forcesUppercase = true,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-6, 6}},
+        {.name = "BuildingBlocksOftheUniverse",
+         .imageName = "FourBuildingBlocks",
+         .fonts = records.fonts({"UniSansHeavyCAPS", "LeagueGothic-Regular"}),
+         .ribbons = records.ribbons({"ribbon3", "ribbon5"}),
+         .lineSpacingPercentageRange = {10, 30},
+         .borderPaddingPercentageRange = {10, 0},
+         .chanceToForceEqualFontSizes = 50,
+         .chanceToPlaceRibbonsBehindLines = 20,
+         .averageCharacterCountPerLineRange = {0, 15},
+         .hasRandomTextAlignment = true,
+         .chanceToCreateMultilineBlockedText = 100},
+        {.name = "PermanentMarker",
+         .imageName = "PermanentMarker",
+         .fonts = records.fonts({"PermanentMarker"}),
+         .lineSpacingPercentageRange = {25, 35},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {0, 20},
+         .lineSpacingMode = 1,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true},
+        {.name = "WeBecomeWhatWeThinkAbout",
+         .imageName = "WeBecomWhatWeThinkAbout",
+         .fonts = records.fonts({"BioRhyme-ExtraBold", "BioRhyme-Regular", "BioRhyme-ExtraLight",
+                                 "WorkSans-Thin", "PlayfairDisplay-Italic", "LeagueGothic-Italic"}),
+         .lineSpacingPercentageRange = {30, 20},
+         .borderPaddingPercentageRange = {10, 0},
+         .averageCharacterCountPerLineRange = {0, 8},
+         .chanceToColorBackground = 50},
+        {.name = "Love You More than Anything",
+         .imageName = "LoveYouMorethanAnything",
+         .fonts = records.fonts({"Amatic-Bold", "CharcuterieDeco", "Everlong"}),
+         .headerOrnamentImages = {"Heart", "Star", "FloralHeader5", "FloralHeader6"},
+         .footerOrnamentImages = join({seq("FloralFooter", 1, 6), {"ArrowsFooter1"}}),
+         .leftRightItems = records.leftRightItems({"threexes", "handdrawnArrow", "Curl", "Hearts"}),
+         .separatorImageNames = dividers(),
+         .lineSpacingPercentageRange = {20, 0},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToPutSeparatorLines = 100,
+         .chanceToPutLeftRightLineItems = 40,
+         .chanceToShowHeaderOrnaments = 100,
+         .chanceToShowFooterOrnaments = 100,
+         .averageCharacterCountPerLineRange = {0, 20},
+         .headerOrnamentImageHeightPercentage = 15,
+         .footerOrnamentImageHeightPercentage = 15,
+         .forcesUppercase = true,
+         .letterKerningPercentageRange = {-5, 10}},
+        {.name = "PaintBrush",
+         .imageName = "PaintBrush",
+         .fonts = records.fonts({"Edo"}),
+         .lineSpacingPercentageRange = {10, 0},
+         .borderPaddingPercentageRange = {10, 10},
+         .chanceToForceEqualFontSizes = 50,
+         .averageCharacterCountPerLineRange = {0, 15},
+         .forcesUppercase = true,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {0, 10}},
+        {.name = "One Last Smile",
+         .imageName = "OneLastSmile",
+         .fonts = records.fonts({"Helvetica-Bold"}),
+         .lineSpacingPercentageRange = {20, 40},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .chanceToDrawBorderAroundWholeText = 100,
+         .averageCharacterCountPerLineRange = {0, 20},
+         .chanceToColorBackground = 50,
+         .lineSpacingMode = 1,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 0}},
+        {.name = "Summer Time",
+         .imageName = "SummerTime",
+         .fonts =
+             records.fonts({"ChunkFive-Roman", "Lobster1.4", "LeagueGothic-Regular", "UniSansHeavyCAPS"}),
+         .ribbons = records.ribbons(seq("ribbon", 1, 4)),
+         .headerOrnamentImages = {"Starfish", "Anchor2", "Crab", "Wheel", "Sun", "Ship", "Fish"},
+         .leftRightItems = records.leftRightItems({"HalfRibbon", "Lines"}),
+         .separatorImageNames = {"Waves1", "Waves2"},
+         .lineSpacingPercentageRange = {20, 10},
+         .borderPaddingPercentageRange = {5, 10},
+         .borderThicknessPercentageRange = {2, 2},
+         .chanceToPutSeparatorLines = 20,
+         .chanceToPutLeftRightLineItems = 15,
+         .chanceToDrawBorderAroundWholeText = 50,
+         .chanceToShowHeaderOrnaments = 100,
+         .chanceToCurveFirstLine = 100,
+         .chanceToPlaceRibbonsBehindLines = 10,
+         .averageCharacterCountPerLineRange = {0, 15},
+         .headerOrnamentImageHeightPercentage = 20,
+         .borderCornersAreCurved = true},
+        {.name = "Comic",
+         .imageName = "Comic",
+         .fonts = records.fonts({"KomikaAxis", "KomikaHand-Italic", "SFToontime-Bold"}),
+         .lineSpacingPercentageRange = {20, 20},
+         .borderPaddingPercentageRange = {10, 0},
+         .borderThicknessPercentageRange = {2, 2},
+         .chanceToForceEqualFontSizes = 50,
+         .chanceToDrawBorderAroundWholeText = 100,
+         .averageCharacterCountPerLineRange = {0, 15},
+         .borderCornersAreCurved = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-3, 0}},
+        {.name = "Modern Ornate",
+         .imageName = "Ornate",
+         .fonts = records.fonts({"UniSansHeavyCAPS", "LeagueGothic-Regular"}),
+         .headerOrnamentImages = seq("NewOrnate", 1, 5),
+         .lineSpacingPercentageRange = {15, 10},
+         .borderPaddingPercentageRange = {10, 0},
+         .borderThicknessPercentageRange = {5, 10},
+         .chanceToForceEqualFontSizes = 50,
+         .chanceToShowHeaderOrnaments = 100,
+         .chanceToShowFooterOrnaments = 100,
+         .averageCharacterCountPerLineRange = {0, 25},
+         .headerOrnamentImageHeightPercentage = 15,
+         .footerOrnamentImageHeightPercentage = 15,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 5}},
+        {.name = "RibbonsScriptsBlocks",
+         .imageName = "RibbonsScriptsAndBlocks",
+         .fonts = records.fonts({"UniSansHeavyCAPS", "ThirstyScriptMedium", "Bebas", "Homestead-Display",
+                                 "AbrilFatface-Regular", "Bender-Inline", "SedgwickCo"}),
+         .ribbons = records.ribbons(seq("ribbon", 1, 4)),
+         .lineSpacingPercentageRange = {15, 10},
+         .borderPaddingPercentageRange = {5, 10},
+         .borderThicknessPercentageRange = {2, 1},
+         .chanceToPutSeparatorLines = 15,
+         .chanceToDrawBorderAroundWholeText = 40,
+         .chanceToPlaceRibbonsBehindLines = 25,
+         .averageCharacterCountPerLineRange = {0, 5}},
+        {.name = "18th Century",
+         .imageName = "EighteenthCentury",
+         .fonts = records.fonts({"PlayfairDisplaySC-Regular", "Forum"}),
+         .badges = records.badges(seq("Floral", 1, 6, ".png")),
+         .headerOrnamentImages = seq("FloralHeader", 1, 4),
+         .separatorImageNames = {"Divider1"},
+         .lineSpacingPercentageRange = {40, 0},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .chanceToShowHeaderOrnaments = 100,
+         .chanceToShowFooterOrnaments = 100,
+         .chanceToShowBadge = 60,
+         .averageCharacterCountPerLineRange = {0, 25},
+         .headerOrnamentImageHeightPercentage = 15,
+         .footerOrnamentImageHeightPercentage = 15,
+         .forcesUppercase = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-3, 6}},
+        {.name = "Beautiful Handwriting",
+         .imageName = "BeautifulHandwriting",
+         .fonts = records.fonts({"GreatVibes-Regular"}),
+         .lineSpacingPercentageRange = {65, 0},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {0, 25},
+         .lineSpacingMode = 1,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true},
+        {.name = "Windsong",
+         .imageName = "Windsong",
+         .fonts = records.fonts({"Windsong"}),
+         .lineSpacingPercentageRange = {60, 0},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {0, 10},
+         .lineSpacingMode = 1,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true},
+        {.name = "Badges",
+         .imageName = "Badges",
+         .fonts = records.fonts({"LeagueGothic-Regular", "UniSansHeavyCAPS"}),
+         .badges = records.badges(seq("NewRound", 1, 17, ".png")),
+         .headerOrnamentImages = {"Heart", "Anchor", "Star", "Fire", "Crown", "Leaf"},
+         .lineSpacingPercentageRange = {25, 25},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .chanceToShowHeaderOrnaments = 40,
+         .chanceToCurveFirstLine = 100,
+         .chanceToShowBadge = 100,
+         .averageCharacterCountPerLineRange = {0, 25},
+         .headerOrnamentImageHeightPercentage = 10,
+         .useSameFontForAllLines = true},
+        {.name = "Charcuterie",
+         .imageName = "Charcuterie",
+         .fonts = records.fonts(
+             {"CharcuterieBlock-Bold", "CharcuterieSerif", "CharcuterieDeco", "CharcuterieCursive"}),
+         .ribbons = records.ribbons(seq("ribbon", 1, 4)),
+         .headerOrnamentImages = {"Branches", "King", "Shine", "Star", "Heart"},
+         .footerOrnamentImages = {"CharcuterieFooter1", "CharcuterieFooter2"},
+         .leftRightItems = records.leftRightItems({"handdrawnArrow"}),
+         .lineSpacingPercentageRange = {20, 10},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .chanceToPutLeftRightLineItems = 15,
+         .chanceToShowHeaderOrnaments = 100,
+         .chanceToShowFooterOrnaments = 100,
+         .chanceToCurveFirstLine = 100,
+         .chanceToPlaceRibbonsBehindLines = 20,
+         .averageCharacterCountPerLineRange = {5, 5},
+         .headerOrnamentImageHeightPercentage = 15,
+         .footerOrnamentImageHeightPercentage = 5.5},
+        {.name = "Horror",
+         .imageName = "Horror",
+         .fonts = records.fonts({"Againts"}),
+         .lineSpacingPercentageRange = {0, 1},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 50,
+         .averageCharacterCountPerLineRange = {0, 25},
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true},
+        {.name = "SkyScraper",
+         .imageName = "SkyScraper",
+         .fonts = records.fonts({"OstrichSansRounded-Medium"}),
+         .lineSpacingPercentageRange = {20, 10},
+         .borderPaddingPercentageRange = {10, 0},
+         .borderThicknessPercentageRange = {1, 0},
+         .chanceToPutSeparatorLines = 25,
+         .chanceToPutLeftRightLineItems = 20,
+         .chanceToDrawBorderAroundWholeText = 30,
+         .averageCharacterCountPerLineRange = {0, 25},
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 15}},
+        {.name = "SkyScraperBolder",
+         .imageName = "SkyScraperBolder",
+         .fonts = records.fonts({"LeagueGothic-Regular"}),
+         .leftRightItems = records.leftRightItems({"Lines"}),
+         .lineSpacingPercentageRange = {20, 10},
+         .borderPaddingPercentageRange = {10, 0},
+         .borderThicknessPercentageRange = {2, 1},
+         .chanceToPutSeparatorLines = 25,
+         .chanceToPutLeftRightLineItems = 20,
+         .chanceToDrawBorderAroundWholeText = 30,
+         .averageCharacterCountPerLineRange = {0, 25},
+         .forcesUppercase = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 10}},
+        {.name = "QuickSand",
+         .imageName = "QuickSand",
+         .fonts = records.fonts(
+             {"Quicksand-Regular", "Quicksand-Bold", "QuicksandDash-Regular", "Quicksand-Light"}),
+         .lineSpacingPercentageRange = {20, 20},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 50,
+         .averageCharacterCountPerLineRange = {0, 20},
+         .forcesUppercase = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 10}},
+        {.name = "SerifWriting",
+         .imageName = "SerifWriting",
+         .fonts = records.fonts({"PlayfairDisplaySC-Regular", "Forum", "AbrilFatface-Regular"}),
+         .lineSpacingPercentageRange = {40, 25},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {0, 25},
+         .lineSpacingMode = 1,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 10}},
+        {.name = "TheanoDidot",
+         .imageName = "TheanoDidot",
+         .fonts = records.fonts({"TheanoDidot-Regular"}),
+         .lineSpacingPercentageRange = {70, 0},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {0, 25},
+         .lineSpacingMode = 1,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 10}},
+        {.name = "Rusty Sans",
+         .imageName = "RustySans",
+         .fonts = records.fonts({"NexaRustSans-Black03"}),
+         .lineSpacingPercentageRange = {15, 10},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 50,
+         .averageCharacterCountPerLineRange = {5, 10}},
+        {.name = "States",
+         .imageName = "GodBlessAmerica",
+         .fonts = records.fonts({"UnitedStates", "Stars-&Stripes", "PorterSansBlock"}),
+         .ribbons = records.ribbons({"ribbon3", "ribbon5"}),
+         .headerOrnamentImages = seq("Americano", 1, 4),
+         .leftRightItems = records.leftRightItems({"3Stars", "Lines"}),
+         .lineSpacingPercentageRange = {10, 5},
+         .borderPaddingPercentageRange = {4, 0},
+         .borderThicknessPercentageRange = {3, 0},
+         .chanceToPutSeparatorLines = 20,
+         .chanceToPutLeftRightLineItems = 40,
+         .chanceToDrawBorderAroundWholeText = 50,
+         .chanceToShowHeaderOrnaments = 50,
+         .chanceToPlaceRibbonsBehindLines = 20,
+         .averageCharacterCountPerLineRange = {0, 2},
+         .headerOrnamentImageHeightPercentage = 40},
+        {.name = "Brushed",
+         .imageName = "Brushed",
+         .fonts = records.fonts({"BrushUp", "BrushUpToo"}),
+         .lineSpacingPercentageRange = {2, 3},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToSkewLines = 30,
+         .averageCharacterCountPerLineRange = {0, 15},
+         .forcesUppercase = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 10}},
+        {.name = "Bonjour",
+         .imageName = "Bonjour",
+         .fonts = records.fonts({"WCManoNegraBta", "WCManoNegraBta-Bold"}),
+         .lineSpacingPercentageRange = {0, 2},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {0, 20},
+         .useSameFontForAllLines = true},
+        {.name = "Captured",
+         .imageName = "Captured",
+         .fonts = records.fonts({"Captureit", "Boycott", "Broken15"}),
+         .badges = records.badges({"NewCircle1.png", "NewCircle2.png"}),
+         .lineSpacingPercentageRange = {2, 0},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToShowBadge = 50,
+         .averageCharacterCountPerLineRange = {0, 10},
+         .useSameFontForAllLines = true},
+        {.name = "Scrabble",
+         .imageName = "Scrabble",
+         .fonts = records.fonts({"DJBLetterGameTiles3"}),
+         .lineSpacingPercentageRange = {25, 25},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .averageCharacterCountPerLineRange = {0, 10},
+         .hasRandomTextAlignment = true},
+        {.name = "DistantGalaxy",
+         .imageName = "DistantGalaxy",
+         .fonts = records.fonts({"DistantGalaxy"}),
+         .lineSpacingPercentageRange = {10, 10},
+         .borderPaddingPercentageRange = {10, 0},
+         .borderThicknessPercentageRange = {3, 3},
+         .chanceToDrawBorderAroundWholeText = 50,
+         .averageCharacterCountPerLineRange = {0, 15},
+         .borderCornersAreCurved = true,
+         .letterKerningPercentageRange = {-3, 0}},
+        {.name = "HandDrawn",
+         .imageName = "HandDrawn",
+         .fonts = records.fonts({"AmaticSC-Regular", "Amatic-Bold"}),
+         .lineSpacingPercentageRange = {10, 10},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 50,
+         .averageCharacterCountPerLineRange = {0, 25},
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 10}},
+        {.name = "FaithAndGlory",
+         .imageName = "FaithAndGlory",
+         .fonts = records.fonts({"FaithAndGloryOne", "FaithAndGloryTwo"}),
+         .lineSpacingPercentageRange = {10, 5},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 50,
+         .chanceToCurveFirstLine = 30,
+         .averageCharacterCountPerLineRange = {5, 10}},
+        {.name = "WordStack",
+         .imageName = "WordStack",
+         .fonts = records.fonts({"LeagueGothic-Regular"}),
+         .lineSpacingPercentageRange = {1, 1},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToForceEqualFontSizes = 100,
+         .chanceToSkewLines = 100,
+         .averageCharacterCountPerLineRange = {0, 10},
+         .forcesUppercase = true,
+         .hasRandomTextAlignment = true,
+         .useSameFontForAllLines = true,
+         .letterKerningPercentageRange = {-5, 10},
+         .chanceToCreateMultilineBlockedText = 100},
+        {.name = "Western Farm",
+         .imageName = "DistillingCo",
+         .fonts = records.fonts({"LeagueGothic-Regular", "AbrilFatface-Regular", "Acknowledgement",
+                                 "TheanoDidot-Regular", "SedgwickCo", "ChunkFive-Roman"}),
+         .headerOrnamentImages = {"SingleLineHeader", "LinesHeader", "StarLineHeader"},
+         .footerOrnamentImages = {"SingleLineHeader", "LinesHeader"},
+         .leftRightItems = records.leftRightItems({"Star2"}),
+         .lineSpacingPercentageRange = {20, 25},
+         .borderPaddingPercentageRange = {5, 0},
+         .borderThicknessPercentageRange = {2, 1},
+         .chanceToPutSeparatorLines = 15,
+         .chanceToPutLeftRightLineItems = 10,
+         .chanceToShowHeaderOrnaments = 100,
+         .chanceToShowFooterOrnaments = 100,
+         .averageCharacterCountPerLineRange = {0, 10},
+         .headerOrnamentImageHeightPercentage = 15,
+         .footerOrnamentImageHeightPercentage = 15},
+        {.name = "Random Font Blocks",
+         .imageName = "RandomFontBlocks",
+         .fonts = records.fonts({"ChunkFive-Roman", "SedgwickCo", "LeagueGothic-Regular", "Bender-Inline"}),
+         .ribbons = records.ribbons({"ribbon3", "ribbon5"}),
+         .lineSpacingPercentageRange = {30, 0},
+         .borderPaddingPercentageRange = {5, 5},
+         .borderThicknessPercentageRange = {2, 2},
+         .chanceToDrawBorderAroundWholeText = 25,
+         .chanceToPlaceRibbonsBehindLines = 25,
+         .averageCharacterCountPerLineRange = {10, 5},
+         .forcesUppercase = true,
+         .chanceToCreateMultilineBlockedText = 100},
+        {.name = "RetroStamps",
+         .imageName = "RetroStamps",
+         .fonts = records.fonts({"SwistblnkMonthoers", "NexaRustSans-Black03", "SedgwickCo",
+                                 "Acknowledgement", "ThirstyScriptMedium", "Bebas", "Quicksand-Bold"}),
+         .ribbons = records.ribbons(join({seq("ribbon", 1, 5), {"ChalkRibbon1", "ChalkRibbon2"}})),
+         .headerOrnamentImages = {"LinesHeader", "StarsHeader", "StarLineHeader"},
+         .footerOrnamentImages = {"LinesHeader"},
+         .leftRightItems = records.leftRightItems(
+             {"Lines", "ChalkDots", "dash", "handdrawnArrow", "threexes", "HalfRibbon"}),
+         .separatorImageNames = dividers(),
+         .lineSpacingPercentageRange = {10, 5},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToPutSeparatorLines = 60,
+         .chanceToPutLeftRightLineItems = 50,
+         .chanceToShowHeaderOrnaments = 50,
+         .chanceToShowFooterOrnaments = 50,
+         .chanceToPlaceRibbonsBehindLines = 30,
+         .averageCharacterCountPerLineRange = {0, 13},
+         .headerOrnamentImageHeightPercentage = 10,
+         .footerOrnamentImageHeightPercentage = 10,
+         .letterKerningPercentageRange = {-5, 5}},
+        {.name = "Chalkboard",
+         .imageName = "Chalkboard",
+         .fonts = records.fonts(
+             {"Asfalto", "NexaRustSlab-BlackShadow03", "NexaRustSans-Black03", "NexaRustScriptH-02"}),
+         .ribbons = records.ribbons({"ChalkRibbon1", "ChalkRibbon2"}),
+         .headerOrnamentImages = {"Chalk1.png", "Chalk3.png"},
+         .leftRightItems = records.leftRightItems({"Chalkdashes", "ChalkExes", "ChalkArrows", "ChalkDots"}),
+         .separatorImageNames = join({{"Chalk2.png"}, seq("Chalk", 5, 7, ".png")}),
+         .lineSpacingPercentageRange = {20, 0},
+         .borderPaddingPercentageRange = {5, 0},
+         .chanceToPutSeparatorLines = 50,
+         .chanceToPutLeftRightLineItems = 50,
+         .chanceToShowHeaderOrnaments = 50,
+         .chanceToPlaceRibbonsBehindLines = 30,
+         .averageCharacterCountPerLineRange = {0, 10},
+         .headerOrnamentImageHeightPercentage = 10},
     };
-    for (const auto& r : ranges)
-        setRanges(*s(r.name), r.lineSpacing, r.padding, r.thickness, r.average, r.kerning);
-
-    using S = SCBSlabTextStyle;
-    t.set(&S::chanceToForceEqualFontSizes, {{"SimpleYetEffective", 100.0},
-                                            {"Dubtronic", 50.0},
-                                            {"StylishHandwriting", 100.0},
-                                            {"ImpactLabel", 100.0},
-                                            {"Slanted", 100.0},
-                                            {"SlantAction", 100.0},
-                                            {"Halloween", 100.0},
-                                            {"MoreBlocks", 50.0},
-                                            {"RainyDays", 100.0},
-                                            {"Cutesy", 50.0},
-                                            {"FastRunner", 100.0},
-                                            {"BuildingBlocksOftheUniverse", 50.0},
-                                            {"PermanentMarker", 100.0},
-                                            {"PaintBrush", 50.0},
-                                            {"Comic", 50.0},
-                                            {"Modern Ornate", 50.0},
-                                            {"Beautiful Handwriting", 100.0},
-                                            {"Windsong", 100.0},
-                                            {"Horror", 50.0},
-                                            {"QuickSand", 50.0},
-                                            {"SerifWriting", 100.0},
-                                            {"TheanoDidot", 100.0},
-                                            {"Rusty Sans", 50.0},
-                                            {"Bonjour", 100.0},
-                                            {"Scrabble", 100.0},
-                                            {"HandDrawn", 50.0},
-                                            {"FaithAndGlory", 50.0}});
-    t.set(&S::chanceToPutSeparatorLines, {{"Love You More than Anything", 100.0},
-                                          {"SkyScraper", 25.0},
-                                          {"SkyScraperBolder", 25.0},
-                                          {"States", 20.0},
-                                          {"Western Farm", 15.0},
-                                          {"RetroStamps", 60.0}});
-    t.set(&S::chanceToPutLeftRightLineItems, {{"Cutesy", 20.0},
-                                              {"Love You More than Anything", 40.0},
-                                              {"SkyScraper", 20.0},
-                                              {"SkyScraperBolder", 20.0},
-                                              {"States", 40.0},
-                                              {"Western Farm", 10.0},
-                                              {"RetroStamps", 50.0}});
-    t.set(&S::chanceToDrawBorderAroundWholeText, {{"Comic", 100.0},
-                                                  {"SkyScraper", 30.0},
-                                                  {"SkyScraperBolder", 30.0},
-                                                  {"States", 50.0},
-                                                  {"DistantGalaxy", 50.0},
-                                                  {"Random Font Blocks", 25.0}});
-    t.set(&S::chanceToShowHeaderOrnaments, {{"SlantAction", 100.0},
-                                            {"Halloween", 100.0},
-                                            {"Cutesy", 100.0},
-                                            {"Love You More than Anything", 100.0},
-                                            {"Modern Ornate", 100.0},
-                                            {"States", 50.0},
-                                            {"Western Farm", 100.0},
-                                            {"RetroStamps", 50.0}});
-    t.set(&S::chanceToShowFooterOrnaments, {{"StylishHandwriting", 100.0},
-                                            {"SlantAction", 100.0},
-                                            {"Summer Travel", 50.0},
-                                            {"Cutesy", 100.0},
-                                            {"Love You More than Anything", 100.0},
-                                            {"Modern Ornate", 100.0},
-                                            {"Western Farm", 100.0},
-                                            {"RetroStamps", 50.0}});
-    t.set(&S::chanceToCurveFirstLine, {{"FaithAndGlory", 30.0}});
-    t.set(&S::chanceToPlaceRibbonsBehindLines, {{"BuildingBlocksOftheUniverse", 20.0},
-                                                {"States", 20.0},
-                                                {"Random Font Blocks", 25.0},
-                                                {"RetroStamps", 30.0}});
-    t.set(&S::chanceToShowBadge, {{"Captured", 50.0}});
-    t.set(&S::chanceToSkewLines, {{"Brushed", 30.0}});
-    t.set(&S::chanceToSlantLines, {{"Dubtronic", 50.0}, {"Slanted", 100.0}, {"SlantAction", 100.0}});
-    t.set(&S::chanceToColorBackground, {{"WeBecomeWhatWeThinkAbout", 50.0}});
-    t.set(&S::chanceToCreateMultilineBlockedText,
-          {{"MoreBlocks", 100.0}, {"BuildingBlocksOftheUniverse", 100.0}, {"Random Font Blocks", 100.0}});
-    t.set(&S::chanceToCreateOrnamentedBlockedText, {{"Summer Travel", 80.0}});
-    t.set(&S::headerOrnamentImageHeightPercentage, {{"SlantAction", 5.0},
-                                                    {"Halloween", 20.0},
-                                                    {"Cutesy", 10.0},
-                                                    {"Love You More than Anything", 15.0},
-                                                    {"Modern Ornate", 15.0},
-                                                    {"States", 40.0},
-                                                    {"Western Farm", 15.0},
-                                                    {"RetroStamps", 10.0}});
-    t.set(&S::footerOrnamentImageHeightPercentage, {{"StylishHandwriting", 12.0},
-                                                    {"SlantAction", 10.0},
-                                                    {"Halloween", 20.0},
-                                                    {"Summer Travel", 8.0},
-                                                    {"Cutesy", 10.0},
-                                                    {"Love You More than Anything", 15.0},
-                                                    {"Modern Ornate", 15.0},
-                                                    {"Western Farm", 15.0},
-                                                    {"RetroStamps", 10.0}});
-    for (const char* name : {"SimpleYetEffective", "Slanted", "SlantAction", "FastRunner", "PermanentMarker",
-                             "Beautiful Handwriting", "Windsong", "SerifWriting", "TheanoDidot"})
-        s(name)->lineSpacingMode = 1;
-    t.setFlag(&S::borderCornersAreCurved, {"Comic", "DistantGalaxy"});
-    t.setFlag(&S::forcesUppercase, {"The Old Northern People", "Dubtronic", "SlantAction", "Halloween",
-                                    "FastRunner", "Love You More than Anything", "PaintBrush",
-                                    "SkyScraperBolder", "QuickSand", "Brushed", "Random Font Blocks"});
-    t.setFlag(&S::hasRandomTextAlignment,
-              {"SimpleYetEffective", "ImpactLabel", "MoreBlocks", "RainyDays", "FastRunner",
-               "BuildingBlocksOftheUniverse", "PermanentMarker", "PaintBrush", "Beautiful Handwriting",
-               "Windsong", "Horror", "SerifWriting", "TheanoDidot", "Scrabble", "HandDrawn"});
-    t.setFlag(&S::useSameFontForAllLines, {"The Old Northern People",
-                                           "SimpleYetEffective",
-                                           "Dubtronic",
-                                           "StylishHandwriting",
-                                           "ImpactLabel",
-                                           "InkPoster",
-                                           "Slanted",
-                                           "SlantAction",
-                                           "Halloween",
-                                           "RainyDays",
-                                           "Cutesy",
-                                           "FastRunner",
-                                           "PermanentMarker",
-                                           "PaintBrush",
-                                           "Comic",
-                                           "Modern Ornate",
-                                           "Beautiful Handwriting",
-                                           "Windsong",
-                                           "Horror",
-                                           "SkyScraper",
-                                           "SkyScraperBolder",
-                                           "QuickSand",
-                                           "SerifWriting",
-                                           "TheanoDidot",
-                                           "Brushed",
-                                           "Bonjour",
-                                           "Captured",
-                                           "HandDrawn"});
-    t.setFlag(&S::isNew, {"SimpleYetEffective", "Dubtronic", "StylishHandwriting", "ImpactLabel"});
 }
 
 int currentLocalMonth() {
@@ -669,14 +894,19 @@ SCBTextStylesManager& SCBTextStylesManager::sharedManager() {
 }
 
 SCBTextStylesManager::SCBTextStylesManager(int month) {
-    TableBuilder table;
-    buildPresets(table);
-    m_badges = table.badgeList;
-    m_ribbons = table.ribbonList;
-    m_leftRightItems = table.itemList;
-    m_fonts = table.fontList;
+    Records records;
+    auto presets = presetValues(records);
+    m_badges = std::move(records.badgeList);
+    m_ribbons = std::move(records.ribbonList);
+    m_leftRightItems = std::move(records.itemList);
+    m_fonts = std::move(records.fontList);
+    for (const auto& name : records.unknownNames) {
+        m_tableErrors.push_back("a preset names \"" + name + "\", which is no record of the table");
+        core::log("Text style table: ", m_tableErrors.back());
+    }
     const bool seasonal = isSeasonalMonth(month);
-    for (const auto& preset : table.presets) {
+    for (auto& values : presets) {
+        auto preset = std::make_shared<const SCBSlabTextStyle>(std::move(values));
         m_allPresets.push_back(preset);
         if (preset->name != "MerryChristmas" || seasonal) m_finalTextStylesArray.push_back(preset);
     }

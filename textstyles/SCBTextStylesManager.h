@@ -34,9 +34,12 @@ public:
     const std::vector<SCBSlabBadgePtr>& badges() const { return m_badges; }
     const std::vector<SCBSlabRibbonPtr>& ribbons() const { return m_ribbons; }
     const std::vector<SCBSlabLeftRightItemPtr>& leftRightItems() const { return m_leftRightItems; }
-    const std::vector<SCBFontPtr>& styleFonts() const { return m_fonts; }
+    const std::vector<SCBConstFontPtr>& styleFonts() const { return m_fonts; }
     // All 54 presets, the seasonal one included, whatever the month.
     const std::vector<SCBSlabTextStylePtr>& allPresets() const { return m_allPresets; }
+    // Mistakes of the table found while building it (a preset naming a record that does not
+    // exist); each is also logged. Empty for a sound table.
+    const std::vector<std::string>& tableErrors() const { return m_tableErrors; }
 
     // Whether `name` names one of the bundled decoration pictures (badges, ribbons, side items,
     // ornaments, separators). Names read from archives must pass this before they are looked up.
@@ -49,7 +52,8 @@ private:
     std::vector<SCBSlabBadgePtr> m_badges;
     std::vector<SCBSlabRibbonPtr> m_ribbons;
     std::vector<SCBSlabLeftRightItemPtr> m_leftRightItems;
-    std::vector<SCBFontPtr> m_fonts;
+    std::vector<SCBConstFontPtr> m_fonts;
     std::vector<SCBSlabTextStylePtr> m_allPresets;
     std::vector<SCBSlabTextStylePtr> m_finalTextStylesArray;
+    std::vector<std::string> m_tableErrors;
 };

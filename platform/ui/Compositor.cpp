@@ -78,6 +78,11 @@ bool shadowVisible(const LayerProperties& p) {
 
 // The user space is the superlayer's bounds coordinates.
 void Compositor::renderPlaced(const Layer& layer, gfx::Context& ctx) {
+    if (m_stopped) return;
+    if (&layer == m_stop) {
+        m_stopped = true;
+        return;
+    }
     if (layer.isHidden()) return;
     LayerProperties scratch;
     const LayerProperties& p = layer.properties(m_tree, scratch);
@@ -165,6 +170,7 @@ void Compositor::drawBody(const Layer& layer, const LayerProperties& p, gfx::Con
         ctx.restore();
         if (!layer.sublayers().empty()) drawSublayers(layer, ctx);
     }
+    if (m_stopped) return; // the border lies above the layer where drawing stopped
     if (p.borderWidth > 0 && p.borderColor.alpha > 0) {
         // The band between the rounded bounds and the rounded bounds inset by the width.
         double w = std::min(p.borderWidth, std::min(std::abs(b.width()), std::abs(b.height())) / 2);
@@ -342,8 +348,10 @@ gfx::ImagePtr Compositor::renderOffscreen(const Layer& layer, const LayerPropert
     gfx::Context& off = **context;
     off.translate(-extent.x(), -extent.y());
     // A plain walk: what a frame keeps is about its own device space, not this bitmap's.
-    Compositor plain(m_tree);
+    Compositor plain(m_tree, nullptr, m_stop);
+    plain.m_stopped = m_stopped;
     plain.renderLayer(layer, p, off, false);
+    m_stopped = plain.m_stopped;
     return off.target();
 }
 

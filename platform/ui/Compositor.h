@@ -29,9 +29,11 @@ public:
 
 class Compositor {
 public:
-    explicit Compositor(LayerTree tree, CompositorFrame* frame = nullptr)
+    // With `stop`, drawing ends where that layer would begin (what lies behind it).
+    explicit Compositor(LayerTree tree, CompositorFrame* frame = nullptr, const Layer* stop = nullptr)
         : m_tree(tree)
-        , m_frame(frame) {}
+        , m_frame(frame)
+        , m_stop(stop) {}
 
     // The user space is the superlayer's bounds coordinates.
     void renderPlaced(const Layer& layer, gfx::Context& ctx);
@@ -57,6 +59,8 @@ private:
 
     LayerTree m_tree;
     CompositorFrame* m_frame;
+    const Layer* m_stop;
+    bool m_stopped = false;
 };
 
 } // namespace ui

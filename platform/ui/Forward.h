@@ -30,6 +30,12 @@ class Label;
 using LabelPtr = std::shared_ptr<Label>;
 class ImageView;
 using ImageViewPtr = std::shared_ptr<ImageView>;
+class Slider;
+class Switch;
+class SegmentedControl;
+class ActivityIndicatorView;
+class BlurEffectView;
+class ProgressHUD;
 
 // Screens and their presentation (screens/).
 class ViewController;

@@ -27,6 +27,17 @@ void Renderer::render(const Layer& layer, gfx::Context& context, LayerTree tree)
     context.restore();
 }
 
+void Renderer::renderBelow(const Layer& root, const Layer& stop, gfx::Context& context, LayerTree tree) {
+    if (root.isHidden() || &root == &stop) return;
+    Compositor compositor(tree, nullptr, &stop);
+    LayerProperties scratch;
+    const LayerProperties& p = root.properties(tree, scratch);
+    if (!(p.opacity > 0)) return;
+    context.save();
+    compositor.renderLayer(root, p, context);
+    context.restore();
+}
+
 void Renderer::renderPlaced(const Layer& layer, gfx::Context& context, LayerTree tree) {
     Compositor compositor(tree);
     context.save();

@@ -125,6 +125,8 @@ public:
     // that inherits the colour whenever the colour they see may have changed.
     gfx::Color tintColor() const;
     void setTintColor(std::optional<gfx::Color> color);
+    // The colour set on this view itself, if any.
+    const std::optional<gfx::Color>& ownTintColor() const { return m_tintColor; }
     virtual void tintColorDidChange() {}
 
     // Drawing. drawRect is called with the context in bounds coordinates, clipped to the bounds,

@@ -21,7 +21,7 @@ SCBSlabTextStylePtr plainStyle(std::vector<SCBFontPtr> fonts,
                                void (*configure)(SCBSlabTextStyle&) = nullptr) {
     auto s = std::make_shared<SCBSlabTextStyle>();
     s->name = "Test";
-    s->fonts = std::move(fonts);
+    s->fonts.assign(fonts.begin(), fonts.end());
     if (configure) configure(*s);
     return s;
 }

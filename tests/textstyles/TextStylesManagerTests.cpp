@@ -1,5 +1,7 @@
 #include "textstyles/SCBTextStylesManager.h"
 
+#include "platform/core/Resources.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,45 +151,61 @@ TEST(TextStylesManager, RecordsAndFontFlags) {
               manager.getTextStyleWithName("SlantAction")->fonts[0]);
 }
 
-TEST(TextStylesManager, FullPresetsCarryEveryValue) {
+// What every preset must satisfy for the engine to draw from it, whatever its values.
+TEST(TextStylesManager, EveryPresetIsDrawable) {
     SCBTextStylesManager manager(12);
-    const auto& n = *manager.getTextStyleWithName("The Northern People");
-    EXPECT_EQ(n.imageName, "TheNorthernPeople");
-    EXPECT_EQ(n.lineSpacingPercentageRange, (SCBRange{15, 10}));
-    EXPECT_EQ(n.borderPaddingPercentageRange, (SCBRange{3, 5}));
-    EXPECT_EQ(n.borderThicknessPercentageRange, (SCBRange{2, 3}));
-    EXPECT_EQ(n.averageCharacterCountPerLineRange, (SCBRange{0, 10}));
-    EXPECT_EQ(n.letterKerningPercentageRange, (SCBRange{-5, 20}));
-    EXPECT_EQ(n.chanceToPutSeparatorLines, 25);
-    EXPECT_EQ(n.chanceToDrawBorderAroundWholeText, 30);
-    EXPECT_TRUE(n.forcesUppercase && n.useSameFontForAllLines && !n.hasRandomTextAlignment);
+    for (const auto& error : manager.tableErrors())
+        ADD_FAILURE() << error;
 
-    const auto& stripes = *manager.getTextStyleWithName("Stripes");
-    EXPECT_EQ(stripes.widthBasedLineSpacingPercentage, 2);
-    ASSERT_EQ(stripes.ribbons.size(), 1u);
-    EXPECT_EQ(stripes.ribbons[0]->imageName, "ribbon5");
+    auto isPicture = [](const std::string& name) {
+        return core::Resources::pathForResource(name, "").has_value() ||
+               core::Resources::pathForResource(name, "png").has_value();
+    };
+    std::set<std::string> names;
+    for (const auto& s : manager.allPresets()) {
+        SCOPED_TRACE(s->name);
+        EXPECT_TRUE(names.insert(s->name).second) << "a name names one preset";
+        EXPECT_FALSE(s->imageName.empty());
+        EXPECT_FALSE(s->fonts.empty());
 
-    const auto& charcuterie = *manager.getTextStyleWithName("Charcuterie");
-    EXPECT_EQ(charcuterie.footerOrnamentImageHeightPercentage, 5.5);
-    EXPECT_EQ(charcuterie.chanceToCurveFirstLine, 100);
-    EXPECT_EQ(charcuterie.footerOrnamentImages,
-              (std::vector<std::string>{"CharcuterieFooter1", "CharcuterieFooter2"}));
+        for (double chance :
+             {s->chanceToForceEqualFontSizes, s->chanceToPutSeparatorLines, s->chanceToPutLeftRightLineItems,
+              s->chanceToDrawBorderAroundWholeText, s->chanceToShowHeaderOrnaments,
+              s->chanceToShowFooterOrnaments, s->chanceToCurveFirstLine, s->chanceToPlaceRibbonsBehindLines,
+              s->chanceToShowBadge, s->chanceToSkewLines, s->chanceToSlantLines,
+              s->chanceToRandomlyPositionAndRotateLineLetters, s->chanceToColorBackground,
+              s->chanceToCreateMultilineBlockedText, s->chanceToCreateOrnamentedBlockedText})
+            EXPECT_TRUE(chance >= 0 && chance <= 100) << chance;
+        // Ranges are drawn as location + a draw up to length; sizes and counts never go below 0.
+        for (const SCBRange& range :
+             {s->lineSpacingPercentageRange, s->borderPaddingPercentageRange,
+              s->borderThicknessPercentageRange, s->averageCharacterCountPerLineRange})
+            EXPECT_TRUE(range.location >= 0 && range.length >= 0) << range.location << " " << range.length;
+        EXPECT_GE(s->letterKerningPercentageRange.length, 0);
+        EXPECT_GE(s->widthBasedLineSpacingPercentage, 0);
+        EXPECT_TRUE(s->lineSpacingMode == 0 || s->lineSpacingMode == 1);
+        for (double height : {s->headerOrnamentImageHeightPercentage, s->footerOrnamentImageHeightPercentage})
+            EXPECT_TRUE(height >= 0 && height < 100) << height;
 
-    const auto& smile = *manager.getTextStyleWithName("One Last Smile");
-    EXPECT_EQ(smile.lineSpacingMode, 1);
-    EXPECT_EQ(smile.chanceToColorBackground, 50);
+        // A decoration that may be shown has something to show.
+        EXPECT_TRUE(s->chanceToShowBadge == 0 || !s->badges.empty());
+        EXPECT_TRUE(s->chanceToPlaceRibbonsBehindLines == 0 || !s->ribbons.empty());
+        EXPECT_TRUE(s->chanceToCreateOrnamentedBlockedText == 0 || !s->blockedTextOrnamentImages.empty());
 
-    const auto& christmas = *manager.getTextStyleWithName("MerryChristmas");
-    ASSERT_EQ(christmas.blockedTextOrnamentImages.size(), 21u);
-    EXPECT_EQ(christmas.blockedTextOrnamentImages[11], "ChristmasIcon12");
-    EXPECT_EQ(christmas.blockedTextOrnamentImages[12], "ChristmasIcon15");
-    EXPECT_EQ(christmas.footerOrnamentImages,
-              (std::vector<std::string>{"Divider3.png", "Divider5.png", "Divider6.png", "Divider7.png",
-                                        "Divider8.png", "Divider9.png"}));
-    EXPECT_EQ(manager.getTextStyleWithName("Summer Travel")->blockedTextOrnamentImages.size(), 33u);
-    EXPECT_EQ(manager.getTextStyleWithName("RetroStamps")->ribbons.size(), 7u);
-    EXPECT_EQ(manager.getTextStyleWithName("Chalkboard")->separatorImageNames,
-              (std::vector<std::string>{"Chalk2.png", "Chalk5.png", "Chalk6.png", "Chalk7.png"}));
+        // Every picture the preset names is drawn among the resources.
+        std::vector<std::string> pictures;
+        for (const auto* list : {&s->headerOrnamentImages, &s->footerOrnamentImages, &s->separatorImageNames,
+                                 &s->blockedTextOrnamentImages})
+            pictures.insert(pictures.end(), list->begin(), list->end());
+        for (const auto& badge : s->badges)
+            pictures.push_back(badge->imageName);
+        for (const auto& ribbon : s->ribbons)
+            pictures.push_back(ribbon->imageName);
+        for (const auto& item : s->leftRightItems)
+            pictures.push_back(item->imageName);
+        for (const auto& picture : pictures)
+            EXPECT_TRUE(isPicture(picture)) << picture;
+    }
 }
 
 TEST(TextStylesManager, SpotChecksOfTheOtherPresets) {
