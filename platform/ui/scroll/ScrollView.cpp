@@ -5,6 +5,7 @@
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/TimingFunction.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/controls/Control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,8 +306,8 @@ void ScrollView::setDelaysContentTouches(bool delays) {
     m_touchDelay->setEnabled(delays);
 }
 
-bool ScrollView::touchesShouldCancelInContentView(View*) {
-    return true;
+bool ScrollView::touchesShouldCancelInContentView(View* view) {
+    return dynamic_cast<Control*>(view) == nullptr;
 }
 
 // Motion.
