@@ -20,6 +20,10 @@ class AnimationDelegate;
 class GestureRecognizer;
 using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 class TouchRouter;
+class LayoutConstraint;
+using LayoutConstraintPtr = std::shared_ptr<LayoutConstraint>;
+class LayoutEngine;
+struct ViewLayoutState;
 class Renderer;
 
 // Controls (platform/ui/controls).
