@@ -307,7 +307,10 @@ void ScrollView::setDelaysContentTouches(bool delays) {
 }
 
 bool ScrollView::touchesShouldCancelInContentView(View* view) {
-    return dynamic_cast<Control*>(view) == nullptr;
+    // A control keeps a touch it tracks; one that turned the touch down (a slider touched off its
+    // thumb, a disabled control) leaves it to the scroll.
+    auto* control = dynamic_cast<Control*>(view);
+    return !control || !control->isTracking();
 }
 
 // Motion.
