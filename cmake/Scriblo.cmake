@@ -10,25 +10,9 @@ function(scriblo_library target)
     foreach(pattern ${ARG_EXCLUDE})
         list(FILTER sources EXCLUDE REGEX "${pattern}")
     endforeach()
-    if(SCRIBLO_TSAN)
-        scriblo_tsan_skip_multiversioned(${sources})
-    endif()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-endfunction()
-
-# ThreadSanitizer cannot run code that the dynamic loader reaches before the sanitizer has started:
-# the resolvers of functions built for several processors (target_clones, an ifunc) are such code,
-# and every program linking them would crash before main. Files that declare such functions are
-# built without ThreadSanitizer instrumentation; they hold per-pixel kernels, not threading.
-function(scriblo_tsan_skip_multiversioned)
-    foreach(source ${ARGN})
-        file(STRINGS "${source}" clones REGEX "target_clones")
-        if(clones)
-            set_property(SOURCE "${source}" APPEND_STRING PROPERTY COMPILE_FLAGS " -fno-sanitize=thread")
-        endif()
-    endforeach()
 endfunction()
 
 # scriblo_test(<name> DEPS <targets...>)
@@ -50,7 +34,7 @@ endfunction()
 function(scriblo_bench name)
     cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} scriblo_benchsupport benchmark::benchmark)
     set_property(GLOBAL APPEND PROPERTY SCRIBLO_BENCHES ${name})
 endfunction()
 
