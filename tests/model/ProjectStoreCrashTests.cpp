@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -155,7 +156,10 @@ TEST_F(ProjectStoreAfterACrash, ASaveKilledAtAnyMomentLeavesAWholeProject) {
                       (std::vector<std::string>{"backgroundImage.png", "project.SCB", "thumbnailImage.png"}));
             ++projectsSeen;
         }
-        EXPECT_EQ(namesIn(projectsFolder()), ids) << "leftovers remain";
+        // namesIn sorts by name; the store lists newest first, and ids made in one second tie.
+        auto listed = ids;
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(namesIn(projectsFolder()), listed) << "leftovers remain";
     }
     EXPECT_GT(projectsSeen, 0);
 }
