@@ -20,6 +20,10 @@ class AnimationDelegate;
 class GestureRecognizer;
 using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 class TouchRouter;
+class LayoutConstraint;
+using LayoutConstraintPtr = std::shared_ptr<LayoutConstraint>;
+class LayoutEngine;
+struct ViewLayoutState;
 class Renderer;
 
 // Controls (platform/ui/controls).
@@ -30,6 +34,12 @@ class Label;
 using LabelPtr = std::shared_ptr<Label>;
 class ImageView;
 using ImageViewPtr = std::shared_ptr<ImageView>;
+class Slider;
+class Switch;
+class SegmentedControl;
+class ActivityIndicatorView;
+class BlurEffectView;
+class ProgressHUD;
 
 // Screens and their presentation (screens/).
 class ViewController;

@@ -76,11 +76,17 @@ bool shadowVisible(const LayerProperties& p) {
 
 class Compositor {
 public:
-    explicit Compositor(LayerTree tree)
-        : m_tree(tree) {}
+    explicit Compositor(LayerTree tree, const Layer* stop = nullptr)
+        : m_tree(tree)
+        , m_stop(stop) {}
 
     // The user space is the superlayer's bounds coordinates.
     void renderPlaced(const Layer& layer, gfx::Context& ctx) {
+        if (m_stopped) return;
+        if (&layer == m_stop) {
+            m_stopped = true;
+            return;
+        }
         if (layer.isHidden()) return;
         LayerProperties scratch;
         const LayerProperties& p = layer.properties(m_tree, scratch);
@@ -166,6 +172,7 @@ private:
             ctx.restore();
             if (!layer.sublayers().empty()) drawSublayers(layer, ctx);
         }
+        if (m_stopped) return; // the border lies above the layer where drawing stopped
         if (p.borderWidth > 0 && p.borderColor.alpha > 0) {
             // The band between the rounded bounds and the rounded bounds inset by the width.
             double w = std::min(p.borderWidth, std::min(std::abs(b.width()), std::abs(b.height())) / 2);
@@ -373,6 +380,9 @@ private:
     }
 
     LayerTree m_tree;
+    // Drawing ends where this layer would begin (renderBelow).
+    const Layer* m_stop;
+    bool m_stopped = false;
 };
 
 } // namespace
@@ -385,6 +395,17 @@ void Renderer::render(const Layer& layer, gfx::Context& context, LayerTree tree)
     if (!(p.opacity > 0)) return;
     context.save();
     compositor.renderLayer(layer, p, context);
+    context.restore();
+}
+
+void Renderer::renderBelow(const Layer& root, const Layer& stop, gfx::Context& context, LayerTree tree) {
+    if (root.isHidden() || &root == &stop) return;
+    Compositor compositor(tree, &stop);
+    LayerProperties scratch;
+    const LayerProperties& p = root.properties(tree, scratch);
+    if (!(p.opacity > 0)) return;
+    context.save();
+    compositor.renderLayer(root, p, context);
     context.restore();
 }
 

@@ -23,6 +23,11 @@ public:
     // Draws the layer and its tree in the layer's own bounds coordinates (its position and
     // transform are left out; its opacity, shadow and mask are not) into the context's user space.
     static void render(const Layer& layer, gfx::Context& context, LayerTree tree = LayerTree::Presentation);
+    // Draws the tree of `root` as render() does, as far as it comes before `stop` in drawing order:
+    // `stop`, its tree and everything drawn after it are left out, so what is drawn is what lies
+    // behind `stop` (a blurred backdrop).
+    static void renderBelow(const Layer& root, const Layer& stop, gfx::Context& context,
+                            LayerTree tree = LayerTree::Presentation);
     // Draws the layer placed by its position and transform, the context's user space being its
     // superlayer's bounds coordinates.
     static void renderPlaced(const Layer& layer, gfx::Context& context,

@@ -4,7 +4,8 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/controls/Look.h"
-#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/ViewLayoutState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,10 @@ View::View(const gfx::Rect& frame, LayerPtr layer)
 
 View::~View() {
     m_layer->setDelegate(nullptr);
+    if (m_layoutState) {
+        for (auto& constraint : m_layoutState->constraints)
+            constraint->m_installedOn = nullptr;
+    }
     for (auto& sub : m_subviews)
         sub->m_superview = nullptr;
     for (auto& recognizer : m_gestureRecognizers)
@@ -82,8 +87,10 @@ void View::changeAnimatable(std::initializer_list<const char*> keyPaths, const s
 void View::setFrame(const gfx::Rect& frame) {
     gfx::Size oldSize = bounds().size;
     changeAnimatable({"bounds", "position"}, [&] { m_layer->setFrame(frame); });
+    frameDidChange();
     if (bounds().size != oldSize) {
         setNeedsLayout();
+        resizeSubviews(oldSize);
         if (m_contentMode == ContentMode::Redraw) setNeedsDisplay();
     }
 }
@@ -92,13 +99,16 @@ void View::setBounds(const gfx::Rect& bounds) {
     gfx::Size oldSize = this->bounds().size;
     changeAnimatable({"bounds"}, [&] { m_layer->setBounds(bounds); });
     if (bounds.size != oldSize) {
+        frameDidChange();
         setNeedsLayout();
+        resizeSubviews(oldSize);
         if (m_contentMode == ContentMode::Redraw) setNeedsDisplay();
     }
 }
 
 void View::setCenter(gfx::Point center) {
     changeAnimatable({"position"}, [&] { m_layer->setPosition(center); });
+    frameDidChange();
 }
 
 void View::setTransform(const gfx::AffineTransform& transform) {
@@ -157,6 +167,7 @@ void View::insertSubview(const ViewPtr& view, size_t index) {
     }
     if (!moved) {
         keep->setNeedsLayout();
+        keep->layoutDidJoinSuperview();
         keep->didMoveToSuperview();
         if (!keep->m_tintColor) keep->notifyTintChange();
         didAddSubview(keep.get());
@@ -179,6 +190,7 @@ void View::insertSubviewBelow(const ViewPtr& view, const View* sibling) {
 void View::detach() {
     View* parent = m_superview;
     parent->willRemoveSubview(this);
+    layoutWillLeaveSuperview();
     m_layer->removeFromSuperlayer();
     m_superview = nullptr;
     auto& siblings = parent->m_subviews;
@@ -277,10 +289,6 @@ void View::sizeToFit() {
     setFrame({f.origin, sizeThatFits(f.size)});
 }
 
-void View::invalidateIntrinsicContentSize() {
-    if (m_superview) m_superview->setNeedsLayout();
-}
-
 // Tint.
 
 gfx::Color View::tintColor() const {
@@ -306,24 +314,6 @@ void View::notifyTintChange() {
 }
 
 // Layout and drawing.
-
-void View::layoutIfNeeded() {
-    auto keep = shared_from_this();
-    if (m_needsLayout) {
-        m_needsLayout = false;
-        std::shared_ptr<ViewController> controller =
-            m_viewController ? m_viewController->weak_from_this().lock() : nullptr;
-        if (m_viewController) {
-            m_viewController->runConstraintPassIfNeeded();
-            m_viewController->viewWillLayoutSubviews();
-        }
-        layoutSubviews();
-        if (m_viewController) m_viewController->viewDidLayoutSubviews();
-    }
-    auto subviews = m_subviews; // layoutSubviews of a child may change the list
-    for (auto& sub : subviews)
-        sub->layoutIfNeeded();
-}
 
 void View::drawRect(gfx::Context&, const gfx::Rect&) {}
 

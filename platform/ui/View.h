@@ -7,6 +7,12 @@
 //
 // Views are made with std::make_shared (or create()). A superview owns its subviews; a subview
 // points up without owning. removeFromSuperview() may destroy the view it is called on.
+//
+// A view is placed by its frame, or by constraints between anchors (platform/ui/layout) once
+// translatesAutoresizingMaskIntoConstraints is off; both kinds mix in one tree. The layout pass
+// first runs updateConstraints() where it is needed (subviews before their superview), then lays
+// out top down: each view gives the subviews that constraints place their solved frames, then runs
+// its own layoutSubviews().
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
@@ -14,6 +20,8 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ViewAnimation.h"
+#include "platform/ui/layout/Autoresizing.h"
+#include "platform/ui/layout/LayoutGuide.h"
 
 #include <functional>
 #include <optional>
@@ -101,30 +109,89 @@ public:
     gfx::Rect convertRectFrom(const gfx::Rect& rect, const View* view) const;
 
     // Layout. A view needs layout when it joins a superview, when its bounds size changes, when a
-    // subview is added or removed, and when asked. A controller's view runs the controller's
-    // constraint pass and viewWillLayoutSubviews before its layoutSubviews, and
-    // viewDidLayoutSubviews after.
+    // subview is added or removed, when a constraint moves a subview, and when asked. A
+    // controller's view runs the controller's constraint pass and viewWillLayoutSubviews before
+    // its layoutSubviews, and viewDidLayoutSubviews after.
     void setNeedsLayout() { m_needsLayout = true; }
     bool needsLayout() const { return m_needsLayout; }
-    // Lays out this view if needed, then its subviews, top down.
+    // Brings the constraints of this view's tree up to date, then lays out this view if needed and
+    // its subviews, top down.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
+
+    // Placing by frame. When its bounds size changes, a view that autoresizes its subviews (the
+    // default) moves and sizes those placed by frame by their masks; see Autoresizing.h.
+    AutoresizingMask autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(AutoresizingMask mask);
+    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool autoresizes);
+    // On (the default), the view keeps the frame it is given and constraints see it as fixed there
+    // (or following its superview by its mask). Off, constraints place it.
+    bool translatesAutoresizingMaskIntoConstraints() const { return m_translatesAutoresizingMask; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+
+    // Auto-layout anchors (see platform/ui/layout/LayoutConstraint.h).
+    LayoutXAxisAnchor leftAnchor() { return {LayoutItem(*this), LayoutAttribute::Left}; }
+    LayoutXAxisAnchor rightAnchor() { return {LayoutItem(*this), LayoutAttribute::Right}; }
+    LayoutXAxisAnchor centerXAnchor() { return {LayoutItem(*this), LayoutAttribute::CenterX}; }
+    LayoutYAxisAnchor topAnchor() { return {LayoutItem(*this), LayoutAttribute::Top}; }
+    LayoutYAxisAnchor bottomAnchor() { return {LayoutItem(*this), LayoutAttribute::Bottom}; }
+    LayoutYAxisAnchor centerYAnchor() { return {LayoutItem(*this), LayoutAttribute::CenterY}; }
+    LayoutDimension widthAnchor() { return {LayoutItem(*this), LayoutAttribute::Width}; }
+    LayoutDimension heightAnchor() { return {LayoutItem(*this), LayoutAttribute::Height}; }
+    // The bounds less the safe-area insets, and that less the layout margins.
+    LayoutGuide safeAreaLayoutGuide() { return {*this, LayoutItem::Guide::SafeArea}; }
+    LayoutGuide layoutMarginsGuide() { return {*this, LayoutItem::Guide::Margins}; }
+    // The active constraints installed on this view (the nearest common ancestor of their views).
+    const std::vector<LayoutConstraintPtr>& constraints() const;
+
+    // The constraint pass: updateConstraints() runs once for every new view and again after
+    // setNeedsUpdateConstraints(), before the layout pass that follows.
+    void setNeedsUpdateConstraints();
+    bool needsUpdateConstraints() const { return m_needsUpdateConstraints; }
+    // Runs the pending updateConstraints() of this view's subtree, subviews first.
+    void updateConstraintsIfNeeded();
 
     // Size. intrinsicContentSize is the size the content wants on its own (kNoIntrinsicMetric for
     // a dimension it has no opinion on); sizeThatFits is the size that best fits the content
     // within `size` (by default the current size); sizeToFit resizes the frame to it, keeping the
     // origin. A view whose intrinsic size changes calls invalidateIntrinsicContentSize().
+    // Constraints keep a view placed by them at least its intrinsic size with the
+    // compression-resistance priority of each axis and at most that with its hugging priority.
     static constexpr double kNoIntrinsicMetric = -1;
     virtual gfx::Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
     virtual gfx::Size sizeThatFits(gfx::Size size) const;
     void sizeToFit();
     void invalidateIntrinsicContentSize();
+    LayoutPriority contentHuggingPriority(LayoutAxis axis) const;
+    void setContentHuggingPriority(LayoutPriority priority, LayoutAxis axis);
+    LayoutPriority contentCompressionResistancePriority(LayoutAxis axis) const;
+    void setContentCompressionResistancePriority(LayoutPriority priority, LayoutAxis axis);
+
+    // Safe area: how far the insets of the top view of the tree (the window's) reach into this
+    // view from each edge. A top view has none unless it is a Window.
+    virtual gfx::EdgeInsets safeAreaInsets() const;
+    // 8 points on every side unless set; the margins guide adds them to the safe-area insets.
+    gfx::EdgeInsets layoutMargins() const;
+    void setLayoutMargins(const gfx::EdgeInsets& margins);
+
+    // A view that scrolls its subviews returns its content size here and takes the size that
+    // constraints between its edges and its content decide; seen from its content, its edges are
+    // those of the content area. Other views return nothing.
+    virtual std::optional<gfx::Size> layoutContentSize() const { return std::nullopt; }
+    virtual void setLayoutContentSize(gfx::Size) {}
+
+    // The frame as layout sees it: bounds size about the centre, ignoring the transform.
+    gfx::Rect layoutFrame() const;
+    void setLayoutFrame(const gfx::Rect& frame);
 
     // The tint colour: this view's own, else its superview's, else the system tint. Views that
     // draw with it repaint in tintColorDidChange(), which runs for this view and every descendant
     // that inherits the colour whenever the colour they see may have changed.
     gfx::Color tintColor() const;
     void setTintColor(std::optional<gfx::Color> color);
+    // The colour set on this view itself, if any.
+    const std::optional<gfx::Color>& ownTintColor() const { return m_tintColor; }
     virtual void tintColorDidChange() {}
 
     // Drawing. drawRect is called with the context in bounds coordinates, clipped to the bounds,
@@ -137,6 +204,11 @@ public:
     // animation that blocks interaction are passed by; subviews are asked front to back.
     virtual View* hitTest(gfx::Point point, const Event* event = nullptr);
     virtual bool pointInside(gfx::Point point, const Event* event = nullptr) const;
+
+    // Whether a gesture that a recogniser of an ancestor is about to recognise, from a touch that
+    // began on this view, must fail instead: controls keep the gestures that overlap their own
+    // action (a single tap on a button, a drag along a slider's thumb) so their action wins.
+    virtual bool preventsGestureRecognizer(const GestureRecognizer&, const Touch&) const { return false; }
 
     // Gesture recognisers attached to this view, in the order added.
     const std::vector<GestureRecognizerPtr>& gestureRecognizers() const { return m_gestureRecognizers; }
@@ -174,6 +246,11 @@ protected:
     // For subclasses with a layer of their own kind (gradient, shape).
     View(const gfx::Rect& frame, LayerPtr layer);
 
+    // Installs constraints; the base does nothing. Runs in the constraint pass (see above).
+    virtual void updateConstraints() {}
+    // For a view whose own safe-area insets change (a window): lays the tree out again.
+    void safeAreaInsetsDidChange();
+
     virtual void didAddSubview(View*) {}
     virtual void willRemoveSubview(View*) {}
     virtual void willMoveToSuperview(View*) {}
@@ -185,6 +262,18 @@ private:
     // Sets a layer value, recording an animation from the old value when inside an animation block.
     void changeAnimatable(std::initializer_list<const char*> keyPaths, const std::function<void()>& apply);
     void detach();
+    void layoutSubtreeIfNeeded();
+    // Auto-layout's part of hierarchy changes and of the layout pass (ViewLayout.cpp).
+    void layoutWillLeaveSuperview();
+    void layoutDidJoinSuperview();
+    void resizeSubviews(gfx::Size oldSize);
+    void applyConstraintLayout();
+    void markConstraintsChanged();
+    void frameDidChange();
+    ViewLayoutState& layoutState();
+    LayoutEngine* syncedLayoutEngine();
+    friend class LayoutConstraint;
+    friend class LayoutEngine;
     void notifyTintChange();
 
     LayerPtr m_layer;
@@ -197,6 +286,15 @@ private:
     int m_tag = 0;
     bool m_userInteractionEnabled = true;
     bool m_needsLayout = true;
+    bool m_needsUpdateConstraints = true;
+    bool m_subtreeNeedsUpdateConstraints = true;
+    bool m_translatesAutoresizingMask = true;
+    bool m_autoresizesSubviews = true;
+    bool m_intrinsicSizeChanged = true;
+    bool m_layoutEngineNeedsSync = false; // on the top view of a tree
+    int m_layoutRecords = 0;              // layout engines that hold this view's frame
+    AutoresizingMask m_autoresizingMask = AutoresizingMask::None;
+    std::unique_ptr<ViewLayoutState> m_layoutState;
 };
 
 } // namespace ui

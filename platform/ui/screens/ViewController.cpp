@@ -168,15 +168,7 @@ Window* ViewController::window() const {
 }
 
 gfx::EdgeInsets ViewController::safeAreaInsets() const {
-    Window* w = window();
-    if (!w) return {};
-    gfx::EdgeInsets insets = w->windowSafeAreaInsets();
-    gfx::Rect inWindow = m_view->convertRectTo(m_view->bounds(), w);
-    gfx::Rect bounds = w->bounds();
-    return {std::max(0.0, insets.top - (inWindow.minY() - bounds.minY())),
-            std::max(0.0, insets.left - (inWindow.minX() - bounds.minX())),
-            std::max(0.0, insets.bottom - (bounds.maxY() - inWindow.maxY())),
-            std::max(0.0, insets.right - (bounds.maxX() - inWindow.maxX()))};
+    return m_view ? m_view->safeAreaInsets() : gfx::EdgeInsets{};
 }
 
 } // namespace ui

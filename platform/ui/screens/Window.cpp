@@ -39,6 +39,7 @@ gfx::EdgeInsets Window::configuredSafeAreaInsets() {
 void Window::setWindowSafeAreaInsets(const gfx::EdgeInsets& insets) {
     if (insets == m_safeAreaInsets) return;
     m_safeAreaInsets = insets;
+    safeAreaInsetsDidChange();
     // Every screen lays out again with the new insets.
     std::vector<View*> stack{this};
     while (!stack.empty()) {

@@ -37,6 +37,8 @@ public:
     static Window* keyWindow();
 
     gfx::EdgeInsets windowSafeAreaInsets() const { return m_safeAreaInsets; }
+    // The window's own: its views measure theirs from these.
+    gfx::EdgeInsets safeAreaInsets() const override { return m_safeAreaInsets; }
     // Lays the screens out again when the insets change.
     void setWindowSafeAreaInsets(const gfx::EdgeInsets& insets);
     // The insets of the "safeArea.top" and "safeArea.bottom" settings (0 by default).

@@ -52,6 +52,9 @@ public:
     // Content geometry.
     gfx::Size contentSize() const { return m_contentSize; }
     void setContentSize(gfx::Size size);
+    // Constraints between the content and this view's edges decide the content size.
+    std::optional<gfx::Size> layoutContentSize() const override { return m_contentSize; }
+    void setLayoutContentSize(gfx::Size size) override { setContentSize(size); }
     gfx::Point contentOffset() const { return bounds().origin; }
     // Sets the offset as given (no clamping), stopping any motion; tells the delegate didScroll
     // when it changed. Inside a view animation block the move is animated like any bounds change.

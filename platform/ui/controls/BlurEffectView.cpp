@@ -1,0 +1,91 @@
+#include "platform/ui/controls/BlurEffectView.h"
+
+#include "platform/gfx/Blur.h"
+#include "platform/gfx/Context.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace ui {
+
+namespace {
+
+// Backdrop pixels per point: the blur removes the detail a finer bitmap would keep.
+constexpr double kBackdropScale = 0.5;
+
+// The 2-D transform of a homography without perspective.
+std::optional<gfx::AffineTransform> affinePart(const gfx::Homography& h) {
+    const auto& m = h.m;
+    if (m[6] != 0 || m[7] != 0 || m[8] == 0) return std::nullopt;
+    return gfx::AffineTransform{m[0] / m[8], m[3] / m[8], m[1] / m[8], m[4] / m[8], m[2] / m[8], m[5] / m[8]};
+}
+
+} // namespace
+
+BlurEffectView::BlurEffectView(BlurEffectStyle style, const gfx::Rect& frame)
+    : View(frame)
+    , m_style(style)
+    , m_contentView(View::create({{0, 0}, frame.size})) {
+    setClipsToBounds(true);
+    setContentMode(ContentMode::Redraw);
+    addSubview(m_contentView);
+}
+
+void BlurEffectView::setStyle(BlurEffectStyle style) {
+    if (m_style == style) return;
+    m_style = style;
+    setNeedsDisplay();
+}
+
+gfx::Color BlurEffectView::washColor(BlurEffectStyle style) {
+    switch (style) {
+    case BlurEffectStyle::ExtraLight:
+        return gfx::Color::white(0.97, 0.8);
+    case BlurEffectStyle::Light:
+        return gfx::Color::white(1, 0.3);
+    case BlurEffectStyle::Dark:
+        break;
+    }
+    return gfx::Color::white(0.11, 0.73);
+}
+
+void BlurEffectView::layoutSubviews() {
+    m_contentView->setFrame(bounds());
+}
+
+void BlurEffectView::drawRect(gfx::Context& context, const gfx::Rect&) {
+    const gfx::Rect b = bounds();
+    if (b.isEmpty()) return;
+    // The root of the layer tree this view is drawn in.
+    const Layer* root = layer().get();
+    while (root->superlayer())
+        root = root->superlayer();
+    if (root != layer().get()) {
+        // What lies behind, in this view's bounds coordinates, padded so the blur has something
+        // to draw from at the edges.
+        const double pad = 3 * kBlurRadius;
+        const gfx::Rect area = b.insetBy(-pad, -pad);
+        auto backdrop = gfx::Context::create(area.size, kBackdropScale);
+        auto fromRoot = layer()->transformToRoot(LayerTree::Presentation).inverted();
+        auto toView = fromRoot ? affinePart(*fromRoot) : std::nullopt;
+        if (backdrop.ok() && toView) {
+            gfx::Context& ctx = **backdrop;
+            ctx.translate(-area.x(), -area.y());
+            ctx.concat(*toView);
+            Renderer::renderBelow(*root, *layer(), ctx);
+            gfx::ImagePtr image = ctx.target();
+            gfx::gaussianBlur(*image, kBlurRadius * kBackdropScale);
+            context.save();
+            context.setInterpolationQuality(gfx::InterpolationQuality::Default);
+            context.drawImage(*image, area);
+            context.restore();
+        }
+    }
+    context.setFillColor(washColor(m_style));
+    context.fillRect(b);
+}
+
+} // namespace ui
