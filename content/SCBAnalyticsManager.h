@@ -9,7 +9,6 @@
 // provider by default offers no request, so checkSearchAdsAttribution does nothing.
 
 #include "platform/core/Clock.h"
-#include "platform/core/Dispatch.h"
 #include "platform/core/KeychainStore.h"
 #include "platform/core/Value.h"
 
@@ -53,12 +52,13 @@ private:
     std::mutex m_mutex;
 };
 
-// Posts each record as JSON to a collector, one request at a time on a serial background queue,
-// with the API key in a header (never logged). Only https addresses are accepted, on redirects too.
-// Failures are dropped: analytics report nothing back.
+// Posts each record as JSON to a collector through the application's HTTP client, one request at a
+// time in the order of the records, with the API key in a header (never logged). Only addresses the
+// client may fetch are accepted (https, on redirects too). Failures are dropped with a log line:
+// analytics report nothing back.
 class SCBHttpsAnalyticsSink : public SCBAnalyticsSink {
 public:
-    // None for an address that is not https.
+    // None for an address that is not https (plain http to a loopback host where tests allow it).
     static std::unique_ptr<SCBHttpsAnalyticsSink> create(const std::string& collectorURL,
                                                          const std::string& apiKey);
     void logEvent(const std::string& userId, const std::string& name,
@@ -69,11 +69,10 @@ public:
     void waitIdle();
 
 private:
+    struct Outbox;
     SCBHttpsAnalyticsSink(std::string url, std::string apiKey);
     void post(std::string body);
-    std::string m_url;
-    std::string m_apiKey;
-    core::SerialQueue m_queue;
+    std::shared_ptr<Outbox> m_outbox;
 };
 
 // The platform's search-ads attribution service. The handler receives the details dictionary (or
