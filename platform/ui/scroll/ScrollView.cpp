@@ -5,6 +5,7 @@
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/TimingFunction.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/controls/Control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,8 +306,11 @@ void ScrollView::setDelaysContentTouches(bool delays) {
     m_touchDelay->setEnabled(delays);
 }
 
-bool ScrollView::touchesShouldCancelInContentView(View*) {
-    return true;
+bool ScrollView::touchesShouldCancelInContentView(View* view) {
+    // A control keeps a touch it tracks; one that turned the touch down (a slider touched off its
+    // thumb, a disabled control) leaves it to the scroll.
+    auto* control = dynamic_cast<Control*>(view);
+    return !control || !control->isTracking();
 }
 
 // Motion.
@@ -328,9 +332,10 @@ void ScrollView::stopMotion() {
 void ScrollView::startFrameTimer() {
     if (m_frameTimer) m_frameTimer->invalidate();
     std::weak_ptr<Handler> weak = m_handler;
-    m_frameTimer = core::Timer::scheduledTimer(kFrameInterval, true, [weak](core::Timer&) {
-        if (auto h = weak.lock(); h && h->view) h->view->stepMotion();
-    });
+    m_frameTimer =
+        core::Timer::scheduledTimer(kFrameInterval, core::Timer::Repeats::Yes, [weak](core::Timer&) {
+            if (auto h = weak.lock(); h && h->view) h->view->stepMotion();
+        });
 }
 
 void ScrollView::stepMotion() {
@@ -749,20 +754,21 @@ void ScrollView::showIndicators() {
 void ScrollView::hideIndicatorsLater() {
     if (m_hideIndicatorsTimer) m_hideIndicatorsTimer->invalidate();
     std::weak_ptr<Handler> weak = m_handler;
-    m_hideIndicatorsTimer = core::Timer::scheduledTimer(kIndicatorHideDelay, false, [weak](core::Timer&) {
-        auto h = weak.lock();
-        if (!h || !h->view) return;
-        ScrollView& view = *h->view;
-        view.m_indicatorsShown = false;
-        for (const auto& indicator : {view.m_horizontalIndicator, view.m_verticalIndicator}) {
-            if (indicator->opacity() == 0) continue;
-            auto fade = Animation::create("opacity");
-            fade->fromValue = indicator->opacity();
-            fade->duration = kIndicatorFadeDuration;
-            indicator->addAnimation(fade, "fade");
-            indicator->setOpacity(0);
-        }
-    });
+    m_hideIndicatorsTimer =
+        core::Timer::scheduledTimer(kIndicatorHideDelay, core::Timer::Repeats::No, [weak](core::Timer&) {
+            auto h = weak.lock();
+            if (!h || !h->view) return;
+            ScrollView& view = *h->view;
+            view.m_indicatorsShown = false;
+            for (const auto& indicator : {view.m_horizontalIndicator, view.m_verticalIndicator}) {
+                if (indicator->opacity() == 0) continue;
+                auto fade = Animation::create("opacity");
+                fade->fromValue = indicator->opacity();
+                fade->duration = kIndicatorFadeDuration;
+                indicator->addAnimation(fade, "fade");
+                indicator->setOpacity(0);
+            }
+        });
 }
 
 void ScrollView::updateIndicators() {
