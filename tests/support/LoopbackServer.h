@@ -31,6 +31,9 @@ class LoopbackServer {
 public:
     LoopbackServer() {
         net::setAllowsLoopbackHttp(true);
+        // One answer per connection: a kept-alive connection of a long-lived client would hold a
+        // worker of the server, and its stop, for seconds.
+        m_server.set_keep_alive_max_count(1);
         m_server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
             std::lock_guard lock(m_mutex);
             m_requests.push_back({request.method, request.target, request.path, request.params,
