@@ -74,12 +74,14 @@ TEST(CurvedTextView, ArcSitsWhereTheElementsGeometrySays) {
     EXPECT_NEAR(angleOf(placed[3].transform) - angleOf(placed[2].transform), 10 * kPi / 180, 1e-12);
     // The baseline's ends lie 25 degrees either side of the top, 0.453 W above the centre.
     const double halfStep = 5 * kPi / 180;
-    for (double end : {angleOf(placed.front().transform) - halfStep, angleOf(placed.back().transform) + halfStep}) {
+    for (double end :
+         {angleOf(placed.front().transform) - halfStep, angleOf(placed.back().transform) + halfStep}) {
         EXPECT_NEAR(std::abs(end), 25 * kPi / 180, 1e-9);
-        const gfx::Point onBaseline = gfx::AffineTransform::translation(0, -W / 2)
-                                          .concatenating(gfx::AffineTransform::rotation(end))
-                                          .concatenating(gfx::AffineTransform::translation(centre.x, centre.y))
-                                          .apply(gfx::Point{0, 0});
+        const gfx::Point onBaseline =
+            gfx::AffineTransform::translation(0, -W / 2)
+                .concatenating(gfx::AffineTransform::rotation(end))
+                .concatenating(gfx::AffineTransform::translation(centre.x, centre.y))
+                .apply(gfx::Point{0, 0});
         EXPECT_NEAR(centre.y - onBaseline.y, 0.453 * W, 0.001 * W);
     }
     EXPECT_LT(angleOf(placed.front().transform), 0); // the line starts left of the top

@@ -168,8 +168,8 @@ TEST(SlabTextLineView, RelayoutSetsTheFontAgainForTheRecordedResize) {
     EXPECT_DOUBLE_EQ(view->letterKerning(), 80 * 0.05);
     EXPECT_DOUBLE_EQ(view->font()->pointSize(), 80);
     EXPECT_EQ(view->frame(), gfx::Rect(5, 5, frame.width() * 2, frame.height() * 2));
-    EXPECT_NEAR(view->textBoundingRect().width(),
-                txt::inkBounds(*view->font(), u"GROW", 80 * 0.05).width(), 1e-9);
+    EXPECT_NEAR(view->textBoundingRect().width(), txt::inkBounds(*view->font(), u"GROW", 80 * 0.05).width(),
+                1e-9);
 
     // Another layout pass after the same resize sets nothing again.
     view->setNeedsLayout();

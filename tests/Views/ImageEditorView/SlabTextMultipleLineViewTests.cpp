@@ -64,9 +64,9 @@ TEST(SlabTextMultipleLineView, BlockedPhrasesStandInAColumnBesideTheSidePiece) {
         ASSERT_EQ(block->subviews().size(), 3u);
         auto v1 = lineAt(*block, 0), v2 = lineAt(*block, 1), v3 = lineAt(*block, 2);
         const std::vector<std::string> texts = {v1->text(), v2->text(), v3->text()};
-        const std::vector<std::string> expected =
-            twoLinesOnLeft ? std::vector<std::string>{"THE BIG", "BROWN", "DOG"}
-                           : std::vector<std::string>{"BROWN", "DOG", "THE BIG"};
+        const std::vector<std::string> expected = twoLinesOnLeft
+                                                      ? std::vector<std::string>{"THE BIG", "BROWN", "DOG"}
+                                                      : std::vector<std::string>{"BROWN", "DOG", "THE BIG"};
         EXPECT_EQ(texts, expected);
         // Picks in the order top phrase, lower phrase, side piece.
         EXPECT_EQ(v1->font()->postScriptName(), "Quicksand-Bold");
@@ -91,7 +91,8 @@ TEST(SlabTextMultipleLineView, BlockedPhrasesStandInAColumnBesideTheSidePiece) {
 
         EXPECT_EQ(block->bounds().size, gfx::Size(f1.width() + f3.width() + 10, column));
         EXPECT_DOUBLE_EQ(block->rescaleRatio(), kFitWidth / block->bounds().width());
-        EXPECT_EQ(block->transform(), gfx::AffineTransform::scale(block->rescaleRatio(), block->rescaleRatio()));
+        EXPECT_EQ(block->transform(),
+                  gfx::AffineTransform::scale(block->rescaleRatio(), block->rescaleRatio()));
         EXPECT_NEAR(block->frame().width(), kFitWidth, 1e-9);
         EXPECT_NEAR(block->frame().height(), column * block->rescaleRatio(), 1e-9);
         EXPECT_NEAR(block->center().x, 4 + block->bounds().width() / 2, 1e-9);
@@ -155,7 +156,8 @@ TEST(SlabTextMultipleLineView, SetColorRecoloursThePhrasesAndTintsTheOrnamentAga
 
 TEST(SlabTextMultipleLineView, LayoutPutsTheScaleBackUnderTheElementsTurn) {
     auto block = std::make_shared<SCBSlabTextMultipleLineView>(
-        gfx::Point{0, 0}, 200, std::vector<std::string>{"one", "two", "three"}, true, kFonts, gfx::Color::black());
+        gfx::Point{0, 0}, 200, std::vector<std::string>{"one", "two", "three"}, true, kFonts,
+        gfx::Color::black());
     const double r = block->rescaleRatio();
     const auto scale = gfx::AffineTransform::scale(r, r);
     block->layoutIfNeeded();

@@ -65,24 +65,26 @@ TEST(SlabTextSheet, EveryRibbonCutsItsLineOut) {
     const gfx::Color colours[] = {{0.80, 0.10, 0.20}, {0.10, 0.30, 0.60}, {0.15, 0.15, 0.15},
                                   {0.90, 0.50, 0.10}, {0.20, 0.55, 0.30}, {0.45, 0.20, 0.55},
                                   {0.05, 0.45, 0.50}};
-    const char* texts[] = {"SUMMER TIME", "Stay Wild", "HELLO THERE", "Good Vibes", "RIBBONS", "Chalk it up",
-                           "ON THE ROAD"};
-    const char* fonts[] = {"LeagueGothic-Regular", "ChunkFive-Roman", "UniSansHeavyCAPS", "Quicksand-Bold",
-                           "Bebas", "NexaRustSans-Black03", "Gagalin"};
+    const char* texts[] = {"SUMMER TIME", "Stay Wild",   "HELLO THERE", "Good Vibes",
+                           "RIBBONS",     "Chalk it up", "ON THE ROAD"};
+    const char* fonts[] = {
+        "LeagueGothic-Regular", "ChunkFive-Roman", "UniSansHeavyCAPS", "Quicksand-Bold", "Bebas",
+        "NexaRustSans-Black03", "Gagalin"};
     double y = 16;
     for (size_t i = 0; i < ribbons.size(); ++i) {
         const SCBSlabRibbonPtr& ribbon = ribbons[i];
         const double size = getBestFontSizeWithKerning(texts[i], 0.02, fonts[i], 280);
-        auto line = std::make_shared<SCBSlabTextLineView>(gfx::Point{16, y}, texts[i],
-                                                          attributes(fonts[i], size, colours[i], 0.02), ribbon, true);
+        auto line = std::make_shared<SCBSlabTextLineView>(
+            gfx::Point{16, y}, texts[i], attributes(fonts[i], size, colours[i], 0.02), ribbon, true);
         line->setLetterKerningPercentage(0.02);
         root->addSubview(line);
 
         // The picture is drawn, in the line's colour, and the letters are cut out of its middle.
         auto alone = viewpixels::render(*line, kScale, line->bounds().size);
         const auto holes = viewpixels::boxOf(*alone, [](uint32_t p) { return (p >> 24) == 0; });
-        const auto opaque = viewpixels::boxOf(*alone, [](uint32_t p) { return (p >> 24) == 255; });
-        EXPECT_FALSE(opaque.empty()) << ribbon->imageName;
+        // (The chalk ribbons are grainy: nowhere fully opaque.)
+        const auto covered = viewpixels::boxOf(*alone, [](uint32_t p) { return (p >> 24) >= 128; });
+        EXPECT_FALSE(covered.empty()) << ribbon->imageName;
         const int middle = alone->pixelHeight() / 2;
         int cut = 0;
         for (int x = alone->pixelWidth() / 4; x < alone->pixelWidth() * 3 / 4; ++x)
@@ -108,19 +110,21 @@ TEST(SlabTextSheet, EveryRibbonCutsItsLineOut) {
         y = plain->frame().maxY() + 12;
     }
 
-    // Curved first lines as the element makes them: W wide, 0.7 W high, radius W / 2, 50 degrees.
-    const double w = (kWidth - 48) / 3;
+    // Curved first lines as the element makes them: W wide, 0.7 W high, in the font at 30 points,
+    // radius W / 2, 50 degrees; W is a usual box width.
+    const double w = (kWidth - 40) / 2;
     const char* curved[][2] = {{"Adventure", "LeagueGothic-Regular"},
                                {"SUMMER", "UniSansHeavyCAPS"},
-                               {"Coffee!", "Acknowledgement"}};
-    for (int i = 0; i < 3; ++i) {
-        auto curve = std::make_shared<SCBCurvedTextView>(gfx::Rect{16 + i * (w + 8), y, w, 0.7 * w},
-                                                         fontForPostScriptName(curved[i][1], 30), curved[i][0],
-                                                         float(w / 2), 50.0f, colours[i]);
-        curve->setBackgroundColor(gfx::Color(1, 1, 1, 0.5));
+                               {"Coffee!", "Acknowledgement"},
+                               {"Wanderlust", "PlayfairDisplay-Italic"}};
+    for (int i = 0; i < 4; ++i) {
+        const gfx::Rect frame{16 + (i % 2) * (w + 8), y + (i / 2) * (0.7 * w + 8), w, 0.7 * w};
+        auto curve = std::make_shared<SCBCurvedTextView>(frame, fontForPostScriptName(curved[i][1], 30),
+                                                         curved[i][0], float(w / 2), 50.0f, colours[i]);
+        curve->setBackgroundColor(gfx::Color(1, 1, 1, 0.35));
         root->addSubview(curve);
     }
-    y += 0.7 * w + 12;
+    y += 2 * (0.7 * w + 8) + 4;
 
     // A blocked and an ornamented line at the same fit width.
     std::vector<SCBConstFontPtr> blockFonts;
@@ -138,7 +142,7 @@ TEST(SlabTextSheet, EveryRibbonCutsItsLineOut) {
     for (auto& block : {blocked, ornamented}) {
         root->addSubview(block);
         gfx::Rect frame = block->frame();
-        frame.origin = {block == blocked ? 16 : 16 + 280 + 24, y};
+        frame.origin = {block == blocked ? 16.0 : 16.0 + 280 + 24, y};
         block->setFrame(frame);
     }
     y = std::max(blocked->frame().maxY(), ornamented->frame().maxY()) + 16;

@@ -226,7 +226,7 @@ TEST(Drawing, TransparencyLayerKnocksOutInsideItselfOnly) {
     EXPECT_EQ(ctx->blendMode(), BlendMode::Normal);
     ctx->restore(); // unbalanced: ignored
     ImagePtr img = *ctx->makeImage();
-    expectPixel(img->pixel(5, 5), Color(0.5, 0, 0.5, 1));  // red at half alpha over blue
-    expectPixel(img->pixel(15, 5), Color(0, 0, 1, 1));     // knocked out: the blue shows
+    expectPixel(img->pixel(5, 5), Color(0.5, 0, 0.5, 1)); // red at half alpha over blue
+    expectPixel(img->pixel(15, 5), Color(0, 0, 1, 1));    // knocked out: the blue shows
     expectPixel(img->pixel(25, 5), Color(0, 0, 1, 1));
 }

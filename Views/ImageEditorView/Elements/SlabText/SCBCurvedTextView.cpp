@@ -8,8 +8,8 @@
 #include <cmath>
 #include <numbers>
 
-SCBCurvedTextView::SCBCurvedTextView(const gfx::Rect& frame, txt::FontPtr font, std::string text, float radius,
-                                     float arcSize, const gfx::Color& color)
+SCBCurvedTextView::SCBCurvedTextView(const gfx::Rect& frame, txt::FontPtr font, std::string text,
+                                     float radius, float arcSize, const gfx::Color& color)
     : SCBBaseView(frame)
     , m_font(std::move(font))
     , m_text(std::move(text))
@@ -74,8 +74,9 @@ std::vector<SCBCurvedTextView::PlacedGlyph> SCBCurvedTextView::placedGlyphs() co
     double angle = -m_arcSize / 2;
     for (size_t i = 0; i < angles.size(); ++i) {
         angle += angles[i];
-        placed.push_back({run.glyphs[i], onCircle.concatenating(gfx::AffineTransform::rotation(angle))
-                                             .concatenating(centre)});
+        placed.push_back(
+            {run.glyphs[i],
+             onCircle.concatenating(gfx::AffineTransform::rotation(angle)).concatenating(centre)});
     }
     return placed;
 }

@@ -19,8 +19,8 @@
 class SCBCurvedTextView : public SCBBaseView {
 public:
     // `arcSize` in degrees.
-    SCBCurvedTextView(const gfx::Rect& frame, txt::FontPtr font, std::string text, float radius, float arcSize,
-                      const gfx::Color& color);
+    SCBCurvedTextView(const gfx::Rect& frame, txt::FontPtr font, std::string text, float radius,
+                      float arcSize, const gfx::Color& color);
 
     // Setting the font, radius, arc or shifts only stores them; the text and the colour redraw.
     const txt::FontPtr& font() const { return m_font; }

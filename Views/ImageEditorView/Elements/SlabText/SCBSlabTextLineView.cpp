@@ -32,8 +32,7 @@ SCBSlabTextLineView::SCBSlabTextLineView(gfx::Point position, std::string text,
     m_ribbon = std::move(ribbon);
 
     double height = m_textBoundingRect.height();
-    if (!m_alignsTextToBounds)
-        height = m_font ? m_font->metrics().ascender - m_font->metrics().descender : 0;
+    if (!m_alignsTextToBounds) height = m_font ? m_font->metrics().ascender - m_font->metrics().descender : 0;
     setFrame({position.x, position.y, m_textBoundingRect.width(), height});
     m_fontBoundsSize = bounds().size;
 }

@@ -22,7 +22,8 @@ constexpr double kOrnamentGap = 15;
 
 // A phrase the list does not have (a damaged project) is set as an empty phrase.
 std::string phraseAt(const std::vector<std::string>& phrases, size_t index) {
-    return index < phrases.size() ? SCBSlabTextMultipleLineView::cleanedPhrase(phrases[index]) : std::string();
+    return index < phrases.size() ? SCBSlabTextMultipleLineView::cleanedPhrase(phrases[index])
+                                  : std::string();
 }
 
 void moveHorizontally(ui::View& view, double x) {
@@ -73,12 +74,14 @@ SCBSlabTextMultipleLineView::SCBSlabTextMultipleLineView(gfx::Point position, do
     m_fonts = fonts;
     m_color = textColor;
     auto v1 = addPhrase(phraseAt(phrases, 0), {0, 0}, true, bounds().width());
-    auto v2 = addPhrase(phraseAt(phrases, 1), {0, v1->frame().height() + kStackGap}, true, v1->frame().width());
+    auto v2 =
+        addPhrase(phraseAt(phrases, 1), {0, v1->frame().height() + kStackGap}, true, v1->frame().width());
     const double column = v1->frame().height() + v2->frame().height() + kStackGap;
 
     auto ornament = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, column, column});
     if (ornamentImageName)
-        ornament->setImage(qrv_maskWithColor(SCBContentManager::resourceImageNamed(*ornamentImageName), textColor));
+        ornament->setImage(
+            qrv_maskWithColor(SCBContentManager::resourceImageNamed(*ornamentImageName), textColor));
     ornament->setContentMode(ui::ContentMode::ScaleAspectFit);
     if (ornamentOnLeftSide) {
         addSubview(ornament);
@@ -96,9 +99,8 @@ SCBSlabTextLineViewPtr SCBSlabTextMultipleLineView::addPhrase(const std::string&
     // One pick per phrase, made even from an empty list so that the draws stay in step.
     const std::optional<SCBConstFontPtr> font = slabdraw::pick(m_fonts);
     const std::string name = font && *font ? (*font)->postScriptName.value_or("") : "";
-    auto view = std::make_shared<SCBSlabTextLineView>(position, phrase,
-                                                      attributesForText(phrase, m_color, name, 0, byWidth, amount),
-                                                      nullptr, true);
+    auto view = std::make_shared<SCBSlabTextLineView>(
+        position, phrase, attributesForText(phrase, m_color, name, 0, byWidth, amount), nullptr, true);
     addSubview(view);
     return view;
 }
@@ -112,11 +114,10 @@ void SCBSlabTextMultipleLineView::finish(double width, double height, double fit
     setTransform(m_appliedTransform);
 }
 
-txt::TextAttributes SCBSlabTextMultipleLineView::attributesForText(const std::string& text,
-                                                                   const gfx::Color& textColor,
-                                                                   const std::string& fontName,
-                                                                   double kerningPercentage, bool respectingWidth,
-                                                                   double respectAmount) {
+txt::TextAttributes
+SCBSlabTextMultipleLineView::attributesForText(const std::string& text, const gfx::Color& textColor,
+                                               const std::string& fontName, double kerningPercentage,
+                                               bool respectingWidth, double respectAmount) {
     const double size = respectingWidth ? getBestFontSizeWithKerning(text, 0, fontName, respectAmount)
                                         : getBestFontSizeOfText(text, 0, fontName, respectAmount);
     txt::TextAttributes attributes;

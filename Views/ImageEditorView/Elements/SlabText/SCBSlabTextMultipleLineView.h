@@ -36,7 +36,8 @@ public:
     // empty ornament of the same size.
     SCBSlabTextMultipleLineView(gfx::Point position, double fitWidth, const std::vector<std::string>& phrases,
                                 bool ornamentOnLeftSide, const std::vector<SCBConstFontPtr>& fonts,
-                                const std::optional<std::string>& ornamentImageName, const gfx::Color& textColor);
+                                const std::optional<std::string>& ornamentImageName,
+                                const gfx::Color& textColor);
 
     // Recolours the phrases and tints the ornament again.
     const gfx::Color& color() const { return m_color; }
