@@ -35,13 +35,12 @@ struct SCBHttpsAnalyticsSink::Outbox : std::enable_shared_from_this<Outbox> {
         request.headers = {{"Content-Type", "application/json"}};
         if (!apiKey.empty()) request.headers.emplace_back("X-Api-Key", apiKey);
         request.timeoutInterval = 10;
-        net::HttpClient::shared().start(std::move(request),
-                                        [self = shared_from_this()](core::Result<net::HttpResponse> result) {
-                                            if (!result)
-                                                core::log("analytics: the collector could not be reached (",
-                                                          result.error().description, ")");
-                                            self->sendNext();
-                                        });
+        net::HttpClient::shared().start(std::move(request), [self = shared_from_this()](
+                                                                core::Result<net::HttpResponse> result) {
+            if (!result)
+                core::log("analytics: the collector could not be reached (", result.error().description, ")");
+            self->sendNext();
+        });
     }
 };
 
