@@ -64,7 +64,10 @@ void addBackings(cairo_t* cr, const FontFace& face, std::span<const Glyph> glyph
             cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
             cairo_close_path(cr);
         } else {
-            cairo_rectangle(cr, x, y, w, h);
+            // Tape runs on to the next character's piece, across any extra kern between them.
+            const bool joined = i + 1 < glyphs.size() && glyphs[i + 1].ink.size.width > 0;
+            const double right = joined ? placed[i + 1].x + glyphs[i + 1].ink.origin.x : x + w;
+            cairo_rectangle(cr, x, y, std::max(w, right - x), h);
         }
     }
 }

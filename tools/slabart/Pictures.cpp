@@ -2265,6 +2265,7 @@ Draw floralFooter(int i) {
         }
     };
 }
+
 // Ornamental rules: five different designs, each mirrored about its middle.
 Draw newOrnate(int i) {
     const double width = 333;
