@@ -3,7 +3,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/ImageDecoder.h"
-#include "platform/text/FontRegistry.h"
 #include "platform/ui/collection/CollectionView.h"
 #include "platform/ui/collection/CollectionViewCell.h"
 #include "platform/ui/collection/CollectionViewFlowLayout.h"
@@ -88,10 +87,7 @@ public:
         , m_title(std::make_shared<ui::Label>())
         , m_count(std::make_shared<ui::Label>())
         , m_separator(ui::View::create()) {
-        auto& fonts = txt::FontRegistry::shared();
         m_image->layer()->setCornerRadius(4);
-        m_title->setFont(fonts.systemFont(17));
-        m_count->setFont(fonts.systemFont(15));
         m_count->setTextColor(ui::look::kSystemGray);
         m_separator->setBackgroundColor(kSeparatorColor);
         for (const auto& view :
@@ -158,7 +154,6 @@ void PicturePicker::loadView() {
     reload();
     auto root = ui::View::create();
     root->setBackgroundColor(gfx::Color::white());
-    auto& fonts = txt::FontRegistry::shared();
 
     auto bar = ui::View::create();
     bar->setBackgroundColor(kBarColor);
@@ -169,11 +164,9 @@ void PicturePicker::loadView() {
     line->setTag(2);
     bar->addSubview(line);
     m_titleLabel = std::make_shared<ui::Label>();
-    m_titleLabel->setFont(fonts.boldSystemFont(17));
     m_titleLabel->setTextAlignment(txt::TextAlignment::Center);
     bar->addSubview(m_titleLabel);
     m_leftButton = ui::Button::create(ui::ButtonType::System);
-    m_leftButton->titleLabel()->setFont(fonts.systemFont(17));
     std::weak_ptr<PicturePicker> weak = std::static_pointer_cast<PicturePicker>(shared_from_this());
     m_leftButton->addAction(ui::ControlEvents::TouchUpInside, [weak](ui::Control&, const ui::Event*) {
         auto self = weak.lock();
@@ -199,7 +192,6 @@ void PicturePicker::loadView() {
     root->addSubview(m_collection);
 
     m_emptyLabel = std::make_shared<ui::Label>();
-    m_emptyLabel->setFont(fonts.systemFont(17));
     m_emptyLabel->setTextColor(ui::look::kSystemGray);
     m_emptyLabel->setTextAlignment(txt::TextAlignment::Center);
     m_emptyLabel->setNumberOfLines(0);

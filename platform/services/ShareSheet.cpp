@@ -8,7 +8,6 @@
 #include "platform/services/ClipboardImage.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/UrlOpener.h"
-#include "platform/text/FontRegistry.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -103,7 +102,6 @@ void ShareSheet::loadView() {
         root->layer()->setCornerRadius(kCornerRadius);
         root->setClipsToBounds(true);
     }
-    auto& fonts = txt::FontRegistry::shared();
 
     auto header = ui::View::create();
     header->setBackgroundColor(kHeaderColor);
@@ -116,7 +114,6 @@ void ShareSheet::loadView() {
     m_preview->setClipsToBounds(true);
     header->addSubview(m_preview);
     m_titleLabel = std::make_shared<ui::Label>();
-    m_titleLabel->setFont(fonts.boldSystemFont(kFontSize));
     std::string caption = m_text.empty() ? "Picture" : m_text;
     if (m_image)
         caption += "\n" + std::to_string(m_image->pixelWidth()) + " × " +
@@ -129,7 +126,6 @@ void ShareSheet::loadView() {
     for (const ShareActivity& activity : activities()) {
         auto row = ui::Button::create(ui::ButtonType::System);
         row->setTitle(activity.title);
-        row->titleLabel()->setFont(fonts.systemFont(kFontSize));
         row->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
         row->setContentEdgeInsets({0, kSideInset, 0, kSideInset});
         std::string type = activity.type;
@@ -146,7 +142,6 @@ void ShareSheet::loadView() {
     if (!isPopover()) {
         m_cancelButton = ui::Button::create(ui::ButtonType::System);
         m_cancelButton->setTitle("Cancel");
-        m_cancelButton->titleLabel()->setFont(fonts.boldSystemFont(kFontSize));
         m_cancelButton->addAction(ui::ControlEvents::TouchUpInside, [weak](ui::Control&, const ui::Event*) {
             if (auto self = weak.lock()) self->cancel();
         });
