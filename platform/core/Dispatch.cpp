@@ -56,6 +56,11 @@ void WorkerPool::waitIdle() {
     m_idle.wait(lock, [this] { return m_blocks.empty() && m_running == 0; });
 }
 
+bool WorkerPool::waitIdleUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_until(lock, deadline, [this] { return m_blocks.empty() && m_running == 0; });
+}
+
 void WorkerPool::work() {
     for (;;) {
         Block block;

@@ -4,6 +4,7 @@
 
 #include "platform/core/RunLoop.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     void submit(Block block);
     // Blocks the caller until every submitted block has finished (tests, shutdown).
     void waitIdle();
+    // As waitIdle, giving up at `deadline`; whether the pool became idle.
+    bool waitIdleUntil(std::chrono::steady_clock::time_point deadline);
     unsigned threadCount() const { return static_cast<unsigned>(m_threads.size()); }
     unsigned width() const { return m_width; }
 

@@ -138,12 +138,12 @@ void recursiveRest(const Sections& s, float* data, size_t pitch, int count, int 
 void recursiveAll(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
                   float* scratch, const BandOutput* out) {
     const Sections s{f.b0, f.a1, f.a2, f.c1, f.c2};
+    int j = 0;
+#if (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0 // the portable build has no vectors to hold state in
     const hn::ScalableTag<float> d;
     const int lanes = int(hn::Lanes(d));
     // Four vectors where there are 32 registers, two where there are 16.
     constexpr int kBlock = HWY_TARGET <= HWY_AVX3 ? 4 : 2;
-    int j = 0;
-#if (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0 // the portable build has no vectors to hold state in
     for (; j + kBlock * lanes <= n; j += kBlock * lanes)
         recursiveBlock<kBlock>(s, data + j, pitch, count, f.tail, tailRows, out, j);
     for (; j + lanes <= n; j += lanes)
@@ -171,22 +171,6 @@ void RecursiveBand(const BlurFilter& f, float* lanes, int count, int n, float* t
 }
 
 // Symmetric weights: the outer taps are added in pairs.
-void ExactRow(const float* weights, int taps, const float* in, float* out, int count) {
-    const int r = taps / 2, n = 4 * count;
-    const float* __restrict centre = in + 4 * r;
-    float* __restrict o = out;
-    const float wc = weights[r];
-    for (int j = 0; j < n; ++j)
-        o[j] = wc * centre[j];
-    for (int d = 1; d <= r; ++d) {
-        const float w = weights[r - d];
-        const float* __restrict left = centre - 4 * d;
-        const float* __restrict right = centre + 4 * d;
-        for (int j = 0; j < n; ++j)
-            o[j] += w * (left[j] + right[j]);
-    }
-}
-
 void ExactColumns(const float* weights, int taps, const float* in, size_t pitch, float* out, int n) {
     const int r = taps / 2;
     const float* __restrict centre = in + size_t(r) * pitch;
@@ -212,7 +196,6 @@ namespace fx::detail {
 
 HWY_EXPORT(RecursiveLines);
 HWY_EXPORT(RecursiveBand);
-HWY_EXPORT(ExactRow);
 HWY_EXPORT(ExactColumns);
 
 void recursiveLines(const BlurFilter& filter, float* data, size_t pitch, int count, int n, float* tailRows,
@@ -225,8 +208,9 @@ void recursiveBand(const BlurFilter& filter, float* lanes, int count, int n, flo
     HWY_DYNAMIC_DISPATCH(RecursiveBand)(filter, lanes, count, n, tailRows, scratch, out);
 }
 
+// Along a row the taps are a pixel apart: the column loop with a pitch of four floats.
 void exactRow(const float* weights, int taps, const float* in, float* out, int count) {
-    HWY_DYNAMIC_DISPATCH(ExactRow)(weights, taps, in, out, count);
+    HWY_DYNAMIC_DISPATCH(ExactColumns)(weights, taps, in, 4, out, 4 * count);
 }
 
 void exactColumns(const float* weights, int taps, const float* in, size_t pitch, float* out, int n) {
