@@ -350,7 +350,7 @@ void SCBImageEditorView::getOutputImageAtResolution(gfx::Size resolution, bool, 
             gfx::ImagePtr result;
             if (auto context = gfx::Context::create(size, scale)) {
                 const gfx::Rect all{0, 0, size.width, size.height};
-                    for (const gfx::ImagePtr& layer : {photo, elements, masks, watermark})
+                for (const gfx::ImagePtr& layer : {photo, elements, masks, watermark})
                     if (layer) (*context)->drawImage(*layer, all);
                 if (auto image = (*context)->makeImage()) result = *image;
             }
