@@ -130,7 +130,7 @@ SCBImageEditorImageView::SCBImageEditorImageView(const gfx::Rect& frame, gfx::Im
     , m_context(std::make_unique<fx::Context>()) {
     setAutoresizesSubviews(false);
     setClipsToBounds(true);
-    layer()->setContentsGravity(ui::ContentsGravity::ResizeAspect);
+    layer()->setContentsGravity(ui::ContentsGravity::Resize);
     setInitialImage(std::move(image));
 }
 
@@ -143,8 +143,25 @@ void SCBImageEditorImageView::setInitialImage(gfx::ImagePtr image) {
     m_output = nullptr;
     m_spare = nullptr;
     m_overlayBitmap = nullptr;
+    m_reducedPhoto = nullptr;
     layer()->setContents(nullptr);
     setNeedsRender();
+}
+
+void SCBImageEditorImageView::beginLiveChanges(double displayScale) {
+    // Reducing by less than a fifth saves little and costs a copy of the photo.
+    if (displayScale > 0 && displayScale < 0.8) {
+        if (!m_liveScale || *m_liveScale != displayScale) m_reducedPhoto = nullptr;
+        m_liveScale = displayScale;
+    } else {
+        m_liveScale.reset();
+    }
+}
+
+void SCBImageEditorImageView::endLiveChanges() {
+    m_liveScale.reset();
+    m_reducedPhoto = nullptr;
+    if (m_previewReduced) setNeedsRender();
 }
 
 void SCBImageEditorImageView::setPresetfilter(SCBFilterPtr filter) {
@@ -186,7 +203,7 @@ void SCBImageEditorImageView::layoutSubviews() {
 }
 
 void SCBImageEditorImageView::renderIfNeeded() {
-    if (m_stale && !m_invalidated) render();
+    if (m_stale && !m_invalidated) render(!m_liveScale);
 }
 
 fx::Image SCBImageEditorImageView::run(fx::Filter& filter, const fx::Image& input) {
@@ -194,10 +211,10 @@ fx::Image SCBImageEditorImageView::run(fx::Filter& filter, const fx::Image& inpu
     return filter.outputImage();
 }
 
-fx::Image SCBImageEditorImageView::buildChain() {
+fx::Image SCBImageEditorImageView::buildChain(const gfx::ImagePtr& source, double scale) {
     Filters& f = *m_filters;
     // Adjustments.
-    fx::Image adjusted = fx::Image::withImage(m_initialImage);
+    fx::Image adjusted = fx::Image::withImage(source);
     if (m_brightness != 0 || m_contrast != 1 || m_saturation != 1) {
         f.controls.setDefaults();
         set(f.controls, fx::kCIInputBrightnessKey, m_brightness);
@@ -214,7 +231,7 @@ fx::Image SCBImageEditorImageView::buildChain() {
         adjusted = run(f.vibrancy, adjusted);
     }
     if (m_blur != 0) {
-        set(f.blur, "inputRadius", m_blur);
+        set(f.blur, "inputRadius", m_blur * scale);
         adjusted = run(f.blur, adjusted);
     }
     if (m_vignette != 0) {
@@ -224,7 +241,7 @@ fx::Image SCBImageEditorImageView::buildChain() {
 
     fx::Image filtered = adjusted;
     if (m_presetfilter) {
-        filtered = applyPreset(*m_presetfilter, adjusted);
+        filtered = applyPreset(*m_presetfilter, adjusted, scale);
         // The preset is weighed against the adjusted photo, never the untouched one.
         if (m_presetFilterIntensity < 1) {
             f.filteredImageOpacity.setDefaults();
@@ -234,11 +251,12 @@ fx::Image SCBImageEditorImageView::buildChain() {
             filtered = run(f.filteredImageBlend, weakened);
         }
     }
-    if (m_overlay) filtered = applyOverlay(filtered);
+    if (m_overlay)
+        filtered = applyOverlay(filtered, {double(source->pixelWidth()), double(source->pixelHeight())});
     return filtered;
 }
 
-fx::Image SCBImageEditorImageView::applyPreset(const SCBFilter& p, const fx::Image& input) {
+fx::Image SCBImageEditorImageView::applyPreset(const SCBFilter& p, const fx::Image& input, double scale) {
     Filters& f = *m_filters;
     fx::Image image = input;
     if (!(p.brightness == 0 && p.contrast == 1 && p.saturation == 1)) {
@@ -252,7 +270,7 @@ fx::Image SCBImageEditorImageView::applyPreset(const SCBFilter& p, const fx::Ima
         image = run(f.exposure, image);
     }
     if (p.blur != 0) {
-        set(f.blur, "inputRadius", p.blur);
+        set(f.blur, "inputRadius", p.blur * scale);
         image = run(f.blur, image);
     }
     if (p.vibrancy != 0) {
@@ -287,8 +305,8 @@ fx::Image SCBImageEditorImageView::applyPreset(const SCBFilter& p, const fx::Ima
     }
     if (p.gradientOpacity != 0) {
         f.gradient.setDefaults();
-        set(f.gradient, "inputPoint0", V{p.gradientVector1.dx, p.gradientVector1.dy});
-        set(f.gradient, "inputPoint1", V{p.gradientVector2.dx, p.gradientVector2.dy});
+        set(f.gradient, "inputPoint0", V{p.gradientVector1.dx * scale, p.gradientVector1.dy * scale});
+        set(f.gradient, "inputPoint1", V{p.gradientVector2.dx * scale, p.gradientVector2.dy * scale});
         if (p.gradientColor1) (void)f.gradient.setValue("inputColor0", *p.gradientColor1);
         if (p.gradientColor2) (void)f.gradient.setValue("inputColor1", *p.gradientColor2);
         f.gradientOpacity.setDefaults();
@@ -311,12 +329,13 @@ fx::Image SCBImageEditorImageView::applyPreset(const SCBFilter& p, const fx::Ima
     return image;
 }
 
-const gfx::ImagePtr& SCBImageEditorImageView::overlayBitmap() {
-    if (m_overlayBitmap && m_overlayBitmapFrom == m_overlay->image) return m_overlayBitmap;
+const gfx::ImagePtr& SCBImageEditorImageView::overlayBitmap(gfx::Size size) {
+    if (m_overlayBitmap && m_overlayBitmapFrom == m_overlay->image && m_overlayBitmap->size() == size)
+        return m_overlayBitmap;
     m_overlayBitmap = nullptr;
     m_overlayBitmapFrom = m_overlay->image;
-    if (!m_overlay->image || !m_initialImage) return m_overlayBitmap;
-    const double w = m_initialImage->pixelWidth(), h = m_initialImage->pixelHeight();
+    if (!m_overlay->image || size.width <= 0 || size.height <= 0) return m_overlayBitmap;
+    const double w = size.width, h = size.height;
     auto context = gfx::Context::create({w, h});
     if (!context) return m_overlayBitmap;
     // A square of the longer side, centred: the parts beyond the photo are cut off. Drawing into
@@ -327,9 +346,9 @@ const gfx::ImagePtr& SCBImageEditorImageView::overlayBitmap() {
     return m_overlayBitmap;
 }
 
-fx::Image SCBImageEditorImageView::applyOverlay(const fx::Image& background) {
+fx::Image SCBImageEditorImageView::applyOverlay(const fx::Image& background, gfx::Size size) {
     Filters& f = *m_filters;
-    const gfx::ImagePtr& bitmap = overlayBitmap();
+    const gfx::ImagePtr& bitmap = overlayBitmap(size);
     if (!bitmap) return background;
     const OverlayBlend blend = overlayBlend(m_overlay->blendMode);
     f.overlayImageOpacity.setDefaults();
@@ -340,17 +359,29 @@ fx::Image SCBImageEditorImageView::applyOverlay(const fx::Image& background) {
     return run(blendFilter, overlay);
 }
 
-void SCBImageEditorImageView::render() {
+const gfx::ImagePtr& SCBImageEditorImageView::reducedPhoto() {
+    if (m_reducedPhoto || !m_initialImage || !m_liveScale) return m_reducedPhoto;
+    const int w = std::max(1, int(std::lround(m_initialImage->pixelWidth() * *m_liveScale)));
+    const int h = std::max(1, int(std::lround(m_initialImage->pixelHeight() * *m_liveScale)));
+    if (auto reduced = gfx::scaleImage(*m_initialImage, w, h)) m_reducedPhoto = *reduced;
+    return m_reducedPhoto;
+}
+
+void SCBImageEditorImageView::render(bool full) {
     m_stale = false;
     if (!m_initialImage) {
         m_output = nullptr;
         layer()->setContents(nullptr);
         return;
     }
-    const int w = m_initialImage->pixelWidth(), h = m_initialImage->pixelHeight();
-    // Write into the spare bitmap unless someone outside still holds it (an image handed out
-    // stays as it was).
-    if (!m_spare || m_spare.use_count() > 1) {
+    const gfx::ImagePtr& reduced = full ? m_initialImage : reducedPhoto();
+    const gfx::ImagePtr& source = reduced ? reduced : m_initialImage;
+    const bool isReduced = source != m_initialImage;
+    const int w = source->pixelWidth(), h = source->pixelHeight();
+    const double scale = isReduced ? double(w) / m_initialImage->pixelWidth() : 1;
+    // Write into the spare bitmap unless it has another size or someone outside still holds it
+    // (an image handed out stays as it was).
+    if (!m_spare || m_spare.use_count() > 1 || m_spare->pixelWidth() != w || m_spare->pixelHeight() != h) {
         auto fresh = gfx::Image::create(w, h);
         if (!fresh) {
             core::log("Photo preview could not be allocated: ", fresh.error().description);
@@ -359,18 +390,22 @@ void SCBImageEditorImageView::render() {
         m_spare = *fresh;
     }
     ++m_renderCount;
-    auto rendered = m_context->render(buildChain(), fx::Extent{0, 0, w, h}, *m_spare);
+    auto rendered = m_context->render(buildChain(source, scale), fx::Extent{0, 0, w, h}, *m_spare);
     if (!rendered) {
         core::log("Photo filters could not be rendered: ", rendered.error().description);
         return;
     }
     m_spare->markDirty();
     std::swap(m_output, m_spare);
+    m_previewReduced = isReduced;
+    // The layer stretches a reduced preview over the photo's bounds.
     layer()->setContents(m_output);
 }
 
 gfx::ImagePtr SCBImageEditorImageView::getOutputImage() {
-    renderIfNeeded();
+    // The output is always full resolution, also while live changes show a reduced preview.
+    if (m_invalidated) return nullptr;
+    if (m_stale || m_previewReduced) render(true);
     return m_output;
 }
 

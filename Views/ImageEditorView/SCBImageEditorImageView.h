@@ -10,6 +10,11 @@
 // moves costs one render), and any getter of the result renders first when it is stale, so a getter
 // right after a setter sees the new value. Main thread only.
 //
+// While the user drags a slider, the owner may ask for a live preview at the resolution the photo
+// is shown at (beginLiveChanges): when that is below the photo's own, each render then runs the
+// chain on a reduced copy of the photo, so a frame keeps pace with the slider. The output image is
+// always rendered at full resolution, and endLiveChanges() renders the preview at full resolution.
+//
 // A photo is used upright at one pixel per point; one larger than kMaxSourcePixels is scaled down
 // to that many pixels first, so no outside picture can make the float working buffers unbounded.
 
@@ -87,6 +92,12 @@ public:
     // The picture the view shows now.
     gfx::ImagePtr finalOutputImage();
 
+    // `displayScale` is the screen's pixels per photo pixel as the photo is shown now; at 1 or more
+    // live changes render at full resolution.
+    void beginLiveChanges(double displayScale);
+    void endLiveChanges();
+    bool isPreviewReduced() const { return m_previewReduced; }
+
     // Renders now when the result is stale (the owner's frame tick; a getter does it by itself).
     void renderIfNeeded();
     // Renders are counted, for tests of the coalescing.
@@ -105,13 +116,18 @@ private:
     }
     void setNeedsRender();
     // The chain for the current parameters.
-    fx::Image buildChain();
-    fx::Image applyPreset(const SCBFilter& preset, const fx::Image& input);
-    fx::Image applyOverlay(const fx::Image& background);
+    // The chain for the current parameters on `source`, which is the photo reduced by `scale`
+    // (1 for the photo itself): lengths in photo pixels (blur radius, gradient points) scale too.
+    fx::Image buildChain(const gfx::ImagePtr& source, double scale);
+    fx::Image applyPreset(const SCBFilter& preset, const fx::Image& input, double scale);
+    fx::Image applyOverlay(const fx::Image& background, gfx::Size size);
     fx::Image run(fx::Filter& filter, const fx::Image& input);
-    // The overlay drawn as a square of the photo's longer side, centred, cut to the photo.
-    const gfx::ImagePtr& overlayBitmap();
-    void render();
+    // The overlay drawn as a square of the photo's longer side, centred, cut to the photo, into a
+    // bitmap of `size` pixels (the photo's, or its reduced copy's).
+    const gfx::ImagePtr& overlayBitmap(gfx::Size size);
+    // The photo reduced by the live scale, made once per photo and scale.
+    const gfx::ImagePtr& reducedPhoto();
+    void render(bool full);
 
     gfx::ImagePtr m_initialImage;
     double m_brightness = 0;
@@ -138,6 +154,9 @@ private:
     gfx::ImagePtr m_spare;
     gfx::ImagePtr m_overlayBitmap;
     gfx::ImagePtr m_overlayBitmapFrom;
+    std::optional<double> m_liveScale; // below 1 while live changes render reduced
+    gfx::ImagePtr m_reducedPhoto;
+    bool m_previewReduced = false;
     bool m_stale = true;
     bool m_renderPosted = false;
     bool m_invalidated = false;

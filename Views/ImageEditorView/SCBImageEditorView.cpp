@@ -168,6 +168,14 @@ void SCBImageEditorView::setImage(gfx::ImagePtr image) {
     setNeedsLayout();
 }
 
+void SCBImageEditorView::beginLiveChanges() {
+    m_mainImageView->beginLiveChanges(m_imageScrollView->zoomScale() *
+                                      core::SystemInfo::shared().screenScale());
+}
+void SCBImageEditorView::endLiveChanges() {
+    m_mainImageView->endLiveChanges();
+}
+
 void SCBImageEditorView::setFilter(SCBFilterPtr filter) {
     m_filter = filter;
     m_mainImageView->setPresetfilter(std::move(filter));

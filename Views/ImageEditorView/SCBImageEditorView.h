@@ -77,6 +77,11 @@ public:
     const std::vector<SCBMask>& masks() const { return m_masks; }
     void setMasks(std::vector<SCBMask> masks);
 
+    // Around a slider drag: the photo's preview renders at the resolution it is shown at
+    // meanwhile, and at full resolution when the drag ends (see SCBImageEditorImageView).
+    void beginLiveChanges();
+    void endLiveChanges();
+
     // The scroll view's zoom and content offset, which projects store and restore.
     double mainImageViewZoomScale() const;
     void setMainImageViewZoomScale(double scale);

@@ -4,6 +4,8 @@
 // slider: one slider move as the window sees it: the brightness changes, the chain renders the
 // photo at full resolution, and the window's frame (a 375 x 500-point canvas at scale 2, the photo
 // at fill zoom) is brought up to date. Its median must fit a 60 Hz frame (16.7 ms), the reference.
+// slider/live is the same with the preview rendered at the resolution it is shown at (the photo at
+// fill zoom is shown at 1000 x 1000 pixels), as while the user drags a slider.
 // Run under taskset on two CPUs (tools/bench --cpus 0,1 canvas) for the two-thread figure.
 //
 // export: a quality-5 export of the design at 2048 x 2048 with three text elements and a text
@@ -21,6 +23,7 @@
 #include "Views/ImageEditorView/SCBMasksView.h"
 #include "model/SCBFilter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SystemInfo.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/gfx/Parallel.h"
@@ -132,8 +135,9 @@ template <typename F> double timeMs(F&& f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_SliderMove(benchmark::State& state) {
+void sliderMove(benchmark::State& state, bool live) {
     Design design(false);
+    if (live) design.canvas->beginLiveChanges();
     ui::ScreenRenderer screen(kCanvas, kScale);
     screen.render(*design.root->layer());
     std::vector<double> times;
@@ -149,6 +153,12 @@ void BM_SliderMove(benchmark::State& state) {
         times.push_back(ms);
     }
     state.counters["median_ms"] = median(times);
+}
+void BM_SliderMove(benchmark::State& state) {
+    sliderMove(state, false);
+}
+void BM_SliderMoveLive(benchmark::State& state) {
+    sliderMove(state, true);
 }
 
 void BM_ChainOnly(benchmark::State& state) {
@@ -234,9 +244,11 @@ void BM_ExportCall(benchmark::State& state) {
 int main(int argc, char** argv) {
     core::RunLoop::main().bindToCurrentThread();
     auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
+    core::SystemInfo::shared().setScreenScale(kScale);
     add("slider", BM_SliderMove);
+    add("slider/live", BM_SliderMoveLive);
     add("chain", BM_ChainOnly);
     add("export/parts", BM_ExportParts);
     add("export/call", BM_ExportCall);
@@ -253,6 +265,8 @@ int main(int argc, char** argv) {
     bench::PairTable table("bench_canvas");
     table.add("slider move: chain + window frame, median", counter("slider", "median_ms"), threads,
               "a 60 Hz frame", frame, threads, "budget, not a program");
+    table.add("slider move, preview at the shown resolution, median", counter("slider/live", "median_ms"),
+              threads, "a 60 Hz frame", frame, threads, "budget, not a program");
     table.add("chain alone after a change, median", counter("chain", "median_ms"), threads, "a 60 Hz frame",
               frame, threads, "budget, not a program");
     const double chain = counter("export/parts", "chain_ms");

@@ -6,6 +6,7 @@
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "model/SCBFilter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gfx/ImageOps.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,49 @@ TEST_F(PhotoView, PhotosAreUsedAtOnePixelPerPointAndCappedInSize) {
               SCBImageEditorImageView::kMaxSourcePixels);
     EXPECT_NEAR(double(used->pixelWidth()) / used->pixelHeight(), 4200.0 / 4100, 0.01);
     EXPECT_EQ(view->frame().size, used->size());
+}
+
+// While a slider moves the preview may be rendered at the resolution it is shown at: lengths in
+// photo pixels (blur, gradient) shrink with it, the output stays full resolution and exact, and
+// the end of the drag brings the full preview back.
+TEST_F(PhotoView, LivePreviewAtTheShownResolution) {
+    view->setInitialImage(photo(96, 64));
+    auto preset = neutralPreset();
+    preset->gradientOpacity = 0.6;
+    preset->gradientVector2 = {96, 64};
+    preset->gradientColor1 = gfx::Color(1, 0.5, 0);
+    preset->gradientColor2 = gfx::Color(0, 0, 1);
+    view->setPresetfilter(preset);
+    view->setPresetFilterIntensity(1);
+    view->setBlur(4);
+    const gfx::ImagePtr full = view->getOutputImage();
+
+    view->beginLiveChanges(0.5);
+    view->setBlur(4.01);
+    view->setBlur(4);
+    core::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(view->isPreviewReduced());
+    const gfx::ImagePtr preview = view->layer()->contents();
+    ASSERT_EQ(preview->pixelWidth(), 48);
+    ASSERT_EQ(preview->pixelHeight(), 32);
+    const gfx::ImagePtr expected = gfx::scaleImage(*full, 48, 32).value();
+    double total = 0;
+    for (int y = 2; y < 30; ++y)
+        for (int x = 2; x < 46; ++x) {
+            const RGBA a = at(*preview, x, y), b = at(*expected, x, y);
+            total += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        }
+    EXPECT_LT(total / (3 * 28 * 44), 2.0);
+
+    EXPECT_EQ(maxDifference(*view->getOutputImage(), *full), 0);
+    view->setBlur(4.01);
+    view->setBlur(4);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(view->isPreviewReduced());
+    view->endLiveChanges();
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(view->isPreviewReduced());
+    EXPECT_EQ(view->layer()->contents()->pixelWidth(), 96);
 }
 
 TEST_F(PhotoView, InvalidatedViewRendersNothing) {
