@@ -2458,8 +2458,8 @@ Draw swash(int i) {
             taperedStroke(
                 cr,
                 [](double t) {
-                    return std::pair{20 + 360 * t + 70 * std::sin(2 * kPi * t),
-                                     56 - 30 * std::sin(2 * kPi * t)};
+                    return std::pair{20 + 360 * t + 100 * std::sin(2 * kPi * t),
+                                     56 + 26 * std::cos(2 * kPi * t)};
                 },
                 swell(12), 240);
             break;
