@@ -46,7 +46,7 @@ TEST(Timers, InvalidatedFromAnotherThreadNeverFireAgain) {
     ManualClockScope time;
     for (int round = 0; round < 50; ++round) {
         std::atomic<int> fires{0};
-        auto repeating = Timer::scheduledTimer(0.01, true, [&](Timer&) { ++fires; });
+        auto repeating = Timer::scheduledTimer(0.01, Timer::Repeats::Yes, [&](Timer&) { ++fires; });
         auto once = dispatchMainAfter(0.01, [&] { ++fires; });
         std::thread other([&] {
             repeating->invalidate();
