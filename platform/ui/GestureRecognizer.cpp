@@ -164,6 +164,16 @@ void GestureRecognizer::applyRecognition(S target) {
         setState(S::Failed);
         return;
     }
+    // A view between a touch and this recogniser's view (a control) may keep the gesture for
+    // itself.
+    for (const auto& touch : m_touches) {
+        for (View* v = touch->view(); v && v != m_view; v = v->superview()) {
+            if (v->preventsGestureRecognizer(*this, *touch)) {
+                setState(S::Failed);
+                return;
+            }
+        }
+    }
     auto router = m_router.lock();
     std::vector<GestureRecognizerPtr> others;
     if (router) others = router->participants();

@@ -201,6 +201,11 @@ public:
     virtual View* hitTest(gfx::Point point, const Event* event = nullptr);
     virtual bool pointInside(gfx::Point point, const Event* event = nullptr) const;
 
+    // Whether a gesture that a recogniser of an ancestor is about to recognise, from a touch that
+    // began on this view, must fail instead: controls keep the gestures that overlap their own
+    // action (a single tap on a button, a drag along a slider's thumb) so their action wins.
+    virtual bool preventsGestureRecognizer(const GestureRecognizer&, const Touch&) const { return false; }
+
     // Gesture recognisers attached to this view, in the order added.
     const std::vector<GestureRecognizerPtr>& gestureRecognizers() const { return m_gestureRecognizers; }
     void addGestureRecognizer(const GestureRecognizerPtr& recognizer);

@@ -88,6 +88,10 @@ public:
     gfx::Size sizeThatFits(gfx::Size) const override { return intrinsicContentSize(); }
 
     void layoutSubviews() override;
+    // A single tap of an ancestor's recogniser gives way to the control's own action.
+    bool preventsGestureRecognizer(const GestureRecognizer& recognizer, const Touch&) const override {
+        return isEnabled() && isSingleTap(recognizer);
+    }
     void tintColorDidChange() override { updateContent(); }
 
 protected:

@@ -1,5 +1,6 @@
 #include "platform/ui/controls/Control.h"
 
+#include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/controls/Look.h"
 
@@ -86,6 +87,11 @@ void Control::sendActions(ControlEvents events, const Event* event) {
         action(*this, event);
 }
 
+bool Control::isSingleTap(const GestureRecognizer& recognizer) {
+    auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer);
+    return tap && tap->numberOfTapsRequired == 1 && tap->numberOfTouchesRequired == 1;
+}
+
 // Tracking.
 
 bool Control::beginTracking(const Touch&, const Event*) {
@@ -102,6 +108,10 @@ void Control::cancelTracking(const Event*) {}
 
 bool Control::isInsideForTracking(gfx::Point point) const {
     return bounds().insetBy(-look::kTrackingMargin, -look::kTrackingMargin).contains(point);
+}
+
+bool Control::isTrackingTouch(const Touch& touch) const {
+    return m_hasTouch && m_tracking && touch.identifier() == m_touchIdentifier;
 }
 
 const TouchPtr* Control::trackedTouch(const TouchSet& touches) const {

@@ -129,6 +129,12 @@ public:
     void touchesCancelled(const TouchSet& touches, const Event& event) override;
 
 protected:
+    // For controls whose action is a tap: whether the recogniser is a one-finger single tap.
+    static bool isSingleTap(const GestureRecognizer& recognizer);
+
+    // Whether the control tracks this touch (it began on the control and tracking goes on).
+    bool isTrackingTouch(const Touch& touch) const;
+
     // Runs the actions registered for any of `events`, each action once.
     void sendActions(ControlEvents events, const Event* event);
 

@@ -49,6 +49,10 @@ public:
     gfx::Size sizeThatFits(gfx::Size) const override { return intrinsicContentSize(); }
 
     void drawRect(gfx::Context& context, const gfx::Rect& rect) override;
+    // A single tap of an ancestor's recogniser gives way to the control's own action.
+    bool preventsGestureRecognizer(const GestureRecognizer& recognizer, const Touch&) const override {
+        return isEnabled() && isSingleTap(recognizer);
+    }
     void tintColorDidChange() override { setNeedsDisplay(); }
 
 protected:

@@ -1,5 +1,6 @@
 #include "platform/ui/controls/Slider.h"
 
+#include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Look.h"
@@ -172,6 +173,21 @@ void Slider::layoutSubviews() {
 }
 
 // Tracking.
+
+bool Slider::preventsGestureRecognizer(const GestureRecognizer& recognizer, const Touch& touch) const {
+    auto* pan = dynamic_cast<const PanGestureRecognizer*>(&recognizer);
+    if (!isEnabled() || !pan) return false;
+    // Dragging the thumb already, or the touch (held back from the slider so far) began on it.
+    if (!isTrackingTouch(touch)) {
+        const gfx::Rect b = bounds();
+        const gfx::Rect thumb = thumbRectForBounds(b, trackRectForBounds(b), m_value);
+        const gfx::Point down = convertPointFrom(touch.downLocationInRoot(), nullptr);
+        if (!thumb.insetBy(-look::kSliderThumbTouchMargin, -look::kSliderThumbTouchMargin).contains(down))
+            return false;
+    }
+    gfx::Point moved = pan->translationInView(this);
+    return std::abs(moved.x) >= std::abs(moved.y);
+}
 
 bool Slider::beginTracking(const Touch& touch, const Event*) {
     const gfx::Rect b = bounds();

@@ -63,6 +63,8 @@ public:
     // No intrinsic width; the height of the thumb (at least the platform's slider height).
     gfx::Size intrinsicContentSize() const override;
     void layoutSubviews() override;
+    // A drag along the track that starts on the thumb moves the thumb, not an ancestor's pan.
+    bool preventsGestureRecognizer(const GestureRecognizer& recognizer, const Touch& touch) const override;
     void tintColorDidChange() override { updateLook(); }
 
 protected:

@@ -31,6 +31,10 @@ public:
     gfx::Size intrinsicContentSize() const override { return fixedSize(); }
     gfx::Size sizeThatFits(gfx::Size) const override { return fixedSize(); }
     void layoutSubviews() override;
+    // A single tap of an ancestor's recogniser gives way to the control's own action.
+    bool preventsGestureRecognizer(const GestureRecognizer& recognizer, const Touch&) const override {
+        return isEnabled() && isSingleTap(recognizer);
+    }
     void tintColorDidChange() override { updateLook(); }
 
 protected:

@@ -1,6 +1,7 @@
 #include "platform/ui/text/Keyboard.h"
 
 #include "platform/ui/View.h"
+#include "platform/ui/text/TextInput.h"
 
 namespace ui {
 
@@ -48,6 +49,10 @@ void Keyboard::hide(View& input) {
     s_visible = false;
     post(kKeyboardWillHideNotification, input);
     post(kKeyboardDidHideNotification, input);
+}
+
+void Keyboard::textInputDidEnd(View& input, Responder* next) {
+    if (!next || !next->textInputClient()) hide(input);
 }
 
 } // namespace ui

@@ -37,6 +37,9 @@ public:
     // between text inputs, as the phone platform does), hide when the last one resigns.
     static void show(View& input);
     static void hide(View& input);
+    // For a text input that stopped being first responder: hides unless `next`, the responder
+    // taking its place, is a text input too.
+    static void textInputDidEnd(View& input, Responder* next);
 
     static constexpr double kAnimationDuration = 0.25;
 };

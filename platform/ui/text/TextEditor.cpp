@@ -148,32 +148,27 @@ bool TextEditor::insertText(std::u16string_view text) {
     return replace(selectedRange(), prepared(text), EditKind::Typing);
 }
 
-bool TextEditor::deleteBackward() {
+bool TextEditor::deleteTo(size_t target, EditKind kind) {
     TextRange selection = selectedRange();
     if (!selection.empty()) return deleteRange(selection, EditKind::Other);
-    size_t start = previousGraphemeBoundary(m_text, m_caret);
-    return deleteRange({start, m_caret - start}, EditKind::DeleteBackward);
+    size_t start = std::min(target, m_caret), end = std::max(target, m_caret);
+    return deleteRange({start, end - start}, kind);
+}
+
+bool TextEditor::deleteBackward() {
+    return deleteTo(previousGraphemeBoundary(m_text, m_caret), EditKind::DeleteBackward);
 }
 
 bool TextEditor::deleteForward() {
-    TextRange selection = selectedRange();
-    if (!selection.empty()) return deleteRange(selection, EditKind::Other);
-    size_t end = nextGraphemeBoundary(m_text, m_caret);
-    return deleteRange({m_caret, end - m_caret}, EditKind::Other);
+    return deleteTo(nextGraphemeBoundary(m_text, m_caret), EditKind::Other);
 }
 
 bool TextEditor::deleteWordBackward() {
-    TextRange selection = selectedRange();
-    if (!selection.empty()) return deleteRange(selection, EditKind::Other);
-    size_t start = previousWordStart(m_text, m_caret);
-    return deleteRange({start, m_caret - start}, EditKind::Other);
+    return deleteTo(previousWordStart(m_text, m_caret), EditKind::Other);
 }
 
 bool TextEditor::deleteWordForward() {
-    TextRange selection = selectedRange();
-    if (!selection.empty()) return deleteRange(selection, EditKind::Other);
-    size_t end = nextWordEnd(m_text, m_caret);
-    return deleteRange({m_caret, end - m_caret}, EditKind::Other);
+    return deleteTo(nextWordEnd(m_text, m_caret), EditKind::Other);
 }
 
 void TextEditor::copy() const {

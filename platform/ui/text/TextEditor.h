@@ -91,6 +91,8 @@ private:
     bool replace(TextRange range, std::u16string_view replacement, EditKind kind, bool recordUndo = true,
                  std::optional<TextRange> selectionAfter = {});
     bool deleteRange(TextRange range, EditKind kind);
+    // Deletes the selection, or without one what lies between the caret and `target`.
+    bool deleteTo(size_t target, EditKind kind);
     std::u16string prepared(std::u16string_view text) const;
     void select(size_t anchor, size_t caret, bool byUser);
     void endComposition();

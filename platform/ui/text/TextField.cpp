@@ -315,8 +315,7 @@ void TextField::didResignFirstResponder() {
     displayChanged();
     tellDelegate([&](TextFieldDelegate& d) { d.textFieldDidEndEditing(*this); });
     sendActions(ControlEvents::EditingDidEnd, nullptr);
-    Responder* next = incomingFirstResponder();
-    if (!next || !next->textInputClient()) Keyboard::hide(*this);
+    Keyboard::textInputDidEnd(*this, incomingFirstResponder());
 }
 
 void TextField::returnPressed() {

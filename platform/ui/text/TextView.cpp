@@ -211,8 +211,7 @@ void TextView::didResignFirstResponder() {
     panGestureRecognizer().setEnabled(true);
     m_touchRole = TouchRole::None;
     tellDelegate([&](TextViewDelegate& d) { d.textViewDidEndEditing(*this); });
-    Responder* next = incomingFirstResponder();
-    if (!next || !next->textInputClient()) Keyboard::hide(*this);
+    Keyboard::textInputDidEnd(*this, incomingFirstResponder());
 }
 
 // Touches.

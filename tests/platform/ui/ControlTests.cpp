@@ -3,7 +3,10 @@
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/TouchSynthesizer.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/scroll/ScrollView.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,75 @@ TEST_F(ControlTest, AnActionMayRemoveTheControl) {
     ui::TouchSynthesizer(router).tap({150, 120});
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"down+", "up-inside"}));
+}
+
+} // namespace
+
+namespace {
+
+// A control's own action wins over an ancestor's gesture that overlaps it.
+TEST(ControlPrecedenceTest, ATapOnAButtonIsTheButtonsAndNotTheBackgroundsTap) {
+    core::ManualClockScope clock;
+    auto root = ui::View::create({0, 0, 400, 400});
+    auto button = ui::Button::create(ui::ButtonType::Custom, {100, 100, 100, 40});
+    root->addSubview(button);
+    int backgroundTaps = 0, doubleTaps = 0, buttonTaps = 0;
+    root->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++backgroundTaps; }));
+    auto twice = std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++doubleTaps; });
+    twice->numberOfTapsRequired = 2;
+    root->addGestureRecognizer(twice);
+    button->addAction(ControlEvents::TouchUpInside, [&](ui::Control&, auto) { ++buttonTaps; });
+    auto router = ui::TouchRouter::create(root);
+    ui::TouchSynthesizer fingers(router);
+
+    fingers.tap({150, 120});
+    EXPECT_EQ(buttonTaps, 1);
+    EXPECT_EQ(backgroundTaps, 0);
+    fingers.wait(1);
+    fingers.tap({300, 300});
+    EXPECT_EQ(backgroundTaps, 1);
+    fingers.wait(1);
+    fingers.doubleTap({150, 120}); // not the button's gesture
+    EXPECT_EQ(doubleTaps, 1);
+    fingers.wait(1);
+    button->setEnabled(false); // a disabled button keeps nothing
+    fingers.tap({150, 120});
+    EXPECT_EQ(backgroundTaps, 2);
+    EXPECT_EQ(buttonTaps, 2);
+    core::RunLoop::main().cancelAllTimers();
+}
+
+TEST(ControlPrecedenceTest, ASliderKeepsDragsAlongItsThumbFromAScrollView) {
+    core::ManualClockScope clock;
+    auto root = ui::View::create({0, 0, 400, 400});
+    auto scroll = ui::ScrollView::create({0, 0, 400, 400});
+    scroll->setContentSize({1200, 1200});
+    root->addSubview(scroll);
+    auto slider = std::make_shared<ui::Slider>(Rect{100, 100, 200, 31});
+    scroll->addSubview(slider);
+    root->layoutIfNeeded();
+    auto router = ui::TouchRouter::create(root);
+    ui::TouchSynthesizer fingers(router);
+
+    // Along the thumb: the slider moves (from where it first gets the touch, after the scroll
+    // view held it back), the scroll view does not.
+    fingers.drag({114, 115}, {214, 115}, 10, 0.5);
+    EXPECT_GT(slider->value(), 0.4f);
+    EXPECT_EQ(scroll->contentOffset(), (gfx::Point{0, 0}));
+    scroll->setDelaysContentTouches(false);
+    slider->setValue(0);
+    root->layoutIfNeeded();
+    fingers.wait(1);
+    fingers.drag({114, 115}, {214, 115}, 10, 0.5);
+    EXPECT_FLOAT_EQ(slider->value(), 100.0f / 172);
+    EXPECT_EQ(scroll->contentOffset(), (gfx::Point{0, 0}));
+    fingers.wait(2);
+    root->layoutIfNeeded();
+    fingers.drag({110, 115}, {30, 115}, 10, 0.5); // along the track off the thumb: it scrolls
+    fingers.wait(3);
+    EXPECT_GT(scroll->contentOffset().x, 50);
+    core::RunLoop::main().cancelAllTimers();
 }
 
 } // namespace
