@@ -1,12 +1,76 @@
-// The entry point of the scriblo executable.
+// The entry point of the scriblo executable: one instance per user; a later start hands its
+// arguments (URLs, picture files) to the running one and ends.
 
+#include "app/SCBAppDelegate.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/host/InstanceChannel.h"
+#include "platform/host/SdlHost.h"
+#include "platform/ui/screens/Application.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     core::RunLoop::main().bindToCurrentThread();
-    std::puts("Scriblo: there is no window yet.");
+
+    std::vector<std::string> urls;
+    for (int i = 1; i < argc; ++i) {
+        auto url = host::InstanceChannel::argumentToMessage(argv[i]);
+        if (!url) return 2;
+        urls.push_back(*url);
+    }
+
+    std::unique_ptr<host::SdlHost> host;
+    auto deliver = [&host](const std::string& url) {
+        if (url.empty()) {
+            if (host) host->raise();
+            return;
+        }
+        ui::Application::shared().openURL(url, {"scriblo"});
+    };
+
+    // One instance: hand over to a running one, or listen for later starts.
+    std::unique_ptr<host::InstanceChannel> channel;
+    if (auto socket = host::InstanceChannel::socketPath()) {
+        for (int attempt = 0; attempt < 2 && !channel; ++attempt) {
+            auto handed = host::InstanceChannel::handOff(urls, *socket);
+            if (!handed.ok()) {
+                core::log("Could not reach the running Scriblo: ", handed.error().description);
+                return 1;
+            }
+            if (*handed) return 0;
+            auto listening = host::InstanceChannel::listen(*socket, deliver);
+            if (listening.ok()) {
+                channel = std::move(*listening);
+            } else if (listening.error().code != EADDRINUSE) {
+                core::log("Single instance: ", listening.error().description, "; running on its own");
+                break;
+            } // else another start won the race: hand over to it
+        }
+    }
+
+    auto created = host::SdlHost::create(host::ScreenProfile::configured());
+    if (!created.ok()) {
+        core::log("Scriblo cannot open its window: ", created.error().description);
+        return 1;
+    }
+    host = std::move(*created);
+    ui::Application::shared().setDelegate(std::make_shared<SCBAppDelegate>());
+    // What this start was given opens once the application has launched.
+    for (const auto& url : urls)
+        core::RunLoop::main().post([url, &deliver] { deliver(url); });
+
+    bool finished = host->run();
+    channel.reset();
+    host.reset();
+    if (!finished) {
+        // Background work is still running: end without tearing down what it uses.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }

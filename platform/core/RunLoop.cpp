@@ -35,7 +35,23 @@ void RunLoop::post(Block block) {
         std::lock_guard lock(m_mutex);
         m_blocks.push_back(std::move(block));
     }
+    wake();
+}
+
+void RunLoop::setWakeHandler(std::function<void()> handler) {
+    std::lock_guard lock(m_mutex);
+    m_wakeHandler = std::move(handler);
+}
+
+void RunLoop::wake() {
     m_wake.notify_all();
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_wakeHandler || m_thread == std::this_thread::get_id()) return;
+        handler = m_wakeHandler;
+    }
+    handler();
 }
 
 TimerPtr RunLoop::postAfter(double delay, Block block) {
@@ -51,7 +67,7 @@ void RunLoop::schedule(const TimerPtr& timer, double fireTime) {
         timer->m_key = key;
         m_timers.emplace(key, timer);
     }
-    m_wake.notify_all();
+    wake();
 }
 
 void RunLoop::unschedule(Timer* timer) {

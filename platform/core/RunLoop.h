@@ -42,6 +42,10 @@ public:
     void run();
     void stop();
 
+    // Called (on the posting thread) whenever a block or timer arrives from another thread than
+    // the loop's, so a loop that sleeps elsewhere (the window host's event wait) can wake up.
+    void setWakeHandler(std::function<void()> handler);
+
     // The earliest fire time of a scheduled timer, in Clock::current() seconds.
     std::optional<double> nextFireTime() const;
     // Drops every scheduled timer (tests, between cases).
@@ -55,6 +59,7 @@ private:
     void unschedule(Timer* timer);
     bool runOne();
     void waitForWork(double deadline);
+    void wake();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -64,6 +69,7 @@ private:
     std::uint64_t m_sequence = 0;
     std::thread::id m_thread = std::this_thread::get_id();
     bool m_stopRequested = false;
+    std::function<void()> m_wakeHandler;
 };
 
 // A one-shot or repeating timer on the main run loop. The run loop keeps a scheduled timer alive

@@ -10,8 +10,9 @@
 
 // Fontconfig keeps its configuration and caches for the life of the process and loses a few hundred
 // bytes once while parsing its files; that is not ours, and every program that opens a font shows it.
+// Likewise D-Bus, which SDL opens for the desktop's input methods and screen saver.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 int main(int argc, char** argv) {

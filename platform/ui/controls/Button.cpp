@@ -263,6 +263,10 @@ gfx::Size Button::intrinsicContentSize() const {
 }
 
 void Button::layoutSubviews() {
+    if (gfx::Size intrinsic = intrinsicContentSize(); intrinsic != m_laidOutIntrinsicSize) {
+        m_laidOutIntrinsicSize = intrinsic;
+        invalidateIntrinsicContentSize();
+    }
     const gfx::Rect b = bounds();
     m_backgroundView->setFrame(backgroundRectForBounds(b));
     const gfx::Rect content = contentRectForBounds(b);

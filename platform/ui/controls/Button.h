@@ -126,6 +126,9 @@ private:
     // The darkened copy of an image for the pressed state, and what it was made from.
     gfx::ImagePtr m_shadedFrom;
     gfx::ImagePtr m_shaded;
+    // The intrinsic size the last layout saw: a title label changed from outside (its font, say)
+    // changes the button's too.
+    gfx::Size m_laidOutIntrinsicSize{kNoIntrinsicMetric, kNoIntrinsicMetric};
 };
 
 } // namespace ui

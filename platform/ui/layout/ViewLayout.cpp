@@ -56,10 +56,7 @@ void View::layoutSubtreeIfNeeded() {
         m_needsLayout = false;
         std::shared_ptr<ViewController> controller =
             m_viewController ? m_viewController->weak_from_this().lock() : nullptr;
-        if (controller) {
-            controller->runConstraintPassIfNeeded();
-            controller->viewWillLayoutSubviews();
-        }
+        if (controller) controller->viewWillLayoutSubviews();
         applyConstraintLayout();
         layoutSubviews();
         if (controller) controller->viewDidLayoutSubviews();
@@ -105,6 +102,9 @@ void View::updateConstraintsIfNeeded() {
     if (m_needsUpdateConstraints) {
         m_needsUpdateConstraints = false;
         updateConstraints();
+        // A screen's view runs its controller's pass too.
+        if (auto controller = m_viewController ? m_viewController->weak_from_this().lock() : nullptr)
+            controller->updateViewConstraints();
     }
 }
 

@@ -18,6 +18,7 @@ Application& Application::shared() {
 
 void Application::reset() {
     m_delegate.reset();
+    m_window.reset();
     m_state = ApplicationState::Inactive;
     m_launched = false;
     m_terminated = false;

@@ -48,6 +48,9 @@ public:
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { m_delegate = std::move(delegate); }
     ApplicationDelegate* delegate() const { return m_delegate.get(); }
     ApplicationState applicationState() const { return m_state; }
+    // The window the host shows the screens in (set by the host before launching).
+    Window* window() const { return m_window.get(); }
+    void setWindow(WindowPtr window) { m_window = std::move(window); }
     bool isLaunched() const { return m_launched; }
 
     // Driven by the host.
@@ -72,6 +75,7 @@ public:
 private:
     Application() = default;
     std::shared_ptr<ApplicationDelegate> m_delegate;
+    WindowPtr m_window;
     ApplicationState m_state = ApplicationState::Inactive;
     bool m_launched = false;
     bool m_terminated = false;

@@ -42,14 +42,9 @@ void ViewController::loadView() {
 }
 
 void ViewController::setNeedsUpdateViewConstraints() {
-    m_needsUpdateConstraints = true;
-    if (m_view) m_view->setNeedsLayout();
-}
-
-void ViewController::runConstraintPassIfNeeded() {
-    if (!m_needsUpdateConstraints) return;
-    m_needsUpdateConstraints = false;
-    updateViewConstraints();
+    if (!m_view) return;
+    m_view->setNeedsUpdateConstraints();
+    m_view->setNeedsLayout();
 }
 
 void ViewController::viewWillTransitionToSize(gfx::Size size, TransitionCoordinator& coordinator) {

@@ -74,8 +74,8 @@ public:
     // Around the layout of the view's subviews (View::layoutSubviews of the controller's view).
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
-    // The constraint pass of the view; runs before the first layout and after
-    // setNeedsUpdateViewConstraints().
+    // The constraint pass of the view (after the views' own updateConstraints); runs before the
+    // first layout and after setNeedsUpdateViewConstraints().
     virtual void updateViewConstraints() {}
     void setNeedsUpdateViewConstraints();
     // The window is about to take a new size. The default passes the message on to the children
@@ -134,7 +134,7 @@ public:
     Window* window() const;
 
     // The window's safe-area insets where they fall on this controller's view (0 outside a
-    // window).
+    // window); the view's safeAreaInsets().
     gfx::EdgeInsets safeAreaInsets() const;
 
 private:
@@ -143,14 +143,11 @@ private:
     friend class View;
 
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
-    // The view's layout pass, around View::layoutSubviews of the root view.
-    void runConstraintPassIfNeeded();
     // Where a presentation from this controller goes: itself, or the top of its parents.
     ViewController* presentationContext();
 
     ViewPtr m_view;
     bool m_loadingView = false;
-    bool m_needsUpdateConstraints = true;
     Appearance m_appearance = Appearance::Disappeared;
     bool m_appearanceAnimated = false;
     bool m_beingPresented = false;

@@ -123,6 +123,8 @@ TEST_F(CloudBackendTest, SignInGivesAUserAfterReturnAndSendsTheAccount) {
     EXPECT_EQ(outcome.user->uid, "u1");
     EXPECT_FALSE(outcome.error);
     ASSERT_TRUE(backend.currentUser());
+    // The server records a request after it has written the answer: the client may be first.
+    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() > 0; }));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     auto body = core::Value::fromJson(requests[0].body);
@@ -189,6 +191,7 @@ TEST_F(CloudBackendTest, ReadsSendTheTokenAndFilterAndEncodeThePath) {
     ASSERT_TRUE(runMainUntil([&] { return quotes.calls > 0; }));
     ASSERT_TRUE(quotes.value);
     EXPECT_EQ((*quotes.value)["q1"]["quoteText"].stringOr(""), "Hi");
+    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() >= 2; })); // sign-in and this read
     const auto request = server.requests().back();
     EXPECT_EQ(request.target.substr(0, request.target.find('?')), "/db/Quotes.json");
     EXPECT_NE(request.target.find("orderBy=%22isActive%22&equalTo=true"), std::string::npos)
@@ -197,6 +200,7 @@ TEST_F(CloudBackendTest, ReadsSendTheTokenAndFilterAndEncodeThePath) {
     ReadOutcome odd;
     odd.read(backend, {"Settings/Default Image#Search/a&b"});
     ASSERT_TRUE(runMainUntil([&] { return odd.calls > 0; }));
+    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() >= 3; }));
     EXPECT_EQ(server.requests().back().path, "/db/Settings/Default Image#Search/a&b.json");
 }
 

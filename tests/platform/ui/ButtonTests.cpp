@@ -2,12 +2,14 @@
 
 #include "platform/core/Clock.h"
 #include "platform/gfx/ImageOps.h"
+#include "platform/text/FontRegistry.h"
 #include "platform/text/TextMeasure.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Look.h"
+#include "platform/ui/layout/LayoutConstraint.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,24 @@ TEST(ButtonTest, IntrinsicSizeIsContentPlusInsets) {
     EXPECT_EQ(button->intrinsicContentSize(),
               (gfx::Size{24 + title.width + 6,
                          std::max(24.0, title.height + 2 * ui::look::kButtonTitlePadding) + 4}));
+}
+
+TEST(ButtonTest, AutoLayoutFollowsItsTitle) {
+    auto root = ui::View::create({0, 0, 400, 100});
+    auto button = ui::Button::create();
+    button->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(button);
+    ui::LayoutConstraint::activate({button->leftAnchor().constraintEqualTo(root->leftAnchor(), 10),
+                                    button->topAnchor().constraintEqualTo(root->topAnchor(), 10)});
+    button->setTitle("Share");
+    root->layoutIfNeeded();
+    EXPECT_EQ(button->frame().size, button->intrinsicContentSize());
+    const double before = button->frame().width();
+    button->titleLabel()->setFont(txt::FontRegistry::shared().systemFont(30)); // set on the label
+    root->layoutIfNeeded();
+    root->layoutIfNeeded();
+    EXPECT_GT(button->frame().width(), before * 1.5);
+    EXPECT_EQ(button->frame().size, button->intrinsicContentSize());
 }
 
 TEST(ButtonTest, PressedAndDisabledLooks) {

@@ -377,6 +377,25 @@ TEST_F(ScreensTest, ASizeChangeReachesEveryScreenBeforeTheLayout) {
     EXPECT_EQ(seenInCompletion, (Size{10, 10}));
 }
 
+TEST_F(ScreensTest, TheConstraintPassRunsOnceAndWhenAskedForAgain) {
+    struct Counting : ui::ViewController {
+        int passes = 0;
+        Log* log;
+        void updateViewConstraints() override { ++passes; }
+        void viewWillLayoutSubviews() override { log->push_back("willLayout " + std::to_string(passes)); }
+    };
+    auto screen = std::make_shared<Counting>();
+    screen->log = &log;
+    ASSERT_TRUE(root->presentViewController(screen, false));
+    window->layoutIfNeeded();
+    window->layoutIfNeeded();
+    EXPECT_EQ(screen->passes, 1);
+    screen->setNeedsUpdateViewConstraints();
+    window->layoutIfNeeded();
+    EXPECT_EQ(screen->passes, 2);
+    EXPECT_EQ(log, (Log{"root.willDisappear", "root.didDisappear", "willLayout 1", "willLayout 2"}));
+}
+
 TEST_F(ScreensTest, SafeAreaInsetsComeFromTheWindow) {
     EXPECT_EQ(root->safeAreaInsets(), (gfx::EdgeInsets{}));
     window->setWindowSafeAreaInsets({44, 0, 34, 0});

@@ -1,0 +1,66 @@
+#pragma once
+// One running instance per user. The first instance listens on a UNIX socket in
+// $XDG_RUNTIME_DIR; a later start hands its arguments (URLs, files as file: URLs) to it and ends.
+//
+// Safety: the folder must be the user's own and closed to others (owner-only permissions), the
+// socket is made owner-only, each side checks that the peer runs as the same user, and a message
+// is at most kMaximumMessage bytes of UTF-8 without NUL; anything else is refused and logged.
+// Without a usable $XDG_RUNTIME_DIR there is no channel and every start runs on its own.
+//
+// One message per connection: the sender writes "U" and a URL, or "A" (come to the front), and
+// closes its side; the listener answers "OK" once the message is posted to the main run loop.
+
+#include "platform/core/Error.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+class InstanceChannel {
+public:
+    static constexpr size_t kMaximumMessage = 64 * 1024;
+
+    // $XDG_RUNTIME_DIR/scriblo.socket, or nothing when that folder is missing or open to others.
+    static std::optional<std::filesystem::path> socketPath();
+
+    // Hands each URL to the running instance, or, with none, asks it to come to the front. True
+    // when one took them all; false when none runs (nothing listens on the socket). An Error when
+    // one runs but refused or did not answer.
+    [[nodiscard]] static core::Result<bool> handOff(const std::vector<std::string>& urls,
+                                                    const std::filesystem::path& socket);
+
+    // Listens on the socket (replacing a stale one left by a crash); each URL received is passed
+    // to `onMessage` on the main run loop, a request to come to the front as an empty string. An
+    // Error when another instance listens there.
+    [[nodiscard]] static core::Result<std::unique_ptr<InstanceChannel>>
+    listen(const std::filesystem::path& socket, std::function<void(std::string)> onMessage);
+
+    ~InstanceChannel();
+    InstanceChannel(const InstanceChannel&) = delete;
+    InstanceChannel& operator=(const InstanceChannel&) = delete;
+
+    // A command-line argument as a URL to hand over: a URL as it is, an existing file as a file: URL of
+    // its absolute path; nothing (with a log line) for anything else.
+    static std::optional<std::string> argumentToMessage(const std::string& argument);
+
+private:
+    InstanceChannel(int listenFd, int stopFd, std::filesystem::path path,
+                    std::function<void(std::string)> onMessage);
+    void serve();
+    void receive(int connection);
+
+    int m_listenFd;
+    int m_stopFd;
+    std::filesystem::path m_path;
+    std::function<void(std::string)> m_onMessage;
+    std::thread m_thread;
+};
+
+} // namespace host

@@ -1,0 +1,28 @@
+#pragma once
+// The screen a host shows the application on: its size in points, pixels per point, whether the
+// application lays out as on a phone or on a tablet, and the safe-area insets. The desktop window
+// starts as the phone profile (375 x 812 points) unless the "idiom" setting asks for a tablet
+// (768 x 1024); "safeArea.top" and "safeArea.bottom" set the insets (0 by default; the phone
+// profile's 44 and 34 make a window that lays out like a phone with a notch).
+
+#include "platform/core/SystemInfo.h"
+#include "platform/gfx/Geometry.h"
+
+namespace host {
+
+struct ScreenProfile {
+    gfx::Size size{375, 812};
+    double scale = 2;
+    core::Idiom idiom = core::Idiom::Phone;
+    gfx::EdgeInsets safeArea;
+
+    // 375 x 812 points at scale 2 with the insets 44 (top) and 34 (bottom).
+    static ScreenProfile phone();
+    // 768 x 1024 points at scale 2, no insets.
+    static ScreenProfile tablet();
+    // The desktop window's start: phone or tablet by the "idiom" setting, the configured insets,
+    // scale 1 (the host takes the display's).
+    static ScreenProfile configured();
+};
+
+} // namespace host

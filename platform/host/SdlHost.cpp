@@ -1,0 +1,397 @@
+#include "platform/host/SdlHost.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/gfx/Image.h"
+#include "platform/host/InputMapper.h"
+#include "platform/host/InstanceChannel.h"
+#include "platform/host/WindowRenderer.h"
+#include "platform/text/TextUtilities.h"
+#include "platform/ui/screens/Application.h"
+#include "platform/ui/screens/Window.h"
+#include "platform/ui/text/Clipboard.h"
+#include "platform/ui/text/TextInput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+// The desktop's clipboard as the text inputs' clipboard.
+class SdlClipboard final : public ui::Clipboard {
+public:
+    std::optional<std::u16string> text() const override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* utf8 = SDL_GetClipboardText();
+        if (!utf8) return std::nullopt;
+        std::u16string text = txt::toUtf16(utf8);
+        SDL_free(utf8);
+        return text;
+    }
+    void setText(std::u16string_view text) override { SDL_SetClipboardText(txt::toUtf8(text).c_str()); }
+};
+
+ui::KeyModifiers modifiersOf(Uint16 mod) {
+    auto m = ui::KeyModifiers::None;
+    if (mod & KMOD_SHIFT) m = m | ui::KeyModifiers::Shift;
+    if (mod & KMOD_CTRL) m = m | ui::KeyModifiers::Control;
+    if (mod & KMOD_ALT) m = m | ui::KeyModifiers::Alt;
+    if (mod & KMOD_GUI) m = m | ui::KeyModifiers::Super;
+    return m;
+}
+
+// The key as the text inputs know it; plain typing arrives as text instead.
+std::optional<ui::KeyPress> keyPressOf(const SDL_KeyboardEvent& e) {
+    ui::KeyPress press;
+    press.modifiers = modifiersOf(e.keysym.mod);
+    switch (e.keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        press.key = ui::Key::Return;
+        return press;
+    case SDLK_TAB:
+        press.key = ui::Key::Tab;
+        return press;
+    case SDLK_ESCAPE:
+        press.key = ui::Key::Escape;
+        return press;
+    case SDLK_BACKSPACE:
+        press.key = ui::Key::Backspace;
+        return press;
+    case SDLK_DELETE:
+        press.key = ui::Key::Delete;
+        return press;
+    case SDLK_LEFT:
+        press.key = ui::Key::Left;
+        return press;
+    case SDLK_RIGHT:
+        press.key = ui::Key::Right;
+        return press;
+    case SDLK_UP:
+        press.key = ui::Key::Up;
+        return press;
+    case SDLK_DOWN:
+        press.key = ui::Key::Down;
+        return press;
+    case SDLK_HOME:
+        press.key = ui::Key::Home;
+        return press;
+    case SDLK_END:
+        press.key = ui::Key::End;
+        return press;
+    case SDLK_PAGEUP:
+        press.key = ui::Key::PageUp;
+        return press;
+    case SDLK_PAGEDOWN:
+        press.key = ui::Key::PageDown;
+        return press;
+    default:
+        break;
+    }
+    // Shortcuts: a character key with Control, Alt or Super held.
+    bool shortcut = (e.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
+    if (shortcut && e.keysym.sym > 0 && e.keysym.sym < 0x110000 && !(e.keysym.sym & SDLK_SCANCODE_MASK)) {
+        press.key = ui::Key::Character;
+        char32_t c = char32_t(e.keysym.sym);
+        press.character = c < 128 ? char32_t(std::tolower(int(c))) : c;
+        return press;
+    }
+    return std::nullopt;
+}
+
+double nowSeconds() {
+    return core::Clock::current().now();
+}
+
+} // namespace
+
+core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& profile, std::string title) {
+    // Touches are handled as touches and the mouse as the mouse: no synthesised copies.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return core::platformError(-1, std::string("SDL: ") + SDL_GetError());
+
+    std::unique_ptr<SdlHost> host(new SdlHost());
+    host->m_profile = profile;
+
+    // Points per window unit: the setting, else 2 on a dense display.
+    double configured = core::Config::shared().number("window.scale", 0);
+    float ddpi = 0;
+    if (configured > 0) {
+        host->m_uiScale = std::clamp(configured, 1.0, 4.0);
+    } else if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi >= 192) {
+        host->m_uiScale = 2;
+    }
+    gfx::Size size = profile.size;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        // A screen lower than the profile gets a lower window; the screens lay out for it.
+        size.height = std::min(size.height, std::floor(usable.h / host->m_uiScale));
+        size.width = std::min(size.width, std::floor(usable.w / host->m_uiScale));
+    }
+    host->m_sdlWindow =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         int(size.width * host->m_uiScale), int(size.height * host->m_uiScale),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!host->m_sdlWindow) return core::platformError(-1, std::string("SDL window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(host->m_sdlWindow, int(320 * host->m_uiScale), int(480 * host->m_uiScale));
+    host->m_sdlRenderer = SDL_CreateRenderer(host->m_sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!host->m_sdlRenderer)
+        host->m_sdlRenderer = SDL_CreateRenderer(host->m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!host->m_sdlRenderer) return core::platformError(-1, std::string("SDL renderer: ") + SDL_GetError());
+
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(host->m_sdlWindow, &mode) == 0 && mode.refresh_rate > 0)
+        host->m_frameInterval = 1.0 / mode.refresh_rate;
+    int drawableWidth = 0, windowWidth = 0, h = 0;
+    SDL_GetRendererOutputSize(host->m_sdlRenderer, &drawableWidth, &h);
+    SDL_GetWindowSize(host->m_sdlWindow, &windowWidth, &h);
+    double pixelRatio = windowWidth > 0 ? double(drawableWidth) / windowWidth : 1;
+    host->m_scale = host->m_uiScale * std::max(1.0, pixelRatio);
+
+    core::SystemInfo::shared().setScreenScale(host->m_scale >= 1.5 ? 2.0 : 1.0);
+    core::SystemInfo::shared().setIdiom(
+        profile.idiom == core::Idiom::Pad || size.width >= 768 ? core::Idiom::Pad : core::Idiom::Phone);
+    host->m_window = ui::Window::create({{0, 0}, size});
+    host->m_window->setWindowSafeAreaInsets(profile.safeArea);
+    host->m_input = std::make_unique<InputMapper>(host->m_window);
+    host->m_renderer = std::make_unique<WindowRenderer>(host->m_window, host->m_scale);
+    ui::Clipboard::setGeneral(std::make_shared<SdlClipboard>());
+
+    // Posting from another thread wakes the event wait.
+    host->m_wakeEvent = SDL_RegisterEvents(1);
+    if (host->m_wakeEvent != Uint32(-1)) {
+        Uint32 type = host->m_wakeEvent;
+        core::RunLoop::main().setWakeHandler([type] {
+            SDL_Event wake{};
+            wake.type = type;
+            SDL_PushEvent(&wake);
+        });
+    }
+    SDL_StopTextInput();
+    ui::Application::shared().setWindow(host->m_window);
+    ui::Application::shared().onQuitRequested = [h = host.get()] { h->quit(); };
+    return host;
+}
+
+SdlHost::~SdlHost() {
+    core::RunLoop::main().setWakeHandler(nullptr);
+    auto& app = ui::Application::shared();
+    app.onQuitRequested = nullptr;
+    if (m_window && app.window() == m_window.get()) app.setWindow(nullptr);
+    ui::Clipboard::setGeneral(nullptr);
+    m_input.reset();
+    m_renderer.reset();
+    if (m_window) m_window->setRootViewController(nullptr);
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
+    if (m_sdlWindow) SDL_DestroyWindow(m_sdlWindow);
+    // SDL itself stays initialised until the process ends: hosts made one after another (tests)
+    // share it, and the display libraries it loaded keep their caches reachable to the end.
+}
+
+long SdlHost::framesDrawn() const {
+    return m_renderer ? m_renderer->framesDrawn() : 0;
+}
+
+void SdlHost::raise() {
+    SDL_RestoreWindow(m_sdlWindow);
+    SDL_RaiseWindow(m_sdlWindow);
+}
+
+gfx::Point SdlHost::toPoints(double x, double y) const {
+    return {x / m_uiScale, y / m_uiScale};
+}
+
+bool SdlHost::run() {
+    auto& app = ui::Application::shared();
+    app.finishLaunching();
+    SDL_ShowWindow(m_sdlWindow);
+    while (!m_quitRequested) {
+        core::RunLoop::main().runUntilIdle();
+        if (m_quitRequested) break;
+        updateTextInput();
+        drawIfNeeded();
+        int timeout = waitTimeoutMilliseconds();
+        SDL_Event event;
+        bool got = timeout < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0;
+        if (!got) continue;
+        handle(event);
+        while (!m_quitRequested && SDL_PollEvent(&event))
+            handle(event);
+    }
+    m_input->cancelAll();
+    return app.terminate();
+}
+
+int SdlHost::waitTimeoutMilliseconds() const {
+    double now = nowSeconds();
+    double until = -1;
+    if (WindowRenderer::isAnimating()) until = std::max(now, m_lastFrameTime + m_frameInterval);
+    if (auto fire = core::RunLoop::main().nextFireTime()) until = until < 0 ? *fire : std::min(until, *fire);
+    if (until < 0) return -1;
+    return int(std::clamp(std::ceil((until - now) * 1000), 0.0, 3600000.0));
+}
+
+void SdlHost::drawIfNeeded() {
+    // Animations draw at the display's pace, not faster.
+    if (WindowRenderer::isAnimating() && nowSeconds() < m_lastFrameTime + m_frameInterval - 0.001) return;
+    auto drawn = m_renderer->drawIfNeeded();
+    if (!drawn.ok()) {
+        core::log("Drawing the window failed: ", drawn.error().description);
+        return;
+    }
+    const auto& damage = *drawn;
+    if (!damage && !m_presentPending) return;
+    const gfx::ImagePtr& image = m_renderer->image();
+    if (!image) return;
+    if (!m_texture || m_textureWidth != image->pixelWidth() || m_textureHeight != image->pixelHeight()) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        m_texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      image->pixelWidth(), image->pixelHeight());
+        if (!m_texture) {
+            core::log("SDL texture: ", SDL_GetError());
+            return;
+        }
+        m_textureWidth = image->pixelWidth();
+        m_textureHeight = image->pixelHeight();
+        m_presentPending = true;
+    }
+    gfx::IntRect rect =
+        m_presentPending || !damage ? gfx::IntRect{0, 0, m_textureWidth, m_textureHeight} : *damage;
+    SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
+    const uint8_t* pixels = image->data() + size_t(rect.y) * image->stride() + size_t(rect.x) * 4;
+    SDL_UpdateTexture(m_texture, &r, pixels, image->stride());
+    SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_sdlRenderer);
+    m_presentPending = false;
+    m_lastFrameTime = nowSeconds();
+}
+
+void SdlHost::updateTextInput() {
+    ui::TextInputClient* client = ui::activeTextInputClient();
+    if (client) {
+        gfx::Rect caret = client->textInputRect();
+        SDL_Rect r{int(caret.x() * m_uiScale), int(caret.y() * m_uiScale),
+                   std::max(1, int(caret.width() * m_uiScale)), std::max(1, int(caret.height() * m_uiScale))};
+        SDL_SetTextInputRect(&r);
+        if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+    } else if (SDL_IsTextInputActive()) {
+        SDL_StopTextInput();
+    }
+}
+
+void SdlHost::windowSizeChanged() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_sdlWindow, &w, &h);
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(m_sdlRenderer, &dw, &dh);
+    double pixelRatio = w > 0 ? double(dw) / w : 1;
+    m_scale = m_uiScale * std::max(1.0, pixelRatio);
+    m_renderer->setScale(m_scale);
+    m_window->transitionToSize({w / m_uiScale, h / m_uiScale});
+    m_renderer->invalidate();
+    m_presentPending = true;
+}
+
+void SdlHost::handle(const SDL_Event& e) {
+    auto& app = ui::Application::shared();
+    switch (e.type) {
+    case SDL_QUIT:
+        quit();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            windowSizeChanged();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            m_presentPending = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            m_input->cancelAll();
+            app.deactivate();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            app.activate();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            quit();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            m_input->mouseDown(toPoints(e.button.x, e.button.y), modifiersOf(SDL_GetModState()));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) m_input->mouseMove(toPoints(e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            m_input->mouseUp(toPoints(e.button.x, e.button.y));
+        break;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        double dx = e.wheel.preciseX, dy = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            dx = -dx;
+            dy = -dy;
+        }
+        m_input->wheel(toPoints(x, y), {dx, dy}, modifiersOf(SDL_GetModState()));
+        break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        gfx::Size size = m_window->bounds().size;
+        gfx::Point at{e.tfinger.x * size.width, e.tfinger.y * size.height};
+        long long finger = (long long)e.tfinger.fingerId;
+        if (e.type == SDL_FINGERDOWN) m_input->fingerDown(finger, at);
+        if (e.type == SDL_FINGERMOTION) m_input->fingerMove(finger, at);
+        if (e.type == SDL_FINGERUP) m_input->fingerUp(finger, at);
+        break;
+    }
+    case SDL_KEYDOWN:
+        m_input->modifiersChanged(modifiersOf(e.key.keysym.mod));
+        if (auto press = keyPressOf(e.key)) m_input->keyDown(*press);
+        break;
+    case SDL_KEYUP:
+        m_input->modifiersChanged(modifiersOf(e.key.keysym.mod));
+        break;
+    case SDL_TEXTINPUT:
+        m_input->textInput(e.text.text);
+        break;
+    case SDL_TEXTEDITING:
+        m_input->textEditing(e.edit.text, e.edit.start);
+        break;
+    case SDL_DROPFILE:
+        if (e.drop.file) {
+            if (auto url = InstanceChannel::argumentToMessage(e.drop.file)) app.openURL(*url);
+            SDL_free(e.drop.file);
+        }
+        break;
+    case SDL_DROPTEXT:
+        if (e.drop.file) SDL_free(e.drop.file);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace host

@@ -1,0 +1,86 @@
+#pragma once
+// The desktop window (SDL2): one resizable window showing the application's Window, the main
+// run loop driven from its event loop, and the desktop's input, clipboard, dropped files and
+// window states turned into what the screens and the application expect.
+//
+// Drawing: a frame is drawn only when something changed (or an animation runs, paced by the
+// display's refresh rate) and only the changed pixels are copied to the screen; with nothing to
+// do the loop sleeps in the event wait and uses no CPU. Posting to the main run loop from another
+// thread wakes it.
+//
+// Lifecycle: minimised or focus lost = the application resigns active and enters the background;
+// restored or focused = it enters the foreground and becomes active; window close, Ctrl+Q and
+// SIGTERM quit: the application terminates (user defaults flushed, running saves finished) and
+// run() returns.
+//
+// Scale: the window is the profile's size in points; a point is one window unit times the
+// "window.scale" setting (default: 2 on a display of 192 dpi or more, else 1), times the display's
+// own pixel ratio where the desktop has one.
+
+#include "platform/core/Error.h"
+#include "platform/host/ScreenProfile.h"
+#include "platform/ui/Forward.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace host {
+
+class InputMapper;
+class WindowRenderer;
+
+class SdlHost {
+public:
+    [[nodiscard]] static core::Result<std::unique_ptr<SdlHost>> create(const ScreenProfile& profile,
+                                                                       std::string title = "Scriblo");
+    ~SdlHost();
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    const ui::WindowPtr& window() const { return m_window; }
+
+    // Launches the application (its delegate's didFinishLaunching sets the window's root), shows
+    // the window and runs until the application quits. Returns false when work was still running
+    // at the end of the wait for it (see Application::terminate).
+    bool run();
+    // Ends run() through the application's termination (from any main-thread code).
+    void quit() { m_quitRequested = true; }
+    // Brings the window to the front (a second start with nothing to hand over asks for it).
+    void raise();
+
+    long framesDrawn() const;
+    double scale() const { return m_scale; }
+
+private:
+    SdlHost() = default;
+    void handle(const SDL_Event& event);
+    void drawIfNeeded();
+    int waitTimeoutMilliseconds() const;
+    void updateTextInput();
+    void windowSizeChanged();
+    gfx::Point toPoints(double x, double y) const;
+
+    ScreenProfile m_profile;
+    SDL_Window* m_sdlWindow = nullptr;
+    SDL_Renderer* m_sdlRenderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    int m_textureWidth = 0;
+    int m_textureHeight = 0;
+    ui::WindowPtr m_window;
+    std::unique_ptr<InputMapper> m_input;
+    std::unique_ptr<WindowRenderer> m_renderer;
+    double m_uiScale = 1; // points to window units
+    double m_scale = 1;   // points to pixels
+    double m_frameInterval = 1.0 / 60;
+    double m_lastFrameTime = -1;
+    bool m_quitRequested = false;
+    bool m_presentPending = true;
+    unsigned m_wakeEvent = 0;
+};
+
+} // namespace host

@@ -1,0 +1,109 @@
+#pragma once
+// The system alert: a title, a message and buttons (actions), in one of two styles:
+//
+// - Alert: a 270-point card in the middle of the screen over a dimmed backdrop, title in bold,
+//   message below, buttons underneath (two side by side when they fit, else one per row with the
+//   cancel button last); it fades and shrinks into place.
+// - Action sheet: on a phone, a column of buttons at the bottom of the screen, slid up from the
+//   bottom edge, with the cancel button apart below the others; a tap on the backdrop chooses
+//   cancel. On a tablet it is a card next to its popover source view, without the cancel button
+//   (a tap on the backdrop chooses it); without a source view it is shown as on a phone.
+//
+// Choosing an action dismisses the alert (animated) and then runs the action's handler, once;
+// later taps are ignored. Dismissing the alert in code runs no handler.
+//
+// Present it with presentViewController (it brings its own presentation).
+
+#include "platform/gfx/Geometry.h"
+#include "platform/ui/alerts/AlertAction.h"
+#include "platform/ui/alerts/AlertPresentation.h"
+#include "platform/ui/screens/ViewController.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Button;
+class Label;
+class TextField;
+
+enum class AlertControllerStyle { ActionSheet = 0, Alert = 1 };
+
+class AlertController : public ViewController, public AlertPresentable {
+public:
+    AlertController(std::optional<std::string> title, std::optional<std::string> message,
+                    AlertControllerStyle preferredStyle);
+    static std::shared_ptr<AlertController> create(std::optional<std::string> title,
+                                                   std::optional<std::string> message,
+                                                   AlertControllerStyle preferredStyle) {
+        return std::make_shared<AlertController>(std::move(title), std::move(message), preferredStyle);
+    }
+
+    const std::optional<std::string>& alertTitle() const { return m_title; }
+    void setAlertTitle(std::optional<std::string> title);
+    const std::optional<std::string>& message() const { return m_message; }
+    void setMessage(std::optional<std::string> message);
+    AlertControllerStyle preferredStyle() const { return m_style; }
+
+    // Actions, in the order added; a second cancel action is refused (false, logged).
+    bool addAction(const AlertActionPtr& action);
+    const std::vector<AlertActionPtr>& actions() const { return m_actions; }
+    // The action that Return chooses and that is drawn in bold (it must have been added).
+    void setPreferredAction(const AlertActionPtr& action);
+    const AlertActionPtr& preferredAction() const { return m_preferredAction; }
+
+    // Tablet action sheets: where the popover points.
+    std::weak_ptr<View> popoverSourceView;
+    std::optional<gfx::Rect> popoverSourceRect;
+
+    // The maximum number of lines of the title and message labels of every alert shown from now
+    // on (0: no limit), as the application's appearance settings set it.
+    static void setLabelNumberOfLinesAppearance(int lines);
+
+    // Chooses an action as a tap on its button does (for tests and keyboard shortcuts).
+    void chooseAction(const AlertActionPtr& action);
+
+    // Alert style only: text fields below the message, each configured by the handler once made.
+    void addTextFieldWithConfigurationHandler(std::function<void(TextField&)> configuration = {});
+    const std::vector<std::shared_ptr<TextField>>& textFields() const { return m_textFields; }
+
+    // The tablet popover form of an action sheet applies.
+    bool isPopover() const;
+
+    gfx::Rect presentedFrame(const gfx::Rect& container, const gfx::EdgeInsets& safeArea) override;
+    Motion presentationMotion() const override;
+    void backdropTapped() override;
+
+    void loadView() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    struct Row;
+    void rebuild();
+    void layoutContent(double width);
+    double contentHeight(double width);
+    const AlertActionPtr* cancelAction() const;
+    std::shared_ptr<Button> makeButton(const AlertActionPtr& action, bool sheetCancel);
+
+    std::optional<std::string> m_title;
+    std::optional<std::string> m_message;
+    AlertControllerStyle m_style;
+    std::vector<AlertActionPtr> m_actions;
+    AlertActionPtr m_preferredAction;
+    std::vector<std::shared_ptr<TextField>> m_textFields;
+    bool m_chosen = false;
+    bool m_needsRebuild = true;
+
+    // The views: the main group (header and buttons) and, for a phone sheet, the cancel group.
+    ViewPtr m_group;
+    ViewPtr m_cancelGroup;
+    std::shared_ptr<Label> m_titleLabel;
+    std::shared_ptr<Label> m_messageLabel;
+    std::vector<std::pair<AlertActionPtr, std::shared_ptr<Button>>> m_buttons;
+    std::vector<ViewPtr> m_separators;
+};
+
+} // namespace ui

@@ -1,0 +1,271 @@
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageDecoder.h"
+#include "platform/host/InputMapper.h"
+#include "platform/host/OffscreenHost.h"
+#include "platform/ui/GestureRecognizers.h"
+#include "platform/ui/View.h"
+#include "platform/ui/screens/Application.h"
+#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/screens/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
+#include "platform/ui/text/TextInput.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using gfx::Point;
+using gfx::Rect;
+using Log = std::vector<std::string>;
+
+class HostTest : public ::testing::Test {
+protected:
+    core::ManualClockScope clock;
+    host::OffscreenHost screen{host::ScreenProfile::phone()};
+    std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
+
+    HostTest() { screen.setRootViewController(root); }
+    ~HostTest() override { core::RunLoop::main().cancelAllTimers(); }
+};
+
+// A view that records what its recognisers and touches see.
+struct Probe : ui::View {
+    Log log;
+    explicit Probe(const Rect& frame)
+        : View(frame) {}
+    void touchesBegan(const ui::TouchSet& t, const ui::Event&) override {
+        log.push_back("began " + std::to_string(t.size()));
+    }
+    void touchesEnded(const ui::TouchSet& t, const ui::Event&) override {
+        log.push_back("ended " + std::to_string(t.size()));
+    }
+    void touchesCancelled(const ui::TouchSet&, const ui::Event&) override { log.push_back("cancelled"); }
+};
+
+TEST_F(HostTest, TheMouseIsOneFinger) {
+    auto probe = std::make_shared<Probe>(Rect{50, 50, 100, 100});
+    root->view()->addSubview(probe);
+    screen.input().mouseDown({60, 60});
+    screen.input().mouseMove({70, 70});
+    screen.input().mouseUp({70, 70});
+    // Moves and lifts without a press go nowhere.
+    screen.input().mouseMove({80, 80});
+    screen.input().mouseUp({80, 80});
+    EXPECT_EQ(probe->log, (Log{"began 1", "ended 1"}));
+    // Losing focus mid-press cancels the finger.
+    screen.input().mouseDown({60, 60});
+    screen.input().cancelAll();
+    EXPECT_EQ(probe->log.back(), "cancelled");
+}
+
+TEST_F(HostTest, AltDragAndCtrlWheelPinchAboutTheRightPoint) {
+    auto probe = std::make_shared<Probe>(Rect{100, 100, 200, 200}); // centre (200, 200)
+    double scale = 1, rotation = 0;
+    auto pinch = std::make_shared<ui::PinchGestureRecognizer>(
+        [&](ui::GestureRecognizer& r) { scale = static_cast<ui::PinchGestureRecognizer&>(r).scale(); });
+    auto rotate = std::make_shared<ui::RotationGestureRecognizer>([&](ui::GestureRecognizer& r) {
+        rotation = static_cast<ui::RotationGestureRecognizer&>(r).rotation();
+    });
+    struct Both : ui::GestureRecognizerDelegate {
+        bool
+        gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer&,
+                                                                            ui::GestureRecognizer&) override {
+            return true;
+        }
+    };
+    auto both = std::make_shared<Both>();
+    pinch->setDelegate(both);
+    rotate->setDelegate(both);
+    pinch->setCancelsTouchesInView(false);
+    rotate->setCancelsTouchesInView(false);
+    probe->addGestureRecognizer(pinch);
+    probe->addGestureRecognizer(rotate);
+    root->view()->addSubview(probe);
+
+    // Alt + drag from 50 points right of the centre to 100 points below it: the mirrored finger
+    // doubles the spread and the line between them turns a quarter.
+    screen.input().mouseDown({250, 200}, ui::KeyModifiers::Alt);
+    for (int i = 1; i <= 10; ++i) {
+        double a = M_PI / 2 * i / 10, r = 50 + 50.0 * i / 10;
+        screen.input().mouseMove({200 + r * std::cos(a), 200 + r * std::sin(a)});
+        clock.advance(0.016);
+    }
+    EXPECT_NEAR(scale, 2, 1e-6);
+    EXPECT_NEAR(rotation, M_PI / 2, 1e-6);
+    EXPECT_EQ(probe->log, (Log{"began 2"}));
+    screen.input().mouseUp({200, 300});
+    EXPECT_EQ(probe->log.back(), "ended 2");
+
+    // Ctrl + wheel: two notches spread the fingers by 1.1 each, about the pointer; the fingers lift
+    // when Ctrl is let go.
+    probe->log.clear();
+    screen.input().wheel({200, 200}, {0, 1}, ui::KeyModifiers::Control);
+    clock.advance(0.05);
+    screen.input().wheel({200, 200}, {0, 1}, ui::KeyModifiers::Control);
+    EXPECT_NEAR(scale, 1.21, 1e-6);
+    screen.input().modifiersChanged(ui::KeyModifiers::None);
+    EXPECT_EQ(probe->log, (Log{"began 2", "ended 2"}));
+    // Without Ctrl, they lift by themselves shortly after the last notch.
+    screen.input().wheel({200, 200}, {0, -1}, ui::KeyModifiers::Control);
+    clock.advance(0.5);
+    EXPECT_EQ(probe->log.back(), "ended 2");
+}
+
+TEST_F(HostTest, TheWheelScrollsTheInnermostScrollViewThatCanMove) {
+    auto outer = ui::ScrollView::create({0, 0, 300, 400});
+    outer->setContentSize({300, 1000});
+    auto inner = ui::ScrollView::create({0, 0, 300, 100}); // scrolls sideways only
+    inner->setContentSize({600, 100});
+    outer->addSubview(inner);
+    root->view()->addSubview(outer);
+    screen.input().wheel({50, 50}, {0, -2});
+    EXPECT_EQ(inner->contentOffset(), (Point{0, 0}));
+    EXPECT_EQ(outer->contentOffset(), (Point{0, 80}));
+    screen.input().wheel({50, 10}, {-1, 0}); // the inner view, moved up by 80
+    EXPECT_EQ(inner->contentOffset(), (Point{40, 0}));
+    // Clamped at the ends of the range.
+    screen.input().wheel({200, 300}, {0, -100});
+    EXPECT_EQ(outer->contentOffset(), (Point{0, 600}));
+    screen.input().wheel({200, 300}, {0, 100});
+    EXPECT_EQ(outer->contentOffset(), (Point{0, 0}));
+}
+
+// A stand-in for the text input being edited.
+struct FakeInput : ui::View, ui::TextInputClient {
+    Log log;
+    bool canBecomeFirstResponder() const override { return true; }
+    ui::TextInputClient* textInputClient() override { return this; }
+    void insertText(std::u16string_view text) override {
+        log.push_back("insert " + std::to_string(text.size()) + " units");
+    }
+    void setMarkedText(std::u16string_view text, size_t cursor) override {
+        log.push_back("marked " + std::to_string(text.size()) + " cursor " + std::to_string(cursor));
+    }
+    bool keyDown(const ui::KeyPress& key) override {
+        log.push_back("key " + std::to_string(int(key.key)));
+        return key.key != ui::Key::Character;
+    }
+    Rect textInputRect() const override { return {}; }
+};
+
+TEST_F(HostTest, KeysAndTextGoToTheFirstResponderAndCtrlQQuits) {
+    auto input = std::make_shared<FakeInput>();
+    root->view()->addSubview(input);
+    int quits = 0;
+    ui::Application::shared().onQuitRequested = [&] { ++quits; };
+    // Nothing is being edited: keys find no taker, but Ctrl+Q still quits.
+    EXPECT_FALSE(screen.input().keyDown({ui::Key::Return}));
+    ASSERT_TRUE(input->becomeFirstResponder());
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Backspace}));
+    screen.input().textInput("h\xC3\xA9\xF0\x9F\x98\x80");          // "hé😀": 4 UTF-16 units
+    screen.input().textEditing("\xE3\x81\x8B\xF0\x9F\x98\x80x", 2); // cursor after the emoji
+    screen.input().textInput("");
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Character, U'q', ui::KeyModifiers::Control}));
+    EXPECT_EQ(input->log, (Log{"key " + std::to_string(int(ui::Key::Backspace)), "insert 4 units",
+                               "marked 4 cursor 3", "key " + std::to_string(int(ui::Key::Character))}));
+    EXPECT_EQ(quits, 1);
+    input->resignFirstResponder();
+    ui::Application::shared().onQuitRequested = nullptr;
+}
+
+TEST_F(HostTest, DrawsOnlyWhenSomethingChangedOrMoves) {
+    root->view()->setBackgroundColor(gfx::Color::white());
+    EXPECT_TRUE(screen.drawIfNeeded());
+    // Idle: no frame, however long.
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(1);
+        EXPECT_FALSE(screen.drawIfNeeded());
+    }
+    long before = screen.framesDrawn();
+    auto box = ui::View::create({0, 0, 10, 10});
+    root->view()->addSubview(box);
+    EXPECT_TRUE(screen.drawIfNeeded());
+    // An animation draws every frame until it ends, then nothing.
+    ui::View::animate(0.5, [&] { box->setAlpha(0); });
+    int frames = 0;
+    for (int i = 0; i < 60; ++i) {
+        clock.advance(1.0 / 60);
+        frames += screen.drawIfNeeded();
+    }
+    EXPECT_GE(frames, 29);
+    EXPECT_LE(frames, 32);
+    clock.advance(1);
+    screen.drawIfNeeded();
+    EXPECT_FALSE(screen.drawIfNeeded());
+    EXPECT_GT(screen.framesDrawn(), before);
+}
+
+TEST_F(HostTest, ScreenshotIsAPngOfTheWindowAtItsScale) {
+    root->view()->setBackgroundColor(gfx::Color::white());
+    auto red = ui::View::create({0, 0, 100, 50});
+    red->setBackgroundColor(gfx::Color::fromBytes(255, 0, 0));
+    root->view()->addSubview(red);
+    testing_support::TempDir dir;
+    auto path = dir.path() / "screen.png";
+    ASSERT_TRUE(screen.screenshot(path).ok());
+    auto image = gfx::decodeImageFile(path);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ((*image)->pixelWidth(), 750);
+    EXPECT_EQ((*image)->pixelHeight(), 1624);
+    EXPECT_EQ((*image)->colorAt(10, 10), gfx::Color::fromBytes(255, 0, 0));
+    EXPECT_EQ((*image)->colorAt(210, 10), gfx::Color::white());
+}
+
+TEST_F(HostTest, ProfilesSetIdiomScaleAndSafeArea) {
+    EXPECT_EQ(core::SystemInfo::shared().idiom(), core::Idiom::Phone);
+    EXPECT_EQ(root->safeAreaInsets(), (gfx::EdgeInsets{44, 0, 34, 0}));
+    {
+        host::OffscreenHost tablet(host::ScreenProfile::tablet());
+        EXPECT_EQ(core::SystemInfo::shared().idiom(), core::Idiom::Pad);
+        EXPECT_EQ(tablet.window()->bounds(), (Rect{0, 0, 768, 1024}));
+    }
+    screen.resize({812, 375});
+    EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 812, 375}));
+}
+
+// The application's lifecycle messages, each once, in the platform's order.
+struct Recorder : ui::ApplicationDelegate {
+    Log log;
+    bool applicationDidFinishLaunchingWithOptions(ui::Application&) override {
+        log.push_back("launched");
+        return true;
+    }
+    void applicationWillResignActive(ui::Application&) override { log.push_back("resign"); }
+    void applicationDidEnterBackground(ui::Application&) override { log.push_back("background"); }
+    void applicationWillEnterForeground(ui::Application&) override { log.push_back("foreground"); }
+    void applicationDidBecomeActive(ui::Application&) override { log.push_back("active"); }
+    void applicationWillTerminate(ui::Application&) override { log.push_back("terminate"); }
+    bool applicationOpenURL(ui::Application&, const std::string& url, const ui::OpenURLOptions&) override {
+        log.push_back("open " + url);
+        return true;
+    }
+};
+
+TEST(Application, LifecycleMessagesFollowTheWindowStates) {
+    auto& app = ui::Application::shared();
+    app.reset();
+    auto recorder = std::make_shared<Recorder>();
+    app.setDelegate(recorder);
+    app.deactivate(); // before launch: nothing
+    app.finishLaunching();
+    app.deactivate();
+    app.deactivate(); // minimised after focus was lost: already in the background
+    app.activate();
+    app.activate();
+    EXPECT_TRUE(app.openURL("scriblo://x"));
+    EXPECT_TRUE(app.terminate(1));
+    app.activate(); // after termination: nothing
+    EXPECT_FALSE(app.openURL("scriblo://y"));
+    EXPECT_EQ(recorder->log, (Log{"launched", "active", "resign", "background", "foreground", "active",
+                                  "open scriblo://x", "resign", "background", "terminate"}));
+    app.reset();
+}
+
+} // namespace

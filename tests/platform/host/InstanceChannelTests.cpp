@@ -1,0 +1,143 @@
+#include "platform/core/RunLoop.h"
+#include "platform/host/InstanceChannel.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using host::InstanceChannel;
+namespace fs = std::filesystem;
+
+// Runs the main run loop until `done` or two seconds have passed.
+template <typename F> void spinUntil(F done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        core::RunLoop::main().runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+class InstanceChannelTest : public ::testing::Test {
+protected:
+    testing_support::TempDir runtime;
+    fs::path socket = runtime.path() / "scriblo.socket";
+    std::vector<std::string> received;
+
+    InstanceChannelTest() { ::chmod(runtime.path().c_str(), 0700); }
+    std::unique_ptr<InstanceChannel> listen() {
+        auto channel =
+            InstanceChannel::listen(socket, [this](std::string m) { received.push_back(std::move(m)); });
+        EXPECT_TRUE(channel.ok());
+        return channel.ok() ? std::move(*channel) : nullptr;
+    }
+};
+
+TEST_F(InstanceChannelTest, TheSocketLivesOnlyInAPrivateRuntimeFolder) {
+    {
+        testing_support::ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
+        EXPECT_EQ(InstanceChannel::socketPath(), socket);
+        ::chmod(runtime.path().c_str(), 0755);
+        EXPECT_EQ(InstanceChannel::socketPath(), std::nullopt);
+    }
+    testing_support::ScopedEnv relative("XDG_RUNTIME_DIR", "run/user");
+    EXPECT_EQ(InstanceChannel::socketPath(), std::nullopt);
+}
+
+TEST_F(InstanceChannelTest, ASecondStartHandsItsArgumentsToTheFirst) {
+    // Nobody listens yet: the caller starts its own instance.
+    auto none = InstanceChannel::handOff({"scriblo://a"}, socket);
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(*none);
+
+    auto channel = listen();
+    ASSERT_TRUE(channel);
+    struct stat st {};
+    ASSERT_EQ(::stat(socket.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A second listener is refused while the first one answers.
+    EXPECT_FALSE(InstanceChannel::listen(socket, [](std::string) {}).ok());
+
+    auto handed = InstanceChannel::handOff({"scriblo://open?x=1", "file:///tmp/a%20b.png"}, socket);
+    ASSERT_TRUE(handed.ok()) << handed.error().description;
+    EXPECT_TRUE(*handed);
+    // Nothing to hand over: the running instance is asked to come to the front.
+    ASSERT_TRUE(InstanceChannel::handOff({}, socket).ok());
+    spinUntil([&] { return received.size() == 3; });
+    EXPECT_EQ(received, (std::vector<std::string>{"scriblo://open?x=1", "file:///tmp/a%20b.png", ""}));
+    channel.reset();
+    EXPECT_FALSE(fs::exists(socket));
+}
+
+TEST_F(InstanceChannelTest, AStaleSocketIsReplaced) {
+    // A crashed instance leaves its socket file behind with nobody listening.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(fs::exists(socket));
+    auto none = InstanceChannel::handOff({"scriblo://a"}, socket);
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(*none);
+    auto channel = listen();
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(InstanceChannel::handOff({"scriblo://b"}, socket).ok());
+    spinUntil([&] { return !received.empty(); });
+    EXPECT_EQ(received, (std::vector<std::string>{"scriblo://b"}));
+}
+
+TEST_F(InstanceChannelTest, OversizedAndMalformedMessagesAreRefused) {
+    auto channel = listen();
+    ASSERT_TRUE(channel);
+    std::string big(InstanceChannel::kMaximumMessage + 1, 'a');
+    EXPECT_FALSE(InstanceChannel::handOff({big}, socket).ok());
+    EXPECT_FALSE(InstanceChannel::handOff({std::string("a\0b", 3)}, socket).ok());
+    EXPECT_FALSE(InstanceChannel::handOff({"\xC3"}, socket).ok());
+
+    // A peer that ignores the limit is cut off without an answer.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::string flood(InstanceChannel::kMaximumMessage * 2, 'x');
+    size_t sent = 0;
+    while (sent < flood.size()) {
+        ssize_t n = ::send(fd, flood.data() + sent, flood.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
+    ::shutdown(fd, SHUT_WR);
+    char answer[8];
+    EXPECT_LE(::recv(fd, answer, sizeof answer, 0), 0);
+    ::close(fd);
+    // The channel still serves well-formed messages.
+    ASSERT_TRUE(InstanceChannel::handOff({"scriblo://ok"}, socket).ok());
+    spinUntil([&] { return !received.empty(); });
+    EXPECT_EQ(received, (std::vector<std::string>{"scriblo://ok"}));
+}
+
+TEST(InstanceChannelArguments, UrlsStayFilesBecomeFileUrls) {
+    testing_support::TempDir dir;
+    auto file = dir.path() / "my photo#1.png";
+    testing_support::writeFile(file, "x");
+    EXPECT_EQ(InstanceChannel::argumentToMessage("scriblo://open"), "scriblo://open");
+    EXPECT_EQ(InstanceChannel::argumentToMessage("https://example.com/a?b=c"), "https://example.com/a?b=c");
+    EXPECT_EQ(InstanceChannel::argumentToMessage(file.string()),
+              "file://" + dir.path().string() + "/my%20photo%231.png");
+    EXPECT_EQ(InstanceChannel::argumentToMessage((dir.path() / "missing.png").string()), std::nullopt);
+    EXPECT_EQ(InstanceChannel::argumentToMessage(dir.path().string()), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageEncoder.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TouchRouter.h"
+#include "platform/ui/TouchSynthesizer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/alerts/PickerWheel.h"
+#include "platform/ui/alerts/StringPickerSheet.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/Window.h"
+#include "platform/ui/text/TextField.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using gfx::Point;
+using gfx::Rect;
+using Log = std::vector<std::string>;
+
+class AlertTest : public ::testing::Test {
+protected:
+    core::ManualClockScope clock;
+    ui::WindowPtr window = ui::Window::create({0, 0, 375, 812});
+    std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ui::TouchRouter> router = ui::TouchRouter::create(window);
+    ui::TouchSynthesizer fingers{router};
+    Log log;
+
+    AlertTest() {
+        window->setWindowSafeAreaInsets({44, 0, 34, 0});
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        root->view()->setBackgroundColor(gfx::Color::white());
+    }
+    ~AlertTest() override {
+        window->setRootViewController(nullptr);
+        core::SystemInfo::shared().setIdiom(std::nullopt);
+        core::RunLoop::main().cancelAllTimers();
+    }
+
+    void settle() {
+        clock.advance(1);
+        window->layoutIfNeeded();
+    }
+    ui::AlertActionPtr action(const std::string& title, ui::AlertActionStyle style) {
+        return ui::AlertAction::create(title, style, [this, title](ui::AlertAction&) {
+            // The handler runs once the alert has gone.
+            log.push_back(title + (root->presentedViewController() ? " (still shown)" : ""));
+        });
+    }
+    // The button of an action, in window coordinates.
+    Rect buttonFrame(ui::AlertController& alert, const std::string& title) {
+        std::vector<ui::View*> stack{alert.view().get()};
+        while (!stack.empty()) {
+            ui::View* v = stack.back();
+            stack.pop_back();
+            if (auto* b = dynamic_cast<ui::Button*>(v); b && b->currentTitle() == title)
+                return b->convertRectTo(b->bounds(), window.get());
+            for (auto& s : v->subviews())
+                stack.push_back(s.get());
+        }
+        return {};
+    }
+    // Writes a screenshot when SCRIBLO_SCREENSHOTS names a folder (to look at by eye).
+    void screenshot(const std::string& name) {
+        const char* dir = std::getenv("SCRIBLO_SCREENSHOTS");
+        if (!dir) return;
+        window->layoutIfNeeded();
+        auto image = ui::Renderer::snapshot(*window->layer(), 2);
+        ASSERT_TRUE(image.ok());
+        auto png = gfx::encodePNG(**image);
+        ASSERT_TRUE(png.ok());
+        ASSERT_TRUE(core::writeFileAtomically(std::filesystem::path(dir) / (name + ".png"), *png).ok());
+    }
+};
+
+TEST_F(AlertTest, AnActionRunsItsHandlerOnceAfterTheDismissal) {
+    auto alert = ui::AlertController::create("Delete?", "Are you sure you want to delete this project?",
+                                             ui::AlertControllerStyle::Alert);
+    alert->addAction(action("Yes", ui::AlertActionStyle::Default));
+    alert->addAction(action("No", ui::AlertActionStyle::Cancel));
+    EXPECT_FALSE(alert->addAction(action("Never", ui::AlertActionStyle::Cancel))); // one cancel only
+    ASSERT_TRUE(root->presentViewController(alert, true));
+    settle();
+    screenshot("alert-two-actions");
+    Rect no = buttonFrame(*alert, "No");
+    fingers.tap(no.center());
+    fingers.tap(no.center()); // a second tap while it leaves does nothing
+    EXPECT_TRUE(log.empty());
+    settle();
+    EXPECT_EQ(log, (Log{"No"}));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    // Dismissed in code, it runs no handler.
+    auto other = ui::AlertController::create("", "Message", ui::AlertControllerStyle::Alert);
+    other->addAction(action("OK", ui::AlertActionStyle::Default));
+    ASSERT_TRUE(root->presentViewController(other, false));
+    root->dismissViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(log, (Log{"No"}));
+}
+
+TEST_F(AlertTest, AlertCardLayout) {
+    struct Case {
+        std::vector<std::pair<std::string, ui::AlertActionStyle>> actions;
+        bool sideBySide;
+        std::string first; // the leftmost or topmost button
+    };
+    const Case cases[] = {
+        {{{"Yes", ui::AlertActionStyle::Default}, {"No", ui::AlertActionStyle::Cancel}}, true, "No"},
+        {{{"OK", ui::AlertActionStyle::Default}}, false, "OK"},
+        {{{"Dismiss", ui::AlertActionStyle::Cancel},
+          {"Open Settings", ui::AlertActionStyle::Default},
+          {"Delete", ui::AlertActionStyle::Destructive}},
+         false,
+         "Open Settings"},
+        {{{"Remind me later, maybe tomorrow", ui::AlertActionStyle::Default},
+          {"No", ui::AlertActionStyle::Cancel}},
+         false,
+         "Remind me later, maybe tomorrow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        auto alert = ui::AlertController::create("GALLERY ACCESS DENIED", "Please allow access.",
+                                                 ui::AlertControllerStyle::Alert);
+        for (auto& [title, style] : c.actions)
+            alert->addAction(action(title, style));
+        ASSERT_TRUE(root->presentViewController(alert, false));
+        window->layoutIfNeeded();
+        Rect card = alert->view()->frame();
+        EXPECT_EQ(card.width(), 270);
+        EXPECT_NEAR(card.midX(), 187.5, 0.5);
+        EXPECT_NEAR(card.midY(), 406, 0.5);
+        Rect first = buttonFrame(*alert, c.first);
+        for (auto& [title, style] : c.actions) {
+            Rect b = buttonFrame(*alert, title);
+            EXPECT_EQ(b.height(), 44);
+            EXPECT_LE(b.maxY(), card.maxY() + 0.01);
+            if (title == c.first) continue;
+            if (c.sideBySide) {
+                EXPECT_EQ(b.y(), first.y());
+                EXPECT_GT(b.x(), first.x());
+            } else {
+                EXPECT_GT(b.y(), first.y());
+                EXPECT_EQ(b.width(), 270);
+            }
+        }
+        // In a column the cancel button is the last one.
+        if (!c.sideBySide && c.actions.size() > 2)
+            EXPECT_NEAR(buttonFrame(*alert, "Dismiss").maxY(), card.maxY(), 0.01);
+        root->dismissViewControllerAnimated(false);
+    }
+}
+
+TEST_F(AlertTest, ActionSheetSitsAtTheBottomAndTakesABackdropTapAsCancel) {
+    auto sheet =
+        ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
+    sheet->addAction(action("Duplicate", ui::AlertActionStyle::Default));
+    sheet->addAction(action("Delete", ui::AlertActionStyle::Destructive));
+    sheet->addAction(action("Cancel", ui::AlertActionStyle::Cancel));
+    ASSERT_TRUE(root->presentViewController(sheet, true));
+    // It slides up from below the screen.
+    clock.advance(0.1);
+    EXPECT_GT(sheet->view()->layer()->presentation().frame().y(), sheet->view()->frame().y());
+    settle();
+    screenshot("action-sheet");
+    Rect cancel = buttonFrame(*sheet, "Cancel");
+    Rect del = buttonFrame(*sheet, "Delete");
+    Rect dup = buttonFrame(*sheet, "Duplicate");
+    EXPECT_EQ(cancel.width(), 375 - 16);
+    EXPECT_EQ(cancel.height(), 57);
+    EXPECT_NEAR(cancel.maxY(), 812 - 34, 0.01);       // above the bottom safe area
+    EXPECT_NEAR(del.maxY() + 8, cancel.minY(), 0.01); // the cancel group stands apart
+    EXPECT_LT(dup.maxY(), del.minY() + 0.01);
+    fingers.tap({187, 200});
+    settle();
+    EXPECT_EQ(log, (Log{"Cancel"}));
+}
+
+TEST_F(AlertTest, TabletActionSheetIsAPopoverWithoutItsCancelButton) {
+    core::SystemInfo::shared().setIdiom(core::Idiom::Pad);
+    auto source = ui::View::create({100, 300, 80, 40});
+    root->view()->addSubview(source);
+    auto sheet =
+        ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
+    sheet->addAction(action("Delete", ui::AlertActionStyle::Destructive));
+    sheet->addAction(action("Cancel", ui::AlertActionStyle::Cancel));
+    sheet->popoverSourceView = source;
+    ASSERT_TRUE(root->presentViewController(sheet, false));
+    window->layoutIfNeeded();
+    EXPECT_TRUE(sheet->isPopover());
+    EXPECT_EQ(buttonFrame(*sheet, "Cancel"), Rect{});
+    EXPECT_NEAR(sheet->view()->frame().y(), 348, 0.01); // just below the source
+    fingers.tap({300, 700});
+    settle();
+    EXPECT_EQ(log, (Log{"Cancel"}));
+}
+
+TEST_F(AlertTest, AlertTextFieldsSitUnderTheMessage) {
+    auto alert =
+        ui::AlertController::create("Name", "Give the project a name.", ui::AlertControllerStyle::Alert);
+    alert->addTextFieldWithConfigurationHandler([](ui::TextField& field) { field.setPlaceholder("Name"); });
+    alert->addAction(action("OK", ui::AlertActionStyle::Default));
+    ASSERT_EQ(alert->textFields().size(), 1u);
+    ASSERT_TRUE(root->presentViewController(alert, false));
+    window->layoutIfNeeded();
+    auto& field = alert->textFields()[0];
+    Rect frame = field->convertRectTo(field->bounds(), window.get());
+    EXPECT_GT(frame.width(), 200);
+    EXPECT_LT(frame.maxY(), buttonFrame(*alert, "OK").minY());
+    EXPECT_GT(frame.minY(), alert->view()->frame().minY() + 40);
+    EXPECT_NEAR(buttonFrame(*alert, "OK").maxY(), alert->view()->frame().maxY(), 0.01); // not cut off
+    screenshot("alert-text-field");
+}
+
+TEST_F(AlertTest, StringPickerReportsTheRowAfterItCloses) {
+    std::vector<std::string> rows{"2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    struct Case {
+        int initial;
+        int expected;
+    };
+    // A value outside the rows starts at the nearest end.
+    for (const Case& c : {Case{3, 3}, Case{-1, 0}, Case{12, 8}}) {
+        auto origin = ui::View::create({10, 600, 100, 40});
+        root->view()->addSubview(origin);
+        int chosen = -1;
+        std::string value;
+        auto sheet = ui::StringPickerSheet::showPickerWithTitle(
+            "Select a Quality value", rows, c.initial,
+            [&](ui::StringPickerSheet&, int index, const std::string& v) {
+                chosen = index;
+                value = v;
+                log.push_back(root->presentedViewController() ? "done (still shown)" : "done");
+            },
+            [&](ui::StringPickerSheet&) { log.push_back("cancel"); }, origin);
+        ASSERT_TRUE(sheet);
+        settle();
+        EXPECT_EQ(sheet->selectedIndex(), c.expected);
+        sheet->done();
+        settle();
+        EXPECT_EQ(chosen, c.expected);
+        EXPECT_EQ(value, rows[size_t(c.expected)]);
+    }
+    EXPECT_EQ(log, (Log{"done", "done", "done"}));
+}
+
+TEST_F(AlertTest, StringPickerWheelTurnsByDragWheelAndTap) {
+    auto origin = ui::View::create({10, 600, 100, 40});
+    root->view()->addSubview(origin);
+    std::vector<std::string> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.push_back("Row " + std::to_string(i));
+    bool cancelled = false;
+    int done = -1;
+    auto sheet = ui::StringPickerSheet::showPickerWithTitle(
+        "Pick", rows, 5, [&](auto&, int index, auto&) { done = index; }, [&](auto&) { cancelled = true; },
+        origin);
+    ASSERT_TRUE(sheet);
+    settle();
+    screenshot("string-picker");
+    Rect sheetFrame = sheet->view()->frame();
+    EXPECT_NEAR(sheetFrame.maxY(), 812, 0.01);
+    EXPECT_NEAR(sheetFrame.height(), 44 + 216 + 34, 0.01);
+    // Dragging up by three rows' height and letting go settles on a row.
+    Point middle{187, sheetFrame.y() + 44 + 108};
+    fingers.drag(middle, middle - Point{0, 3 * ui::PickerWheel::kRowHeight}, 12, 0.6);
+    settle();
+    settle();
+    int afterDrag = sheet->selectedIndex();
+    EXPECT_GE(afterDrag, 7);
+    EXPECT_NEAR(std::fmod(sheet->wheel().contentOffset().y + sheet->wheel().contentInset().top,
+                          ui::PickerWheel::kRowHeight),
+                0, 0.01);
+    // A tap on the row below the band turns to it.
+    fingers.tap(middle + Point{0, ui::PickerWheel::kRowHeight});
+    settle();
+    EXPECT_EQ(sheet->selectedIndex(), afterDrag + 1);
+    // Cancel reports nothing chosen.
+    sheet->cancel();
+    sheet->done();
+    settle();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(done, -1);
+}
+
+} // namespace
