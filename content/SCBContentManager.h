@@ -1,11 +1,16 @@
 #pragma once
-// SCBContentManager is the catalogue of everything the user picks from. This half builds the
-// catalogues that ship with the application: filter looks and canvas ratios (the "Filters" and
-// "CropRatios" resource property lists), overlays, colours and watermark fonts. Every list is made
-// afresh on each call, so two calls give equal but distinct records.
-//
-// When completions run: the overlay list is built on the background pool and its completion always
-// runs later on the main queue; everything else answers before returning, on the caller's thread.
+// SCBContentManager is the catalogue of everything the user picks from:
+//  - the catalogues that ship with the application: filter looks and canvas ratios (the "Filters"
+//    and "CropRatios" resource property lists), overlays, colours and watermark fonts. Every list
+//    is made afresh on each call, so two calls give equal but distinct records. The overlay list is
+//    built on the background pool and its completion always runs later on the main queue; the
+//    others answer before returning, on the caller's thread.
+//  - the cloud catalogues read through SCBFirebaseManager (quotes, the application's backgrounds
+//    with the seasonal set, the default search keyword, settings, the privacy and terms version).
+//    Completions run on the main thread: before returning for a cached answer or when offline with
+//    nothing cached, later otherwise.
+//  - the stock-photo search of the two services (SCBContentManagerStockSearch.cpp). Every
+//    completion runs later, on the main queue, cache hits included.
 
 #include "content/Forward.h"
 #include "content/SCBCanvasOption.h"
@@ -92,4 +97,101 @@ public:
     // fonts without a name follow in making order.
     static std::vector<SCBFontPtr> getFonts();
     static SCBFontPtr getFontWithName(std::string_view name);
+
+    // MARK: Cloud catalogues
+
+    using BackgroundList = std::vector<SCBBackgroundImageObjectPtr>;
+    using QuotesCompletion =
+        std::function<void(std::optional<std::vector<std::string>> quotes, std::optional<core::Error> error)>;
+    using BackgroundsCompletion =
+        std::function<void(std::optional<BackgroundList> backgrounds, std::optional<core::Error> error)>;
+    using KeywordCompletion =
+        std::function<void(std::optional<std::string> keyword, std::optional<core::Error> error)>;
+    using SettingCompletion =
+        std::function<void(std::optional<core::Value> value, std::optional<core::Error> error)>;
+    using VersionCompletion = std::function<void(int version, std::optional<core::Error> error)>;
+
+    // The "quoteText" of every active child of "Quotes" (cached for 7 days); a node that holds
+    // nothing gives an empty list.
+    static void getQuoteswithCompletionBlock(QuotesCompletion completion);
+    // The active children of "Backgrounds" (cached for 2 days) as records of source 1, less the
+    // pictures that are no longer offered, with the 24 seasonal records in December and January,
+    // sorted by order. An error gives the error alone, whatever the month.
+    static void getAppStockImagesWithCompletionBlock(BackgroundsCompletion completion);
+    static bool isGetBackgroundsQueryCached();
+    // "Keyword" of "Settings/DefaultImageSearch/<country>" (cached for 3 days); none when missing
+    // or empty, and for a locale without a (two-letter) country.
+    static void getDefaultSearchImageKeywordForUserWithCompletionBlock(KeywordCompletion completion);
+    // The node "Settings/<name>", unfiltered.
+    static void getSettingWithName(const std::string& name, int cacheDurationSeconds,
+                                   SettingCompletion completion);
+    // "Version" of the setting "PrivacyPolicyAndToU" (cached for 7 days): 0 when missing, -1 with an
+    // error.
+    static void getPrivacyPolicyAndToUVersionWithCompletionBlock(VersionCompletion completion);
+    // December or January in the user's calendar, by the clock.
+    static bool isChristmasCampaignActive();
+    // The month (1-12) of the clock's date in the user's time zone.
+    static int currentMonth();
+
+    // The lists from a node's value (a dictionary of children, or an array). Children that are not
+    // dictionaries, quotes that are not texts and backgrounds without both addresses are left out.
+    static std::vector<std::string> quotesFromValue(const core::Value& value);
+    static BackgroundList backgroundsFromValue(const core::Value& value, bool withSeasonalSet);
+    // "Keyword" of a setting when it is a non-empty text; "Version" as an integer, 0 when missing.
+    static std::optional<std::string> keywordFromValue(const core::Value& value);
+    static int versionFromValue(const core::Value& value);
+    // The 24 seasonal records, under "content.seasonalBaseURL"; none when no address is configured.
+    static BackgroundList seasonalBackgrounds();
+
+    // MARK: Stock-photo search
+
+    // 10 seconds, for every request of the search.
+    static constexpr double kStockRequestTimeout = 10;
+
+    // Service A. The query is the text as typed: it is percent-encoded here (RFC 3986 unreserved
+    // characters), so "&", "=", "+" and "/" stay inside the one value. Cached for a day.
+    static void searchPixabayImageWithSearchQuery(const std::string& query, int pageNumber, int resultNumber,
+                                                  BackgroundsCompletion completion);
+    // Service B. No term (none or empty) gives 30 random featured photos, whatever the page. The
+    // term is encoded here as above. Cached for a day.
+    static void searchUnsplashImageWithSearchTerm(const std::optional<std::string>& term, int pageNumber,
+                                                  int resultNumber, BackgroundsCompletion completion);
+    // Service B's random featured photos; cached for 6 hours.
+    static void getRandomUnsplashImagesWithResultNumber(int resultNumber, BackgroundsCompletion completion);
+    // Service B's download tracking: one GET of a record's downloadLocation. Only https addresses on
+    // the service's own API host are sent (isUnsplashTrackingURL); any other completes with code -1
+    // and sends nothing.
+    static void
+    sendUnsplashImageDownloadRequesToURL(const std::string& url,
+                                         std::function<void(std::optional<core::Error> error)> completion);
+
+    using RequestCompletion =
+        std::function<void(std::optional<core::Data> data, std::optional<core::Error> error)>;
+    // One request with a time-out; the outcome on the main queue: -1009 gives code 0 "No internet
+    // connection", -1001 code -1001 "Image search is temporarily down. Please try again at a later
+    // time.", any other transport error and any status outside 200..299 code -1 "Unknown error
+    // occured"; a body that is not UTF-8 or says "identical requests must be cached" (any case)
+    // code 0 "Identical requests must be cached".
+    static void processURLRequest(const std::string& url, const std::string& method, double timeoutInterval,
+                                  RequestCompletion completion);
+
+    // The requests and cache keys of the searches (the key and client id from configuration).
+    static std::string pixabayLanguage();
+    static std::string pixabaySearchURL(const std::string& query, int pageNumber, int resultNumber);
+    static std::string pixabayCacheKey(const std::string& query, int pageNumber, int resultNumber);
+    static std::string unsplashSearchURL(const std::string& term, int pageNumber, int resultNumber);
+    static std::string unsplashSearchCacheKey(const std::string& term, int pageNumber, int resultNumber);
+    static std::string unsplashRandomURL(int resultNumber);
+    static std::string unsplashRandomCacheKey(int resultNumber);
+
+    // Whether a download-tracking address may be sent: https (or a test's loopback http) on the
+    // host and port of "stock.unsplashURL".
+    static bool isUnsplashTrackingURL(const std::string& url);
+
+    // Records from the services' answers; an answer that is not JSON or has no list gives none.
+    // Items of the wrong shape leave the fields they lack empty.
+    static BackgroundList pixabayRecordsFromAnswer(const core::Data& answer);
+    // search: the answer of a search (the list under "results", with download tracking); else the
+    // top-level list of the random photos.
+    static BackgroundList unsplashRecordsFromAnswer(const core::Data& answer, bool search);
 };

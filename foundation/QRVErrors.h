@@ -31,6 +31,9 @@ enum QRVErrorType : int {
 // every other text gives code 0.
 inline constexpr int kSCBOfflineErrorCode = 100;
 
+// The code of a stock-photo search that timed out (the transport's own time-out code).
+inline constexpr int kSCBStockSearchTimedOutCode = -1001;
+
 // The error of that code with its table text; any code outside the table keeps its number and reads
 // "Non categorized error occured".
 core::Error qrv_Error(int type);

@@ -211,9 +211,11 @@ struct HttpTask::Engine {
         const char* scheme = nullptr;
         curl_easy_getinfo(transfer->easy, CURLINFO_SCHEME, &scheme);
         const bool secure = scheme && strcasecmp(scheme, "https") == 0;
-        if (secure) return CURL_PREREQFUNC_OK;
-        return allowsLoopbackHttp() && primaryIP && isLoopbackHost(primaryIP) ? CURL_PREREQFUNC_OK
-                                                                              : CURL_PREREQFUNC_ABORT;
+        if (!secure && !(allowsLoopbackHttp() && primaryIP && isLoopbackHost(primaryIP)))
+            return CURL_PREREQFUNC_ABORT;
+        transfer->connected = true;
+        transfer->touch();
+        return CURL_PREREQFUNC_OK;
     }
 
     bool setUp(Transfer& transfer) {
@@ -322,6 +324,8 @@ struct HttpTask::Engine {
                 finish(std::move(owned), std::move(result));
             }
 
+            // What a host did matters only to the transfers that wait for it.
+            if (active.empty()) hostActivity.clear();
             {
                 std::lock_guard lock(mutex);
                 if (stopping && pending.empty() && active.empty()) return;

@@ -29,6 +29,9 @@ core::Error netError(int code) {
     case kNetErrorTooManyRedirects:
         text = "too many HTTP redirects";
         break;
+    case kNetErrorResourceUnavailable:
+        text = "The resource is not available.";
+        break;
     case kNetErrorBadServerResponse:
         text = "The server did not answer with success.";
         break;

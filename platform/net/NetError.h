@@ -19,7 +19,8 @@ enum NetErrorCode : int {
     kNetErrorCannotConnectToHost = -1004,
     kNetErrorNetworkConnectionLost = -1005,
     kNetErrorTooManyRedirects = -1007,
-    kNetErrorBadServerResponse = -1011, // a status outside 200..299 where the caller needs success
+    kNetErrorResourceUnavailable = -1008, // not in the cache, and the request may not load
+    kNetErrorBadServerResponse = -1011,   // a status outside 200..299 where the caller needs success
     kNetErrorNotConnectedToInternet = -1009,
     kNetErrorCannotDecodeContent = -1016, // a body of a content type the caller does not accept
     kNetErrorDataLengthExceedsMaximum = -1103,

@@ -326,16 +326,7 @@ gfx::Rect AlertController::presentedFrame(const gfx::Rect& container, const gfx:
         gfx::Rect anchor = popoverSourceRect.value_or(source->bounds());
         gfx::Rect inContainer =
             source->convertRectTo(anchor, nullptr); // the window, which the container covers
-        double width = kPopoverWidth;
-        double height = contentHeight(width);
-        double x = std::clamp(inContainer.midX() - width / 2, container.minX() + kSheetMargin,
-                              container.maxX() - kSheetMargin - width);
-        // Below the source when it fits, else above it.
-        double y = inContainer.maxY() + kSheetMargin;
-        if (y + height > container.maxY() - safeArea.bottom - kSheetMargin)
-            y = inContainer.minY() - kSheetMargin - height;
-        y = std::max(y, container.minY() + safeArea.top + kSheetMargin);
-        return {x, y, width, height};
+        return popoverFrame(inContainer, {kPopoverWidth, contentHeight(kPopoverWidth)}, container, safeArea);
     }
     double width = std::min(container.width(), container.height()) - 2 * kSheetMargin;
     double height = contentHeight(width);

@@ -1,4 +1,5 @@
 #include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageDecoder.h"
@@ -15,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -265,6 +269,42 @@ TEST(Application, LifecycleMessagesFollowTheWindowStates) {
     EXPECT_FALSE(app.openURL("scriblo://y"));
     EXPECT_EQ(recorder->log, (Log{"launched", "active", "resign", "background", "foreground", "active",
                                   "open scriblo://x", "resign", "background", "terminate"}));
+    app.reset();
+}
+
+// Quitting lets a save running in the background finish, with the completions it hands to the main
+// queue and the work those start, before the delegate hears it terminate; work that never ends is
+// given up on after the wait.
+TEST(Application, QuittingLetsRunningSavesFinish) {
+    auto& app = ui::Application::shared();
+    app.reset();
+    auto recorder = std::make_shared<Recorder>();
+    app.setDelegate(recorder);
+    app.finishLaunching();
+    core::dispatchBackground([recorder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        core::dispatchMain([recorder] {
+            recorder->log.push_back("saved");
+            core::dispatchBackground(
+                [recorder] { core::dispatchMain([recorder] { recorder->log.push_back("cleaned up"); }); });
+        });
+    });
+    EXPECT_TRUE(app.terminate(10));
+    EXPECT_EQ(recorder->log,
+              (Log{"launched", "active", "resign", "background", "saved", "cleaned up", "terminate"}));
+    app.reset();
+
+    app.setDelegate(recorder);
+    app.finishLaunching();
+    std::atomic<bool> release = false;
+    core::dispatchBackground([&release] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_FALSE(app.terminate(0.1));
+    EXPECT_EQ(recorder->log.back(), "terminate");
+    release = true;
+    core::WorkerPool::shared().waitIdle();
     app.reset();
 }
 
