@@ -6,6 +6,8 @@
 // text layer (platform/text); tests install a linear fake so that the searches can be checked
 // without fonts.
 
+#include "platform/text/Forward.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,11 @@ public:
     // nullptr puts the text layer's measurer back.
     static void install(std::shared_ptr<SCBTextMeasurer> measurer);
 };
+
+// The text-layer font a PostScript name is measured and drawn in: the registry's font of that name,
+// or the system font when the registry does not know the name, so that a line in an unknown font
+// is still set (and set the same way by the measurer and by the views that draw it).
+txt::FontPtr fontForPostScriptName(const std::string& postScriptName, double pointSize);
 
 // The longest word (pieces between single spaces; a line feed counts as a space). The first of
 // equally long words wins; no value when every word is empty.

@@ -202,8 +202,8 @@ Timer::Timer(double interval, bool repeats, Action action)
     , m_repeats(repeats)
     , m_action(std::move(action)) {}
 
-TimerPtr Timer::scheduledTimer(double interval, bool repeats, Action action) {
-    TimerPtr timer(new Timer(std::max(0.0, interval), repeats, std::move(action)));
+TimerPtr Timer::scheduledTimer(double interval, Repeats repeats, Action action) {
+    TimerPtr timer(new Timer(std::max(0.0, interval), repeats == Repeats::Yes, std::move(action)));
     RunLoop::main().schedule(timer, Clock::current().now() + timer->m_interval);
     return timer;
 }

@@ -77,9 +77,10 @@ private:
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Action = std::function<void(Timer&)>;
+    enum class Repeats { No, Yes };
 
     [[nodiscard("keep the timer to invalidate it")]] static TimerPtr
-    scheduledTimer(double interval, bool repeats, Action action);
+    scheduledTimer(double interval, Repeats repeats, Action action);
 
     void invalidate();
     bool isValid() const { return m_valid; }

@@ -5,6 +5,7 @@
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/host/InputMapper.h"
 #include "platform/host/OffscreenHost.h"
+#include "platform/host/WindowRenderer.h"
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/View.h"
 #include "platform/ui/screens/Application.h"
@@ -204,6 +205,31 @@ TEST_F(HostTest, DrawsOnlyWhenSomethingChangedOrMoves) {
     screen.drawIfNeeded();
     EXPECT_FALSE(screen.drawIfNeeded());
     EXPECT_GT(screen.framesDrawn(), before);
+}
+
+// After the first frame a change is drawn again where it shows and nowhere else (device pixels).
+TEST_F(HostTest, RedrawsOnlyThePixelsThatChanged) {
+    using Rects = std::vector<gfx::IntRect>;
+    root->view()->setBackgroundColor(gfx::Color::white());
+    auto box = ui::View::create({20, 30, 10, 10});
+    root->view()->addSubview(box);
+    host::WindowRenderer renderer(screen.window(), 2);
+    auto first = renderer.drawIfNeeded();
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(*first, (Rects{{0, 0, 750, 1624}}));
+
+    box->setBackgroundColor(gfx::Color::fromBytes(255, 0, 0));
+    auto second = renderer.drawIfNeeded();
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(*second, (Rects{{40, 60, 20, 20}}));
+    EXPECT_EQ(renderer.image()->colorAt(50, 70), gfx::Color::fromBytes(255, 0, 0));
+    EXPECT_EQ(renderer.image()->colorAt(30, 70), gfx::Color::white());
+    EXPECT_TRUE(renderer.drawIfNeeded()->empty());
+
+    // The screen lost its pixels: everything again.
+    renderer.invalidate();
+    EXPECT_EQ(*renderer.drawIfNeeded(), (Rects{{0, 0, 750, 1624}}));
+    EXPECT_EQ(renderer.framesDrawn(), 3);
 }
 
 TEST_F(HostTest, ScreenshotIsAPngOfTheWindowAtItsScale) {

@@ -1,0 +1,98 @@
+// A slab-text line is redrawn whenever its colour changes and for every export. These benchmarks
+// draw one 11-character line at 60 points into a context at scale 2: the text layer drawing the
+// glyphs straight (the reference), the plain line view through the compositor, and the same line
+// on a ribbon (the tinted picture with the half-size text knocked out in a transparency layer).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
+#include "platform/gfx/Context.h"
+#include "platform/text/Font.h"
+#include "platform/text/TextDrawing.h"
+#include "platform/text/TextMeasure.h"
+#include "platform/ui/Renderer.h"
+#include "textstyles/SCBSlabTextStyle.h"
+#include "textstyles/SCBTextMeasuring.h"
+
+namespace {
+
+const char* const kText = "SUMMER TIME";
+const std::u16string kText16 = u"SUMMER TIME";
+constexpr double kSize = 60, kKerning = 1.2, kScale = 2;
+
+txt::TextAttributes attributes() {
+    txt::TextAttributes made;
+    made.font = fontForPostScriptName("LeagueGothic-Regular", kSize);
+    made.kern = kKerning;
+    made.foregroundColor = gfx::Color(0.8, 0.1, 0.2, 1);
+    return made;
+}
+
+std::unique_ptr<gfx::Context> contextFor(const gfx::Size& size) {
+    auto made = gfx::Context::create(size, kScale);
+    return made.ok() ? std::move(*made) : nullptr;
+}
+
+void BM_TextLayer_DrawGlyphs(benchmark::State& state) {
+    const auto attrs = attributes();
+    const gfx::Rect ink = txt::inkBounds(*attrs.font, kText16, kKerning);
+    auto context = contextFor(ink.size);
+    const gfx::Point at{-ink.x(), ink.height() + ink.y()};
+    for (auto _ : state) {
+        txt::drawText(*context, *attrs.font, kText16, at, attrs.foregroundColor, kKerning);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TextLayer_DrawGlyphs);
+
+void drawLine(benchmark::State& state, SCBSlabRibbonPtr ribbon) {
+    auto view =
+        std::make_shared<SCBSlabTextLineView>(gfx::Point{0, 0}, kText, attributes(), std::move(ribbon), true);
+    auto context = contextFor(view->bounds().size);
+    for (auto _ : state) {
+        ui::Renderer::render(*view->layer(), *context, ui::LayerTree::Model);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_LineView_Plain(benchmark::State& state) {
+    drawLine(state, nullptr);
+}
+BENCHMARK(BM_LineView_Plain);
+
+void BM_LineView_Ribbon(benchmark::State& state) {
+    drawLine(state, SCBSlabRibbon::ribbonWithImageName("ribbon5", 0.12));
+}
+BENCHMARK(BM_LineView_Ribbon);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.times;
+    const std::string reference = "BM_TextLayer_DrawGlyphs";
+    const std::pair<const char*, double> goals[] = {{"BM_LineView_Plain", 1.5}, {"BM_LineView_Ribbon", 3}};
+    if (t.count(reference) && t[reference] > 0)
+        for (const auto& [ours, goal] : goals)
+            if (t.count(ours))
+                std::printf("%s: %.2fx the text layer drawing the same glyphs (goal %.1fx)\n", ours,
+                            t[ours] / t[reference], goal);
+    benchmark::Shutdown();
+    return 0;
+}
