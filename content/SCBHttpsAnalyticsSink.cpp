@@ -1,49 +1,72 @@
 #include "content/SCBHttpsAnalyticsSink.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Url.h"
 
-#include <curl/curl.h>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
-#include <cctype>
+// The records waiting for the collector. Each completion sends the next one, so at most one request
+// is in flight and no thread waits for an answer.
+struct SCBHttpsAnalyticsSink::Outbox : std::enable_shared_from_this<Outbox> {
+    std::string url;
+    std::string apiKey;
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<std::string> waiting;
+    bool sending = false;
+
+    void sendNext() {
+        net::HttpRequest request;
+        {
+            std::lock_guard lock(mutex);
+            if (waiting.empty()) {
+                sending = false;
+                idle.notify_all();
+                return;
+            }
+            request.body = std::move(waiting.front());
+            waiting.pop_front();
+        }
+        request.url = url;
+        request.method = net::HttpMethod::Post;
+        request.headers = {{"Content-Type", "application/json"}};
+        if (!apiKey.empty()) request.headers.emplace_back("X-Api-Key", apiKey);
+        request.timeoutInterval = 10;
+        net::HttpClient::shared().start(std::move(request), [self = shared_from_this()](
+                                                                core::Result<net::HttpResponse> result) {
+            if (!result)
+                core::log("analytics: the collector could not be reached (", result.error().description, ")");
+            self->sendNext();
+        });
+    }
+};
 
 std::unique_ptr<SCBHttpsAnalyticsSink> SCBHttpsAnalyticsSink::create(const std::string& collectorURL,
                                                                      const std::string& apiKey) {
-    std::string scheme = collectorURL.substr(0, collectorURL.find("://"));
-    for (char& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (scheme != "https" || collectorURL.find("://") == std::string::npos) return nullptr;
+    if (!net::checkFetchableURL(collectorURL)) return nullptr;
     return std::unique_ptr<SCBHttpsAnalyticsSink>(new SCBHttpsAnalyticsSink(collectorURL, apiKey));
 }
 
 SCBHttpsAnalyticsSink::SCBHttpsAnalyticsSink(std::string url, std::string apiKey)
-    : m_url(std::move(url))
-    , m_apiKey(std::move(apiKey)) {}
+    : m_outbox(std::make_shared<Outbox>()) {
+    m_outbox->url = std::move(url);
+    m_outbox->apiKey = std::move(apiKey);
+}
 
 void SCBHttpsAnalyticsSink::waitIdle() {
-    m_queue.waitIdle();
+    std::unique_lock lock(m_outbox->mutex);
+    m_outbox->idle.wait(lock, [this] { return !m_outbox->sending; });
 }
 
 void SCBHttpsAnalyticsSink::writeRecord(std::string json) {
-    m_queue.async([url = m_url, key = m_apiKey, body = std::move(json)] {
-        CURL* curl = curl_easy_init();
-        if (!curl) return;
-        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-        if (!key.empty()) headers = curl_slist_append(headers, ("X-Api-Key: " + key).c_str());
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(
-            curl, CURLOPT_WRITEFUNCTION,
-            +[](char*, size_t size, size_t count, void*) { return size * count; });
-        const CURLcode result = curl_easy_perform(curl);
-        if (result != CURLE_OK)
-            core::log("analytics: the collector could not be reached (", curl_easy_strerror(result), ")");
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
-    });
+    {
+        std::lock_guard lock(m_outbox->mutex);
+        m_outbox->waiting.push_back(std::move(json));
+        if (m_outbox->sending) return;
+        m_outbox->sending = true;
+    }
+    m_outbox->sendNext();
 }

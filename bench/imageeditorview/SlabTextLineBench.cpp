@@ -1,13 +1,15 @@
 // A slab-text line is redrawn whenever its colour changes and for every export. These benchmarks
-// draw one 11-character line at 60 points into a context at scale 2: the text layer drawing the
-// glyphs straight (the reference), the plain line view through the compositor, and the same line
-// on a ribbon (the tinted picture with the half-size text knocked out in a transparency layer).
+// draw one 11-character line at 60 points into a canvas of 375 x 375 points at scale 2: the text
+// layer drawing the glyphs straight (the reference), the plain line view through the compositor,
+// and the same line on a ribbon (the tinted picture with the half-size text knocked out in a
+// transparency layer). Each figure is the median of the repetitions, printed beside the reference.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 #include "platform/gfx/Context.h"
@@ -23,6 +25,8 @@ namespace {
 const char* const kText = "SUMMER TIME";
 const std::u16string kText16 = u"SUMMER TIME";
 constexpr double kSize = 60, kKerning = 1.2, kScale = 2;
+const gfx::Size kCanvas{375, 375};
+const gfx::Point kLineOrigin{24, 150};
 
 txt::TextAttributes attributes() {
     txt::TextAttributes made;
@@ -32,15 +36,18 @@ txt::TextAttributes attributes() {
     return made;
 }
 
-std::unique_ptr<gfx::Context> contextFor(const gfx::Size& size) {
-    auto made = gfx::Context::create(size, kScale);
-    return made.ok() ? std::move(*made) : nullptr;
+// The canvas with user space moved to the line's origin.
+std::unique_ptr<gfx::Context> canvas() {
+    auto made = gfx::Context::create(kCanvas, kScale);
+    if (!made.ok()) return nullptr;
+    (*made)->translate(kLineOrigin.x, kLineOrigin.y);
+    return std::move(*made);
 }
 
 void BM_TextLayer_DrawGlyphs(benchmark::State& state) {
     const auto attrs = attributes();
     const gfx::Rect ink = txt::inkBounds(*attrs.font, kText16, kKerning);
-    auto context = contextFor(ink.size);
+    auto context = canvas();
     const gfx::Point at{-ink.x(), ink.height() + ink.y()};
     for (auto _ : state) {
         txt::drawText(*context, *attrs.font, kText16, at, attrs.foregroundColor, kKerning);
@@ -52,7 +59,7 @@ BENCHMARK(BM_TextLayer_DrawGlyphs);
 void drawLine(benchmark::State& state, SCBSlabRibbonPtr ribbon) {
     auto view =
         std::make_shared<SCBSlabTextLineView>(gfx::Point{0, 0}, kText, attributes(), std::move(ribbon), true);
-    auto context = contextFor(view->bounds().size);
+    auto context = canvas();
     for (auto _ : state) {
         ui::Renderer::render(*view->layer(), *context, ui::LayerTree::Model);
         benchmark::ClobberMemory();
@@ -73,8 +80,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const bool single = run.run_type == Run::RT_Iteration;
+            if (single ? times.count(run.run_name.function_name) : run.aggregate_name != "median") continue;
+            if (run.iterations > 0) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
     }
     std::map<std::string, double> times;
 };
@@ -82,6 +92,11 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    args.insert(args.begin() + 1, repetitions); // a later argument still overrides it
+    argc = int(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,6 +4,7 @@
 #include "content/SCBJsonLinesAnalyticsSink.h"
 
 #include "platform/core/Uuid.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,41 @@ TEST(Analytics, CollectorMustBeHttps) {
     EXPECT_FALSE(SCBHttpsAnalyticsSink::create("file:///tmp/events", "KEY"));
     EXPECT_FALSE(SCBHttpsAnalyticsSink::create("collector.example", "KEY"));
     EXPECT_TRUE(SCBHttpsAnalyticsSink::create("HTTPS://collector.example/events", "KEY"));
+}
+
+TEST(Analytics, CollectorReceivesEachRecordInOrderWithTheKeyInAHeader) {
+    testing_support::LoopbackServer server;
+    int answered = 0;
+    server.server().Post("/events", [&](const httplib::Request&, httplib::Response& response) {
+        // The first record meets a failing collector: it is dropped and the next one still goes.
+        response.status = answered++ == 0 ? 500 : 204;
+    });
+    server.start();
+    auto sink = SCBHttpsAnalyticsSink::create(server.url("/events"), "KEY");
+    ASSERT_TRUE(sink);
+    sink->logEvent("u", "first", {{"count", 2}});
+    sink->logError("u", "E1", "broken", "");
+    sink->logEvent("u", "third", {});
+    sink->waitIdle();
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    std::vector<std::string> names;
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.headers.find("X-Api-Key")->second, "KEY");
+        EXPECT_EQ(request.headers.find("Content-Type")->second, "application/json");
+        const auto record = nlohmann::json::parse(request.body);
+        names.push_back(record.value("event", record.value("error", "")));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "E1", "third"}));
+    EXPECT_EQ(nlohmann::json::parse(requests[0].body)["parameters"]["count"], 2);
+
+    // A collector that cannot be reached ends the wait too.
+    const std::string closed = server.url("/events");
+    server.stop();
+    auto unreachable = SCBHttpsAnalyticsSink::create(closed, "KEY");
+    unreachable->logEvent("u", "lost", {});
+    unreachable->waitIdle();
 }
 
 TEST(Analytics, AttributionDecisionTable) {

@@ -139,6 +139,22 @@ TEST(SlabTextLineView, RibbonKeepsItsKnockOutThroughAColourChange) {
     EXPECT_EQ(notBlue, 0);
 }
 
+// The ribbon picture is resampled ahead to the pixels it covers: drawn again at another scale (a
+// window, then an export) it must look as a line drawn only at that scale does.
+TEST(SlabTextLineView, RibbonDrawnAtAnotherScaleLooksLikeAFreshDrawing) {
+    const auto attrs = attributes(50, 0, gfx::Color(0, 0.5, 0, 1));
+    // A ribbon with notched ends, whose edges show the resolution it was resampled at.
+    const auto notched = SCBSlabRibbon::ribbonWithImageName("ribbon3", 0.05);
+    auto reused = lineView("SCALES", attrs, true, notched);
+    render(*reused, 1, canvasFor(*reused, 0));
+    for (double scale : {3.0, 0.5}) {
+        auto fresh = lineView("SCALES", attrs, true, notched);
+        auto expected = render(*fresh, scale, canvasFor(*fresh, 0));
+        auto drawn = render(*reused, scale, canvasFor(*reused, 0));
+        EXPECT_EQ(viewpixels::maxDifference(*expected, *drawn), 0) << scale;
+    }
+}
+
 TEST(SlabTextLineView, RibbonWithoutItsPictureShowsThePlainLine) {
     const auto attrs = attributes(60);
     auto plain = lineView("VISIBLE", attrs);

@@ -86,9 +86,13 @@ void SCBSlabTextLineView::drawRect(gfx::Context& context, const gfx::Rect& rect)
     if (!m_font) return;
     m_textAttributes.foregroundColor = m_color;
     if (m_ribbon) {
+        // The pixels the rectangle covers in the target, whatever scale or turn the line is shown at.
+        const gfx::AffineTransform t = context.ctm();
+        const gfx::Size pixels{std::ceil(rect.width() * std::hypot(t.a, t.b) * context.scale()),
+                               std::ceil(rect.height() * std::hypot(t.c, t.d) * context.scale())};
         // A ribbon without its picture shows the line as a plain line: the text would otherwise
         // exist only as a hole in nothing.
-        if (const gfx::ImagePtr ribbon = tintedRibbon()) {
+        if (const gfx::ImagePtr ribbon = tintedRibbon(pixels)) {
             drawRibbon(context, rect, *ribbon);
             return;
         }
@@ -98,22 +102,36 @@ void SCBSlabTextLineView::drawRect(gfx::Context& context, const gfx::Rect& rect)
     drawText(context, *m_font, m_letterKerning, {-ink.x(), y});
 }
 
-gfx::ImagePtr SCBSlabTextLineView::tintedRibbon() {
+gfx::ImagePtr SCBSlabTextLineView::tintedRibbon(gfx::Size pixels) {
     if (!m_ribbonLoaded) {
         m_ribbonLoaded = true;
         m_ribbonPicture = SCBContentManager::resourceImageNamed(m_ribbon->imageName);
     }
     if (!m_ribbonPicture) return nullptr;
+    // Shrinking the picture is what costs: only then is it resampled ahead, and never to more
+    // pixels than it has. Tinting keeps each pixel's alpha, so tinting the resampled picture gives
+    // what resampling the tinted one would.
+    const gfx::Size picture{double(m_ribbonPicture->pixelWidth()), double(m_ribbonPicture->pixelHeight())};
+    const bool shrinks = pixels.width >= 1 && pixels.height >= 1 && pixels.width < picture.width &&
+                         pixels.height < picture.height;
+    const gfx::Size wanted = shrinks ? pixels : picture;
+    if (!m_sizedRibbon || m_sizedRibbon->pixelWidth() != wanted.width ||
+        m_sizedRibbon->pixelHeight() != wanted.height) {
+        m_sizedRibbon =
+            shrinks ? drawImageInBounds(m_ribbonPicture, {0, 0, pixels.width, pixels.height}) : nullptr;
+        if (!m_sizedRibbon) m_sizedRibbon = m_ribbonPicture;
+        m_tintedRibbon = nullptr;
+    }
     if (!m_tintedRibbon || m_tintedWith != m_color) {
-        m_tintedRibbon = qrv_maskWithColor(m_ribbonPicture, m_color);
+        m_tintedRibbon = qrv_maskWithColor(m_sizedRibbon, m_color);
         m_tintedWith = m_color;
     }
     return m_tintedRibbon;
 }
 
-// The ribbon fills the view and the text, at half size, is erased from it. Both are drawn in a
-// transparency layer of the target, so the knock-out has the target's resolution (the screen's,
-// or the export's) and leaves what lies behind the view alone.
+// The ribbon fills the rectangle and the text, at half size, is erased from it. Both are drawn in a
+// transparency layer of the target clipped to the rectangle, so the knock-out has the target's
+// resolution (the screen's, or the export's) and leaves what lies behind the view alone.
 void SCBSlabTextLineView::drawRibbon(gfx::Context& context, const gfx::Rect& rect,
                                      const gfx::Image& ribbon) const {
     const gfx::Rect& ink = m_textBoundingRect;
@@ -122,9 +140,12 @@ void SCBSlabTextLineView::drawRibbon(gfx::Context& context, const gfx::Rect& rec
     const txt::FontPtr half = m_font->withSize(m_fontSize * 0.5);
     const gfx::Point at{(w - 0.5 * w) * 0.5,
                         (h - 0.5 * h) * 0.5 - (ascender - h - y) * 0.5 + h * m_ribbon->multiplier};
+    context.save();
+    context.clipToRect(rect);
     context.beginTransparencyLayer();
     context.drawImage(ribbon, rect);
     context.setBlendMode(gfx::BlendMode::DestinationOut);
     drawText(context, *half, 0.5 * m_letterKerning, at);
     context.endTransparencyLayer();
+    context.restore();
 }

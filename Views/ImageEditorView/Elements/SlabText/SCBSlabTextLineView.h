@@ -68,8 +68,9 @@ private:
     // baseline lies the font's ascender below it.
     void drawText(gfx::Context& context, const txt::Font& font, double kerning, gfx::Point point) const;
     void drawRibbon(gfx::Context& context, const gfx::Rect& rect, const gfx::Image& ribbon) const;
-    // The ribbon picture tinted in the current colour; none when the picture does not exist.
-    gfx::ImagePtr tintedRibbon();
+    // The ribbon picture tinted in the current colour, resampled to `pixels`; none when the picture
+    // does not exist.
+    gfx::ImagePtr tintedRibbon(gfx::Size pixels);
     void measure();
 
     std::string m_text;
@@ -87,9 +88,12 @@ private:
     double m_targetScale = 0;
     // The bounds size the current font size was set for.
     gfx::Size m_fontBoundsSize;
-    // The ribbon picture as loaded (once), and tinted in m_tintedWith.
+    // The ribbon picture as loaded (once); resampled to the pixel size the line was last drawn at,
+    // so that a redraw copies pixels instead of shrinking the whole picture again; and that copy
+    // tinted in m_tintedWith.
     bool m_ribbonLoaded = false;
     gfx::ImagePtr m_ribbonPicture;
+    gfx::ImagePtr m_sizedRibbon;
     gfx::ImagePtr m_tintedRibbon;
     gfx::Color m_tintedWith;
 };
