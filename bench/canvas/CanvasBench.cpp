@@ -252,10 +252,8 @@ int main(int argc, char** argv) {
     add("chain", BM_ChainOnly);
     add("export/parts", BM_ExportParts);
     add("export/call", BM_ExportCall);
-    benchmark::Initialize(&argc, argv);
     bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, reporter);
 
     const int threads = gfx::parallelism();
     auto counter = [&](const char* name, const char* c) {

@@ -92,10 +92,8 @@ BENCHMARK(BM_ReadTheListOnTheCallingThread)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, reporter);
     bench::PairTable table("bench_stock");
     table.add("stock search, cache hit, to the main queue",
               reporter.ms("BM_StockSearchCacheHitToMainQueue/repeats:5/real_time"), 1,

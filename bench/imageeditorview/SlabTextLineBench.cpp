@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "PairTable.h"
 
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 #include "platform/gfx/Context.h"
@@ -76,19 +76,6 @@ void BM_LineView_Ribbon(benchmark::State& state) {
 }
 BENCHMARK(BM_LineView_Ribbon);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration;
-            if (single ? times.count(run.run_name.function_name) : run.aggregate_name != "median") continue;
-            if (run.iterations > 0) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,17 +84,16 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, repetitions); // a later argument still overrides it
     argc = int(args.size());
     argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    const std::string reference = "BM_TextLayer_DrawGlyphs";
-    const std::pair<const char*, double> goals[] = {{"BM_LineView_Plain", 1.5}, {"BM_LineView_Ribbon", 3}};
-    if (t.count(reference) && t[reference] > 0)
-        for (const auto& [ours, goal] : goals)
-            if (t.count(ours))
-                std::printf("%s: %.2fx the text layer drawing the same glyphs (goal %.1fx)\n", ours,
-                            t[ours] / t[reference], goal);
-    benchmark::Shutdown();
+    bench::TimesReporter reporter;
+    bench::runBenchmarks(argc, argv, reporter);
+    bench::PairTable table("bench_imageeditorview");
+    const double reference = reporter.ms("BM_TextLayer_DrawGlyphs");
+    table.add("plain line view", reporter.ms("BM_LineView_Plain"), 1,
+              "the text layer drawing the same glyphs", reference, 1, "floor; goal within 1.5x of it");
+    table.add("ribbon line view", reporter.ms("BM_LineView_Ribbon"), 1,
+              "the text layer drawing the same glyphs", reference, 1, "floor; goal within 3x of it");
+    table.note("one 11-character line at 60 points into a 375 x 375-point canvas at scale 2; medians of 5 "
+               "repetitions");
+    table.print();
     return 0;
 }

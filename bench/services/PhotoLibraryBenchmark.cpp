@@ -186,10 +186,8 @@ BENCHMARK(BM_ThumbnailCacheAfter2000)->Unit(benchmark::kMillisecond)->UseRealTim
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, reporter);
     bench::PairTable table("bench_services");
     int threads = int(core::WorkerPool::shared().width());
     table.add("sorted fetch, 10,000 photos", reporter.ms("BM_FetchSorted10000/real_time"), 1, "list and stat",

@@ -27,6 +27,12 @@ void TimesReporter::ReportRuns(const std::vector<Run>& runs) {
     }
 }
 
+void runBenchmarks(int& argc, char** argv, TimesReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
+
 double TimesReporter::ms(const std::string& name) const {
     auto it = m_ms.find(name);
     return it == m_ms.end() ? 0 : it->second;

@@ -53,6 +53,10 @@ private:
     std::vector<std::string> m_notes;
 };
 
+// Takes the library's flags from the command line, runs the benchmarks it chooses through
+// `reporter`, and shuts the library down: what a program does before it prints its table.
+void runBenchmarks(int& argc, char** argv, TimesReporter& reporter);
+
 // The machine's load average over the last minute, for the table's header.
 double loadAverage();
 

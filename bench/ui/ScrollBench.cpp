@@ -191,10 +191,8 @@ BENCHMARK(BM_ShrinkPhotoFiltered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShrinkPhotoFromCopy)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, reporter);
     const char* const kept = "BM_ScrollFrame/min_time:2.000/manual_time";
     const char* const whole = "BM_ScrollFrameFullRedraw/min_time:2.000/manual_time";
     bench::PairTable table("bench_scroll");
