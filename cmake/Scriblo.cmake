@@ -34,7 +34,7 @@ endfunction()
 function(scriblo_bench name)
     cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} scriblo_benchsupport benchmark::benchmark)
     set_property(GLOBAL APPEND PROPERTY SCRIBLO_BENCHES ${name})
 endfunction()
 

@@ -8,6 +8,8 @@
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/PropertyList.h"
 
+#include "PairTable.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -251,7 +253,15 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench::TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    bench::PairTable table("bench_archive");
+    table.add("keyed archive of a project, write", reporter.ms("BM_KeyedArchive"), 1, "plain binary plist",
+              reporter.ms("BM_Reference_PlainPlistWrite"), 1,
+              "the ratio is the cost of the keyed-archive layer");
+    table.add("keyed archive of a project, read", reporter.ms("BM_KeyedUnarchive"), 1, "plain binary plist",
+              reporter.ms("BM_Reference_PlainPlistRead"), 1);
+    table.print();
     return 0;
 }

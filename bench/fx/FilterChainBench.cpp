@@ -1,14 +1,29 @@
 // The background photo's filter chain with every stage on (seven adjustments, a preset with all
 // its stages at 0.7 intensity, an overlay in the Overlay mode) on a 1600 x 1600 photo, against the
-// closest chain libvips can build, with a plain read-and-write pass over a float buffer as the
-// memory-bandwidth yardstick. Prints both times, their ratio and the bound.
+// closest chain libvips can build on the same number of threads, with a plain read-and-write pass
+// over a float buffer as the memory-bandwidth yardstick.
+//
+// Two states are timed: the steady state of a slider move (the canvas keeps one context, and with
+// it its float working buffers, for the life of the photo) and the first render of a photo with a
+// fresh context (buffers allocated and first touched, as libvips does on every run). Both run on
+// the pool's width and on one thread; on one thread the per-pixel loops are also run on their SSE2
+// build beside the one chosen for this processor. The blur alone (8-bit pixels in and out; ours
+// computes in float) is set against libvips' gaussblur at its default integer precision, with its
+// default kernel (cut where it falls below a fifth of its peak, which makes it cheaper and less
+// Gaussian) and with a kernel reaching three sigma as our exact one does. Run under taskset on fewer
+// CPUs than the machine has, the chain is also timed on a pool as wide as the machine, which is
+// how the pool was sized before it followed the CPUs the process may use.
 
+#include "PairTable.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/Processors.h"
 #include "platform/fx/Context.h"
 #include "platform/fx/Filter.h"
 #include "platform/gfx/Parallel.h"
 
 #include <benchmark/benchmark.h>
-#include <sched.h>
+#include <hwy/targets.h>
 #include <vips/vips8>
 
 #include <cmath>
@@ -214,40 +229,59 @@ VImage vipsImage(const std::vector<uint32_t>& words) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::map<std::string, double> g_seconds; // real time per iteration, by benchmark name
 int g_traffic = 0;
 
+// Runs the benchmark's body on `threads` threads (0: the pool's width) and, with `sse2`, on the
+// per-pixel loops of the baseline build (plain x86-64, whose vectors are SSE2).
+struct Setup {
+    int threads = 0;
+    bool sse2 = false;
+    core::WorkerPool* pool = nullptr;
+    Setup(int t, bool s, core::WorkerPool* p)
+        : threads(t)
+        , sse2(s)
+        , pool(p) {
+        if (pool) gfx::setWorkerPool(pool);
+        gfx::setParallelismLimit(threads);
+        // The build for the baseline processor (x86-64: SSE2), which every machine runs.
+        if (sse2) hwy::SetSupportedTargetsForTest(HWY_STATIC_TARGET);
+    }
+    ~Setup() {
+        if (sse2) hwy::SetSupportedTargetsForTest(0);
+        gfx::setParallelismLimit(0);
+        gfx::setWorkerPool(nullptr);
+    }
+};
+
 // The canvas keeps one context, and with it its working buffers, for the life of the photo.
-void BM_OurChain(benchmark::State& state) {
-    static fx::Context context;
+void chainSteady(benchmark::State& state, int threads, bool sse2, core::WorkerPool* pool) {
+    Setup setup(threads, sse2, pool);
+    fx::Context context;
     std::vector<uint32_t> out(size_t(kSide) * kSide);
-    const fx::Image chain = ourChain();
+    const fx::Image chain = ourChain(); // made after the target is chosen: kernels keep theirs
     const fx::Extent frame{0, 0, kSide, kSide, false};
-    (void)context.render(chain, frame,
-                         {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide}); // warm-up
+    (void)context.render(chain, frame, pixelsOf(out)); // warm-up
     for (auto _ : state) {
-        if (!context.render(chain, frame, {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide})
-                 .ok())
-            state.SkipWithError("render failed");
+        if (!context.render(chain, frame, pixelsOf(out)).ok()) state.SkipWithError("render failed");
         benchmark::DoNotOptimize(out.data());
     }
     g_traffic = context.lastTrafficPerPixel();
 }
 
-void BM_OurChainUnfused(benchmark::State& state) {
-    static fx::Context context(fx::Context::Fusion::Off);
+// A new photo: a fresh context allocates and first touches its buffers.
+void chainFirst(benchmark::State& state, int threads, bool sse2, core::WorkerPool* pool) {
+    Setup setup(threads, sse2, pool);
     std::vector<uint32_t> out(size_t(kSide) * kSide);
-    const fx::Image chain = ourChain();
-    (void)context.render(chain, {0, 0, kSide, kSide, false},
-                         {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide});
+    const fx::Extent frame{0, 0, kSide, kSide, false};
     for (auto _ : state) {
-        (void)context.render(chain, {0, 0, kSide, kSide, false},
-                             {reinterpret_cast<uint8_t*>(out.data()), kSide, kSide, 4 * kSide});
+        fx::Context context;
+        if (!context.render(ourChain(), frame, pixelsOf(out)).ok()) state.SkipWithError("render failed");
         benchmark::DoNotOptimize(out.data());
     }
 }
 
-void BM_VipsChain(benchmark::State& state) {
+void chainVips(benchmark::State& state, int threads) {
+    vips_concurrency_set(threads);
     const VImage source = vipsImage(photoPixels()), overlay = vipsImage(overlayPixels());
     {
         size_t size = 0;
@@ -261,8 +295,37 @@ void BM_VipsChain(benchmark::State& state) {
     }
 }
 
-// One read and one write of every float of a 1600 x 1600 RGBA buffer, on every core.
-void BM_FloatCopyPass(benchmark::State& state) {
+// The blur alone, 8-bit pixels in and out, sigma 10.
+constexpr double kBlurSigma = 10;
+
+void blurOurs(benchmark::State& state, int threads) {
+    Setup setup(threads, false, nullptr);
+    const fx::Image source = fx::Image::withARGB32(pixelsOf(photoPixels()), nullptr);
+    const fx::Image blurred = apply("CIGaussianBlur", {{"inputRadius", kBlurSigma}}, source);
+    std::vector<uint32_t> out(size_t(kSide) * kSide);
+    for (auto _ : state) {
+        fx::Context context;
+        if (!context.render(blurred, source.extent(), pixelsOf(out)).ok())
+            state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void blurVips(benchmark::State& state, int threads, double minAmplitude) {
+    vips_concurrency_set(threads);
+    const VImage source = vipsImage(photoPixels());
+    for (auto _ : state) {
+        size_t size = 0;
+        // libvips' own precision for 8-bit input (integer arithmetic), its fastest road to 8-bit output.
+        void* memory = source.gaussblur(kBlurSigma, VImage::option()->set("min_ampl", minAmplitude))
+                           .write_to_memory(&size);
+        benchmark::DoNotOptimize(memory);
+        g_free(memory);
+    }
+}
+
+// One read and one write of every float of a 1600 x 1600 RGBA buffer, on the pool's width.
+void floatCopyPass(benchmark::State& state) {
     fx::FloatImage in(kSide, kSide), out(kSide, kSide);
     in.fill(0.5f, 0.25f, 0.125f, 1.0f);
     out.fill(0, 0, 0, 0);
@@ -279,49 +342,89 @@ void BM_FloatCopyPass(benchmark::State& state) {
     }
 }
 
-class Capture : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e-3; // reported in ms
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
-
-BENCHMARK(BM_FloatCopyPass)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OurChain)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OurChainUnfused)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VipsChain)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (VIPS_INIT(argv[0])) return 1;
-    vips_concurrency_set(int(std::thread::hardware_concurrency()));
     vips_cache_set_max(0);
+    const int width = gfx::parallelism();
+    const int machine = int(std::thread::hardware_concurrency());
+    const bool confined = core::affinityProcessorCount() < machine;
+    // How the pool was sized before: a worker per hardware thread, and the caller besides.
+    static core::WorkerPool machineWide{unsigned(machine), unsigned(machine) + 1};
+
+    auto add = [](const char* name, auto&& fn, auto... args) {
+        benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { fn(s, args...); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    add("copy", [](benchmark::State& s) { floatCopyPass(s); });
+    add("chain/steady", chainSteady, 0, false, (core::WorkerPool*)nullptr);
+    add("chain/first", chainFirst, 0, false, (core::WorkerPool*)nullptr);
+    add("chain/vips", chainVips, width);
+    add("chain/steady_1", chainSteady, 1, false, (core::WorkerPool*)nullptr);
+    add("chain/steady_1_sse2", chainSteady, 1, true, (core::WorkerPool*)nullptr);
+    add("chain/first_1", chainFirst, 1, false, (core::WorkerPool*)nullptr);
+    add("chain/first_1_sse2", chainFirst, 1, true, (core::WorkerPool*)nullptr);
+    add("chain/vips_1", chainVips, 1);
+    add("blur/ours", blurOurs, 0);
+    add("blur/vips", blurVips, width, 0.2);
+    add("blur/vips_3sigma", blurVips, width, std::exp(-4.5));
+    add("blur/ours_1", blurOurs, 1);
+    add("blur/vips_1", blurVips, 1, 0.2);
+    add("blur/vips_1_3sigma", blurVips, 1, std::exp(-4.5));
+    if (confined) {
+        add("chain/steady_machine_pool", chainSteady, 0, false, &machineWide);
+        add("chain/first_machine_pool", chainFirst, 0, false, &machineWide);
+        add("chain/vips_machine", chainVips, machine);
+    }
     benchmark::Initialize(&argc, argv);
-    Capture reporter;
+    bench::TimesReporter reporter;
+    photoPixels();
+    overlayPixels();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double copy = g_seconds["BM_FloatCopyPass/real_time"];
-    const double ours = g_seconds["BM_OurChain/real_time"];
-    const double vips = g_seconds["BM_VipsChain/real_time"];
-    if (copy > 0 && ours > 0 && vips > 0) {
-        const double bytesPerPass = 32.0 * kSide * kSide;
-        const double bound = copy * g_traffic * kSide * kSide / bytesPerPass;
-        cpu_set_t cpus;
-        CPU_ZERO(&cpus);
-        sched_getaffinity(0, sizeof cpus, &cpus);
-        std::printf("\nfilter chain, %d x %d, every stage on, %d threads on %d CPUs\n", kSide, kSide,
-                    gfx::parallelism(), CPU_COUNT(&cpus));
-        std::printf("  ours                 %8.2f ms\n", ours * 1e3);
-        std::printf("  libvips              %8.2f ms   ours is %.1fx faster\n", vips * 1e3, vips / ours);
-        std::printf("  float read+write     %8.2f ms   %.1f GB/s\n", copy * 1e3, bytesPerPass / copy * 1e-9);
-        std::printf("  bandwidth bound      %8.2f ms   (%d bytes/pixel moved)   ours is %.1fx the bound\n",
-                    bound * 1e3, g_traffic, ours / bound);
+    auto ms = [&](const char* name) { return reporter.ms(std::string(name) + "/real_time"); };
+    const int64_t targets = hwy::SupportedTargets() & HWY_TARGETS;
+    const std::string best = hwy::TargetName(targets & -targets); // lower bits are better targets
+    bench::PairTable table("bench_fx");
+    table.add("chain, steady state", ms("chain/steady"), width, "libvips", ms("chain/vips"), width);
+    table.add("chain, first render (fresh context)", ms("chain/first"), width, "libvips", ms("chain/vips"),
+              width);
+    table.add("chain, steady state, one thread", ms("chain/steady_1"), 1, "libvips", ms("chain/vips_1"), 1);
+    table.add("chain, first render, one thread", ms("chain/first_1"), 1, "libvips", ms("chain/vips_1"), 1);
+    table.add("chain, steady, one thread, " + best + " loops", ms("chain/steady_1"), 1,
+              "the same, SSE2 loops", ms("chain/steady_1_sse2"), 1);
+    table.add("chain, first, one thread, " + best + " loops", ms("chain/first_1"), 1, "the same, SSE2 loops",
+              ms("chain/first_1_sse2"), 1);
+    const double copy = ms("copy");
+    if (copy > 0 && g_traffic > 0) {
+        const double bound = copy * g_traffic / 32.0;
+        table.add("chain, steady state", ms("chain/steady"), width, "bandwidth bound", bound, width,
+                  "floor: the bytes the render moves (" + std::to_string(g_traffic) +
+                      " per pixel) at the speed of a float copy pass");
     }
+    table.add("Gaussian blur, sigma 10", ms("blur/ours"), width, "libvips gaussblur", ms("blur/vips"), width,
+              "libvips' default kernel stops where it falls below a fifth of its peak");
+    table.add("Gaussian blur, sigma 10", ms("blur/ours"), width, "libvips, kernel to 3 sigma",
+              ms("blur/vips_3sigma"), width);
+    table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips gaussblur",
+              ms("blur/vips_1"), 1);
+    table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips, kernel to 3 sigma",
+              ms("blur/vips_1_3sigma"), 1);
+    if (confined) {
+        table.add("chain, steady, pool sized from usable CPUs", ms("chain/steady"), width,
+                  "pool a thread per hardware thread", ms("chain/steady_machine_pool"), machine + 1);
+        table.add("chain, first, pool sized from usable CPUs", ms("chain/first"), width,
+                  "pool a thread per hardware thread", ms("chain/first_machine_pool"), machine + 1);
+        table.add("libvips chain, usable CPUs", ms("chain/vips"), width, "libvips, a thread per hw thread",
+                  ms("chain/vips_machine"), machine);
+    }
+    table.note("1600 x 1600 photo, every stage on; loops chosen for this processor: " + best +
+               "; the SSE2 loops are Highway's baseline build (" + hwy::TargetName(HWY_STATIC_TARGET) +
+               "), compiled for plain x86-64");
+    table.print();
     vips_shutdown();
     return 0;
 }

@@ -1,7 +1,11 @@
 // Images and drawing against the libraries they stand in for, measured in one run: JPEG decoding
-// (full and 1/8) against libvips, PNG encoding against cairo_surface_write_to_png, Gaussian blur
-// against libvips' gaussblur of the same sigma, and the projective warp against pixman's bilinear
-// transform. After the usual table, each pair is printed as ours / reference / ratio.
+// (full and 1/8) against libvips on one thread each; PNG encoding against libspng with the same
+// compression level, strategy and row filters (one thread each, and ours on the pool's width), and
+// against cairo_surface_write_to_png, which is what a Cairo program does (zlib's default level on
+// one thread); Gaussian blur against libvips' gaussblur of the same sigma, our time including the
+// copy of the input, as libvips writes a new image; and the projective warp against pixman's
+// bilinear transform. Where ours runs on the pool and the reference on one thread, ours is also
+// timed on one thread. The program ends with the table of pairs.
 
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/Image.h"
@@ -10,10 +14,14 @@
 #include "platform/gfx/Parallel.h"
 #include "platform/gfx/Warp.h"
 
+#include "PairTable.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pixman.h>
+#include <spng.h>
 #include <vips/vips8>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -88,6 +96,7 @@ void jpegOurs(benchmark::State& state, int maxPixelSize) {
 }
 
 void jpegVips(benchmark::State& state, int shrink) {
+    vips_concurrency_set(1); // our decoder runs on the calling thread
     const auto& bytes = jpeg4000();
     for (auto _ : state) {
         vips::VImage image = vips::VImage::jpegload_buffer(vips_blob_new(nullptr, bytes.data(), bytes.size()),
@@ -101,15 +110,53 @@ void jpegVips(benchmark::State& state, int shrink) {
 
 // ---- PNG encoding ----
 
-size_t g_ourPngSize = 0, g_cairoPngSize = 0;
+size_t g_ourPngSize = 0, g_cairoPngSize = 0, g_spngSize = 0;
 
-void pngOurs(benchmark::State& state) {
+void pngOurs(benchmark::State& state, int threads) {
+    setParallelismLimit(threads);
     for (auto _ : state) {
-        auto png = encodePNG(*photo2048());
+        auto png = encodePNG(*photo2048(), {.threads = threads});
         g_ourPngSize = png->size();
         benchmark::DoNotOptimize(png);
     }
+    setParallelismLimit(0);
     state.counters["bytes"] = double(g_ourPngSize);
+}
+
+// What our encoder does to a photograph, with libspng: the straight RGB rows (converted from the
+// premultiplied pixels, as ours converts them), zlib level 1 with run-length matching, the
+// adaptive choice among all five row filters.
+void pngSpng(benchmark::State& state) {
+    const Image& image = *photo2048();
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (auto _ : state) {
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = image.row(y);
+            uint8_t* out = rgb.data() + size_t(y) * w * 3;
+            for (int x = 0; x < w; ++x) {
+                out[3 * x] = uint8_t(row[x] >> 16);
+                out[3 * x + 1] = uint8_t(row[x] >> 8);
+                out[3 * x + 2] = uint8_t(row[x]);
+            }
+        }
+        spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+        spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
+        spng_set_option(ctx, SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE);
+        spng_set_option(ctx, SPNG_IMG_MEM_LEVEL, 9);
+        spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_ALL);
+        spng_ihdr ihdr{uint32_t(w), uint32_t(h), 8, SPNG_COLOR_TYPE_TRUECOLOR, 0, 0, 0};
+        spng_set_ihdr(ctx, &ihdr);
+        int error = spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+        size_t length = 0;
+        void* png = error ? nullptr : spng_get_png_buffer(ctx, &length, &error);
+        if (!png) state.SkipWithError(spng_strerror(error));
+        g_spngSize = length;
+        std::free(png);
+        spng_ctx_free(ctx);
+    }
+    state.counters["bytes"] = double(g_spngSize);
 }
 
 void pngCairo(benchmark::State& state) {
@@ -130,17 +177,20 @@ void pngCairo(benchmark::State& state) {
 
 // ---- Blur ----
 
-void blurOurs(benchmark::State& state) {
+// The blur works in place, so the copy of the input is timed with it: libvips writes a new image.
+void blurOurs(benchmark::State& state, int threads) {
+    setParallelismLimit(threads);
     ImagePtr work = *photo2048()->copy();
     for (auto _ : state) {
-        state.PauseTiming();
         std::memcpy(work->data(), photo2048()->data(), size_t(work->stride()) * work->pixelHeight());
-        state.ResumeTiming();
         gaussianBlur(*work, kBlurSigma);
+        benchmark::DoNotOptimize(work->data());
     }
+    setParallelismLimit(0);
 }
 
-void blurVips(benchmark::State& state) {
+void blurVips(benchmark::State& state, int threads) {
+    vips_concurrency_set(threads);
     const ImagePtr& src = photo2048();
     for (auto _ : state) {
         vips::VImage in = vips::VImage::new_from_memory(
@@ -189,71 +239,67 @@ void warpPixman(benchmark::State& state) {
     }
 }
 
-// Collects the real time per iteration of every run so pairs can be printed side by side.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred) times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
-struct Pair {
-    const char* what;
-    const char* ours;
-    const char* reference;
-};
-
-const Pair kPairs[] = {
-    {"JPEG 4000x3000 decode, full", "jpeg_full/ours", "jpeg_full/vips"},
-    {"JPEG 4000x3000 decode, 1/8", "jpeg_eighth/ours", "jpeg_eighth/vips"},
-    {"PNG 2048x2048 encode", "png/ours", "png/cairo"},
-    {"Gaussian blur 2048x2048, sigma 10", "blur/ours", "blur/vips"},
-    {"Warp 1000x1000, bilinear projective", "warp/ours", "warp/pixman"},
-    {"Warp 1000x1000, one thread", "warp/ours_1thread", "warp/pixman"},
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (VIPS_INIT(argv[0])) return 1;
-    benchmark::RegisterBenchmark("jpeg_full/ours", jpegOurs, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("jpeg_full/vips", jpegVips, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("jpeg_eighth/ours", jpegOurs, 500)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("jpeg_eighth/vips", jpegVips, 8)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("png/ours", pngOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("png/cairo", pngCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("blur/ours", blurOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("blur/vips", blurVips)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("warp/ours", warpOurs, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("warp/ours_1thread", warpOurs, 1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("warp/pixman", warpPixman)->Unit(benchmark::kMillisecond)->UseRealTime();
+    vips_cache_set_max(0);
+    const int width = parallelism();
+    auto add = [](const char* name, auto&& fn, auto... args) {
+        benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { fn(s, args...); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    add("jpeg_full/ours", jpegOurs, 0);
+    add("jpeg_full/vips", jpegVips, 1);
+    add("jpeg_eighth/ours", jpegOurs, 500);
+    add("jpeg_eighth/vips", jpegVips, 8);
+    add("png/ours", pngOurs, 0);
+    add("png/ours_1", pngOurs, 1);
+    add("png/spng", [](benchmark::State& s) { pngSpng(s); });
+    add("png/cairo", [](benchmark::State& s) { pngCairo(s); });
+    add("blur/ours", blurOurs, 0);
+    add("blur/vips", blurVips, width);
+    add("blur/ours_1", blurOurs, 1);
+    add("blur/vips_1", blurVips, 1);
+    add("warp/ours", warpOurs, 0);
+    add("warp/ours_1", warpOurs, 1);
+    add("warp/pixman", [](benchmark::State& s) { warpPixman(s); });
     benchmark::Initialize(&argc, argv);
     // Make the inputs before anything is timed.
     jpeg4000();
     photo2048();
     image1000();
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\n%-40s %12s %12s %10s\n", "work", "ours (ms)", "ref (ms)", "ref/ours");
-    for (const Pair& p : kPairs) {
-        auto a = reporter.times.find(p.ours), b = reporter.times.find(p.reference);
-        if (a == reporter.times.end() || b == reporter.times.end()) continue; // filtered out
-        std::printf("%-40s %12.2f %12.2f %9.2fx\n", p.what, a->second, b->second, b->second / a->second);
-    }
-    if (g_ourPngSize && g_cairoPngSize)
-        std::printf("PNG size: ours %zu bytes, cairo %zu bytes (%+.1f%%)\n", g_ourPngSize, g_cairoPngSize,
-                    100.0 * (double(g_ourPngSize) / double(g_cairoPngSize) - 1));
     benchmark::Shutdown();
+
+    auto ms = [&](const char* name) { return reporter.ms(std::string(name) + "/real_time"); };
+    bench::PairTable table("bench_gfx");
+    table.add("JPEG 4000x3000 decode, full", ms("jpeg_full/ours"), 1, "libvips", ms("jpeg_full/vips"), 1);
+    table.add("JPEG 4000x3000 decode, 1/8", ms("jpeg_eighth/ours"), 1, "libvips", ms("jpeg_eighth/vips"), 1);
+    table.add("PNG 2048x2048 photo encode", ms("png/ours_1"), 1, "libspng, same level and filters",
+              ms("png/spng"), 1);
+    table.add("PNG 2048x2048 photo encode", ms("png/ours"), width, "libspng, same level and filters",
+              ms("png/spng"), 1, "libspng compresses on one thread only");
+    table.add("PNG 2048x2048 photo encode", ms("png/ours"), width, "cairo_surface_write_to_png",
+              ms("png/cairo"), 1, "what a Cairo program does: zlib's default level 6, one thread");
+    table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours"), width, "libvips gaussblur",
+              ms("blur/vips"), width);
+    table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours_1"), 1, "libvips gaussblur",
+              ms("blur/vips_1"), 1);
+    table.add("Warp 1000x1000, bilinear projective", ms("warp/ours"), width, "pixman", ms("warp/pixman"), 1,
+              "pixman transforms on one thread");
+    table.add("Warp 1000x1000, bilinear projective", ms("warp/ours_1"), 1, "pixman", ms("warp/pixman"), 1);
+    if (g_ourPngSize && g_cairoPngSize && g_spngSize) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "PNG size: ours %zu bytes, libspng %zu (%+.1f%%), cairo %zu (%+.1f%%)", g_ourPngSize,
+                      g_spngSize, 100.0 * (double(g_ourPngSize) / double(g_spngSize) - 1), g_cairoPngSize,
+                      100.0 * (double(g_ourPngSize) / double(g_cairoPngSize) - 1));
+        table.note(line);
+    }
+    table.print();
     vips_shutdown();
     return 0;
 }

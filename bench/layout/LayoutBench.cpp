@@ -9,6 +9,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 
+#include "PairTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -156,4 +158,18 @@ void BM_FramesByHandReference(benchmark::State& state) {
 BENCHMARK(BM_FramesByHandReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutScreenFromScratch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutConstantChange)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bench::TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    bench::PairTable table("bench_layout");
+    const double byHand = reporter.ms("BM_FramesByHandReference");
+    table.add("300 constraints solved from scratch", reporter.ms("BM_LayoutScreenFromScratch"), 1,
+              "the same frames set by hand", byHand, 1, "floor: what placing 124 frames costs at least");
+    table.add("one constant changed, pass again", reporter.ms("BM_LayoutConstantChange"), 1,
+              "the same frames set by hand", byHand, 1);
+    table.print();
+    return 0;
+}

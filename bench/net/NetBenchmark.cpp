@@ -8,6 +8,8 @@
 #include "platform/net/ObjectCache.h"
 #include "platform/net/Url.h"
 
+#include "PairTable.h"
+
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -140,4 +142,19 @@ BENCHMARK(BM_HundredDownloadsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bench::TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    bench::PairTable table("bench_net");
+    table.add("object cache read, 200 KB", reporter.ms("BM_ObjectCacheRead200KB"), 1, "plain file read",
+              reporter.ms("BM_PlainFileRead200KB"), 1, "floor: one open, read and close");
+    const std::string downloads = "BM_HundredDownloadsAtOnce/iterations:5";
+    if (reporter.ms(downloads) > 0)
+        table.note("a hundred downloads at once: " + std::to_string(reporter.ms(downloads)) +
+                   " ms, threads the process gained meanwhile: " +
+                   std::to_string(int(reporter.counter(downloads, "threads_gained"))));
+    table.print();
+    return 0;
+}

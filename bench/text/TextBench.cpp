@@ -1,15 +1,24 @@
 // The text-style engine fits a line by measuring its ink dozens of times at different sizes and
-// kerns. These benchmarks measure that step: the ink bounds of a 20-character line with its shaping
-// cached (the common case inside a fit), the same with shaping every time, and Pango laying out and
-// measuring the same line, which has no cache of shaped text across layouts.
+// kerns. These benchmarks measure that step for a 20-character line: with its shaping cached (a
+// lookup in the cache of shaped runs, the common case inside a fit), and with the cache emptied
+// before every measurement (shaping and ink bounds every time). The uncached path is set against
+// Pango laying out and measuring the same line (Pango has no cache of shaped text across layouts)
+// and against HarfBuzz shaping the line and adding up its glyph extents, with nothing else around
+// it: the floor of any measurement by shaping. All on one thread.
+
+#include "PairTable.h"
 
 #include <benchmark/benchmark.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "platform/text/FontFace.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/text/ShapedText.h"
 #include "platform/text/TextMeasure.h"
@@ -75,31 +84,59 @@ void BM_Pango_LayoutAndInkExtents(benchmark::State& state) {
 }
 BENCHMARK(BM_Pango_LayoutAndInkExtents);
 
-// Prints what it is given and keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+// HarfBuzz alone: shape the line with the same font and add up the extents of its glyphs.
+void BM_HarfBuzz_ShapeAndGlyphExtents(benchmark::State& state) {
+    auto font = txt::FontRegistry::shared().fontWithName(kFontName, 40);
+    if (!font) {
+        state.SkipWithError("font missing");
+        return;
     }
-    std::map<std::string, double> times;
-};
+    hb_font_t* hbFont = font->face().file().hbFont();
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (auto _ : state) {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(kLine.data()), int(kLine.size()), 0,
+                            int(kLine.size()));
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(hbFont, buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+        int pen = 0, x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        for (unsigned i = 0; i < count; ++i) {
+            hb_glyph_extents_t e;
+            if (hb_font_get_glyph_extents(hbFont, info[i].codepoint, &e) && e.width != 0) {
+                const int x = pen + pos[i].x_offset, y = pos[i].y_offset;
+                x0 = std::min(x0, x + e.x_bearing);
+                x1 = std::max(x1, x + e.x_bearing + e.width);
+                y1 = std::max(y1, y + e.y_bearing);
+                y0 = std::min(y0, y + e.y_bearing + e.height);
+            }
+            pen += pos[i].x_advance;
+        }
+        benchmark::DoNotOptimize(x0 + y0 + x1 + y1);
+    }
+    hb_buffer_destroy(buffer);
+}
+BENCHMARK(BM_HarfBuzz_ShapeAndGlyphExtents);
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    const std::string pango = "BM_Pango_LayoutAndInkExtents";
-    if (t.count(pango)) {
-        for (const char* ours : {"BM_InkBounds_Cached", "BM_ShapeAndInkBounds_Uncached"})
-            if (t.count(ours) && t[ours] > 0)
-                std::printf("%s: %.1fx faster than Pango (%.3g vs %.3g per measurement)\n", ours,
-                            t[pango] / t[ours], t[ours], t[pango]);
-    }
     benchmark::Shutdown();
+    bench::PairTable table("bench_text");
+    const double pango = reporter.ms("BM_Pango_LayoutAndInkExtents");
+    const double uncached = reporter.ms("BM_ShapeAndInkBounds_Uncached");
+    table.add("ink bounds, shaping cache emptied", uncached, 1, "Pango layout and ink extents", pango, 1);
+    table.add("ink bounds, shaping cache emptied", uncached, 1, "HarfBuzz shaping + glyph extents",
+              reporter.ms("BM_HarfBuzz_ShapeAndGlyphExtents"), 1, "floor: shaping and extents alone");
+    table.add("ink bounds, cache hit (shaped run looked up)", reporter.ms("BM_InkBounds_Cached"), 1,
+              "Pango layout and ink extents", pango, 1,
+              "not like for like: ours looks the shaped line up, Pango lays it out anew");
+    table.note("one 20-character line, Quicksand Bold; times per measurement");
+    table.print();
     return 0;
 }

@@ -2,14 +2,21 @@
 // list of rounded cards with borders, icons and labels, as the home and panel screens are. The
 // effects variant adds what the editor canvas has: group opacity, shadows, a mask and a tilted
 // element. The plain-Cairo reference fills and strokes the same rounded rectangles directly, with
-// no tree, groups or effects; the ratio is the price of the tree.
+// no tree, groups or effects: the floor of any compositor drawing through Cairo. What the plain
+// tree pays above it is the walk over 301 layers, a saved and restored Cairo state and transform
+// per layer, and a path for each layer's background, corners and border; the effects variant adds
+// offscreen groups for opacity, blurred shadows, a mask and a perspective warp, which the
+// reference does not draw at all.
 
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/Parallel.h"
 #include "platform/gfx/Transform3D.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
+
+#include "PairTable.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -101,6 +108,12 @@ void BM_RenderTreePlain(benchmark::State& state) {
 void BM_RenderTreeWithEffects(benchmark::State& state) {
     renderTree(state, true);
 }
+// The shadows' blurs and the warp use the worker pool; the reference draws on one thread.
+void BM_RenderTreeWithEffectsOneThread(benchmark::State& state) {
+    gfx::setParallelismLimit(1);
+    renderTree(state, true);
+    gfx::setParallelismLimit(0);
+}
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
@@ -157,4 +170,25 @@ void BM_CairoReference(benchmark::State& state) {
 BENCHMARK(BM_CairoReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderTreePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderTreeWithEffects)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_RenderTreeWithEffectsOneThread)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bench::TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    bench::PairTable table("bench_ui");
+    const double cairo = reporter.ms("BM_CairoReference");
+    table.add("screen of 301 views, scale 2", reporter.ms("BM_RenderTreePlain"), 1,
+              "plain Cairo, same shapes", cairo, 1,
+              "floor; the difference is the tree walk and a saved state and path per layer");
+    table.add(
+        "the same with the canvas's effects", reporter.ms("BM_RenderTreeWithEffects"), gfx::parallelism(),
+        "plain Cairo, same shapes", cairo, 1,
+        "not like for like: groups, shadows (blurred on the pool), a mask and a warp (on the pool) that "
+        "the reference does not draw");
+    table.add("the same with the canvas's effects", reporter.ms("BM_RenderTreeWithEffectsOneThread"), 1,
+              "plain Cairo, same shapes", cairo, 1);
+    table.print();
+    return 0;
+}

@@ -1,13 +1,18 @@
 #include "platform/core/Dispatch.h"
 
+#include "platform/core/Config.h"
 #include "platform/core/Log.h"
+#include "platform/core/Processors.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace core {
 
-WorkerPool::WorkerPool(unsigned threads) {
+WorkerPool::WorkerPool(unsigned threads, unsigned width) {
     if (threads == 0) threads = 1;
+    m_width = width == 0 ? threads + 1 : width;
     m_threads.reserve(threads);
     for (unsigned i = 0; i < threads; ++i)
         m_threads.emplace_back([this] { work(); });
@@ -25,8 +30,17 @@ WorkerPool::~WorkerPool() {
 
 WorkerPool& WorkerPool::shared() {
     // Never destroyed: blocks may still be submitted while the process exits.
-    static WorkerPool* pool = new WorkerPool(std::max(2u, std::thread::hardware_concurrency()));
+    static WorkerPool* pool = [] {
+        const unsigned width = configuredWidth();
+        return new WorkerPool(std::max(2u, width), width);
+    }();
     return *pool;
+}
+
+unsigned WorkerPool::configuredWidth() {
+    const double setting = Config::shared().number("workerThreads", 0);
+    if (setting >= 1 && std::isfinite(setting)) return unsigned(std::min(setting, 256.0));
+    return unsigned(usableProcessorCount());
 }
 
 void WorkerPool::submit(Block block) {

@@ -15,18 +15,25 @@ namespace core {
 
 class WorkerPool {
 public:
-    explicit WorkerPool(unsigned threads);
+    // `threads` workers (at least one). `width` is how many threads a parallel loop on this pool
+    // should keep busy, the calling thread included; 0 means every worker plus the caller.
+    explicit WorkerPool(unsigned threads, unsigned width = 0);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // The process-wide pool, one thread per core.
+    // The process-wide pool, as wide as configuredWidth() and with at least two workers, so one
+    // long background block never holds up every other.
     static WorkerPool& shared();
+    // The "workerThreads" setting when it is positive, else the processors this process may use
+    // (affinity mask and control-group quota, not the machine's hardware threads).
+    static unsigned configuredWidth();
 
     void submit(Block block);
     // Blocks the caller until every submitted block has finished (tests, shutdown).
     void waitIdle();
     unsigned threadCount() const { return static_cast<unsigned>(m_threads.size()); }
+    unsigned width() const { return m_width; }
 
 private:
     void work();
@@ -37,6 +44,7 @@ private:
     std::deque<Block> m_blocks;
     std::vector<std::thread> m_threads;
     unsigned m_running = 0;
+    unsigned m_width = 1;
     bool m_stopping = false;
 };
 

@@ -1,252 +1,214 @@
 #include "platform/fx/Blur.h"
 
+#include "platform/fx/BlurLines.h"
 #include "platform/gfx/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
-#include <type_traits>
-#include <vector>
 
 namespace fx::detail {
 
 namespace {
 
-struct Coefficients {
-    double B, b1, b2, b3;
-};
+using Complex = std::complex<double>;
 
-// Young and van Vliet's third-order recursive Gaussian for their parameter q.
-Coefficients coefficientsFor(double q) {
-    const double q2 = q * q, q3 = q2 * q;
-    const double c0 = 1.57825 + 2.44413 * q + 1.4281 * q2 + 0.422205 * q3;
-    const double c1 = 2.44413 * q + 2.85619 * q2 + 1.26661 * q3;
-    const double c2 = -(1.4281 * q2 + 1.26661 * q3);
-    const double c3 = 0.422205 * q3;
-    return {1.0 - (c1 + c2 + c3) / c0, c1 / c0, c2 / c0, c3 / c0};
-}
+// van Vliet, Young and Verbeek's fourth-order poles for sigma 2 (two conjugate pairs, given as
+// the reciprocals of the poles of the forward filter). Other sigmas raise them to the power 1 / q.
+constexpr Complex kPoles[2] = {{1.13228, 1.28114}, {1.78534, 0.46763}};
 
-// Variance of the causal and anti-causal passes together, from the filter's transfer function
-// H(t) = B / D(t), D(t) = 1 - b1 t - b2 t^2 - b3 t^3, at t = 1: twice H''(1) + H'(1) - H'(1)^2.
-double varianceOf(const Coefficients& c) {
-    const double a = 1.0 - c.b1 - c.b2 - c.b3;
-    const double p = c.b1 + 2.0 * c.b2 + 3.0 * c.b3;
-    const double q = 2.0 * c.b2 + 6.0 * c.b3;
-    return 2.0 * (q / a + (p * p) / (a * a) + p / a);
-}
-
-} // namespace
-
-RecursiveGaussian::RecursiveGaussian(float sigmaIn) {
-    // One causal and one anti-causal third-order pass (Young and van Vliet), a cost per pixel
-    // independent of sigma. Their closed form for q drifts from sigma by up to a fifth, so q is
-    // found here such that the filter's variance is exactly sigma^2.
-    const double sigma = std::max(double(sigmaIn), 0.0);
-    double lo = 0.0, hi = 2.0 * sigma + 2.0;
-    for (int i = 0; i < 60; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (varianceOf(coefficientsFor(mid)) < sigma * sigma ? lo : hi) = mid;
+// Variance of the forward and backward passes together for the poles scaled by q.
+double varianceFor(double q) {
+    double sum = 0;
+    for (const Complex& d : kPoles) {
+        const Complex z = std::pow(d, 1.0 / q);
+        // Each pair counts twice: the pole and its conjugate give conjugate terms.
+        sum += 2.0 * (2.0 * z / ((z - 1.0) * (z - 1.0))).real();
     }
-    const Coefficients c = coefficientsFor(0.5 * (lo + hi));
-    b1 = c.b1;
-    b2 = c.b2;
-    b3 = c.b3;
-    B = 1.0 - (b1 + b2 + b3);
-    // Follow the causal impulse response until it has fallen below 1e-7 of its peak.
-    double w1 = 0, w2 = 0, w3 = 0, peak = 0;
-    const int limit = int(30 * sigma) + 64;
-    tail = limit;
+    return sum;
+}
+
+void makeRecursive(BlurFilter& f, double sigma) {
+    double lo = 1e-3, hi = 4.0 * sigma + 4.0;
+    for (int i = 0; i < 80; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (varianceFor(mid) < sigma * sigma ? lo : hi) = mid;
+    }
+    const double q = 0.5 * (lo + hi);
+    // A conjugate pair of poles p, p* is the section 1 + a1 z^-1 + a2 z^-2 with a1 = -2 Re p and
+    // a2 = |p|^2.
+    const Complex p = 1.0 / std::pow(kPoles[0], 1.0 / q), r = 1.0 / std::pow(kPoles[1], 1.0 / q);
+    f.a1 = float(-2.0 * p.real());
+    f.a2 = float(std::norm(p));
+    f.c1 = float(-2.0 * r.real());
+    f.c2 = float(std::norm(r));
+    // The gain from the rounded coefficients, so a flat input keeps its level.
+    f.b0 = float((1.0 + double(f.a1) + double(f.a2)) * (1.0 + double(f.c1) + double(f.c2)));
+
+    // Follow the forward response until it has fallen below 1e-5 of its peak.
+    double u1 = 0, u2 = 0, y1 = 0, y2 = 0, peak = 0;
+    const int limit = int(40 * sigma) + 64;
+    f.tail = limit;
     for (int n = 0; n < limit; ++n) {
-        const double w = (n == 0 ? B : 0.0) + b1 * w1 + b2 * w2 + b3 * w3;
-        peak = std::max(peak, std::fabs(w));
-        w3 = w2, w2 = w1, w1 = w;
-        if (n > 3 && std::fabs(w) + std::fabs(w2) + std::fabs(w3) < 1e-7 * peak) {
-            tail = n + 1;
+        const double u = (n == 0 ? f.b0 : 0.0) - f.a1 * u1 - f.a2 * u2;
+        const double y = u - f.c1 * y1 - f.c2 * y2;
+        u2 = u1, u1 = u, y2 = y1, y1 = y;
+        peak = std::max(peak, std::fabs(y));
+        if (n > 4 && std::fabs(y) + std::fabs(y2) < 1e-5 * peak) {
+            f.tail = n + 1;
             break;
         }
     }
+    // The response's absolute weight beyond seven sigma is below 1e-4.
+    f.reach = int(std::ceil(7.0 * sigma));
 }
 
-namespace {
-
-// The recursion's coefficients in the precision it runs in.
-template <typename T> struct Coefficients4 { T B, b1, b2, b3; };
-
-Coefficients4<float> inFloat(const RecursiveGaussian& g) {
-    const float b1 = float(g.b1), b2 = float(g.b2), b3 = float(g.b3);
-    // From the rounded feedback terms, so a flat input keeps its level exactly.
-    return {float(1.0 - (double(b1) + double(b2) + double(b3))), b1, b2, b3};
-}
-Coefficients4<double> inDouble(const RecursiveGaussian& g) {
-    return {1.0 - (g.b1 + g.b2 + g.b3), g.b1, g.b2, g.b3};
+void makeExact(BlurFilter& f, double sigma) {
+    f.radius = std::max(1, int(std::ceil(3.0 * sigma)));
+    std::vector<double> w(2 * size_t(f.radius) + 1);
+    double total = 0;
+    for (int i = -f.radius; i <= f.radius; ++i)
+        total += w[size_t(i + f.radius)] = std::exp(-double(i) * i / (2.0 * sigma * sigma));
+    f.weights.resize(w.size());
+    for (size_t i = 0; i < w.size(); ++i)
+        f.weights[i] = float(w[i] / total);
+    f.reach = f.radius;
 }
 
-// One RGBA pixel as a vector of four numbers (GCC and Clang vector extension), so the row pass
-// computes all four channels of a step at once.
-template <typename T> struct Pixel4Of;
-template <> struct Pixel4Of<float> { typedef float type __attribute__((vector_size(16))); };
-template <> struct Pixel4Of<double> { typedef double type __attribute__((vector_size(32))); };
-
-// Both passes along R interleaved RGBA lines of `total` pixels (the row and its zero tail). Each
-// step depends on the previous one, so R independent lines run side by side to keep the
-// arithmetic units busy, and the term with the newest value is added last to shorten the chain.
-template <int R, typename T> void blurLines(T* const* lines, int total, const Coefficients4<T>& c) {
-    using P = typename Pixel4Of<T>::type;
-    const P B = {c.B, c.B, c.B, c.B}, b1 = {c.b1, c.b1, c.b1, c.b1};
-    const P b2 = {c.b2, c.b2, c.b2, c.b2}, b3 = {c.b3, c.b3, c.b3, c.b3};
-    P w1[R] = {}, w2[R] = {}, w3[R] = {};
-    auto at = [&](int i) {
-        for (int r = 0; r < R; ++r) {
-            P x;
-            std::memcpy(&x, lines[r] + 4 * i, sizeof x);
-            const P w = (B * x + b3 * w3[r] + b2 * w2[r]) + b1 * w1[r];
-            w3[r] = w2[r], w2[r] = w1[r], w1[r] = w;
-            std::memcpy(lines[r] + 4 * i, &w, sizeof w);
-        }
-    };
-    for (int i = 0; i < total; ++i)
-        at(i);
-    for (int r = 0; r < R; ++r)
-        w1[r] = w2[r] = w3[r] = P{};
-    for (int i = total - 1; i >= 0; --i)
-        at(i);
-}
-
-// Working memory of one thread, kept between passes so no pass allocates.
-template <typename T> std::vector<T>& scratch(int which, size_t count) {
-    thread_local std::vector<T> buffers[3];
-    std::vector<T>& b = buffers[which];
+// Scratch memory of one thread, kept between passes so no pass allocates.
+std::vector<float>& scratch(int which, size_t count) {
+    thread_local std::vector<float> buffers[3];
+    std::vector<float>& b = buffers[which];
     if (b.size() < count) b.resize(count);
     return b;
 }
 
-// One step of the recursion for a run of numbers: out = B x + b1 s1 + b2 s2 + b3 s3.
-template <typename T, typename X>
-inline void step(T* __restrict out, const X* __restrict x, const T* __restrict s1, const T* __restrict s2,
-                 const T* __restrict s3, int n, const Coefficients4<T>& c) {
-    const T B = c.B, b1 = c.b1, b2 = c.b2, b3 = c.b3;
-    for (int j = 0; j < n; ++j)
-        out[j] = B * T(x[j]) + b3 * s3[j] + b2 * s2[j] + b1 * s1[j];
-}
+// Rows of the input pass through the row filter into `rows` (the output's columns, every row of
+// the input); produce(y, x, count, rgba, stride) reads the input.
+using Producer = std::function<void(int, int, int, float*, int)>;
 
-template <typename T, typename X> inline void convert(T* __restrict out, const X* __restrict in, size_t n) {
-    for (size_t j = 0; j < n; ++j)
-        out[j] = T(in[j]);
-}
-
-// The row and column passes over `area` of `out` (offset ax, ay), in precision T.
-template <typename T>
-void blurPasses(const Coefficients4<T>& c, int tail, const Extent& area, int ax, int ay,
-                const std::function<void(int, int, int, float*)>& produceRow, FloatImage& out) {
-    const int w = area.width, h = area.height;
-
-    // Rows: read the input row, blur it with its trailing zeros, keep the area's part.
-    constexpr int kLines = 4;
-    gfx::parallelFor(0, h, 8, [&](int begin, int end) {
-        const size_t lineCount = 4 * size_t(w + tail);
-        T* memory = scratch<T>(0, kLines * lineCount).data();
-        float* input = std::is_same_v<T, float> ? nullptr : scratch<float>(2, 4 * size_t(w)).data();
-        T* lines[kLines];
-        for (int r = 0; r < kLines; ++r)
-            lines[r] = memory + r * lineCount;
-        for (int y = begin; y < end; y += kLines) {
-            const int count = std::min(kLines, end - y);
-            for (int r = 0; r < count; ++r) {
-                std::fill(lines[r] + 4 * size_t(w), lines[r] + lineCount, T(0));
-                if constexpr (std::is_same_v<T, float>) {
-                    produceRow(area.y + y + r, area.x, w, lines[r]);
-                } else {
-                    produceRow(area.y + y + r, area.x, w, input);
-                    convert(lines[r], input, 4 * size_t(w));
-                }
-            }
-            if (count == kLines) {
-                blurLines<kLines>(lines, w + tail, c);
-            } else {
-                for (int r = 0; r < count; ++r)
-                    blurLines<1>(lines + r, w + tail, c);
-            }
-            for (int r = 0; r < count; ++r)
-                convert(out.pixel(ax, ay + y + r), lines[r], 4 * size_t(w));
+void exactRows(const BlurFilter& f, const Extent& input, const Extent& output, const Producer& produce,
+               FloatImage& rows) {
+    const int r = f.radius, taps = 2 * r + 1;
+    gfx::parallelFor(0, input.height, 8, [&](int begin, int end) {
+        // The input row between r transparent pixels on either side.
+        const size_t length = 4 * (size_t(input.width) + 2 * size_t(r));
+        float* line = scratch(0, length).data();
+        std::memset(line, 0, 4 * size_t(r) * sizeof(float));
+        std::memset(line + length - 4 * size_t(r), 0, 4 * size_t(r) * sizeof(float));
+        for (int y = begin; y < end; ++y) {
+            produce(input.y + y, input.x, input.width, line + 4 * size_t(r), 4);
+            // Output column x needs input columns x - r .. x + r, which start at line + 4 (x - input.x).
+            exactRow(f.weights.data(), taps, line + 4 * size_t(output.x - input.x), rows.row(y),
+                     output.width);
         }
     });
+}
 
-    // Columns, in place, a strip of columns per task so every row step is one contiguous run.
-    // Strips are narrowed when the tail is long, to bound each thread's memory for wide blurs.
-    const int wanted = ((w + 2 * gfx::parallelism() - 1) / (2 * gfx::parallelism()) + 15) / 16 * 16;
-    const int budget = int((size_t(4) << 20) / (size_t(std::max(tail, 1)) * 4 * sizeof(T)));
-    const int stripPixels = std::max(4, std::min(std::max(16, wanted), budget));
-    const int strips = (w + stripPixels - 1) / stripPixels;
+void exactColumnsPass(const BlurFilter& f, const Extent& input, const Extent& output, FloatImage& rows,
+                      FloatImage& out) {
+    const int r = f.radius, taps = 2 * r + 1;
+    const int stripPixels = 64;
+    const int strips = (output.width + stripPixels - 1) / stripPixels;
     gfx::parallelFor(0, strips, 1, [&](int begin, int end) {
         const int n = 4 * stripPixels;
-        std::vector<T>& state = scratch<T>(0, 5 * size_t(n));
-        std::fill(state.begin() + 4 * n, state.begin() + 5 * n, T(0));
-        const T* zeros = state.data() + 4 * n;
-        T* tailRows = scratch<T>(1, size_t(tail) * n).data();
+        const size_t height = size_t(input.height) + 2 * size_t(r);
+        float* block = scratch(1, height * n).data();
+        std::memset(block, 0, size_t(r) * n * sizeof(float));
+        std::memset(block + (height - r) * n, 0, size_t(r) * n * sizeof(float));
         for (int s = begin; s < end; ++s) {
             const int x0 = s * stripPixels;
-            const int count = 4 * std::min(stripPixels, w - x0);
-            auto at = [&](int y) { return out.pixel(ax + x0, ay + y); };
-            // s1, s2, s3: the last three results; next: where the new one goes.
-            T *s1, *s2, *s3, *next;
-            auto restart = [&] {
-                std::fill(state.begin(), state.begin() + 4 * n, T(0));
-                s1 = state.data(), s2 = s1 + n, s3 = s2 + n, next = s3 + n;
-            };
-            auto advance = [&](const auto* x) {
-                step(next, x, s1, s2, s3, count, c);
-                T* freed = s3;
-                s3 = s2, s2 = s1, s1 = next, next = freed;
-            };
-            // Causal pass down the strip, then on through the zero rows below it.
-            restart();
-            for (int y = 0; y < h; ++y) {
-                advance(at(y));
-                convert(at(y), s1, count);
-            }
-            for (int t = 0; t < tail; ++t) {
-                advance(zeros);
-                std::memcpy(tailRows + size_t(t) * n, s1, count * sizeof(T));
-            }
-            // Anti-causal pass back up.
-            restart();
-            for (int t = tail - 1; t >= 0; --t)
-                advance(static_cast<const T*>(tailRows + size_t(t) * n));
-            for (int y = h - 1; y >= 0; --y) {
-                advance(static_cast<const float*>(at(y)));
-                convert(at(y), s1, count);
-            }
+            const int count = 4 * std::min(stripPixels, output.width - x0);
+            for (int y = 0; y < input.height; ++y)
+                std::memcpy(block + (size_t(r) + y) * n, rows.pixel(x0, y), count * sizeof(float));
+            // Output row y needs input rows y - r .. y + r, which start at block row y - input.y.
+            for (int y = 0; y < output.height; ++y)
+                exactColumns(f.weights.data(), taps, block + size_t(output.y - input.y + y) * n, n,
+                             out.pixel(x0, y), count);
+        }
+    });
+}
+
+// The recursive row pass: bands of rows are laid side by side, pixel x of every row of the band
+// together, so the filter runs along x over many independent lanes at once.
+void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& output, const Producer& produce,
+                   FloatImage& rows) {
+    constexpr int kBand = 16;
+    const int bands = (input.height + kBand - 1) / kBand;
+    gfx::parallelFor(0, bands, 1, [&](int begin, int end) {
+        const int width = input.width;
+        float* lanes = scratch(0, size_t(width) * 4 * kBand).data();
+        float* tailRows = scratch(1, 4 * kBand * (size_t(f.tail) + 4)).data();
+        float* state = tailRows + 4 * kBand * size_t(f.tail);
+        for (int band = begin; band < end; ++band) {
+            const int y0 = band * kBand;
+            const int count = std::min(kBand, input.height - y0);
+            const int n = 4 * count;
+            // Each row goes straight into its lanes: pixel x of row r at lanes[x * n + 4 r].
+            for (int r = 0; r < count; ++r)
+                produce(input.y + y0 + r, input.x, width, lanes + 4 * r, n);
+            float* outRows[kBand];
+            for (int r = 0; r < count; ++r)
+                outRows[r] = rows.row(y0 + r);
+            recursiveBand(f, lanes, width, n, tailRows, state, {outRows, output.x - input.x, output.width});
+        }
+    });
+}
+
+// The recursive column pass, in place down strips of columns; the output's rows are then where
+// the input's rows were.
+void recursiveColumns(const BlurFilter& f, const Extent& input, FloatImage& rows) {
+    const int width = rows.width();
+    const int threads = gfx::parallelism();
+    // Strips of at least 16 pixels, about two per thread, narrowed when the tail is long so each
+    // thread's scratch stays within a few megabytes.
+    const int wanted = ((width + 2 * threads - 1) / (2 * threads) + 15) / 16 * 16;
+    const int budget = int((size_t(4) << 20) / (size_t(std::max(f.tail, 1)) * 4 * sizeof(float)));
+    const int stripPixels = std::max(4, std::min(std::max(16, wanted), budget));
+    const int strips = (width + stripPixels - 1) / stripPixels;
+    gfx::parallelFor(0, strips, 1, [&](int begin, int end) {
+        const int n = 4 * stripPixels;
+        float* tailRows = scratch(2, size_t(f.tail + 4) * n).data();
+        float* state = tailRows + size_t(f.tail) * n;
+        for (int s = begin; s < end; ++s) {
+            const int x0 = s * stripPixels;
+            const int count = 4 * std::min(stripPixels, width - x0);
+            recursiveLines(f, rows.pixel(x0, 0), rows.rowFloats(), input.height, count, tailRows, state);
         }
     });
 }
 
 } // namespace
 
-void gaussianBlur(float sigma, const Extent& area,
-                  const std::function<void(int, int, int, float*)>& produceRow, FloatImage& out, int originX,
-                  int originY) {
-    // Transparent outside the area.
-    const int ax = area.x - originX, ay = area.y - originY;
-    for (int y = 0; y < out.height(); ++y) {
-        float* row = out.row(y);
-        if (y < ay || y >= ay + area.height || area.isEmpty()) {
-            std::memset(row, 0, out.rowFloats() * sizeof(float));
-            continue;
-        }
-        std::memset(row, 0, 4 * size_t(std::max(ax, 0)) * sizeof(float));
-        const int right = ax + area.width;
-        if (right < out.width())
-            std::memset(row + 4 * size_t(right), 0, 4 * size_t(out.width() - right) * sizeof(float));
-    }
-    if (area.isEmpty()) return;
-
-    const RecursiveGaussian g(sigma);
-    // With wide blurs the filter's poles come so close to 1 that single precision no longer holds
-    // its response together; such blurs run in double precision.
-    if (sigma <= RecursiveGaussian::kSinglePrecisionSigma)
-        blurPasses(inFloat(g), g.tail, area, ax, ay, produceRow, out);
+BlurFilter::BlurFilter(float sigmaIn) {
+    const double sigma = std::isfinite(sigmaIn) ? std::max(double(sigmaIn), 0.5) : 0.5;
+    recursive = sigma >= kRecursiveSigma;
+    if (recursive)
+        makeRecursive(*this, sigma);
     else
-        blurPasses(inDouble(g), g.tail, area, ax, ay, produceRow, out);
+        makeExact(*this, sigma);
+}
+
+void gaussianBlur(const BlurFilter& f, const Extent& input, const Extent& output, const Producer& produce,
+                  FloatImage& out) {
+    if (output.isEmpty()) return;
+    // The row pass keeps the output's columns of every input row. When the input has no rows
+    // beyond the output's (a whole-frame render), it works in the output itself.
+    const bool sameRows = input.y == output.y && input.height == output.height;
+    FloatImage spare;
+    if (!sameRows) spare = FloatImage(output.width, input.height, FloatImage::Uncleared{});
+    FloatImage& rows = sameRows ? out : spare;
+    if (f.recursive) {
+        recursiveRows(f, input, output, produce, rows);
+        recursiveColumns(f, input, rows);
+        if (!sameRows)
+            for (int y = 0; y < output.height; ++y)
+                std::memcpy(out.row(y), rows.row(output.y - input.y + y), out.rowFloats() * sizeof(float));
+    } else {
+        exactRows(f, input, output, produce, rows);
+        exactColumnsPass(f, input, output, rows, out);
+    }
 }
 
 } // namespace fx::detail

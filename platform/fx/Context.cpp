@@ -2,6 +2,7 @@
 
 #include "platform/fx/Blur.h"
 #include "platform/fx/Node.h"
+#include "platform/fx/Program.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Parallel.h"
 
@@ -9,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace fx {
@@ -16,124 +18,67 @@ namespace fx {
 using namespace detail;
 
 struct Context::Buffers {
-    std::vector<std::unique_ptr<FloatImage>> free;
-    std::vector<std::unique_ptr<FloatImage>> used;
+    struct Entry {
+        std::unique_ptr<FloatImage> image;
+        bool taken = false;
+    };
+    std::vector<Entry> entries;
 
     FloatImage* take(int width, int height) {
-        for (size_t i = 0; i < free.size(); ++i) {
-            if (free[i]->width() == width && free[i]->height() == height) {
-                used.push_back(std::move(free[i]));
-                free.erase(free.begin() + long(i));
-                return used.back().get();
+        for (Entry& e : entries) {
+            if (!e.taken && e.image->width() == width && e.image->height() == height) {
+                e.taken = true;
+                return e.image.get();
             }
         }
-        used.push_back(std::make_unique<FloatImage>(width, height));
-        return used.back().get();
+        // Every pass writes its whole buffer.
+        entries.push_back({std::make_unique<FloatImage>(width, height, FloatImage::Uncleared{}), true});
+        return entries.back().image.get();
     }
-    // Drops kept buffers of another size (the photo changed), so memory follows the current one.
-    void keepOnly(int width, int height) {
-        std::erase_if(free, [&](const auto& b) { return b->width() != width || b->height() != height; });
-    }
-    void giveBackAll() {
-        for (auto& b : used)
-            free.push_back(std::move(b));
-        used.clear();
+    // After a render: buffers it did not use are freed (the photo or the area changed), so memory
+    // follows what is rendered now; the others are kept for the next render.
+    void finishRender() {
+        std::erase_if(entries, [](const Entry& e) { return !e.taken; });
+        for (Entry& e : entries)
+            e.taken = false;
     }
 };
 
 namespace {
 
-// What one fused pass computes for a block: load from a source, then run the steps.
-struct Program {
-    struct Step {
-        const Kernel* kernel = nullptr;
-        const Program* other = nullptr; // the second image of a blend
-        bool otherIsBackground = false;
-    };
-    const PixelSource* base = nullptr;
-    std::vector<Step> steps;
-
-    // Bytes read per pixel: the base and every image read beside it.
-    int readsPerPixel() const {
-        int bytes = base->bytesPerPixel();
-        for (const Step& s : steps)
-            if (s.other) bytes += s.other->readsPerPixel();
-        return bytes;
-    }
-
-    void produce(Block& k) const {
-        base->load(k);
-        k.premultiplied = true;
-        bool unclean = false; // straight colour whose alpha a kernel changed, not yet re-checked
-        for (const Step& s : steps) {
-            const Kernel::Domain d = s.kernel->domain();
-            if (s.kernel->isBlend()) {
-                Block o;
-                o.reset(k.x, k.y, k.count, k.frameHeight);
-                s.other->produce(o);
-                if (!k.premultiplied) premultiply(k);
-                Block result;
-                if (s.otherIsBackground)
-                    s.kernel->blend(result, k, o);
-                else
-                    s.kernel->blend(result, o, k);
-                std::memcpy(k.r, result.r, sizeof k.r);
-                std::memcpy(k.g, result.g, sizeof k.g);
-                std::memcpy(k.b, result.b, sizeof k.b);
-                std::memcpy(k.a, result.a, sizeof k.a);
-                continue;
-            }
-            if (d == Kernel::Domain::Straight) {
-                if (k.premultiplied) {
-                    unpremultiply(k);
-                } else if (unclean) {
-                    // What a premultiply and unpremultiply between the stages would leave.
-                    for (int i = 0; i < kBlockPixels; ++i) {
-                        const bool keep = k.a[i] > 0.0f;
-                        k.r[i] = keep ? k.r[i] : 0.0f;
-                        k.g[i] = keep ? k.g[i] : 0.0f;
-                        k.b[i] = keep ? k.b[i] : 0.0f;
-                    }
-                }
-                unclean = false;
-            } else if (d == Kernel::Domain::Premultiplied && !k.premultiplied) {
-                premultiply(k);
-            }
-            s.kernel->apply(k);
-            if (d == Kernel::Domain::Straight && s.kernel->changesAlpha()) unclean = true;
-        }
-        if (!k.premultiplied) premultiply(k);
-    }
-
-    // Writes a row span as interleaved premultiplied RGBA.
-    void produceRow(int y, int x, int count, float frameHeight, float* rgba) const {
-        Block k;
-        for (int done = 0; done < count; done += kBlockPixels) {
-            const int n = std::min(kBlockPixels, count - done);
-            k.reset(x + done, y, n, frameHeight);
-            produce(k);
-            float* out = rgba + 4 * size_t(done);
-            for (int i = 0; i < n; ++i) {
-                out[4 * i] = k.r[i];
-                out[4 * i + 1] = k.g[i];
-                out[4 * i + 2] = k.b[i];
-                out[4 * i + 3] = k.a[i];
-            }
-        }
-    }
+// Pixels nobody reads: transparent everywhere.
+class NothingSource final : public PixelSource {
+public:
+    void load(Block& block) const override { block.clear(); }
 };
 
+Extent expand(const Extent& e, int by) {
+    if (e.infinite || e.isEmpty()) return e;
+    return Extent{e.x - by, e.y - by, e.width + 2 * by, e.height + 2 * by, false};
+}
+
+// Compiles an image's graph for one request. Every image is computed only over the part of the
+// frame that is read of it: the request for the image rendered, widened by a blur's reach for the
+// image the blur reads, so a tile of a frame gets the same pixels as the whole frame.
 class Plan {
 public:
-    Plan(Context::Fusion fusion, const Extent& frame, Context::Buffers& buffers)
+    Plan(Context::Fusion fusion, const Extent& request, const Node* root, Context::Buffers& buffers)
         : m_fusion(fusion)
-        , m_frame(frame)
-        , m_buffers(buffers) {}
-
-    const Program* compile(const Node* root) {
+        , m_root(root)
+        , m_buffers(buffers) {
+        // A gradient's origin is the bottom-left corner of the chain's frame (the photo), whatever
+        // part of it is rendered; a chain of unbounded images alone takes the request as its frame.
+        const Extent& frame = root->frame.isEmpty() ? request : root->frame;
+        m_frameBottom = float(frame.y + frame.height);
         countUses(root);
-        return compileNode(root);
+        std::vector<const Node*> order;
+        postOrder(root, order);
+        m_needed[root] = request;
+        for (auto n = order.rbegin(); n != order.rend(); ++n)
+            passOnNeeds(*n);
     }
+
+    const Program* compile() { return compileNode(m_root); }
 
     void runJobs() {
         for (auto& job : m_jobs)
@@ -141,7 +86,7 @@ public:
     }
     int traffic() const { return m_traffic; }
 
-    float frameHeight() const { return float(m_frame.y + m_frame.height); }
+    float frameHeight() const { return m_frameBottom; }
 
 private:
     void countUses(const Node* n) {
@@ -150,28 +95,93 @@ private:
         if (n->background) countUses(n->background.get());
     }
 
+    void postOrder(const Node* n, std::vector<const Node*>& order) {
+        if (!m_visited.insert(n).second) return;
+        if (n->input) postOrder(n->input.get(), order);
+        if (n->background) postOrder(n->background.get(), order);
+        order.push_back(n);
+    }
+
+    void need(const Node* n, const Extent& area) {
+        if (area.isEmpty()) return;
+        auto [it, added] = m_needed.try_emplace(n, area);
+        if (!added) it->second = it->second.isEmpty() ? area : unite(it->second, area);
+    }
+
+    Extent needed(const Node* n) const {
+        auto it = m_needed.find(n);
+        return it == m_needed.end() ? Extent{} : it->second;
+    }
+
+    // The part of a blur's output that is needed and not transparent, and the part of its input
+    // that reaches it.
+    Extent blurOutput(const Node* n) const { return intersect(needed(n), n->extent); }
+    Extent blurInput(const Node* n, int reach) const {
+        const Extent out = blurOutput(n);
+        return out.isEmpty() ? Extent{} : intersect(expand(out, reach), n->input->extent);
+    }
+
+    // Parents come before their inputs here, so a node's need is complete when it is passed on.
+    void passOnNeeds(const Node* n) {
+        const Extent area = needed(n);
+        if (area.isEmpty()) return;
+        switch (n->kind) {
+        case Node::Kind::Source:
+            break;
+        case Node::Kind::Pixel:
+            need(n->input.get(), area);
+            if (n->background) need(n->background.get(), area);
+            break;
+        case Node::Kind::Blur:
+            need(n->input.get(), blurInput(n, filterFor(n).reach));
+            break;
+        }
+    }
+
+    // Beyond twice the larger side of what it blurs, a blur leaves next to nothing anyway; the bound
+    // keeps the filter's reach and scratch memory finite.
+    const BlurFilter& filterFor(const Node* n) {
+        auto it = m_filters.find(n);
+        if (it == m_filters.end()) {
+            const Extent& bounds = n->input->extent.infinite ? needed(n) : n->input->extent;
+            const float limit = 2.0f * float(std::max(bounds.width, bounds.height)) + 10.0f;
+            it = m_filters.emplace(n, std::make_unique<BlurFilter>(std::min(n->sigma, limit))).first;
+        }
+        return *it->second;
+    }
+
     Program& newProgram() { return m_programs.emplace_back(); }
 
-    const Program* bufferProgram(FloatImage* buffer) {
-        auto source = std::make_shared<FloatSource>(buffer, nullptr, m_frame.x, m_frame.y);
+    const Program* nothing() {
+        auto source = std::make_shared<NothingSource>();
         Program& p = newProgram();
         p.base = source.get();
         m_sources.push_back(std::move(source));
         return &p;
     }
 
-    const Program* materialise(const Program* program) {
-        FloatImage* buffer = m_buffers.take(m_frame.width, m_frame.height);
-        const Extent frame = m_frame;
-        const float height = frameHeight();
-        m_jobs.push_back([program, buffer, frame, height] {
-            gfx::parallelFor(0, frame.height, 8, [&](int begin, int end) {
+    const Program* bufferProgram(FloatImage* buffer, const Extent& area) {
+        auto source = std::make_shared<FloatSource>(buffer, nullptr, area.x, area.y);
+        Program& p = newProgram();
+        p.base = source.get();
+        m_sources.push_back(std::move(source));
+        return &p;
+    }
+
+    // Computes the program over the part of the frame read of node n into a buffer.
+    const Program* materialise(const Node* n, const Program* program) {
+        const Extent area = needed(n);
+        if (area.isEmpty()) return nothing();
+        FloatImage* buffer = m_buffers.take(area.width, area.height);
+        const float height = m_frameBottom;
+        m_jobs.push_back([program, buffer, area, height] {
+            gfx::parallelFor(0, area.height, 8, [&](int begin, int end) {
                 for (int y = begin; y < end; ++y)
-                    program->produceRow(frame.y + y, frame.x, frame.width, height, buffer->row(y));
+                    program->produceRow(area.y + y, area.x, area.width, height, buffer->row(y));
             });
         });
         m_traffic += program->readsPerPixel() + 16;
-        return bufferProgram(buffer);
+        return bufferProgram(buffer, area);
     }
 
     // An image used twice is stored once, unless computing it again costs less than writing and
@@ -209,25 +219,30 @@ private:
             p.steps.push_back(step);
             result = &p;
             if (m_fusion == Context::Fusion::Off || (m_uses[n] > 1 && !cheapToRepeat(*result)))
-                result = materialise(result);
+                result = materialise(n, result);
             break;
         }
         case Node::Kind::Blur: {
             const Program* in = compileNode(n->input.get());
-            FloatImage* buffer = m_buffers.take(m_frame.width, m_frame.height);
-            const Extent area = intersect(n->extent, m_frame);
-            const Extent frame = m_frame;
-            const float height = frameHeight();
-            const float sigma = n->sigma;
-            m_jobs.push_back([in, buffer, area, frame, height, sigma] {
+            const BlurFilter& filter = filterFor(n);
+            const Extent output = blurOutput(n), input = blurInput(n, filter.reach);
+            if (output.isEmpty()) {
+                result = nothing();
+                break;
+            }
+            FloatImage* buffer = m_buffers.take(output.width, output.height);
+            const float height = m_frameBottom;
+            m_jobs.push_back([in, buffer, input, output, height, &filter] {
                 gaussianBlur(
-                    sigma, area,
-                    [&](int y, int x, int count, float* rgba) { in->produceRow(y, x, count, height, rgba); },
-                    *buffer, frame.x, frame.y);
+                    filter, input, output,
+                    [&](int y, int x, int count, float* rgba, int stride) {
+                        in->produceRow(y, x, count, height, rgba, stride);
+                    },
+                    *buffer);
             });
             // The input streamed in and the rows written, then the columns down and back up.
             m_traffic += in->readsPerPixel() + 16 + 4 * 16;
-            result = bufferProgram(buffer);
+            result = bufferProgram(buffer, output);
             break;
         }
         }
@@ -236,9 +251,13 @@ private:
     }
 
     Context::Fusion m_fusion;
-    Extent m_frame;
+    const Node* m_root;
     Context::Buffers& m_buffers;
+    float m_frameBottom = 0;
     std::unordered_map<const Node*, int> m_uses;
+    std::unordered_set<const Node*> m_visited;
+    std::unordered_map<const Node*, Extent> m_needed;
+    std::unordered_map<const Node*, std::unique_ptr<BlurFilter>> m_filters;
     std::unordered_map<const Node*, const Program*> m_done;
     std::deque<Program> m_programs;
     std::vector<std::shared_ptr<const PixelSource>> m_sources;
@@ -263,8 +282,7 @@ Context::Context(Fusion fusion)
 Context::~Context() = default;
 
 void Context::releaseBuffers() {
-    m_buffers->free.clear();
-    m_buffers->used.clear();
+    m_buffers->entries.clear();
 }
 
 core::Result<void> Context::render(const Image& image, const Extent& rect, const ARGB32Pixels& destination) {
@@ -272,9 +290,8 @@ core::Result<void> Context::render(const Image& image, const Extent& rect, const
     if (!destination.data || destination.width != rect.width || destination.height != rect.height ||
         destination.stride < 4 * destination.width)
         return core::platformError(4, "The destination does not match the area to render.");
-    m_buffers->keepOnly(rect.width, rect.height);
-    Plan plan(m_fusion, rect, *m_buffers);
-    const Program* program = plan.compile(image.node().get());
+    Plan plan(m_fusion, rect, image.node().get(), *m_buffers);
+    const Program* program = plan.compile();
     plan.runJobs();
     const float height = plan.frameHeight();
     gfx::parallelFor(0, rect.height, 8, [&](int begin, int end) {
@@ -286,7 +303,7 @@ core::Result<void> Context::render(const Image& image, const Extent& rect, const
         }
     });
     m_lastTraffic = plan.traffic() + program->readsPerPixel() + 4;
-    m_buffers->giveBackAll();
+    m_buffers->finishRender();
     return {};
 }
 
@@ -308,18 +325,17 @@ core::Result<gfx::ImagePtr> Context::createImage(const Image& image, const Exten
 
 core::Result<FloatImage> Context::renderFloat(const Image& image, const Extent& rect) {
     if (auto ok = checkRequest(image, rect); !ok) return ok.error();
-    m_buffers->keepOnly(rect.width, rect.height);
-    Plan plan(m_fusion, rect, *m_buffers);
-    const Program* program = plan.compile(image.node().get());
+    Plan plan(m_fusion, rect, image.node().get(), *m_buffers);
+    const Program* program = plan.compile();
     plan.runJobs();
-    FloatImage out(rect.width, rect.height);
+    FloatImage out(rect.width, rect.height, FloatImage::Uncleared{});
     const float height = plan.frameHeight();
     gfx::parallelFor(0, rect.height, 8, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
             program->produceRow(rect.y + y, rect.x, rect.width, height, out.row(y));
     });
     m_lastTraffic = plan.traffic() + program->readsPerPixel() + 16;
-    m_buffers->giveBackAll();
+    m_buffers->finishRender();
     return out;
 }
 

@@ -2,7 +2,9 @@
 // A Context evaluates images into pixels. It compiles an image's recipe into as few passes over the
 // picture as it can: consecutive per-pixel stages become one pass, and only blurs and images used
 // by more than one filter are held in float buffers, which the context keeps for the next render.
-// Every pass is split into rows across the shared worker pool.
+// Every pass is split into rows across the shared worker pool. Each image is computed only over
+// the part that is read of it (the rendered rectangle, widened by the reach of the blurs that
+// read it), so rendering a part of a frame gives the same pixels as rendering all of it.
 //
 // One render at a time per context; use one context per thread.
 

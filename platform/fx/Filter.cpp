@@ -241,7 +241,7 @@ Image Filter::outputImage() const {
     }
     if (n == "CIGaussianBlur") {
         const double r = number("inputRadius");
-        return !(r > 0) ? input : Image(blurNode(in, float(r)));
+        return !(r > 0) ? input : Image(blurNode(in, float(std::max(r, 0.5))));
     }
     if (n == "CIVignette") {
         const double i = number("inputIntensity");

@@ -13,9 +13,12 @@
 //   "CIExposureAdjust"  inputEV (0): colour times 2^EV.
 //   "CIVibrance"        inputAmount a (0): a saturation boost weighted toward dull colours:
 //                       c = grey + f (c - grey), f = max(0, 1 + a (1 - clamp(max - min, 0, 1))).
-//   "CIGaussianBlur"    inputRadius r (10): a Gaussian with sigma = r (at least 0.5), taking the
-//                       outside of the input's extent as transparent, cut back to that extent, so
-//                       edges fade. Computed by a recursive (IIR) filter; r <= 0 gives the input.
+//   "CIGaussianBlur"    inputRadius r (10): a Gaussian with sigma = r, at least 0.5 (a smaller
+//                       positive r blurs by 0.5), taking the outside of the input's extent as
+//                       transparent, cut back to that extent, so edges fade; r <= 0 gives the
+//                       input. Within 0.6 percent of the sampled Gaussian's peak at any sigma:
+//                       the exact kernel below sigma 3, a recursive filter from there. A sigma
+//                       beyond twice the input's larger side is taken as that.
 //   "CIVignette"        inputIntensity i (0), inputRadius r (1): colour (not alpha) times
 //                       max(0, 1 - i min(1, d^2)), d = distance of the pixel centre from the
 //                       extent's centre over r times half the extent's diagonal. An unbounded
@@ -31,7 +34,10 @@
 //                       inputColor1 (0,0,0,1): colour lerp(c0, c1, t), t = clamp(((q - p0).(p1 - p0))
 //                       / |p1 - p0|^2, 0, 1). Points have their origin at the frame's bottom-left
 //                       (y up): the pixel centre (x, y) of a top-down frame of height H is
-//                       q = (x + 0.5, H - y - 0.5). Unbounded extent.
+//                       q = (x + 0.5, H - y - 0.5). The frame is the chain's: the union of the
+//                       bounded images the rendered image is made of (the photo), whatever part
+//                       of it a Context renders; a chain of unbounded images alone takes the
+//                       rendered rectangle as its frame. Unbounded extent.
 //   "CIColorMatrix"     input{R,G,B,A}Vector (identity rows), inputBiasVector (0): (r g b a)' =
 //                       M (r g b a) + bias. With only an alpha factor f it is the premultiplied
 //                       pixel times f.

@@ -1,14 +1,47 @@
 #include "platform/fx/FloatImage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace fx {
+
+namespace detail {
+
+namespace {
+constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kLargeBuffer = 2 * kLargePage; // below this the ordinary heap serves
+} // namespace
+
+void* allocateLarge(size_t bytes) {
+    if (bytes < kLargeBuffer) return ::operator new(bytes);
+    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* memory = nullptr;
+    if (posix_memalign(&memory, kLargePage, rounded) != 0) throw std::bad_alloc();
+    madvise(memory, rounded, MADV_HUGEPAGE); // a hint: without huge pages the buffer still works
+    return memory;
+}
+
+void freeLarge(void* memory, size_t bytes) noexcept {
+    if (bytes < kLargeBuffer)
+        ::operator delete(memory);
+    else
+        std::free(memory);
+}
+
+} // namespace detail
 
 FloatImage::FloatImage(int width, int height)
     : m_width(std::max(width, 0))
     , m_height(std::max(height, 0))
     , m_pixels(4 * static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0.0f) {}
+
+FloatImage::FloatImage(int width, int height, Uncleared)
+    : m_width(std::max(width, 0))
+    , m_height(std::max(height, 0))
+    , m_pixels(4 * static_cast<size_t>(m_width) * static_cast<size_t>(m_height)) {}
 
 void FloatImage::setStraight(int x, int y, float r, float g, float b, float a) {
     float* p = pixel(x, y);
@@ -27,34 +60,7 @@ void FloatImage::fill(float r, float g, float b, float a) {
     }
 }
 
-void loadARGB32Row(const uint8_t* pixels, int count, float* rgba) {
-    constexpr float k = 1.0f / 255.0f;
-    for (int i = 0; i < count; ++i) {
-        uint32_t w;
-        std::memcpy(&w, pixels + 4 * static_cast<size_t>(i), 4);
-        rgba[4 * i] = float((w >> 16) & 0xff) * k;
-        rgba[4 * i + 1] = float((w >> 8) & 0xff) * k;
-        rgba[4 * i + 2] = float(w & 0xff) * k;
-        rgba[4 * i + 3] = float(w >> 24) * k;
-    }
-}
-
-static inline uint32_t toByte(float v) {
-    // Clamped first, so NaN ends as 0 and infinities as 0 or 255.
-    const float c = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-    return static_cast<uint32_t>(c * 255.0f + 0.5f);
-}
-
-void storeARGB32Row(const float* rgba, int count, uint8_t* pixels) {
-    for (int i = 0; i < count; ++i) {
-        const uint32_t a = toByte(rgba[4 * i + 3]);
-        const uint32_t r = std::min(toByte(rgba[4 * i]), a);
-        const uint32_t g = std::min(toByte(rgba[4 * i + 1]), a);
-        const uint32_t b = std::min(toByte(rgba[4 * i + 2]), a);
-        const uint32_t w = (a << 24) | (r << 16) | (g << 8) | b;
-        std::memcpy(pixels + 4 * static_cast<size_t>(i), &w, 4);
-    }
-}
+// loadARGB32Row and storeARGB32Row are built per processor target with the kernels (Kernels.cpp).
 
 FloatImage floatImageFromARGB32(const ARGB32Pixels& pixels) {
     if (!pixels.data || pixels.width <= 0 || pixels.height <= 0) return FloatImage();

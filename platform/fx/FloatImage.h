@@ -6,15 +6,43 @@
 #include "platform/fx/Types.h"
 
 #include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace fx {
+
+namespace detail {
+// Large buffers are laid on 2 MB pages where the system offers them (transparent huge pages on
+// request): a new 40 MB working buffer then costs twenty page faults instead of ten thousand, which
+// is most of the first render of a photo, in virtual machines above all.
+void* allocateLarge(size_t bytes);
+void freeLarge(void* memory, size_t bytes) noexcept;
+
+template <typename T> struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <typename U> LargePageAllocator(const LargePageAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
+    // Elements made without a value are left uninitialised (an uncleared buffer).
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... A> void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+    template <typename U> bool operator==(const LargePageAllocator<U>&) const { return true; }
+};
+} // namespace detail
 
 class FloatImage {
 public:
     FloatImage() = default;
     // A transparent image; sizes below zero are taken as zero.
     FloatImage(int width, int height);
+    // The same with the pixels left unset, for a buffer about to be written whole: its memory is
+    // first touched by the threads that write it.
+    struct Uncleared {};
+    FloatImage(int width, int height, Uncleared);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -33,7 +61,7 @@ public:
 private:
     int m_width = 0;
     int m_height = 0;
-    std::vector<float> m_pixels;
+    std::vector<float, detail::LargePageAllocator<float>> m_pixels;
 };
 
 // Converting between 8-bit premultiplied ARGB32 and float: the one place where the library meets

@@ -37,15 +37,8 @@ public:
         const int x0 = std::max(k.x, 0), x1 = std::min(k.x + k.count, m_pixels.width);
         if (x0 != k.x || x1 != k.x + k.count || k.y < 0 || k.y >= m_pixels.height) k.clear();
         if (k.y < 0 || k.y >= m_pixels.height || x1 <= x0) return;
-        alignas(64) float rgba[4 * detail::kBlockPixels];
         const uint8_t* row = m_pixels.data + static_cast<size_t>(k.y) * m_pixels.stride;
-        loadARGB32Row(row + 4 * static_cast<size_t>(x0), x1 - x0, rgba);
-        for (int i = 0, o = x0 - k.x; i < x1 - x0; ++i, ++o) {
-            k.r[o] = rgba[4 * i];
-            k.g[o] = rgba[4 * i + 1];
-            k.b[o] = rgba[4 * i + 2];
-            k.a[o] = rgba[4 * i + 3];
-        }
+        detail::loadARGB32(row + 4 * static_cast<size_t>(x0), x1 - x0, k, x0 - k.x);
     }
 
 private:
@@ -86,6 +79,7 @@ NodePtr sourceNode(std::shared_ptr<const PixelSource> source, const Extent& exte
     n->kind = Node::Kind::Source;
     n->source = std::move(source);
     n->extent = extent;
+    if (!extent.infinite) n->frame = extent;
     return n;
 }
 
@@ -93,6 +87,7 @@ NodePtr pixelNode(KernelPtr kernel, NodePtr input) {
     auto n = std::make_shared<Node>();
     n->kind = Node::Kind::Pixel;
     n->extent = input->extent;
+    n->frame = input->frame;
     n->kernel = std::move(kernel);
     n->input = std::move(input);
     return n;
@@ -102,6 +97,7 @@ NodePtr blendNode(KernelPtr kernel, NodePtr source, NodePtr background) {
     auto n = std::make_shared<Node>();
     n->kind = Node::Kind::Pixel;
     n->extent = unite(source->extent, background->extent);
+    n->frame = unite(source->frame, background->frame);
     n->kernel = std::move(kernel);
     n->input = std::move(source);
     n->background = std::move(background);
@@ -112,6 +108,7 @@ NodePtr blurNode(NodePtr input, float sigma) {
     auto n = std::make_shared<Node>();
     n->kind = Node::Kind::Blur;
     n->extent = input->extent; // cut to the input's extent
+    n->frame = input->frame;
     n->sigma = sigma;
     n->input = std::move(input);
     return n;
@@ -123,18 +120,7 @@ void FloatSource::load(Block& k) const {
     const int x0 = std::max(k.x, m_originX), x1 = std::min(k.x + k.count, m_originX + img.width());
     if (x0 != k.x || x1 != k.x + k.count || y < 0 || y >= img.height()) k.clear();
     if (y < 0 || y >= img.height() || x1 <= x0) return;
-    const float* p = img.pixel(x0 - m_originX, y);
-    const int n = x1 - x0, o = x0 - k.x;
-    float* __restrict r = k.r + o;
-    float* __restrict g = k.g + o;
-    float* __restrict b = k.b + o;
-    float* __restrict a = k.a + o;
-    for (int i = 0; i < n; ++i) {
-        r[i] = p[4 * i];
-        g[i] = p[4 * i + 1];
-        b[i] = p[4 * i + 2];
-        a[i] = p[4 * i + 3];
-    }
+    loadInterleaved(img.pixel(x0 - m_originX, y), x1 - x0, k, x0 - k.x);
 }
 
 } // namespace detail

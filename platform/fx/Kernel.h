@@ -2,7 +2,9 @@
 // The machinery under the filters (not for use outside the library). A chain is evaluated in
 // blocks of up to kBlockPixels pixels of one row, held as four planes so every per-pixel loop is a
 // plain loop over floats that the compiler vectorises. A Kernel is one per-pixel stage; a
-// PixelSource fills a block from a bitmap, a float buffer or a generator.
+// PixelSource fills a block from a bitmap, a float buffer or a generator. Kernels, generators and
+// the loops here are built for several processor targets (Kernels.cpp); a kernel runs the code of
+// the target chosen when it was made.
 
 #include "platform/fx/Types.h"
 
@@ -29,9 +31,10 @@ struct Block {
     void clear();
 };
 
-// Colour from premultiplied to straight form (no colour where alpha <= 0) and back.
-void unpremultiply(Block& block);
-void premultiply(Block& block);
+// Pixels into a block's planes, from plane index `offset` on: interleaved float RGBA, or 8-bit
+// premultiplied ARGB32 words.
+void loadInterleaved(const float* rgba, int count, Block& block, int offset);
+void loadARGB32(const uint8_t* pixels, int count, Block& block, int offset);
 
 class Kernel {
 public:

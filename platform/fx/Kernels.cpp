@@ -1,33 +1,30 @@
+// Every per-pixel loop of the library: the kernels, the gradient, the loop that runs a fused pass,
+// and the conversions between 8-bit pixels, interleaved floats and blocks. Built once per processor
+// target by Highway's foreach_target (the same source for every target; the compiler vectorises
+// each at that target's width), and the best target the processor runs is chosen at run time:
+// kernels are made by that target's makers, and each pass runs that target's loop.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/fx/Kernels.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
+#include "platform/fx/FloatImage.h"
 #include "platform/fx/Kernels.h"
+#include "platform/fx/Program.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+HWY_BEFORE_NAMESPACE();
 namespace fx::detail {
+namespace HWY_NAMESPACE {
 
-// ---------------------------------------------------------------------------------------------
-// Block basics
+namespace {
 
-void Block::clear() {
-    std::memset(r, 0, sizeof r);
-    std::memset(g, 0, sizeof g);
-    std::memset(b, 0, sizeof b);
-    std::memset(a, 0, sizeof a);
-}
-
-void Block::reset(int x0, int row, int pixels, float height) {
-    for (int i = pixels; i < kBlockPixels; ++i)
-        r[i] = g[i] = b[i] = a[i] = 0.0f;
-    x = x0;
-    y = row;
-    count = pixels;
-    frameHeight = height;
-    premultiplied = true;
-}
-
-void unpremultiply(Block& k) {
+// Colour from premultiplied to straight form (no colour where alpha <= 0) and back.
+inline void unpremultiply(Block& k) {
     for (int i = 0; i < kBlockPixels; ++i) {
         const float inv = k.a[i] > 0.0f ? 1.0f / k.a[i] : 0.0f;
         k.r[i] *= inv;
@@ -37,7 +34,7 @@ void unpremultiply(Block& k) {
     k.premultiplied = false;
 }
 
-void premultiply(Block& k) {
+inline void premultiply(Block& k) {
     for (int i = 0; i < kBlockPixels; ++i) {
         const float a = k.a[i];
         k.r[i] *= a;
@@ -46,11 +43,6 @@ void premultiply(Block& k) {
     }
     k.premultiplied = true;
 }
-
-void Kernel::apply(Block&) const {}
-void Kernel::blend(Block&, const Block&, const Block&) const {}
-
-namespace {
 
 // Rec. 709 luma weights, used by colour controls, vibrance, highlights and the photo effects.
 constexpr float kLumaR = 0.2125f, kLumaG = 0.7154f, kLumaB = 0.0721f;
@@ -483,7 +475,279 @@ private:
     float m_c0[4], m_c1[4];
 };
 
+// The pass over one block: the base's pixels, then every step.
+void produce(const Program& p, Block& k) {
+    p.base->load(k);
+    k.premultiplied = true;
+    bool unclean = false; // straight colour whose alpha a kernel changed, not yet re-checked
+    for (const Program::Step& s : p.steps) {
+        const Kernel::Domain d = s.kernel->domain();
+        if (s.kernel->isBlend()) {
+            Block o;
+            o.reset(k.x, k.y, k.count, k.frameHeight);
+            produce(*s.other, o);
+            if (!k.premultiplied) premultiply(k);
+            Block result;
+            if (s.otherIsBackground)
+                s.kernel->blend(result, k, o);
+            else
+                s.kernel->blend(result, o, k);
+            std::memcpy(k.r, result.r, sizeof k.r);
+            std::memcpy(k.g, result.g, sizeof k.g);
+            std::memcpy(k.b, result.b, sizeof k.b);
+            std::memcpy(k.a, result.a, sizeof k.a);
+            continue;
+        }
+        if (d == Kernel::Domain::Straight) {
+            if (k.premultiplied) {
+                unpremultiply(k);
+            } else if (unclean) {
+                // What a premultiply and unpremultiply between the stages would leave.
+                for (int i = 0; i < kBlockPixels; ++i) {
+                    const bool keep = k.a[i] > 0.0f;
+                    k.r[i] = keep ? k.r[i] : 0.0f;
+                    k.g[i] = keep ? k.g[i] : 0.0f;
+                    k.b[i] = keep ? k.b[i] : 0.0f;
+                }
+            }
+            unclean = false;
+        } else if (d == Kernel::Domain::Premultiplied && !k.premultiplied) {
+            premultiply(k);
+        }
+        s.kernel->apply(k);
+        if (d == Kernel::Domain::Straight && s.kernel->changesAlpha()) unclean = true;
+    }
+    if (!k.premultiplied) premultiply(k);
+}
+
 } // namespace
+
+KernelPtr MakeColorControls(float b, float c, float s) {
+    return std::make_shared<ColorControls>(b, c, s);
+}
+KernelPtr MakeExposure(float ev) {
+    return std::make_shared<Scale>(std::exp2(ev), false);
+}
+KernelPtr MakeVibrance(float amount) {
+    return std::make_shared<Vibrance>(amount);
+}
+KernelPtr MakeVignette(float intensity, float radius, const Extent& extent) {
+    return std::make_shared<Vignette>(intensity, radius, extent);
+}
+
+KernelPtr MakeHueAdjust(float angle) {
+    // Rotation of the colour cube about its grey axis (1, 1, 1) / sqrt(3), by Rodrigues' formula.
+    const double c = std::cos(angle), s = std::sin(angle) / std::sqrt(3.0), t = (1.0 - c) / 3.0;
+    std::array<std::array<float, 4>, 3> m{};
+    const double cross[3][3] = {{0, -1, 1}, {1, 0, -1}, {-1, 1, 0}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = float((i == j ? c : 0.0) + s * cross[i][j] + t);
+    return std::make_shared<AffineColor>(m, true);
+}
+
+KernelPtr MakeColorPolynomial(const Vector& r, const Vector& g, const Vector& b, const Vector& a) {
+    return std::make_shared<ColorPolynomial>(r, g, b, a);
+}
+
+KernelPtr MakeToneCurve(const std::array<Vector, 5>& points) {
+    return std::make_shared<ToneCurve>(points);
+}
+
+KernelPtr MakeColorMatrix(const Vector& r, const Vector& g, const Vector& b, const Vector& a,
+                          const Vector& bias) {
+    const Vector* rows[4] = {&r, &g, &b, &a};
+    float m[4][5];
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j)
+            m[i][j] = float((*rows[i])[j]);
+        m[i][4] = float(bias[i]);
+    }
+    const bool identityColour = m[0][0] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[0][3] == 0 &&
+                                m[0][4] == 0 && m[1][0] == 0 && m[1][1] == 1 && m[1][2] == 0 &&
+                                m[1][3] == 0 && m[1][4] == 0 && m[2][0] == 0 && m[2][1] == 0 &&
+                                m[2][2] == 1 && m[2][3] == 0 && m[2][4] == 0;
+    const bool alphaOnly = m[3][0] == 0 && m[3][1] == 0 && m[3][2] == 0 && m[3][4] == 0;
+    if (identityColour && alphaOnly) return std::make_shared<Scale>(std::max(m[3][3], 0.0f), true);
+    return std::make_shared<ColorMatrix>(m);
+}
+
+KernelPtr MakeHighlightShadow(float highlight, float shadow) {
+    return std::make_shared<HighlightShadow>(highlight, shadow);
+}
+
+KernelPtr MakeAffineColor(const std::array<std::array<float, 4>, 3>& rows) {
+    return std::make_shared<AffineColor>(rows, false);
+}
+
+KernelPtr MakeBlend(BlendMode mode) {
+    switch (mode) {
+    case BlendMode::SourceOver:
+        return std::make_shared<SourceOver>();
+    case BlendMode::Screen:
+        return std::make_shared<SeparableBlend<ScreenB>>();
+    case BlendMode::Overlay:
+        return std::make_shared<SeparableBlend<OverlayB>>();
+    case BlendMode::Lighten:
+        return std::make_shared<SeparableBlend<LightenB>>();
+    case BlendMode::Luminosity:
+        return std::make_shared<NonSeparableBlend<true>>();
+    case BlendMode::Color:
+        return std::make_shared<NonSeparableBlend<false>>();
+    case BlendMode::Multiply:
+        return std::make_shared<SeparableBlend<MultiplyB>>();
+    case BlendMode::Divide:
+        return std::make_shared<SeparableBlend<DivideB>>();
+    case BlendMode::SoftLight:
+        return std::make_shared<SeparableBlend<SoftLightB>>();
+    }
+    return std::make_shared<SourceOver>();
+}
+
+std::shared_ptr<const PixelSource> MakeLinearGradient(const Vector& p0, const Vector& p1, const Vector& c0,
+                                                      const Vector& c1) {
+    return std::make_shared<LinearGradient>(p0, p1, c0, c1);
+}
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Whether the target has real vectors (the portable baseline build is left to the compiler).
+constexpr bool kVectors = (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0;
+
+void ProduceRow(const Program& program, int y, int x, int count, float frameHeight, float* rgba, int stride) {
+    Block k;
+    for (int done = 0; done < count; done += kBlockPixels) {
+        const int n = std::min(kBlockPixels, count - done);
+        k.reset(x + done, y, n, frameHeight);
+        produce(program, k);
+        float* __restrict out = rgba + size_t(stride) * size_t(done);
+        if (stride == 4) {
+            int i = 0;
+            if constexpr (kVectors) {
+                const hn::ScalableTag<float> d;
+                const int lanes = int(hn::Lanes(d));
+                for (; i + lanes <= n; i += lanes)
+                    hn::StoreInterleaved4(hn::LoadU(d, k.r + i), hn::LoadU(d, k.g + i), hn::LoadU(d, k.b + i),
+                                          hn::LoadU(d, k.a + i), d, out + 4 * i);
+            }
+            for (; i < n; ++i) {
+                out[4 * i] = k.r[i];
+                out[4 * i + 1] = k.g[i];
+                out[4 * i + 2] = k.b[i];
+                out[4 * i + 3] = k.a[i];
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                float* p = out + size_t(stride) * i;
+                p[0] = k.r[i];
+                p[1] = k.g[i];
+                p[2] = k.b[i];
+                p[3] = k.a[i];
+            }
+        }
+    }
+}
+
+void LoadInterleaved(const float* rgba, int count, Block& k, int offset) {
+    const float* __restrict p = rgba;
+    float* __restrict r = k.r + offset;
+    float* __restrict g = k.g + offset;
+    float* __restrict b = k.b + offset;
+    float* __restrict a = k.a + offset;
+    int i = 0;
+    if constexpr (kVectors) {
+        const hn::ScalableTag<float> d;
+        const int lanes = int(hn::Lanes(d));
+        for (; i + lanes <= count; i += lanes) {
+            hn::Vec<decltype(d)> vr, vg, vb, va;
+            hn::LoadInterleaved4(d, p + 4 * i, vr, vg, vb, va);
+            hn::StoreU(vr, d, r + i);
+            hn::StoreU(vg, d, g + i);
+            hn::StoreU(vb, d, b + i);
+            hn::StoreU(va, d, a + i);
+        }
+    }
+    for (; i < count; ++i) {
+        r[i] = p[4 * i];
+        g[i] = p[4 * i + 1];
+        b[i] = p[4 * i + 2];
+        a[i] = p[4 * i + 3];
+    }
+}
+
+void LoadARGB32(const uint8_t* pixels, int count, Block& k, int offset) {
+    constexpr float scale = 1.0f / 255.0f;
+    float* __restrict r = k.r + offset;
+    float* __restrict g = k.g + offset;
+    float* __restrict b = k.b + offset;
+    float* __restrict a = k.a + offset;
+    for (int i = 0; i < count; ++i) {
+        uint32_t w;
+        std::memcpy(&w, pixels + 4 * size_t(i), 4);
+        r[i] = float((w >> 16) & 0xff) * scale;
+        g[i] = float((w >> 8) & 0xff) * scale;
+        b[i] = float(w & 0xff) * scale;
+        a[i] = float(w >> 24) * scale;
+    }
+}
+
+void LoadARGB32Row(const uint8_t* pixels, int count, float* rgba) {
+    constexpr float scale = 1.0f / 255.0f;
+    float* __restrict out = rgba;
+    for (int i = 0; i < count; ++i) {
+        uint32_t w;
+        std::memcpy(&w, pixels + 4 * size_t(i), 4);
+        out[4 * i] = float((w >> 16) & 0xff) * scale;
+        out[4 * i + 1] = float((w >> 8) & 0xff) * scale;
+        out[4 * i + 2] = float(w & 0xff) * scale;
+        out[4 * i + 3] = float(w >> 24) * scale;
+    }
+}
+
+// Clamped first, so NaN ends as 0 and infinities as 0 or 255.
+inline uint32_t toByte(float v) {
+    const float c = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+    return static_cast<uint32_t>(c * 255.0f + 0.5f);
+}
+
+void StoreARGB32Row(const float* rgba, int count, uint8_t* pixels) {
+    const float* __restrict in = rgba;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t a = toByte(in[4 * i + 3]);
+        const uint32_t r = std::min(toByte(in[4 * i]), a);
+        const uint32_t g = std::min(toByte(in[4 * i + 1]), a);
+        const uint32_t b = std::min(toByte(in[4 * i + 2]), a);
+        const uint32_t w = (a << 24) | (r << 16) | (g << 8) | b;
+        std::memcpy(pixels + 4 * size_t(i), &w, 4);
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace fx::detail
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace fx::detail {
+
+void Block::clear() {
+    std::memset(r, 0, sizeof r);
+    std::memset(g, 0, sizeof g);
+    std::memset(b, 0, sizeof b);
+    std::memset(a, 0, sizeof a);
+}
+
+void Block::reset(int x0, int row, int pixels, float height) {
+    for (int i = pixels; i < kBlockPixels; ++i)
+        r[i] = g[i] = b[i] = a[i] = 0.0f;
+    x = x0;
+    y = row;
+    count = pixels;
+    frameHeight = height;
+    premultiplied = true;
+}
+
+void Kernel::apply(Block&) const {}
+void Kernel::blend(Block&, const Block&, const Block&) const {}
 
 // ---------------------------------------------------------------------------------------------
 // Tone spline
@@ -548,93 +812,89 @@ float ToneSpline::operator()(float v) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Makers
+// Dispatch to the best target
+
+HWY_EXPORT(ProduceRow);
+HWY_EXPORT(LoadInterleaved);
+HWY_EXPORT(LoadARGB32);
+HWY_EXPORT(MakeColorControls);
+HWY_EXPORT(MakeExposure);
+HWY_EXPORT(MakeVibrance);
+HWY_EXPORT(MakeVignette);
+HWY_EXPORT(MakeHueAdjust);
+HWY_EXPORT(MakeColorPolynomial);
+HWY_EXPORT(MakeToneCurve);
+HWY_EXPORT(MakeColorMatrix);
+HWY_EXPORT(MakeHighlightShadow);
+HWY_EXPORT(MakeAffineColor);
+HWY_EXPORT(MakeBlend);
+HWY_EXPORT(MakeLinearGradient);
+
+void Program::produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride) const {
+    HWY_DYNAMIC_DISPATCH(ProduceRow)(*this, y, x, count, frameHeight, rgba, pixelStride);
+}
+
+void loadInterleaved(const float* rgba, int count, Block& block, int offset) {
+    HWY_DYNAMIC_DISPATCH(LoadInterleaved)(rgba, count, block, offset);
+}
+
+void loadARGB32(const uint8_t* pixels, int count, Block& block, int offset) {
+    HWY_DYNAMIC_DISPATCH(LoadARGB32)(pixels, count, block, offset);
+}
 
 KernelPtr makeColorControls(float b, float c, float s) {
-    return std::make_shared<ColorControls>(b, c, s);
+    return HWY_DYNAMIC_DISPATCH(MakeColorControls)(b, c, s);
 }
 KernelPtr makeExposure(float ev) {
-    return std::make_shared<Scale>(std::exp2(ev), false);
+    return HWY_DYNAMIC_DISPATCH(MakeExposure)(ev);
 }
 KernelPtr makeVibrance(float amount) {
-    return std::make_shared<Vibrance>(amount);
+    return HWY_DYNAMIC_DISPATCH(MakeVibrance)(amount);
 }
 KernelPtr makeVignette(float intensity, float radius, const Extent& extent) {
-    return std::make_shared<Vignette>(intensity, radius, extent);
+    return HWY_DYNAMIC_DISPATCH(MakeVignette)(intensity, radius, extent);
 }
-
 KernelPtr makeHueAdjust(float angle) {
-    // Rotation of the colour cube about its grey axis (1, 1, 1) / sqrt(3), by Rodrigues' formula.
-    const double c = std::cos(angle), s = std::sin(angle) / std::sqrt(3.0), t = (1.0 - c) / 3.0;
-    std::array<std::array<float, 4>, 3> m{};
-    const double cross[3][3] = {{0, -1, 1}, {1, 0, -1}, {-1, 1, 0}};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            m[i][j] = float((i == j ? c : 0.0) + s * cross[i][j] + t);
-    return std::make_shared<AffineColor>(m, true);
+    return HWY_DYNAMIC_DISPATCH(MakeHueAdjust)(angle);
 }
-
 KernelPtr makeColorPolynomial(const Vector& r, const Vector& g, const Vector& b, const Vector& a) {
-    return std::make_shared<ColorPolynomial>(r, g, b, a);
+    return HWY_DYNAMIC_DISPATCH(MakeColorPolynomial)(r, g, b, a);
 }
-
 KernelPtr makeToneCurve(const std::array<Vector, 5>& points) {
-    return std::make_shared<ToneCurve>(points);
+    return HWY_DYNAMIC_DISPATCH(MakeToneCurve)(points);
 }
-
 KernelPtr makeColorMatrix(const Vector& r, const Vector& g, const Vector& b, const Vector& a,
                           const Vector& bias) {
-    const Vector* rows[4] = {&r, &g, &b, &a};
-    float m[4][5];
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j)
-            m[i][j] = float((*rows[i])[j]);
-        m[i][4] = float(bias[i]);
-    }
-    const bool identityColour = m[0][0] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[0][3] == 0 &&
-                                m[0][4] == 0 && m[1][0] == 0 && m[1][1] == 1 && m[1][2] == 0 &&
-                                m[1][3] == 0 && m[1][4] == 0 && m[2][0] == 0 && m[2][1] == 0 &&
-                                m[2][2] == 1 && m[2][3] == 0 && m[2][4] == 0;
-    const bool alphaOnly = m[3][0] == 0 && m[3][1] == 0 && m[3][2] == 0 && m[3][4] == 0;
-    if (identityColour && alphaOnly) return std::make_shared<Scale>(std::max(m[3][3], 0.0f), true);
-    return std::make_shared<ColorMatrix>(m);
+    return HWY_DYNAMIC_DISPATCH(MakeColorMatrix)(r, g, b, a, bias);
 }
-
 KernelPtr makeHighlightShadow(float highlight, float shadow) {
-    return std::make_shared<HighlightShadow>(highlight, shadow);
+    return HWY_DYNAMIC_DISPATCH(MakeHighlightShadow)(highlight, shadow);
 }
-
 KernelPtr makeAffineColor(const std::array<std::array<float, 4>, 3>& rows) {
-    return std::make_shared<AffineColor>(rows, false);
+    return HWY_DYNAMIC_DISPATCH(MakeAffineColor)(rows);
 }
-
 KernelPtr makeBlend(BlendMode mode) {
-    switch (mode) {
-    case BlendMode::SourceOver:
-        return std::make_shared<SourceOver>();
-    case BlendMode::Screen:
-        return std::make_shared<SeparableBlend<ScreenB>>();
-    case BlendMode::Overlay:
-        return std::make_shared<SeparableBlend<OverlayB>>();
-    case BlendMode::Lighten:
-        return std::make_shared<SeparableBlend<LightenB>>();
-    case BlendMode::Luminosity:
-        return std::make_shared<NonSeparableBlend<true>>();
-    case BlendMode::Color:
-        return std::make_shared<NonSeparableBlend<false>>();
-    case BlendMode::Multiply:
-        return std::make_shared<SeparableBlend<MultiplyB>>();
-    case BlendMode::Divide:
-        return std::make_shared<SeparableBlend<DivideB>>();
-    case BlendMode::SoftLight:
-        return std::make_shared<SeparableBlend<SoftLightB>>();
-    }
-    return std::make_shared<SourceOver>();
+    return HWY_DYNAMIC_DISPATCH(MakeBlend)(mode);
+}
+std::shared_ptr<const PixelSource> makeLinearGradient(const Vector& point0, const Vector& point1,
+                                                      const Vector& color0, const Vector& color1) {
+    return HWY_DYNAMIC_DISPATCH(MakeLinearGradient)(point0, point1, color0, color1);
 }
 
-std::shared_ptr<const PixelSource> makeLinearGradient(const Vector& p0, const Vector& p1, const Vector& c0,
-                                                      const Vector& c1) {
-    return std::make_shared<LinearGradient>(p0, p1, c0, c1);
-}
+HWY_EXPORT(LoadARGB32Row);
+HWY_EXPORT(StoreARGB32Row);
 
 } // namespace fx::detail
+
+namespace fx {
+
+void loadARGB32Row(const uint8_t* pixels, int count, float* rgba) {
+    HWY_DYNAMIC_DISPATCH(detail::LoadARGB32Row)(pixels, count, rgba);
+}
+
+void storeARGB32Row(const float* rgba, int count, uint8_t* pixels) {
+    HWY_DYNAMIC_DISPATCH(detail::StoreARGB32Row)(rgba, count, pixels);
+}
+
+} // namespace fx
+#endif

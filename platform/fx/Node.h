@@ -13,6 +13,9 @@ struct Node {
     enum class Kind { Source, Pixel, Blur };
     Kind kind = Kind::Source;
     Extent extent;
+    // The frame the image belongs to: the union of the bounded sources it is made of (the photo),
+    // empty when every source is unbounded. A gradient's bottom-left origin is this frame's.
+    Extent frame;
     std::shared_ptr<const PixelSource> source; // Source
     KernelPtr kernel;                          // Pixel
     std::shared_ptr<const Node> input;         // Pixel (a blend's source image), Blur

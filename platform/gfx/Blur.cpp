@@ -1,3 +1,10 @@
+// The pass along a line is built once per processor target by Highway's foreach_target and the
+// best one for the processor is chosen at the first blur.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/gfx/Blur.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
 #include "platform/gfx/Blur.h"
 
 #include "platform/gfx/Parallel.h"
@@ -7,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
-namespace gfx {
-
-namespace {
+#ifndef SCRIBLO_GFX_BLUR_PASS
+#define SCRIBLO_GFX_BLUR_PASS
+namespace gfx::blur {
 
 // One smoothing pass along a line: either a box of odd width or a short exact kernel. Weights are
 // 16-bit fixed point; every output is (sum * weight + half) >> 16, which is monotonic in the sum, so
@@ -20,6 +27,70 @@ struct Pass {
     uint32_t boxWeight = 0;       // round(65536 / (2r + 1))
     std::vector<uint32_t> kernel; // 2r + 1 weights summing to 65536 (exact kernel)
 };
+
+} // namespace gfx::blur
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace gfx::blur {
+namespace HWY_NAMESPACE {
+
+// Smooths `lines` parallel lines of `count` elements each. Element i of line j is at
+// src[(pad + i) * step + j]; pad elements of zeros lie before and after (at least radius + 1).
+// Output goes to dst with the same layout. Inner loop runs over j, which is contiguous, so the
+// compiler vectorises it.
+// Built once per processor target (32-bit multiplies in 4, 8 or 16 lanes).
+void RunPass(const Pass& p, const uint8_t* src, uint8_t* dst, int count, int pad, int step, int lines,
+             uint32_t* sums) {
+    const int r = p.radius;
+    const uint8_t* s = src + static_cast<size_t>(pad) * step;
+    uint8_t* d = dst + static_cast<size_t>(pad) * step;
+    if (p.box) {
+        const uint32_t w = p.boxWeight;
+        std::fill(sums, sums + lines, 0u);
+        for (int i = -r - 1; i < r; ++i) {
+            const uint8_t* row = s + static_cast<ptrdiff_t>(i) * step;
+            for (int j = 0; j < lines; ++j)
+                sums[j] += row[j];
+        }
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* add = s + static_cast<ptrdiff_t>(i + r) * step;
+            const uint8_t* sub = s + static_cast<ptrdiff_t>(i - r - 1) * step;
+            uint8_t* out = d + static_cast<ptrdiff_t>(i) * step;
+            for (int j = 0; j < lines; ++j) {
+                uint32_t v = sums[j] + add[j] - sub[j];
+                sums[j] = v;
+                out[j] = static_cast<uint8_t>((v * w + 32768) >> 16);
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::fill(sums, sums + lines, 0u);
+        for (int k = -r; k <= r; ++k) {
+            const uint8_t* row = s + static_cast<ptrdiff_t>(i + k) * step;
+            const uint32_t w = p.kernel[k + r];
+            for (int j = 0; j < lines; ++j)
+                sums[j] += row[j] * w;
+        }
+        uint8_t* out = d + static_cast<ptrdiff_t>(i) * step;
+        for (int j = 0; j < lines; ++j)
+            out[j] = static_cast<uint8_t>((sums[j] + 32768) >> 16);
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace gfx::blur
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace gfx {
+
+namespace blur {
+
+HWY_EXPORT(RunPass);
+
+namespace {
 
 std::vector<Pass> makePasses(double sigma) {
     std::vector<Pass> passes;
@@ -65,51 +136,6 @@ int maxRadius(const std::vector<Pass>& passes) {
     return r;
 }
 
-// Smooths `lines` parallel lines of `count` elements each. Element i of line j is at
-// src[(pad + i) * step + j]; pad elements of zeros lie before and after (at least radius + 1).
-// Output goes to dst with the same layout. Inner loop runs over j, which is contiguous, so the
-// compiler vectorises it.
-// Built for AVX2 too where the processor has it (32-bit multiplies in 8 lanes).
-__attribute__((target_clones("avx2", "default"))) void runPass(const Pass& p, const uint8_t* src,
-                                                               uint8_t* dst, int count, int pad, int step,
-                                                               int lines, uint32_t* sums) {
-    const int r = p.radius;
-    const uint8_t* s = src + static_cast<size_t>(pad) * step;
-    uint8_t* d = dst + static_cast<size_t>(pad) * step;
-    if (p.box) {
-        const uint32_t w = p.boxWeight;
-        std::fill(sums, sums + lines, 0u);
-        for (int i = -r - 1; i < r; ++i) {
-            const uint8_t* row = s + static_cast<ptrdiff_t>(i) * step;
-            for (int j = 0; j < lines; ++j)
-                sums[j] += row[j];
-        }
-        for (int i = 0; i < count; ++i) {
-            const uint8_t* add = s + static_cast<ptrdiff_t>(i + r) * step;
-            const uint8_t* sub = s + static_cast<ptrdiff_t>(i - r - 1) * step;
-            uint8_t* out = d + static_cast<ptrdiff_t>(i) * step;
-            for (int j = 0; j < lines; ++j) {
-                uint32_t v = sums[j] + add[j] - sub[j];
-                sums[j] = v;
-                out[j] = static_cast<uint8_t>((v * w + 32768) >> 16);
-            }
-        }
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        std::fill(sums, sums + lines, 0u);
-        for (int k = -r; k <= r; ++k) {
-            const uint8_t* row = s + static_cast<ptrdiff_t>(i + k) * step;
-            const uint32_t w = p.kernel[k + r];
-            for (int j = 0; j < lines; ++j)
-                sums[j] += row[j] * w;
-        }
-        uint8_t* out = d + static_cast<ptrdiff_t>(i) * step;
-        for (int j = 0; j < lines; ++j)
-            out[j] = static_cast<uint8_t>((sums[j] + 32768) >> 16);
-    }
-}
-
 // Horizontal passes over groups of rows: the pixels of `group` rows are interleaved into a scratch
 // block, pixel x of every row side by side, so the same vectorised pass runs along x with 64 bytes
 // per step instead of one pixel's few channels.
@@ -140,7 +166,7 @@ void blurRows(uint8_t* data, int width, int height, int stride, int bpp, const s
             uint8_t* src = a.data();
             uint8_t* dst = b.data();
             for (const Pass& p : passes) {
-                runPass(p, src, dst, width, pad, step, lines, sums.data());
+                HWY_DYNAMIC_DISPATCH(RunPass)(p, src, dst, width, pad, step, lines, sums.data());
                 std::swap(src, dst);
             }
             for (int r = 0; r < rows; ++r) {
@@ -181,7 +207,7 @@ void blurColumns(uint8_t* data, int width, int height, int stride, int bpp, cons
             uint8_t* src = a.data();
             uint8_t* dst = b.data();
             for (const Pass& p : passes) {
-                runPass(p, src, dst, height, pad, strip, n, sums.data());
+                HWY_DYNAMIC_DISPATCH(RunPass)(p, src, dst, height, pad, strip, n, sums.data());
                 std::swap(src, dst);
             }
             for (int y = 0; y < height; ++y)
@@ -192,15 +218,16 @@ void blurColumns(uint8_t* data, int width, int height, int stride, int bpp, cons
 }
 
 } // namespace
+} // namespace blur
 
 void gaussianBlur(uint8_t* data, int width, int height, int stride, PixelLayout layout, double sigma) {
     if (!data || width <= 0 || height <= 0 || !(sigma > 0.2) || !std::isfinite(sigma)) return;
     // Beyond this the result is flat anyway; the bound keeps the scratch buffers reasonable.
     sigma = std::min(sigma, 2.0 * std::max(width, height) + 10);
     const int bpp = layout == PixelLayout::ARGB32 ? 4 : 1;
-    std::vector<Pass> passes = makePasses(sigma);
-    blurRows(data, width, height, stride, bpp, passes);
-    blurColumns(data, width, height, stride, bpp, passes);
+    const std::vector<blur::Pass> passes = blur::makePasses(sigma);
+    blur::blurRows(data, width, height, stride, bpp, passes);
+    blur::blurColumns(data, width, height, stride, bpp, passes);
 }
 
 void gaussianBlur(Image& image, double sigma) {
@@ -210,3 +237,4 @@ void gaussianBlur(Image& image, double sigma) {
 }
 
 } // namespace gfx
+#endif

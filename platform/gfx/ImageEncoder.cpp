@@ -1,3 +1,10 @@
+// The PNG row filter is built once per processor target by Highway's foreach_target and the best
+// one for the processor is chosen at the first encode.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/gfx/ImageEncoder.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
 #include "platform/gfx/ImageEncoder.h"
 
 #include "platform/gfx/ImageOps.h"
@@ -15,6 +22,87 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+HWY_BEFORE_NAMESPACE();
+namespace gfx::png {
+namespace HWY_NAMESPACE {
+
+inline int paethPredictor(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+}
+
+inline uint32_t magnitude(int residual) {
+    return uint32_t(std::abs(int(int8_t(uint8_t(residual)))));
+}
+
+// Filters one row with the PNG filter whose residuals have the smallest sum of absolute values (the
+// usual adaptive heuristic). The five costs are summed in one pass without storing any candidate;
+// only the winner is written. `out` gets the filter byte first. The first pixel has no left
+// neighbour, so it is handled apart from the loop the compiler vectorises. Built once per
+// processor target (the costs in 4, 8 or 16 lanes).
+void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, int bpp, uint8_t* out) {
+    uint32_t cost[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < bpp; ++i) {
+        const int x = cur[i], b = prev[i];
+        cost[0] += magnitude(x);
+        cost[1] += magnitude(x);
+        cost[2] += magnitude(x - b);
+        cost[3] += magnitude(x - (b >> 1));
+        cost[4] += magnitude(x - b);
+    }
+    uint32_t none = 0, sub = 0, up = 0, avg = 0, pae = 0;
+    for (size_t i = bpp; i < n; ++i) {
+        const int x = cur[i], a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+        none += magnitude(x);
+        sub += magnitude(x - a);
+        up += magnitude(x - b);
+        avg += magnitude(x - ((a + b) >> 1));
+        pae += magnitude(x - paethPredictor(a, b, c));
+    }
+    cost[0] += none;
+    cost[1] += sub;
+    cost[2] += up;
+    cost[3] += avg;
+    cost[4] += pae;
+    int choice = 0;
+    for (int f = 1; f < 5; ++f)
+        if (cost[f] < cost[choice]) choice = f;
+    out[0] = uint8_t(choice);
+    uint8_t* o = out + 1;
+    auto apply = [&](auto predict) {
+        for (int i = 0; i < bpp; ++i)
+            o[i] = uint8_t(cur[i] - predict(0, prev[i], 0));
+        for (size_t i = bpp; i < n; ++i)
+            o[i] = uint8_t(cur[i] - predict(cur[i - bpp], prev[i], prev[i - bpp]));
+    };
+    switch (choice) {
+    case 0:
+        std::memcpy(o, cur, n);
+        break;
+    case 1:
+        apply([](int a, int, int) { return a; });
+        break;
+    case 2:
+        apply([](int, int b, int) { return b; });
+        break;
+    case 3:
+        apply([](int a, int b, int) { return (a + b) >> 1; });
+        break;
+    default:
+        apply(paethPredictor);
+        break;
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace gfx::png
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace gfx::png {
+HWY_EXPORT(FilterRow);
+} // namespace gfx::png
 
 namespace gfx {
 
@@ -67,74 +155,6 @@ void toStraightRow(const uint32_t* src, uint8_t* dst, int width, bool alpha) {
             dst[2] = t[p & 0xff];
             dst[3] = uint8_t(a);
         }
-    }
-}
-
-inline int paethPredictor(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-}
-
-inline uint32_t magnitude(int residual) {
-    return uint32_t(std::abs(int(int8_t(uint8_t(residual)))));
-}
-
-// Filters one row with the PNG filter whose residuals have the smallest sum of absolute values (the
-// usual adaptive heuristic). The five costs are summed in one pass without storing any candidate;
-// only the winner is written. `out` gets the filter byte first. The first pixel has no left
-// neighbour, so it is handled apart from the loop the compiler vectorises.
-__attribute__((target_clones("avx2", "default"))) void filterRow(const uint8_t* cur, const uint8_t* prev,
-                                                                 size_t n, int bpp, uint8_t* out) {
-    uint32_t cost[5] = {0, 0, 0, 0, 0};
-    for (int i = 0; i < bpp; ++i) {
-        const int x = cur[i], b = prev[i];
-        cost[0] += magnitude(x);
-        cost[1] += magnitude(x);
-        cost[2] += magnitude(x - b);
-        cost[3] += magnitude(x - (b >> 1));
-        cost[4] += magnitude(x - b);
-    }
-    uint32_t none = 0, sub = 0, up = 0, avg = 0, pae = 0;
-    for (size_t i = bpp; i < n; ++i) {
-        const int x = cur[i], a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
-        none += magnitude(x);
-        sub += magnitude(x - a);
-        up += magnitude(x - b);
-        avg += magnitude(x - ((a + b) >> 1));
-        pae += magnitude(x - paethPredictor(a, b, c));
-    }
-    cost[0] += none;
-    cost[1] += sub;
-    cost[2] += up;
-    cost[3] += avg;
-    cost[4] += pae;
-    int choice = 0;
-    for (int f = 1; f < 5; ++f)
-        if (cost[f] < cost[choice]) choice = f;
-    out[0] = uint8_t(choice);
-    uint8_t* o = out + 1;
-    auto apply = [&](auto predict) {
-        for (int i = 0; i < bpp; ++i)
-            o[i] = uint8_t(cur[i] - predict(0, prev[i], 0));
-        for (size_t i = bpp; i < n; ++i)
-            o[i] = uint8_t(cur[i] - predict(cur[i - bpp], prev[i], prev[i - bpp]));
-    };
-    switch (choice) {
-    case 0:
-        std::memcpy(o, cur, n);
-        break;
-    case 1:
-        apply([](int a, int, int) { return a; });
-        break;
-    case 2:
-        apply([](int, int b, int) { return b; });
-        break;
-    case 3:
-        apply([](int a, int b, int) { return (a + b) >> 1; });
-        break;
-    default:
-        apply(paethPredictor);
-        break;
     }
 }
 
@@ -209,7 +229,7 @@ public:
                 out[0] = 0;
                 std::memcpy(out + 1, cur.data(), m_rowBytes);
             } else {
-                filterRow(cur.data(), prev.data(), m_rowBytes, m_bpp, out);
+                HWY_DYNAMIC_DISPATCH(png::FilterRow)(cur.data(), prev.data(), m_rowBytes, m_bpp, out);
             }
             std::swap(prev, cur);
         }
@@ -394,3 +414,4 @@ core::Result<std::vector<uint8_t>> encodeJPEG(const Image& source, const JpegOpt
 }
 
 } // namespace gfx
+#endif

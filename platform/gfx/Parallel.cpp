@@ -12,16 +12,26 @@ namespace gfx {
 
 namespace {
 std::atomic<int> g_limit{0};
+std::atomic<core::WorkerPool*> g_pool{nullptr};
+
+core::WorkerPool& pool() {
+    core::WorkerPool* chosen = g_pool.load();
+    return chosen ? *chosen : core::WorkerPool::shared();
+}
 } // namespace
 
 int parallelism() {
-    int all = static_cast<int>(core::WorkerPool::shared().threadCount()) + 1;
-    int limit = g_limit.load();
-    return limit > 0 ? std::min(limit, all) : all;
+    const int all = static_cast<int>(pool().width());
+    const int limit = g_limit.load();
+    return std::max(1, limit > 0 ? std::min(limit, all) : all);
 }
 
 void setParallelismLimit(int threads) {
     g_limit.store(std::max(0, threads));
+}
+
+void setWorkerPool(core::WorkerPool* chosen) {
+    g_pool.store(chosen);
 }
 
 void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body) {
@@ -64,8 +74,9 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
         }
     };
     int helpers = std::min(chunks - 1, threads - 1);
+    core::WorkerPool& workers = pool();
     for (int i = 0; i < helpers; ++i)
-        core::WorkerPool::shared().submit([state, run] { run(*state); });
+        workers.submit([state, run] { run(*state); });
     run(*state);
     std::unique_lock lock(state->mutex);
     state->finished.wait(lock, [&] { return state->done.load() == state->chunks; });

@@ -5,14 +5,22 @@
 
 #include <functional>
 
+namespace core {
+class WorkerPool;
+}
+
 namespace gfx {
 
 // `body(from, to)` handles indices [from, to). `grain` is the smallest useful chunk.
 void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body);
-// Threads a parallel loop may use (pool threads + the caller).
+// Threads a parallel loop may use, the caller included: the pool's width (one per processor this
+// process may use, or the "workerThreads" setting).
 int parallelism();
 // Caps the threads of every later parallel loop (0 lifts the cap); benchmarks use it to compare
 // with single-threaded references.
 void setParallelismLimit(int threads);
+// Runs later parallel loops on `pool` instead of the shared one (nullptr: the shared one again).
+// Benchmarks use it to compare pool sizes in one run; the pool must outlive those loops.
+void setWorkerPool(core::WorkerPool* pool);
 
 } // namespace gfx

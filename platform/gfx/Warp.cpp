@@ -25,13 +25,16 @@ inline uint32_t gather(uint64_t v) {
     return static_cast<uint32_t>(v);
 }
 
-// Bilinear blend with 8-bit fractions fx, fy (0..256).
+// Bilinear blend with 8-bit fractions fx, fy (0..256). Each of the two steps rounds to nearest
+// (a half in every lane before the shift), so the result has no bias; lanes never carry into each
+// other, as 255 * 256 + 128 fits in 16 bits.
 inline uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy) {
-    uint64_t top = (spread(p00) * (256 - fx) + spread(p10) * fx) >> 8;
-    uint64_t bottom = (spread(p01) * (256 - fx) + spread(p11) * fx) >> 8;
+    constexpr uint64_t kHalf = 0x0080008000800080ull;
+    uint64_t top = (spread(p00) * (256 - fx) + spread(p10) * fx + kHalf) >> 8;
+    uint64_t bottom = (spread(p01) * (256 - fx) + spread(p11) * fx + kHalf) >> 8;
     top &= 0x00ff00ff00ff00ffull;
     bottom &= 0x00ff00ff00ff00ffull;
-    return gather((top * (256 - fy) + bottom * fy) >> 8);
+    return gather((top * (256 - fy) + bottom * fy + kHalf) >> 8);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/Renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace ui {
@@ -168,12 +169,26 @@ Layer::~Layer() {
         stopAnimation(animation, false);
 }
 
+namespace {
+std::atomic<uint64_t> g_nextLayerIdentifier{1};
+} // namespace
+
+Layer::Layer()
+    : m_identifier(g_nextLayerIdentifier++) {}
+
 void Layer::changed() {
+    ++m_contentVersion;
+    Renderer::setNeedsRedraw();
+}
+
+void Layer::moved() {
+    ++m_placementVersion;
     Renderer::setNeedsRedraw();
 }
 
 void Layer::setFrame(const gfx::Rect& f) {
     changed();
+    moved();
     gfx::Rect frame = f.standardized();
     if (m_model.transform.isIdentity()) {
         m_model.bounds.size = frame.size;
@@ -230,7 +245,7 @@ void Layer::insertSublayer(const LayerPtr& layer, size_t index) {
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + long(index), keep);
     keep->m_superlayer = this;
-    changed();
+    keep->moved();
 }
 
 void Layer::insertSublayerAbove(const LayerPtr& layer, const Layer* sibling) {

@@ -18,6 +18,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Forward.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -79,7 +80,7 @@ enum class LayerTree { Model, Presentation };
 
 class Layer : public std::enable_shared_from_this<Layer> {
 public:
-    Layer() = default;
+    Layer();
     virtual ~Layer();
     Layer(const Layer&) = delete;
     Layer& operator=(const Layer&) = delete;
@@ -90,16 +91,16 @@ public:
     const gfx::Rect& bounds() const { return m_model.bounds; }
     void setBounds(const gfx::Rect& bounds) { assign(m_model.bounds, bounds); }
     gfx::Point position() const { return m_model.position; }
-    void setPosition(gfx::Point position) { assign(m_model.position, position); }
+    void setPosition(gfx::Point position) { assignPlacement(m_model.position, position); }
     gfx::Point anchorPoint() const { return m_model.anchorPoint; }
-    void setAnchorPoint(gfx::Point anchorPoint) { assign(m_model.anchorPoint, anchorPoint); }
+    void setAnchorPoint(gfx::Point anchorPoint) { assignPlacement(m_model.anchorPoint, anchorPoint); }
     double zPosition() const { return m_model.zPosition; }
-    void setZPosition(double z) { assign(m_model.zPosition, z); }
+    void setZPosition(double z) { assignPlacement(m_model.zPosition, z); }
     const gfx::Transform3D& transform() const { return m_model.transform; }
-    void setTransform(const gfx::Transform3D& t) { assign(m_model.transform, t); }
+    void setTransform(const gfx::Transform3D& t) { assignPlacement(m_model.transform, t); }
     gfx::AffineTransform affineTransform() const { return m_model.transform.affine(); }
     void setAffineTransform(const gfx::AffineTransform& t) {
-        assign(m_model.transform, gfx::Transform3D::fromAffine(t));
+        assignPlacement(m_model.transform, gfx::Transform3D::fromAffine(t));
     }
     // The bounding box of the transformed bounds in the superlayer. Setting it with an identity
     // transform sets the bounds size and the position; with another transform, a frame of the
@@ -160,6 +161,14 @@ public:
     const std::string& name() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
 
+    // A number that no other layer of this run has, and counters that rise with every change to
+    // where the layer sits in its superlayer (position, anchor point, z position, transform, its
+    // place among its siblings) and to anything else that changes what it draws. A compositor that
+    // keeps pictures of layers compares them.
+    uint64_t identifier() const { return m_identifier; }
+    uint64_t placementVersion() const { return m_placementVersion; }
+    uint64_t contentVersion() const { return m_contentVersion; }
+
     // Tree.
     const std::vector<LayerPtr>& sublayers() const { return m_sublayers; }
     Layer* superlayer() const { return m_superlayer; }
@@ -196,6 +205,7 @@ public:
     }
     bool setValueForKeyPath(const std::string& keyPath, const AnimationValue& value) {
         changed();
+        moved();
         return m_model.setValueForKeyPath(keyPath, value);
     }
 
@@ -219,11 +229,17 @@ public:
     gfx::Homography transformToRoot(LayerTree tree = LayerTree::Model) const;
 
 protected:
-    // Raises the renderer's redraw flag (every setter of a drawn value calls it).
-    static void changed();
-    template <typename Field, typename Value> static void assign(Field& field, Value&& value) {
+    // Counts a change to what the layer draws, or to its place, and raises the renderer's redraw
+    // flag (every setter of a drawn value calls one of them).
+    void changed();
+    void moved();
+    template <typename Field, typename Value> void assign(Field& field, Value&& value) {
         field = std::forward<Value>(value);
         changed();
+    }
+    template <typename Field, typename Value> void assignPlacement(Field& field, Value&& value) {
+        field = std::forward<Value>(value);
+        moved();
     }
 
 private:
@@ -249,6 +265,9 @@ private:
     bool m_needsDisplay = true;
     std::vector<std::pair<std::string, AnimationPtr>> m_animations;
     uint64_t m_nextAnimationKey = 0;
+    uint64_t m_identifier;
+    uint64_t m_placementVersion = 0;
+    uint64_t m_contentVersion = 0;
 };
 
 } // namespace ui

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-
 namespace {
 
 using testing_support::runMainUntil;
@@ -77,29 +75,19 @@ protected:
                                           });
         });
         server.server().Get("/slow.png", [this](const httplib::Request&, httplib::Response& response) {
-            std::unique_lock lock(mutex);
-            ++waiting;
-            changed.notify_all();
-            changed.wait(lock, [this] { return released; });
+            gate.wait();
             response.set_content(png(3, 3), "image/png");
         });
         server.start();
         net::ObjectCache::shared().removeAllObjects();
     }
     void TearDown() override {
-        {
-            std::lock_guard lock(mutex);
-            released = true;
-        }
-        changed.notify_all();
+        gate.release();
         handler.cancelGetImageFromURL();
         runMainUntil([] { return false; }, 0.1);
     }
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    int waiting = 0;
-    bool released = false;
+    testing_support::Gate gate;
     testing_support::LoopbackServer server;
     SCBNetworkHandler handler;
 };
@@ -178,10 +166,7 @@ TEST_F(NetworkHandlerTest, CancellingEndsEveryDownloadWithTheCancelError) {
     Download first, second;
     first.start(handler, server.url("/slow.png"));
     second.start(handler, server.url("/slow.png?again"));
-    ASSERT_TRUE(runMainUntil([this] {
-        std::lock_guard lock(mutex);
-        return waiting == 2;
-    }));
+    ASSERT_TRUE(gate.waitForWaiting(2));
     handler.cancelGetImageFromURL();
     ASSERT_TRUE(first.wait());
     ASSERT_TRUE(second.wait());

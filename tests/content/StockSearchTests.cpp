@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-
 namespace {
 
 using List = SCBContentManager::BackgroundList;
@@ -50,12 +48,7 @@ protected:
         server.server().Get(
             "/pixabay/api/", [this](const httplib::Request& request, httplib::Response& response) {
                 const std::string q = request.get_param_value("q");
-                if (q == "slow") {
-                    std::unique_lock lock(mutex);
-                    ++waiting;
-                    changed.notify_all();
-                    changed.wait(lock, [this] { return released; });
-                }
+                if (q == "slow") gate.wait();
                 if (q == "error") {
                     response.status = 503;
                     response.set_content("<html>Service Unavailable</html>", "text/html");
@@ -99,11 +92,7 @@ protected:
         net::ObjectCache::shared().removeAllObjects();
     }
     void TearDown() override {
-        {
-            std::lock_guard lock(mutex);
-            released = true;
-        }
-        changed.notify_all();
+        gate.release();
         runMainUntil([] { return false; }, 0.05);
         net::Reachability::shared().setStatusProvider({});
     }
@@ -133,10 +122,7 @@ protected:
         return found;
     }
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    int waiting = 0;
-    bool released = false;
+    testing_support::Gate gate;
     bool failRandom = false;
     testing_support::LoopbackServer server;
 };
@@ -340,10 +326,7 @@ TEST_F(StockSearchTest, TenSecondsWithoutAnAnswerIsTheTimeOutError) {
     core::ManualClockScope clock;
     Search search;
     SCBContentManager::searchPixabayImageWithSearchQuery("slow", 1, 48, search.block());
-    ASSERT_TRUE(runMainUntil([&] {
-        std::lock_guard lock(mutex);
-        return waiting > 0;
-    }));
+    ASSERT_TRUE(gate.waitForWaiting(1));
     clock.advance(9.9);
     runMainUntil([] { return false; }, 0.15);
     EXPECT_EQ(search.calls, 0);

@@ -5,6 +5,7 @@
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/TimingFunction.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/controls/Control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,8 +306,11 @@ void ScrollView::setDelaysContentTouches(bool delays) {
     m_touchDelay->setEnabled(delays);
 }
 
-bool ScrollView::touchesShouldCancelInContentView(View*) {
-    return true;
+bool ScrollView::touchesShouldCancelInContentView(View* view) {
+    // A control keeps a touch it tracks; one that turned the touch down (a slider touched off its
+    // thumb, a disabled control) leaves it to the scroll.
+    auto* control = dynamic_cast<Control*>(view);
+    return !control || !control->isTracking();
 }
 
 // Motion.

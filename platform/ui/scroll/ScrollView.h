@@ -122,7 +122,7 @@ public:
     PinchGestureRecognizer& pinchGestureRecognizer() const { return *m_pinch; }
 
     // Whether a drag that begins on a touch `view` already has may take that touch from it. By
-    // default yes, except for controls.
+    // default yes, except from a control that is tracking it.
     virtual bool touchesShouldCancelInContentView(View* view);
 
     // The status-bar tap: when exactly one visible scroll view under `root` has scrollsToTop and

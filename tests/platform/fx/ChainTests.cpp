@@ -5,6 +5,8 @@
 
 #include "platform/gfx/Image.h"
 
+#include <hwy/targets.h>
+
 #include <cmath>
 #include <vector>
 
@@ -101,25 +103,61 @@ TEST(FxBlur, KeepsAFlatColourAndTheTotalInsideTheExtent) {
     const fx::FloatImage flat = render(blurred(flatImage(64, 64, {0.1f, 0.2f, 0.3f, 0.5f}), 3));
     expectPixel(at(flat, 32, 32), {0.1f, 0.2f, 0.3f, 0.5f}, 1e-4f);
 
-    // A small square well inside: spread out, nothing lost or made.
-    for (double radius : {0.3, 1.0, 4.0}) {
+    // A small square well inside: spread out, nothing lost or made. The radius is the Gaussian's
+    // standard deviation; the square adds 15/12 to the variance itself, and a sampled kernel as
+    // narrow as sigma 0.5 has a variance of 0.2149 rather than 0.25.
+    const struct { double radius, variance; } cases[] = {{0.5, 0.2149}, {1.0, 1.0}, {2.5, 6.25}, {4.0, 16.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
         auto image = std::make_shared<fx::FloatImage>(64, 64);
         for (int y = 30; y < 34; ++y)
             for (int x = 30; x < 34; ++x)
                 image->setStraight(x, y, 1.0f, 0.5f, 0.25f, 1.0f);
-        const fx::FloatImage out = render(blurred(fx::Image::withFloatImage(image), radius));
+        const fx::FloatImage out = render(blurred(fx::Image::withFloatImage(image), c.radius));
         expectPixel(sum(out), {16, 8, 4, 16}, 2e-3f);
-        EXPECT_LT(at(out, 31, 31)[3], 1.0f) << radius;
-        EXPECT_NEAR(at(out, 28, 31)[3], at(out, 35, 32)[3], 1e-4f) << radius; // symmetric
-        // Spread: the radius is the Gaussian's standard deviation (the square adds 15/12 itself).
+        EXPECT_LT(at(out, 31, 31)[3], 1.0f);
+        EXPECT_NEAR(at(out, 28, 31)[3], at(out, 35, 32)[3], 1e-4f); // symmetric
         double mass = 0, moment = 0;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 mass += at(out, x, y)[3];
                 moment += at(out, x, y)[3] * (x - 31.5) * (x - 31.5);
             }
-        EXPECT_NEAR(moment / mass, radius * radius + 1.25, 0.02 * (radius * radius + 1.25)) << radius;
+        EXPECT_NEAR(moment / mass, c.variance + 1.25, 0.01 * (c.variance + 1.25));
     }
+}
+
+// The 2-D response to one lit pixel against the sampled Gaussian (normalised, as numpy and scipy
+// build it), relative to its peak, across the exact kernel, the switch to the recursive filter and
+// wide blurs.
+TEST(FxBlur, ImpulseResponseIsAGaussianAtEveryRadius) {
+    for (double sigma : {0.5, 0.8, 1.0, 1.7, 2.9, 3.0, 4.5, 10.0, 24.0, 60.0}) {
+        SCOPED_TRACE("sigma " + std::to_string(sigma));
+        const int half = int(std::ceil(7 * sigma)) + 2, side = 2 * half + 1;
+        auto impulse = std::make_shared<fx::FloatImage>(side, side);
+        impulse->pixel(half, half)[3] = 1.0f;
+        const fx::FloatImage out = render(blurred(fx::Image::withFloatImage(impulse), sigma));
+        std::vector<double> g(size_t(side), 0.0);
+        double total = 0;
+        for (int i = 0; i < side; ++i)
+            total += g[size_t(i)] = std::exp(-(i - half) * (i - half) / (2 * sigma * sigma));
+        const double peak = (1 / total) * (1 / total);
+        double worst = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                worst = std::max(worst,
+                                 std::fabs(at(out, x, y)[3] - g[size_t(x)] * g[size_t(y)] / (total * total)));
+        EXPECT_LT(worst / peak, 0.01);
+    }
+}
+
+TEST(FxBlur, RadiiBelowHalfAPixelBlurByHalfAPixel) {
+    const fx::Image image = fx::Image::withFloatImage(picture(20, 16));
+    const fx::FloatImage tiny = render(blurred(image, 0.1)), half = render(blurred(image, 0.5));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 20; ++x)
+            expectPixel(at(tiny, x, y), at(half, x, y), 0);
+    EXPECT_NE(at(tiny, 5, 5), at(render(image), 5, 5));
 }
 
 TEST(FxBlur, EdgesFadeBecauseTheOutsideIsTransparent) {
@@ -181,6 +219,78 @@ TEST(FxChain, FusedPassesMatchStageByStageEvaluation) {
     ASSERT_TRUE(
         fusedContext.render(chain, frame, {reinterpret_cast<uint8_t*>(again.data()), 150, 130, 600}).ok());
     EXPECT_EQ(again, a);
+}
+
+// A tile of the frame (the canvas renders parts of it) must give the pixels of the whole render:
+// a blur reads past the tile's edge, and a gradient's origin stays the photo's bottom-left.
+TEST(FxChain, RenderingPartOfTheFrameGivesThePixelsOfTheWhole) {
+    const fx::Image photo = fx::Image::withFloatImage(picture(150, 130));
+    const fx::Image overlay = fx::Image::withFloatImage(picture(150, 130));
+    const fx::Image gradient = filter("CILinearGradient", {{"inputPoint0", Vector{0, 0}},
+                                                           {"inputPoint1", Vector{150, 130}},
+                                                           {"inputColor0", Vector{1, 0, 0, 1}},
+                                                           {"inputColor1", Vector{0, 0, 1, 1}}})
+                                   .outputImage();
+    const fx::Image screened = filter("CIScreenBlendMode", {{fx::kCIInputImageKey, gradient},
+                                                            {fx::kCIInputBackgroundImageKey, photo}})
+                                   .outputImage();
+    const struct {
+        const char* what;
+        fx::Image image;
+    } cases[] = {
+        {"a wide blur", blurred(photo, 6)},
+        {"a narrow blur", blurred(photo, 1.5)},
+        {"a gradient screened over the photo", screened},
+        {"the whole background chain", fullChain(photo, overlay)},
+    };
+    const fx::Extent frame = photo.extent();
+    const fx::Extent parts[] = {
+        {0, 0, 150, 65}, {0, 65, 150, 65}, {0, 0, 75, 130}, {75, 0, 75, 130}, {40, 30, 50, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fx::FloatImage whole = render(c.image, fx::Context::Fusion::On, frame);
+        for (const fx::Extent& part : parts) {
+            const fx::FloatImage tile = render(c.image, fx::Context::Fusion::On, part);
+            float worst = 0;
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < part.width; ++x)
+                    for (int k = 0; k < 4; ++k)
+                        worst = std::max(worst,
+                                         std::fabs(at(tile, x, y)[k] - at(whole, part.x + x, part.y + y)[k]));
+            EXPECT_LT(worst, 5e-4f) << part.x << "," << part.y << " " << part.width << "x" << part.height;
+        }
+    }
+}
+
+// The per-pixel loops and the blur are built for several processor targets; every one this
+// processor runs renders the whole chain (both blur kinds included) to the pixels of the SSE2 build.
+TEST(FxChain, EveryProcessorTargetRendersTheSamePixels) {
+    auto renderAll = [] {
+        const fx::Image photo = fx::Image::withFloatImage(picture(150, 130));
+        const fx::Image chain = blurred(fullChain(photo, fx::Image::withFloatImage(picture(150, 130))), 4);
+        fx::Context context;
+        std::vector<uint32_t> out(150 * 130);
+        EXPECT_TRUE(
+            context.render(chain, photo.extent(), {reinterpret_cast<uint8_t*>(out.data()), 150, 130, 600})
+                .ok());
+        return out;
+    };
+    const auto targets = hwy::SupportedAndGeneratedTargets();
+    hwy::SetSupportedTargetsForTest(HWY_STATIC_TARGET);
+    const std::vector<uint32_t> reference = renderAll();
+    for (int64_t target : targets) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        const std::vector<uint32_t> out = renderAll();
+        int worst = 0;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(
+                    worst, std::abs(int((out[i] >> shift) & 0xff) - int((reference[i] >> shift) & 0xff)));
+        EXPECT_LE(worst, 1);
+    }
+    hwy::SetSupportedTargetsForTest(0);
+    EXPECT_FALSE(targets.empty());
 }
 
 TEST(FxChain, EightBitOutputIsClampedValidPremultipliedData) {

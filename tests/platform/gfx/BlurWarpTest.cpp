@@ -1,12 +1,16 @@
 #include "GfxTestSupport.h"
 
 #include "platform/gfx/Blur.h"
+#include "platform/gfx/ImageEncoder.h"
 #include "platform/gfx/Warp.h"
 
+#include <hwy/targets.h>
 #include <pixman.h>
 
 #include <cmath>
 #include <numeric>
+#include <random>
+#include <tuple>
 #include <vector>
 
 using namespace gfx;
@@ -85,6 +89,31 @@ TEST(Blur, AlphaOnlyBuffersAndNoOps) {
     gaussianBlur(*image, 1e9); // huge radius: flat, no crash, no huge allocation
 }
 
+// The blur's line pass and the PNG row filter are built for several processor targets; all
+// integer work, so every target gives the same bytes as the SSE2 build.
+TEST(Blur, EveryProcessorTargetGivesTheSameBytes) {
+    ImagePtr source = makeImage(150, 90, photoPixel);
+    auto run = [&] {
+        ImagePtr image = *source->copy();
+        gaussianBlur(*image, 1.3);
+        ImagePtr wide = *source->copy();
+        gaussianBlur(*wide, 6);
+        return std::make_tuple(image, wide, *encodePNG(*source));
+    };
+    const auto targets = hwy::SupportedAndGeneratedTargets();
+    hwy::SetSupportedTargetsForTest(HWY_STATIC_TARGET);
+    const auto [narrow, wide, png] = run();
+    for (int64_t target : targets) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        const auto [n, w, p] = run();
+        EXPECT_EQ(maxDifference(*n, *narrow), 0);
+        EXPECT_EQ(maxDifference(*w, *wide), 0);
+        EXPECT_EQ(p, png);
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
 TEST(Warp, IdentityAndWholePixelShiftsAreExact) {
     ImagePtr source = makeImage(
         37, 23, [](int x, int y) { return (x * 7 + y * 3) % 5 ? photoPixel(x, y) : argb(128, 64, 0, 32); });
@@ -97,6 +126,38 @@ TEST(Warp, IdentityAndWholePixelShiftsAreExact) {
     ASSERT_TRUE(moved);
     EXPECT_EQ(maxDifference(**moved, *source), 0);
     EXPECT_FALSE(warpImage(*source, Homography::fromAffine(AffineTransform::scale(0, 1)), {0, 0, 4, 4}));
+}
+
+// A sub-pixel shift of a noisy picture against bilinear sampling in double precision: the 8-bit
+// steps round to nearest, so they neither darken nor lighten on average.
+TEST(Warp, BilinearStepsRoundWithoutBias) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> level(0, 255);
+    ImagePtr source = makeImage(64, 64, [&](int, int) {
+        const int a = level(random);
+        return argb(a, a * level(random) / 255, a * level(random) / 255, a * level(random) / 255);
+    });
+    const double dx = 0.3, dy = 0.6;
+    auto warped =
+        warpImage(*source, Homography::fromAffine(AffineTransform::translation(dx, dy)), {0, 0, 64, 64});
+    ASSERT_TRUE(warped);
+    double bias = 0, worst = 0;
+    int count = 0;
+    for (int y = 1; y < 63; ++y)
+        for (int x = 1; x < 63; ++x)
+            for (int s = 0; s < 32; s += 8) {
+                // Target (x, y) samples source (x - dx, y - dy).
+                const double fx = 1 - dx, fy = 1 - dy;
+                auto c = [&](int i, int j) { return double(channel(source->pixel(i, j), s)); };
+                const double exact = (c(x - 1, y - 1) * (1 - fx) + c(x, y - 1) * fx) * (1 - fy) +
+                                     (c(x - 1, y) * (1 - fx) + c(x, y) * fx) * fy;
+                const int got = channel((*warped)->pixel(x, y), s);
+                bias += got - exact;
+                worst = std::max(worst, std::fabs(got - exact));
+                ++count;
+            }
+    EXPECT_LT(std::fabs(bias / count), 0.1);
+    EXPECT_LT(worst, 1.5); // two roundings and 8-bit fractions
 }
 
 TEST(Warp, ClipsBehindTheViewer) {

@@ -12,7 +12,6 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
-#include <condition_variable>
 #include <optional>
 
 namespace {
@@ -53,30 +52,6 @@ struct Outcome {
     int errorCode(double seconds = 10) {
         auto& r = wait(seconds);
         return r ? 0 : r.error().code;
-    }
-};
-
-// Holds slow handlers of the server until released (always before the server stops).
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    int waiting = 0;
-
-    void wait() {
-        std::unique_lock lock(mutex);
-        ++waiting;
-        changed.notify_all();
-        changed.wait(lock, [this] { return open; });
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-    bool waitForWaiting(int count) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return waiting >= count; });
     }
 };
 
@@ -128,7 +103,7 @@ protected:
         net::Reachability::shared().setStatusProvider({});
     }
 
-    Gate gate;
+    testing_support::Gate gate;
     LoopbackServer server;
     net::HttpClient client;
 };

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 
 namespace {
 
@@ -49,10 +48,7 @@ class CloudBackendTest : public testing::Test {
 protected:
     void SetUp() override {
         server.server().Post("/signin", [this](const httplib::Request& request, httplib::Response& response) {
-            if (holdSignIn) {
-                std::unique_lock lock(mutex);
-                released.wait(lock, [this] { return release; });
-            }
+            if (holdSignIn) gate.wait();
             auto body = core::Value::fromJson(request.body);
             if (!body || (*body)["password"].stringOr("") != "fourteen-chars" ||
                 request.get_param_value("key") != "k&y") {
@@ -86,11 +82,7 @@ protected:
         options.apiKey = "k&y";
     }
     void TearDown() override {
-        {
-            std::lock_guard lock(mutex);
-            release = true;
-        }
-        released.notify_all();
+        gate.release();
         client.cancelAll();
         runMainUntil([this] { return client.tasks().empty(); });
     }
@@ -104,9 +96,7 @@ protected:
     std::string tokenAnswer =
         R"({"localId":"u1","email":"app@example.com","idToken":"t/k+n","expiresIn":"3600"})";
     std::atomic<bool> holdSignIn{false};
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
+    testing_support::Gate gate;
     LoopbackServer server;
     net::HttpClient client;
     services::CloudBackendOptions options;
@@ -123,8 +113,6 @@ TEST_F(CloudBackendTest, SignInGivesAUserAfterReturnAndSendsTheAccount) {
     EXPECT_EQ(outcome.user->uid, "u1");
     EXPECT_FALSE(outcome.error);
     ASSERT_TRUE(backend.currentUser());
-    // The server records a request after it has written the answer: the client may be first.
-    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() > 0; }));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     auto body = core::Value::fromJson(requests[0].body);
@@ -160,7 +148,7 @@ TEST_F(CloudBackendTest, SignInTimesOutOnceByTheClock) {
     services::CloudBackend backend(options, client);
     SignInOutcome outcome;
     backend.signIn("app@example.com", "fourteen-chars", outcome.block());
-    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() == 0 && client.tasks().size() == 1; }));
+    ASSERT_TRUE(gate.waitForWaiting(1));
     clock.advance(14.9);
     EXPECT_EQ(outcome.calls, 0);
     clock.advance(0.1);
@@ -191,7 +179,6 @@ TEST_F(CloudBackendTest, ReadsSendTheTokenAndFilterAndEncodeThePath) {
     ASSERT_TRUE(runMainUntil([&] { return quotes.calls > 0; }));
     ASSERT_TRUE(quotes.value);
     EXPECT_EQ((*quotes.value)["q1"]["quoteText"].stringOr(""), "Hi");
-    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() >= 2; })); // sign-in and this read
     const auto request = server.requests().back();
     EXPECT_EQ(request.target.substr(0, request.target.find('?')), "/db/Quotes.json");
     EXPECT_NE(request.target.find("orderBy=%22isActive%22&equalTo=true"), std::string::npos)
@@ -200,7 +187,6 @@ TEST_F(CloudBackendTest, ReadsSendTheTokenAndFilterAndEncodeThePath) {
     ReadOutcome odd;
     odd.read(backend, {"Settings/Default Image#Search/a&b"});
     ASSERT_TRUE(runMainUntil([&] { return odd.calls > 0; }));
-    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() >= 3; }));
     EXPECT_EQ(server.requests().back().path, "/db/Settings/Default Image#Search/a&b.json");
 }
 

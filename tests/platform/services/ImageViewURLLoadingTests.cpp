@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-
 namespace {
 
 using testing_support::runMainUntil;
@@ -33,10 +31,7 @@ protected:
                                      "image/png");
             });
         server.server().Get("/slow.png", [this](const httplib::Request&, httplib::Response& response) {
-            std::unique_lock lock(mutex);
-            ++waiting;
-            changed.notify_all();
-            changed.wait(lock, [this] { return open; });
+            gate.wait();
             response.set_content(png(7, 7), "image/png");
         });
         server.server().Get("/text", [](const httplib::Request&, httplib::Response& response) {
@@ -47,11 +42,7 @@ protected:
         server.start();
     }
     void TearDown() override {
-        {
-            std::lock_guard lock(mutex);
-            open = true;
-        }
-        changed.notify_all();
+        gate.release();
         client.cancelAll();
         runMainUntil([this] { return client.tasks().empty(); });
         core::WorkerPool::shared().waitIdle();
@@ -61,10 +52,7 @@ protected:
         return {server.url(path), policy, 604800};
     }
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    int waiting = 0;
-    bool open = false;
+    testing_support::Gate gate;
     testing_support::TempDir dir;
     testing_support::LoopbackServer server;
     net::HttpClient client;
@@ -100,10 +88,7 @@ TEST_F(ImageViewURLLoadingTest, LoadsIntoTheViewThenAnswersFromMemoryAndDisk) {
 TEST_F(ImageViewURLLoadingTest, AReusedViewKeepsOnlyItsLatestPicture) {
     auto view = std::make_shared<ui::ImageView>();
     services::setImageWithURLRequest(view, request("/slow.png"), nullptr, {}, {}, loader);
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [this] { return waiting == 1; }));
-    }
+    ASSERT_TRUE(gate.waitForWaiting(1));
     services::setImageWithURLRequest(view, request("/5x5.png"), nullptr, {}, {}, loader);
     ASSERT_TRUE(runMainUntil([&] { return view->image() != nullptr; }));
     EXPECT_EQ(view->image()->pixelWidth(), 5);

@@ -3,12 +3,14 @@
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/TouchSynthesizer.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/scroll/ScrollView.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -138,6 +140,66 @@ TEST_F(ScrollViewTest, DragScrollsAndCancelsTheTouchedContentWhileATapReachesIt)
     EXPECT_EQ(recorder->events(),
               (std::vector<std::string>{"willBeginDragging", "willEndDragging", "didEndDragging"}));
     EXPECT_FALSE(scroll->isDragging());
+}
+
+// The application's strips: content touches at once, and a drag that starts on a button scrolls.
+class StripScrollView : public ui::ScrollView {
+public:
+    explicit StripScrollView(const Rect& frame)
+        : ScrollView(frame) {
+        setDelaysContentTouches(false);
+    }
+    bool touchesShouldCancelInContentView(ui::View* view) override {
+        return dynamic_cast<ui::Button*>(view) || ScrollView::touchesShouldCancelInContentView(view);
+    }
+};
+
+TEST_F(ScrollViewTest, ButtonsInsideScrollViews) {
+    struct Case {
+        const char* name;
+        bool strip;
+        double hold; // before the finger moves; negative: a tap
+        int upInside, upOutside, cancelled;
+        bool scrolls;
+    } cases[] = {
+        {"tap, strip", true, -1, 1, 0, 0, false},
+        {"tap, plain", false, -1, 1, 0, 0, false},
+        {"drag, strip: scrolls and cancels the button", true, 0, 0, 0, 1, true},
+        {"quick drag, plain: the button never had it", false, 0, 0, 0, 0, true},
+        {"held then dragged, plain: the button keeps it", false, 0.3, 0, 1, 0, false},
+        {"held then dragged, strip", true, 0.3, 0, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        std::shared_ptr<ui::ScrollView> view = c.strip
+                                                   ? std::make_shared<StripScrollView>(Rect{0, 0, 300, 400})
+                                                   : ui::ScrollView::create({0, 0, 300, 400});
+        root->addSubview(view);
+        view->setContentSize({300, 2000});
+        auto button = ui::Button::create(ui::ButtonType::System, {100, 100, 100, 44});
+        view->addSubview(button);
+        std::map<ui::ControlEvents, int> sent;
+        for (auto e : {ui::ControlEvents::TouchUpInside, ui::ControlEvents::TouchUpOutside,
+                       ui::ControlEvents::TouchCancel})
+            button->addAction(e, [&sent, e](ui::Control&, const ui::Event*) { ++sent[e]; });
+        if (c.hold < 0) {
+            fingers.tap({150, 120});
+        } else {
+            router->touchDown(3, {150, 120});
+            clock.advance(c.hold);
+            for (int i = 1; i <= 8; ++i) {
+                clock.advance(0.016);
+                router->touchMove(3, {150, 120.0 - 12 * i});
+            }
+            router->touchUp(3, {150, 24});
+        }
+        clock.advance(10);
+        EXPECT_EQ(sent[ui::ControlEvents::TouchUpInside], c.upInside) << c.name;
+        EXPECT_EQ(sent[ui::ControlEvents::TouchUpOutside], c.upOutside) << c.name;
+        EXPECT_EQ(sent[ui::ControlEvents::TouchCancel], c.cancelled) << c.name;
+        EXPECT_EQ(view->contentOffset().y > 0, c.scrolls) << c.name;
+        EXPECT_FALSE(button->isHighlighted()) << c.name;
+        view->removeFromSuperview();
+    }
 }
 
 TEST_F(ScrollViewTest, ContentTouchesAreHeldBackWhileTheyMayStillBecomeADrag) {

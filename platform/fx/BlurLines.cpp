@@ -1,0 +1,221 @@
+// Built once per processor target by Highway's foreach_target: the loops below are the same source
+// for every target, and the compiler vectorises each at that target's width.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/fx/BlurLines.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
+#include "platform/fx/Blur.h"
+#include "platform/fx/BlurLines.h"
+
+#include <cstring>
+
+HWY_BEFORE_NAMESPACE();
+namespace fx::detail {
+namespace HWY_NAMESPACE {
+
+namespace {
+
+struct Sections {
+    float b0, a1, a2, c1, c2;
+};
+
+// One step of both sections for n lanes, in place: xo holds the input and receives the output;
+// u1, u2 are the first section's last two values, p1, p2 the last two outputs.
+inline void step(float* __restrict xo, float* __restrict unew, const float* __restrict u1,
+                 const float* __restrict u2, const float* __restrict p1, const float* __restrict p2, int n,
+                 const Sections& s) {
+    for (int j = 0; j < n; ++j) {
+        const float u = (s.b0 * xo[j] - s.a2 * u2[j]) - s.a1 * u1[j];
+        unew[j] = u;
+        xo[j] = (u - s.c2 * p2[j]) - s.c1 * p1[j];
+    }
+}
+
+// The same with a zero input (the forward pass running on past the line's end).
+inline void stepFromZero(float* __restrict out, float* __restrict unew, const float* __restrict u1,
+                         const float* __restrict u2, const float* __restrict p1, const float* __restrict p2,
+                         int n, const Sections& s) {
+    for (int j = 0; j < n; ++j) {
+        const float u = -s.a2 * u2[j] - s.a1 * u1[j];
+        unew[j] = u;
+        out[j] = (u - s.c2 * p2[j]) - s.c1 * p1[j];
+    }
+}
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Both passes over a block of K vectors of lanes, their state held in registers: per step one load
+// and one store of each vector. Forward down the rows and on through the zero tail (whose results
+// go to `tail`, tail * K * lanes floats), then backward from the tail's end; the backward pass
+// keeps no result in the tail, which nothing reads. With `out`, the lanes are pixels of a band of
+// rows (the block's first lane being `firstLane` of the band) and the backward pass writes its
+// results to the band's output rows instead of back in place.
+template <int K>
+void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int tailLength, float* tail,
+                    const BandOutput* out = nullptr, int firstLane = 0) {
+    const hn::ScalableTag<float> d;
+    using V = hn::Vec<decltype(d)>;
+    const size_t lanes = hn::Lanes(d), width = K * lanes;
+    const V b0 = hn::Set(d, s.b0), a1 = hn::Set(d, s.a1), a2 = hn::Set(d, s.a2);
+    const V c1 = hn::Set(d, s.c1), c2 = hn::Set(d, s.c2);
+    V u1[K], u2[K], p1[K], p2[K];
+    auto clear = [&] {
+        for (int k = 0; k < K; ++k)
+            u1[k] = u2[k] = p1[k] = p2[k] = hn::Zero(d);
+    };
+    // One step: u = b0 x - a2 u2 - a1 u1, y = u - c2 p2 - c1 p1 (the newest terms last).
+    auto advance = [&](int k, V x) {
+        const V u = hn::NegMulAdd(a1, u1[k], hn::NegMulAdd(a2, u2[k], hn::Mul(b0, x)));
+        const V y = hn::NegMulAdd(c1, p1[k], hn::NegMulAdd(c2, p2[k], u));
+        u2[k] = u1[k];
+        u1[k] = u;
+        p2[k] = p1[k];
+        p1[k] = y;
+        return y;
+    };
+    clear();
+    for (int i = 0; i < count; ++i) {
+        float* row = data + size_t(i) * pitch;
+        for (int k = 0; k < K; ++k)
+            hn::StoreU(advance(k, hn::LoadU(d, row + k * lanes)), d, row + k * lanes);
+    }
+    for (int t = 0; t < tailLength; ++t)
+        for (int k = 0; k < K; ++k)
+            hn::StoreU(advance(k, hn::Zero(d)), d, tail + size_t(t) * width + k * lanes);
+    clear();
+    for (int t = tailLength - 1; t >= 0; --t)
+        for (int k = 0; k < K; ++k)
+            advance(k, hn::LoadU(d, tail + size_t(t) * width + k * lanes));
+    for (int i = count - 1; i >= 0; --i) {
+        float* row = data + size_t(i) * pitch;
+        if (!out) {
+            for (int k = 0; k < K; ++k)
+                hn::StoreU(advance(k, hn::LoadU(d, row + k * lanes)), d, row + k * lanes);
+        } else if (i < out->from || i >= out->from + out->width) {
+            for (int k = 0; k < K; ++k)
+                advance(k, hn::LoadU(d, row + k * lanes));
+        } else {
+            const size_t at = 4 * size_t(i - out->from);
+            for (int k = 0; k < K; ++k) {
+                HWY_ALIGN float pixels[hn::MaxLanes(d)];
+                hn::Store(advance(k, hn::LoadU(d, row + k * lanes)), d, pixels);
+                const int firstRow = (firstLane + k * int(lanes)) / 4;
+                for (size_t q = 0; q < lanes / 4; ++q)
+                    std::memcpy(out->rows[firstRow + q] + at, pixels + 4 * q, 4 * sizeof(float));
+            }
+        }
+    }
+}
+
+// Lanes left over beyond whole vectors: both passes with the state in memory.
+void recursiveRest(const Sections& s, float* data, size_t pitch, int count, int n, int tailLength,
+                   float* tail, float* scratch) {
+    const int total = count + tailLength;
+    float* zero = scratch + 3 * size_t(n);
+    auto row = [&](int i) { return i < count ? data + size_t(i) * pitch : tail + size_t(i - count) * n; };
+    for (int pass = 0; pass < 2; ++pass) {
+        std::memset(scratch, 0, 4 * size_t(n) * sizeof(float));
+        float *unew = scratch, *u1 = scratch + n, *u2 = scratch + 2 * size_t(n);
+        const float *p1 = zero, *p2 = zero;
+        for (int k = 0; k < total; ++k) {
+            const int i = pass == 0 ? k : total - 1 - k;
+            float* xo = row(i);
+            if (pass == 0 && i >= count)
+                stepFromZero(xo, unew, u1, u2, p1, p2, n, s);
+            else
+                step(xo, unew, u1, u2, p1, p2, n, s);
+            p2 = p1;
+            p1 = xo;
+            float* freed = u2;
+            u2 = u1;
+            u1 = unew;
+            unew = freed;
+        }
+    }
+}
+
+void recursiveAll(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
+                  float* scratch, const BandOutput* out) {
+    const Sections s{f.b0, f.a1, f.a2, f.c1, f.c2};
+    int j = 0;
+#if (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0 // the portable build has no vectors to hold state in
+    const hn::ScalableTag<float> d;
+    const int lanes = int(hn::Lanes(d));
+    // Four vectors where there are 32 registers, two where there are 16.
+    constexpr int kBlock = HWY_TARGET <= HWY_AVX3 ? 4 : 2;
+    for (; j + kBlock * lanes <= n; j += kBlock * lanes)
+        recursiveBlock<kBlock>(s, data + j, pitch, count, f.tail, tailRows, out, j);
+    for (; j + lanes <= n; j += lanes)
+        recursiveBlock<1>(s, data + j, pitch, count, f.tail, tailRows, out, j);
+#endif
+    if (j == n) return;
+    recursiveRest(s, data + j, pitch, count, n - j, f.tail, tailRows, scratch);
+    if (!out) return;
+    for (int r = j / 4; r < n / 4; ++r)
+        for (int x = 0; x < out->width; ++x)
+            std::memcpy(out->rows[r] + 4 * size_t(x), data + size_t(out->from + x) * pitch + 4 * r,
+                        4 * sizeof(float));
+}
+
+} // namespace
+
+void RecursiveLines(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
+                    float* scratch) {
+    recursiveAll(f, data, pitch, count, n, tailRows, scratch, nullptr);
+}
+
+void RecursiveBand(const BlurFilter& f, float* lanes, int count, int n, float* tailRows, float* scratch,
+                   const BandOutput& out) {
+    recursiveAll(f, lanes, size_t(n), count, n, tailRows, scratch, &out);
+}
+
+// Symmetric weights: the outer taps are added in pairs.
+void ExactColumns(const float* weights, int taps, const float* in, size_t pitch, float* out, int n) {
+    const int r = taps / 2;
+    const float* __restrict centre = in + size_t(r) * pitch;
+    float* __restrict o = out;
+    const float wc = weights[r];
+    for (int j = 0; j < n; ++j)
+        o[j] = wc * centre[j];
+    for (int d = 1; d <= r; ++d) {
+        const float w = weights[r - d];
+        const float* __restrict up = centre - size_t(d) * pitch;
+        const float* __restrict down = centre + size_t(d) * pitch;
+        for (int j = 0; j < n; ++j)
+            o[j] += w * (up[j] + down[j]);
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace fx::detail
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace fx::detail {
+
+HWY_EXPORT(RecursiveLines);
+HWY_EXPORT(RecursiveBand);
+HWY_EXPORT(ExactColumns);
+
+void recursiveLines(const BlurFilter& filter, float* data, size_t pitch, int count, int n, float* tailRows,
+                    float* scratch) {
+    HWY_DYNAMIC_DISPATCH(RecursiveLines)(filter, data, pitch, count, n, tailRows, scratch);
+}
+
+void recursiveBand(const BlurFilter& filter, float* lanes, int count, int n, float* tailRows, float* scratch,
+                   const BandOutput& out) {
+    HWY_DYNAMIC_DISPATCH(RecursiveBand)(filter, lanes, count, n, tailRows, scratch, out);
+}
+
+// Along a row the taps are a pixel apart: the column loop with a pitch of four floats.
+void exactRow(const float* weights, int taps, const float* in, float* out, int count) {
+    HWY_DYNAMIC_DISPATCH(ExactColumns)(weights, taps, in, 4, out, 4 * count);
+}
+
+void exactColumns(const float* weights, int taps, const float* in, size_t pitch, float* out, int n) {
+    HWY_DYNAMIC_DISPATCH(ExactColumns)(weights, taps, in, pitch, out, n);
+}
+
+} // namespace fx::detail
+#endif

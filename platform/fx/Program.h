@@ -1,0 +1,36 @@
+#pragma once
+// What one fused pass computes (not for use outside the library): pixels loaded from a source,
+// then run through a list of per-pixel stages, some of which blend in a second program's pixels.
+// A Context compiles an image's graph into programs; the loop that runs one is built for several
+// processor targets with the kernels (Kernels.cpp).
+
+#include "platform/fx/Kernel.h"
+
+#include <vector>
+
+namespace fx::detail {
+
+struct Program {
+    struct Step {
+        const Kernel* kernel = nullptr;
+        const Program* other = nullptr; // the second image of a blend
+        bool otherIsBackground = false;
+    };
+    const PixelSource* base = nullptr;
+    std::vector<Step> steps;
+
+    // Bytes read per pixel: the base and every image read beside it.
+    int readsPerPixel() const {
+        int bytes = base->bytesPerPixel();
+        for (const Step& s : steps)
+            if (s.other) bytes += s.other->readsPerPixel();
+        return bytes;
+    }
+
+    // Writes `count` pixels of frame row y from column x as premultiplied RGBA, pixel i at
+    // rgba + i * pixelStride floats. `frameHeight` is the bottom edge of the chain's frame (for
+    // gradients).
+    void produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride = 4) const;
+};
+
+} // namespace fx::detail

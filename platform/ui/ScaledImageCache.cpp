@@ -1,0 +1,84 @@
+#include "platform/ui/ScaledImageCache.h"
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageOps.h"
+
+namespace ui {
+
+ScaledImageCache& ScaledImageCache::shared() {
+    static ScaledImageCache cache;
+    return cache;
+}
+
+gfx::ImagePtr ScaledImageCache::scaledCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight) {
+    if (!image || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    Key key{image.get(), pixelWidth, pixelHeight};
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_index.find(key); it != m_index.end()) {
+            // The same address may belong to a new image once the old one is gone.
+            if (it->second->second.source.lock() == image) {
+                m_entries.splice(m_entries.begin(), m_entries, it->second);
+                return it->second->second.copy;
+            }
+            m_bytes -= it->second->second.bytes;
+            m_entries.erase(it->second);
+            m_index.erase(it);
+        }
+    }
+    // Made outside the lock: shrinking a photo takes a while.
+    auto scaled = gfx::scaleImage(*image, pixelWidth, pixelHeight);
+    if (!scaled.ok()) return nullptr;
+    gfx::ImagePtr copy = *scaled;
+    size_t bytes = size_t(copy->stride()) * size_t(copy->pixelHeight());
+    std::lock_guard lock(m_mutex);
+    if (m_index.count(key)) return copy; // made meanwhile by another thread
+    m_entries.emplace_front(key, Entry{image, copy, bytes});
+    m_index[key] = m_entries.begin();
+    m_bytes += bytes;
+    evict();
+    return copy;
+}
+
+void ScaledImageCache::evict() {
+    // Copies of pictures that are gone first, then the least recently used.
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->second.source.expired()) {
+            m_bytes -= it->second.bytes;
+            m_index.erase(it->first);
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (m_bytes > m_budget && m_entries.size() > 1) {
+        m_bytes -= m_entries.back().second.bytes;
+        m_index.erase(m_entries.back().first);
+        m_entries.pop_back();
+    }
+}
+
+void ScaledImageCache::setBudget(size_t bytes) {
+    std::lock_guard lock(m_mutex);
+    m_budget = bytes;
+    evict();
+}
+
+size_t ScaledImageCache::bytesUsed() const {
+    std::lock_guard lock(m_mutex);
+    return m_bytes;
+}
+
+size_t ScaledImageCache::count() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
+void ScaledImageCache::clear() {
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+    m_index.clear();
+    m_bytes = 0;
+}
+
+} // namespace ui

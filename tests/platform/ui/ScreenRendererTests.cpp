@@ -1,0 +1,230 @@
+#include "PixelHelpers.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/Context.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/ScaledImageCache.h"
+#include "platform/ui/ScreenRenderer.h"
+#include "platform/ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using gfx::Rect;
+using uitest::pixelAt;
+
+constexpr gfx::Size kScreen{200, 300};
+constexpr double kScale = 2;
+
+// The largest difference of any channel of any pixel.
+int maxDifference(const gfx::Image& a, const gfx::Image& b) {
+    int worst = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            uint32_t p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
+        }
+    }
+    return worst;
+}
+
+gfx::ImagePtr fullRender(const ui::Layer& root) {
+    auto context = gfx::Context::create(kScreen, kScale).value();
+    ui::Renderer::render(root, *context);
+    return context->target();
+}
+
+// Draws a diagonal line in the colour it is told, to see custom drawing redrawn.
+class Scribble : public ui::View {
+public:
+    using View::View;
+    gfx::Color color = gfx::Color(0, 0, 1);
+    void drawRect(gfx::Context& context, const Rect& rect) override {
+        context.setStrokeColor(color);
+        context.setLineWidth(3);
+        context.beginPath();
+        context.moveTo(rect.origin);
+        context.lineTo({rect.maxX(), rect.maxY()});
+        context.strokePath();
+    }
+};
+
+class ScreenRendererTest : public ::testing::Test {
+protected:
+    core::ManualClockScope clock;
+    ui::ViewPtr root = ui::View::create({{0, 0}, kScreen});
+    ui::ViewPtr list = ui::View::create({0, 40, 200, 260});
+    std::vector<ui::ViewPtr> cards;
+    std::shared_ptr<Scribble> scribble = std::make_shared<Scribble>(Rect{10, 5, 60, 30});
+    ui::ScreenRenderer screen{kScreen, kScale};
+
+    ScreenRendererTest() {
+        root->setBackgroundColor(gfx::Color::white());
+        list->setClipsToBounds(true);
+        list->setBackgroundColor(gfx::Color(0.9, 0.9, 0.9));
+        root->addSubview(list);
+        root->addSubview(scribble);
+        for (int i = 0; i < 12; ++i) {
+            auto card = ui::View::create({10.0 + (i % 2) * 95, 10.0 + (i / 2) * 60, 85, 50});
+            card->setBackgroundColor(gfx::Color(0.1 * (i % 10), 0.5, 1 - 0.05 * i));
+            card->layer()->setCornerRadius(8);
+            card->layer()->setBorderWidth(1);
+            auto badge = ui::View::create({5, 5, 20, 20});
+            badge->setBackgroundColor(gfx::Color(1, 1, 1, 0.7));
+            badge->layer()->setCornerRadius(10);
+            card->addSubview(badge);
+            list->addSubview(card);
+            cards.push_back(card);
+        }
+    }
+    ~ScreenRendererTest() override { core::RunLoop::main().cancelAllTimers(); }
+
+    // Renders a frame and checks it against a fresh render of the whole tree.
+    const std::vector<gfx::IntRect>& frame(int tolerance = 2) {
+        const auto& rects = screen.render(*root->layer());
+        auto expected = fullRender(*root->layer());
+        EXPECT_LE(maxDifference(*screen.frame(), *expected), tolerance);
+        return rects;
+    }
+    // Whether the rectangles cover the point (in points).
+    static bool covers(const std::vector<gfx::IntRect>& rects, gfx::Point p) {
+        return std::any_of(rects.begin(), rects.end(), [&](const gfx::IntRect& r) {
+            return r.toRect().contains({p.x * kScale, p.y * kScale});
+        });
+    }
+    static double area(const std::vector<gfx::IntRect>& rects) {
+        double total = 0;
+        for (const auto& r : rects)
+            total += double(r.width) * r.height;
+        return total;
+    }
+};
+
+TEST_F(ScreenRendererTest, RedrawsOnlyWhatChangedAndMatchesAWholeRender) {
+    EXPECT_EQ(area(frame()), kScreen.width * kScreen.height * kScale * kScale);
+    EXPECT_TRUE(screen.render(*root->layer()).empty()); // nothing changed
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        gfx::Point inside;  // a point the redrawn part must cover
+        gfx::Point outside; // and one it must leave alone
+    } cases[] = {
+        {"a colour", [this] { cards[3]->setBackgroundColor(gfx::Color(1, 0, 0)); }, {150, 125}, {50, 280}},
+        {"a view moved",
+         [this] {
+             cards[0]->setCenter({60, 45});
+         },
+         {20, 55},
+         {150, 280}},
+        {"a view removed", [this] { cards[5]->removeFromSuperview(); }, {150, 200}, {50, 60}},
+        {"a view hidden", [this] { cards[4]->setHidden(true); }, {50, 180}, {150, 60}},
+        {"custom drawing asked again",
+         [this] {
+             scribble->color = gfx::Color(1, 0, 0);
+             scribble->setNeedsDisplay();
+         },
+         {40, 20},
+         {100, 200}},
+        {"a badge inside a card", [this] { cards[7]->subviews()[0]->setAlpha(0.2); }, {120, 245}, {50, 60}},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        const auto& rects = frame();
+        EXPECT_TRUE(covers(rects, c.inside)) << c.name;
+        EXPECT_FALSE(covers(rects, c.outside)) << c.name;
+        EXPECT_LT(area(rects), 0.4 * kScreen.width * kScreen.height * kScale * kScale) << c.name;
+    }
+}
+
+TEST_F(ScreenRendererTest, MovingLayersAreDrawnFromTheirPicturesOnWholePixels) {
+    frame();
+    // The cards the list shows at its offset.
+    auto onScreen = [&] {
+        size_t n = 0;
+        for (const auto& card : cards)
+            n += card->frame().intersects(list->bounds());
+        return n;
+    };
+    // Scroll the list's content by half points: whole pixels at scale 2.
+    for (int step = 1; step <= 6; ++step) {
+        list->setBounds({0, 7.5 * step, 200, 260});
+        frame();
+        if (step >= 3) {
+            EXPECT_EQ(screen.statistics().picturesMade, 0u) << step;
+            EXPECT_EQ(screen.statistics().drawnFromPictures, onScreen()) << step;
+        }
+    }
+    EXPECT_EQ(screen.statistics().pictures, onScreen());
+    size_t shown = onScreen();
+
+    // A card that changes inside is drawn anew, then kept again once it moves unchanged.
+    cards[2]->subviews()[0]->setBackgroundColor(gfx::Color(0, 0, 0));
+    list->setBounds({0, 50, 200, 260});
+    frame();
+    EXPECT_EQ(screen.statistics().drawnFromPictures, shown - 1);
+    list->setBounds({0, 47.5, 200, 260});
+    frame();
+    EXPECT_EQ(screen.statistics().picturesMade, 1u);
+
+    // Off-grid offsets put the pictures on the nearest pixel: close to, not exactly, a whole render.
+    list->setBounds({0, 55.3, 200, 260});
+    frame(255);
+    auto expected = fullRender(*root->layer());
+    EXPECT_GT(maxDifference(*screen.frame(), *expected), 0);
+    list->setBounds({0, 55.6, 200, 260});
+    frame(255);
+    // Cards that leave the screen give up their pictures.
+    list->setBounds({0, 800, 200, 260});
+    frame();
+    EXPECT_EQ(screen.statistics().pictures, 0u);
+}
+
+TEST_F(ScreenRendererTest, AnimatedLayersAreRedrawnEveryFrame) {
+    frame();
+    ui::View::animate(1, [&] { cards[1]->setAlpha(0.2); });
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(0.25);
+        const auto& rects = frame();
+        EXPECT_TRUE(covers(rects, {150, 75})) << i;
+    }
+    clock.advance(1);
+    frame();
+    EXPECT_TRUE(screen.render(*root->layer()).empty());
+}
+
+TEST_F(ScreenRendererTest, ALargePictureShownSmallIsShrunkOnceAndReused) {
+    auto photo = gfx::Image::create(1600, 1200).value();
+    {
+        auto draw = gfx::Context::forImage(photo);
+        draw->setFillColor(gfx::Color(0.2, 0.4, 0.8));
+        draw->fillRect({0, 0, 1600, 1200});
+        draw->setFillColor(gfx::Color(1, 1, 0));
+        draw->fillEllipse({400, 300, 800, 600});
+    }
+    ui::ScaledImageCache::shared().clear();
+    for (int i = 0; i < 4; ++i) {
+        auto thumb = ui::View::create({5.0 + 45 * i, 5, 40, 30});
+        thumb->layer()->setContents(photo);
+        root->addSubview(thumb);
+    }
+    // Drawn shrunk from 1600 x 1200 to 80 x 60 pixels: one copy serves all four, every frame.
+    screen.setNeedsFullRedraw();
+    screen.render(*root->layer());
+    EXPECT_EQ(ui::ScaledImageCache::shared().count(), 1u);
+    root->subviews().back()->setCenter({100, 200});
+    screen.render(*root->layer());
+    EXPECT_EQ(ui::ScaledImageCache::shared().count(), 1u);
+    // The middle of a thumbnail is the ellipse's colour, its corner the background's.
+    const gfx::Image& shown = *screen.frame();
+    EXPECT_TRUE(pixelAt(shown, 50, 40).near({255, 255, 255, 0}, 3)) << pixelAt(shown, 50, 40);
+    EXPECT_TRUE(pixelAt(shown, 12, 12).near({255, 51, 102, 204}, 3)) << pixelAt(shown, 12, 12);
+}
+
+} // namespace
