@@ -2,6 +2,7 @@
 // arguments (URLs, picture files) to the running one and ends.
 
 #include "app/SCBAppDelegate.h"
+#include "app/SCBArchiveClasses.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/host/InstanceChannel.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
     core::RunLoop::main().bindToCurrentThread();
+    registerArchiveClasses();
 
     std::vector<std::string> urls;
     for (int i = 1; i < argc; ++i) {

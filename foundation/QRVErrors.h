@@ -49,7 +49,18 @@ enum class SCBStoreErrorCode : int {
     ProjectFolderMissing = 4, // the project was deleted before its save was written
     CannotRemove = 5,         // a file or folder that stays
     CannotCreateFolder = 6,
-    NoPicture = 7, // a picture to write that is not there
+    NoPicture = 7,          // a picture to write that is not there
+    NoProject = 8,          // no project was handed over
+    NotAFolder = 9,         // a project's entry that is a symbolic link or a file
+    CannotReadArchive = 10, // an archive that is there but cannot be read
+    DamagedArchive = 11,    // an archive that cannot be decoded (also: a class nobody registered)
+    CannotEncode = 12,      // a project or picture that cannot be encoded
+    CannotWrite = 13,       // a write of a project's files that failed
+    // The three failures of a duplication; their descriptions begin with the texts the home screen
+    // knows: "Couldn't clone project", "Couldn't find cloned project", "Couldn't clone project data".
+    CannotClone = 14,
+    ClonedArchiveMissing = 15,
+    ClonedDataDamaged = 16,
 };
 
 core::Error storeError(SCBStoreErrorCode code, std::string description);

@@ -1,8 +1,7 @@
 #include "model/SCBArchiveFields.h"
 
 #include "platform/gfx/Image.h"
-#include "platform/gfx/ImageDecoder.h"
-#include "platform/gfx/ImageEncoder.h"
+#include "platform/gfx/ImageArchiving.h"
 
 namespace scb_archive {
 
@@ -205,14 +204,10 @@ void read(core::KeyedUnarchiver& unarchiver, Key key, std::optional<std::vector<
 }
 
 void write(core::KeyedArchiver& archiver, Key key, const gfx::ImagePtr& value) {
-    if (!value) return;
-    if (auto png = gfx::encodePNG(*value)) archiver.encodeData(*png, key);
+    archiver.encodeImage(value, key);
 }
 void read(core::KeyedUnarchiver& unarchiver, Key key, gfx::ImagePtr& value) {
-    value = nullptr;
-    auto png = unarchiver.decodeDataIfPresent(key);
-    if (!png || png->empty()) return;
-    if (auto image = gfx::decodeImage(*png)) value = *image;
+    value = unarchiver.decodeImage<gfx::Image>(key, kMaximumArchivedPictureSide);
 }
 
 } // namespace scb_archive

@@ -36,7 +36,8 @@
 //   std::vector<std::string>          plain array of strings      empty (entries of another kind
 //   std::optional<vector<string>>     the same, only when set     none   are left out)
 //   std::optional<vector<double>>     plain array of reals, set   none
-//   gfx::ImagePtr                     PNG data, when set          nullptr (also when not a picture)
+//   gfx::ImagePtr                     PNG data, when set          nullptr (also when not a PNG or
+//                                                                   over kMaximumArchivedPictureSide)
 //   std::shared_ptr<T>                object reference ($null)    nullptr, or of another class
 //   std::vector<std::shared_ptr<T>>   array of objects            empty; other classes left out
 //
@@ -65,6 +66,12 @@
 namespace scb_archive {
 
 using Key = std::string_view;
+
+// The largest side, in pixels, of a picture inside a record. The largest is an erase mask, with 4
+// pixels per point of its element, and no element is wider or taller than 2048 points (0.7 of a
+// canvas that fits the largest window); an overlay is the size of the output picture.
+inline constexpr int kMaximumElementSide = 2048;
+inline constexpr int kMaximumArchivedPictureSide = 4 * kMaximumElementSide;
 
 void write(core::KeyedArchiver& archiver, Key key, const std::string& value);
 void write(core::KeyedArchiver& archiver, Key key, const std::optional<std::string>& value);

@@ -3,8 +3,6 @@
 #include "model/SCBArchiveFields.h"
 #include "model/SCBWatermark.h"
 
-#include <mutex>
-
 using scb_archive::readFields;
 using scb_archive::writeFields;
 
@@ -97,9 +95,4 @@ void registerModelArchiveClasses() {
     });
     core::ArchiveRegistry::registerClass(
         "SCBWatermark", [] { return std::make_shared<SCBWatermark>(SCBWatermark::BlankForDecoding{}); });
-}
-
-void ensureModelArchiveClassesRegistered() {
-    static std::once_flag once;
-    std::call_once(once, registerModelArchiveClasses);
 }

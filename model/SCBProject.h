@@ -104,7 +104,6 @@ public:
 };
 
 // Registers every archivable class of the model (projects, their records and watermarks) with the
-// archive registry. Called at start-up and by tests; calling it again does no harm.
+// archive registry. Called at start-up through registerArchiveClasses() (app/) and by tests;
+// calling it again does no harm.
 void registerModelArchiveClasses();
-// registerModelArchiveClasses() once per process; the stores call it before they read an archive.
-void ensureModelArchiveClassesRegistered();

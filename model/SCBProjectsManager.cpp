@@ -1,11 +1,10 @@
 #include "model/SCBProjectsManager.h"
 
 #include "foundation/QRVErrors.h"
-#include "foundation/QRVFileUtils.h"
 #include "foundation/SCBConstants.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Folder.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/Log.h"
@@ -19,90 +18,334 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
-#include <system_error>
+#include <mutex>
+#include <set>
 
 namespace fs = std::filesystem;
+using core::Folder;
 
 namespace {
 
-constexpr const char* kArchiveFileName = "project.SCB";
+constexpr std::string_view kArchiveFileName = "project.SCB";
+constexpr std::string_view kThumbnailFileName = "thumbnailImage.png";
+constexpr std::string_view kBackgroundFileName = "backgroundImage.png";
+// Folders a save or a duplication builds before they take a project's place.
+constexpr std::string_view kSavingPrefix = ".saving-";
+constexpr std::string_view kDuplicatingPrefix = ".duplicating-";
+constexpr std::size_t kMaximumPictureFileSize = 200u << 20;
+
+using Code = SCBStoreErrorCode;
 
 core::SerialQueue& writeQueue() {
     static core::SerialQueue queue;
     return queue;
 }
 
-core::Result<fs::path> projectFolder(std::string_view projectID) {
+// One of the texts the home screen knows, then what failed.
+core::Error duplicateError(Code code, std::string_view text, const std::string& detail) {
+    return storeError(code, SCBConstants::getLocalizedString(text) + ": " + detail);
+}
+
+std::string theProject(std::string_view projectID) {
+    return "the project " + std::string(projectID);
+}
+
+bool isOurTemporaryFile(std::string_view name) {
+    if (!Folder::isTemporaryFileName(name)) return false;
+    for (std::string_view ours : {kArchiveFileName, kThumbnailFileName, kBackgroundFileName})
+        if (name.size() == 1 + ours.size() + 5 + 6 && name.substr(1, ours.size()) == ours) return true;
+    return false;
+}
+
+// Removes what an interrupted save or duplication left in the projects folder: the folders they
+// were building, project folders without an archive (a first save that never finished) and
+// temporary files.
+void removeLeftovers(const Folder& projects) {
+    auto entries = projects.entries();
+    if (!entries) return;
+    for (const auto& entry : *entries) {
+        if (entry.type != Folder::EntryType::Folder) continue;
+        const std::string_view name = entry.name;
+        if (name.starts_with(kSavingPrefix) || name.starts_with(kDuplicatingPrefix)) {
+            (void)projects.removeTree(name);
+            continue;
+        }
+        if (!SCBProjectsManager::isValidProjectID(name)) continue;
+        auto folder = projects.openSubfolder(name);
+        if (!folder) continue;
+        if (!folder->typeOf(kArchiveFileName)) {
+            core::log("Removing ", theProject(name), ": it holds no archive (an interrupted save)");
+            (void)projects.removeTree(name);
+            continue;
+        }
+        if (auto files = folder->entries())
+            for (const auto& file : *files)
+                if (file.type == Folder::EntryType::File && isOurTemporaryFile(file.name))
+                    (void)folder->removeFile(file.name);
+    }
+}
+
+// The projects folder; made when asked. The first time a process opens a projects folder, it is
+// cleaned of leftovers.
+core::Result<Folder> openProjectsFolder(bool create = false) {
+    const fs::path path = SCBConstants::getApplicationProjectsDirectory();
+    if (create) {
+        std::error_code error;
+        fs::create_directories(path, error);
+    }
+    auto projects = Folder::open(path);
+    if (!projects) return projects.error();
+    static std::mutex mutex;
+    static std::set<fs::path> cleaned;
+    std::lock_guard lock(mutex);
+    if (cleaned.insert(path).second) removeLeftovers(*projects);
+    return projects;
+}
+
+core::Error folderError(const core::Error& error, std::string_view projectID) {
+    if (error.code == core::kFolderErrorNotFound)
+        return storeError(Code::ProjectFolderMissing,
+                          "The folder of " + theProject(projectID) + " does not exist");
+    if (error.code == core::kFolderErrorNotAFolder)
+        return storeError(Code::NotAFolder, "The entry of " + theProject(projectID) + " is not a folder");
+    return storeError(Code::CannotWrite,
+                      "Cannot open the folder of " + theProject(projectID) + ": " + error.description);
+}
+
+core::Result<Folder> openProject(std::string_view projectID) {
     if (!SCBProjectsManager::isValidProjectID(projectID))
-        return SCBConstants::createErrorWithText("Not a valid project id");
-    return SCBConstants::getProjectPathWithProjectID(projectID);
+        return storeError(Code::InvalidIdentifier, "\"" + std::string(projectID) + "\" is not a project id");
+    auto projects = openProjectsFolder();
+    if (!projects) return folderError(projects.error(), projectID);
+    auto folder = projects->openSubfolder(projectID);
+    if (!folder) return folderError(folder.error(), projectID);
+    return folder;
 }
 
-core::Result<fs::path> archivePath(std::string_view projectID) {
-    auto folder = projectFolder(projectID);
-    if (!folder) return folder.error();
-    return *folder / kArchiveFileName;
+core::Result<SCBProjectPtr> decodeProject(const core::Data& data, std::string_view projectID) {
+    auto object = core::KeyedUnarchiver::unarchiveObject(data);
+    if (!object)
+        return storeError(Code::DamagedArchive, "The archive of " + theProject(projectID) +
+                                                    " cannot be read: " + object.error().description);
+    auto project = std::dynamic_pointer_cast<SCBProject>(*object);
+    if (!project)
+        return storeError(Code::NotAProject, "The archive of " + theProject(projectID) + " holds no project");
+    // The folder's name is the id, whatever the archive says.
+    project->projectID = std::string(projectID);
+    return project;
 }
 
-core::Result<SCBProjectPtr> readProject(const fs::path& path) {
-    if (!fs::is_regular_file(path))
-        return storeError(SCBStoreErrorCode::NoArchive, "No project archive at " + path.string());
-    ensureModelArchiveClassesRegistered();
-    auto data = core::readFileData(path, core::KeyedUnarchiver::kMaximumArchiveSize);
-    if (!data) return data.error();
-    auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(*data);
-    if (!project) return project.error();
-    if (!*project)
-        return storeError(SCBStoreErrorCode::NotAProject,
-                          "The archive at " + path.string() + " holds no project");
-    return *project;
+core::Result<SCBProjectPtr> readProject(const Folder& folder, std::string_view projectID) {
+    auto data = folder.readFile(kArchiveFileName, core::KeyedUnarchiver::kMaximumArchiveSize);
+    if (!data) {
+        if (data.error().code == core::kFolderErrorNotFound ||
+            data.error().code == core::kFolderErrorNotAFolder)
+            return storeError(Code::NoArchive, theProject(projectID) + " has no archive");
+        return storeError(Code::CannotReadArchive, "The archive of " + theProject(projectID) +
+                                                       " cannot be read: " + data.error().description);
+    }
+    return decodeProject(*data, projectID);
 }
 
-// What replacing a picture file does when the project has no picture.
-enum class WithoutPicture { RemoveFile, KeepFile };
+core::Result<core::Data> encodePicture(const gfx::ImagePtr& picture, std::string_view what,
+                                       std::string_view projectID) {
+    auto png = gfx::encodePNG(*picture);
+    if (!png)
+        return storeError(Code::CannotEncode, "Cannot encode the " + std::string(what) + " of " +
+                                                  theProject(projectID) + ": " + png.error().description);
+    return *png;
+}
 
-// Writes the PNG of picture over path atomically.
-core::Result<void> replacePicture(const fs::path& path, const gfx::ImagePtr& picture,
-                                  WithoutPicture withoutPicture) {
+core::Error writeError(const core::Error& error, std::string_view projectID) {
+    return storeError(Code::CannotWrite, "Cannot save " + theProject(projectID) + ": " + error.description);
+}
+
+// Writes the PNG of picture over name in folder; without a picture the file is removed when
+// removeWhenAbsent says so and kept otherwise.
+core::Result<void> replacePicture(const Folder& folder, std::string_view name, const gfx::ImagePtr& picture,
+                                  bool removeWhenAbsent, std::string_view projectID) {
     if (!picture) {
-        if (withoutPicture == WithoutPicture::RemoveFile) return QRVFileUtils::qrv_deleteFileWithPath(path);
+        if (!removeWhenAbsent) return {};
+        auto removed = folder.removeFile(name);
+        if (!removed) return writeError(removed.error(), projectID);
         return {};
     }
-    auto png = gfx::encodePNG(*picture);
+    auto png = encodePicture(picture, name, projectID);
     if (!png) return png.error();
-    return core::writeFileAtomically(path, *png);
+    auto written = folder.writeFileAtomically(name, *png);
+    if (!written) return writeError(written.error(), projectID);
+    return {};
 }
 
-gfx::ImagePtr readPicture(const core::Result<fs::path>& path) {
-    if (!path || !fs::is_regular_file(*path)) return nullptr;
-    auto image = gfx::decodeImageFile(*path);
-    return image ? *image : nullptr;
+// What a save writes: the encoded archive and pictures.
+struct EncodedProject {
+    core::Data archive;
+    std::optional<core::Data> thumbnail;
+    std::optional<core::Data> background; // none keeps the background file there is
+};
+
+// Removes a folder under construction unless it took its place.
+struct StagingFolder {
+    const Folder& parent;
+    std::string name;
+    bool keep = false;
+    ~StagingFolder() {
+        if (!keep) (void)parent.removeTree(name);
+    }
+};
+
+// The new folder is built beside the old one and swapped in, so the project is at every moment
+// either the old one or the new one.
+core::Result<void> swapInProject(const Folder& projects, const Folder& folder, const EncodedProject& encoded,
+                                 std::string_view projectID, bool& unsupported) {
+    auto made = projects.makeTemporarySubfolder(kSavingPrefix);
+    if (!made) return writeError(made.error(), projectID);
+    auto& [staging, stagingName] = *made;
+    StagingFolder cleanup{projects, stagingName};
+
+    auto keep = [&](core::Result<void> result) -> core::Result<void> {
+        if (!result) return writeError(result.error(), projectID);
+        return {};
+    };
+    if (encoded.thumbnail)
+        if (auto r = keep(staging.writeFileAtomically(kThumbnailFileName, *encoded.thumbnail)); !r) return r;
+    if (encoded.background) {
+        if (auto r = keep(staging.writeFileAtomically(kBackgroundFileName, *encoded.background)); !r)
+            return r;
+    }
+    // Files the save does not replace come along (the background picture when there is none to
+    // write, anything else that is not ours).
+    if (auto files = folder.entries()) {
+        for (const auto& file : *files) {
+            if (file.type != Folder::EntryType::File || isOurTemporaryFile(file.name)) continue;
+            if (file.name == kArchiveFileName || file.name == kThumbnailFileName) continue;
+            if (file.name == kBackgroundFileName && encoded.background) continue;
+            if (auto r = keep(folder.linkFile(file.name, staging, file.name)); !r) return r;
+        }
+    }
+    if (auto r = keep(staging.writeFileAtomically(kArchiveFileName, encoded.archive)); !r) return r;
+
+    auto swapped = projects.exchange(stagingName, projectID);
+    if (!swapped) {
+        if (swapped.error().code == core::kFolderErrorUnsupported) {
+            unsupported = true;
+            return {};
+        }
+        if (swapped.error().code == core::kFolderErrorNotFound)
+            return storeError(Code::ProjectFolderMissing,
+                              "The folder of " + theProject(projectID) + " does not exist");
+        return writeError(swapped.error(), projectID);
+    }
+    // The staging name now holds the previous project; the cleanup removes it.
+    projects.sync();
+    return {};
 }
 
+// Where the file system cannot swap two folders: the pictures first and the archive last, each
+// replaced atomically.
+core::Result<void> writeInPlace(const Folder& folder, const EncodedProject& encoded,
+                                std::string_view projectID) {
+    auto keep = [&](core::Result<void> result) -> core::Result<void> {
+        if (!result) return writeError(result.error(), projectID);
+        return {};
+    };
+    if (encoded.thumbnail) {
+        if (auto r = keep(folder.writeFileAtomically(kThumbnailFileName, *encoded.thumbnail)); !r) return r;
+    } else if (auto r = keep(folder.removeFile(kThumbnailFileName)); !r) {
+        return r;
+    }
+    if (encoded.background)
+        if (auto r = keep(folder.writeFileAtomically(kBackgroundFileName, *encoded.background)); !r) return r;
+    return keep(folder.writeFileAtomically(kArchiveFileName, encoded.archive));
+}
+
+// A save handed to the writer queue: the snapshot taken on the caller's thread.
 struct SaveSnapshot {
     std::string projectID;
-    core::Data archive;
+    core::KeyedArchiver::Prepared archive;
     gfx::ImagePtr thumbnailImage;
     gfx::ImagePtr backgroundImage;
 };
 
-core::Result<void> writeSnapshot(const SaveSnapshot& snapshot) {
-    auto path = archivePath(snapshot.projectID);
-    if (!path) return path.error();
-    // A project deleted meanwhile stays deleted: its folder is not made again.
-    if (!fs::is_directory(path->parent_path()))
-        return storeError(SCBStoreErrorCode::ProjectFolderMissing,
-                          "The folder of the project " + snapshot.projectID + " does not exist");
-    std::optional<core::Error> firstError;
-    auto keep = [&](core::Result<void> result) {
-        if (!result && !firstError) firstError = result.error();
-    };
-    keep(core::writeFileAtomically(*path, snapshot.archive));
-    keep(replacePicture(*SCBConstants::getProjectThumbnailPathWithProjectID(snapshot.projectID),
-                        snapshot.thumbnailImage, WithoutPicture::RemoveFile));
-    keep(replacePicture(*SCBConstants::getProjectBackgroundImagePathWithProjectID(snapshot.projectID),
-                        snapshot.backgroundImage, WithoutPicture::KeepFile));
-    if (firstError) return *firstError;
+core::Result<void> writeSnapshot(SaveSnapshot& snapshot) {
+    const std::string& id = snapshot.projectID;
+    auto projects = openProjectsFolder();
+    if (!projects) return folderError(projects.error(), id);
+    // A project deleted meanwhile stays deleted: its folder is never made again.
+    auto folder = projects->openSubfolder(id);
+    if (!folder) return folderError(folder.error(), id);
+
+    EncodedProject encoded;
+    auto archive = std::move(snapshot.archive).finish();
+    if (!archive)
+        return storeError(Code::CannotEncode,
+                          "Cannot encode " + theProject(id) + ": " + archive.error().description);
+    encoded.archive = std::move(*archive);
+    if (snapshot.thumbnailImage) {
+        auto png = encodePicture(snapshot.thumbnailImage, "thumbnail", id);
+        if (!png) return png.error();
+        encoded.thumbnail = std::move(*png);
+    }
+    if (snapshot.backgroundImage) {
+        auto png = encodePicture(snapshot.backgroundImage, "background picture", id);
+        if (!png) return png.error();
+        encoded.background = std::move(*png);
+    }
+
+    bool unsupported = false;
+    auto swapped = swapInProject(*projects, *folder, encoded, id, unsupported);
+    if (!swapped || !unsupported) return swapped;
+    return writeInPlace(*folder, encoded, id);
+}
+
+// Copies the source's files into a new folder under newID, with the archive holding newID.
+core::Result<void> duplicateFolder(const std::string& sourceID, const std::string& newID) {
+    auto projects = openProjectsFolder();
+    if (!projects)
+        return duplicateError(Code::CannotClone, "Couldn't clone project", projects.error().description);
+    auto source = projects->openSubfolder(sourceID);
+    if (!source)
+        return duplicateError(Code::CannotClone, "Couldn't clone project",
+                              folderError(source.error(), sourceID).description);
+    auto made = projects->makeTemporarySubfolder(kDuplicatingPrefix);
+    if (!made) return duplicateError(Code::CannotClone, "Couldn't clone project", made.error().description);
+    auto& [copy, copyName] = *made;
+    StagingFolder cleanup{*projects, copyName};
+
+    auto files = source->entries();
+    if (!files) return duplicateError(Code::CannotClone, "Couldn't clone project", files.error().description);
+    for (const auto& file : *files) {
+        if (file.type != Folder::EntryType::File || isOurTemporaryFile(file.name) ||
+            file.name == kArchiveFileName)
+            continue;
+        auto copied = source->copyFile(file.name, copy, file.name);
+        if (!copied)
+            return duplicateError(Code::CannotClone, "Couldn't clone project", copied.error().description);
+    }
+    if (source->typeOf(kArchiveFileName) != Folder::EntryType::File)
+        return duplicateError(Code::ClonedArchiveMissing, "Couldn't find cloned project",
+                              theProject(sourceID) + " has no archive");
+    auto data = source->readFile(kArchiveFileName, core::KeyedUnarchiver::kMaximumArchiveSize);
+    if (!data)
+        return duplicateError(Code::ClonedDataDamaged, "Couldn't clone project data",
+                              data.error().description);
+    auto project = decodeProject(*data, sourceID);
+    if (!project)
+        return duplicateError(Code::ClonedDataDamaged, "Couldn't clone project data",
+                              project.error().description);
+    (*project)->projectID = newID;
+    auto archive = core::KeyedArchiver::archivedData(*project);
+    if (!archive)
+        return duplicateError(Code::ClonedDataDamaged, "Couldn't clone project data",
+                              archive.error().description);
+    auto written = copy.writeFileAtomically(kArchiveFileName, *archive);
+    if (!written)
+        return duplicateError(Code::CannotClone, "Couldn't clone project", written.error().description);
+    auto renamed = projects->renameNoReplace(copyName, newID);
+    if (!renamed)
+        return duplicateError(Code::CannotClone, "Couldn't clone project", renamed.error().description);
+    cleanup.keep = true;
+    projects->sync();
     return {};
 }
 
@@ -115,14 +358,13 @@ void complete(const SCBProjectsManager::CompletionBlock& block, core::Result<voi
 
 std::vector<std::string> sortedProjectFolderNames() {
     std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(SCBConstants::getApplicationProjectsDirectory(), error), end;
-         !error && it != end; it.increment(error)) {
-        std::error_code statusError;
-        if (it->symlink_status(statusError).type() != fs::file_type::directory) continue;
-        std::string name = it->path().filename().string();
-        if (SCBProjectsManager::isValidProjectID(name)) names.push_back(std::move(name));
-    }
+    auto projects = openProjectsFolder();
+    if (!projects) return names;
+    auto entries = projects->entries();
+    if (!entries) return names;
+    for (auto& entry : *entries)
+        if (entry.type == Folder::EntryType::Folder && SCBProjectsManager::isValidProjectID(entry.name))
+            names.push_back(std::move(entry.name));
     auto lower = [](std::string text) {
         for (char& c : text)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -132,6 +374,15 @@ std::vector<std::string> sortedProjectFolderNames() {
     std::sort(names.begin(), names.end(),
               [&](const std::string& a, const std::string& b) { return lower(a) > lower(b); });
     return names;
+}
+
+gfx::ImagePtr readPicture(std::string_view projectID, std::string_view name) {
+    auto folder = openProject(projectID);
+    if (!folder) return nullptr;
+    auto data = folder->readFile(name, kMaximumPictureFileSize);
+    if (!data) return nullptr;
+    auto image = gfx::decodeImage(*data);
+    return image ? *image : nullptr;
 }
 
 } // namespace
@@ -157,8 +408,8 @@ bool SCBProjectsManager::isValidProjectID(std::string_view projectID) {
 
 SCBProjectPtr SCBProjectsManager::createProject() {
     const std::string projectID = generateProjectID();
-    auto folder = SCBConstants::getProjectPathWithProjectID(projectID);
-    if (!folder || !QRVFileUtils::qrv_createFolderAtPath(*folder, true)) return nullptr;
+    auto projects = openProjectsFolder(true);
+    if (!projects || !projects->makeSubfolder(projectID)) return nullptr;
     auto project = std::make_shared<SCBProject>();
     project->projectID = projectID;
     project->appBuildNumber = core::Resources::infoValue("CFBundleVersion");
@@ -166,50 +417,37 @@ SCBProjectPtr SCBProjectsManager::createProject() {
 }
 
 void SCBProjectsManager::saveProject(const SCBProjectPtr& project, CompletionBlock completionBlock) {
-    if (!project) return complete(completionBlock, SCBConstants::createErrorWithText("No project to save"));
+    if (!project) return complete(completionBlock, storeError(Code::NoProject, "No project to save"));
     if (!isValidProjectID(project->projectID))
-        return complete(completionBlock, SCBConstants::createErrorWithText("Not a valid project id"));
-    // The snapshot: the archive is made here, so later changes to the project do not reach it.
-    // Pictures are never changed once made, so holding them is enough.
-    auto archive = core::KeyedArchiver::archivedData(project);
-    if (!archive) return complete(completionBlock, archive.error());
+        return complete(completionBlock, storeError(Code::InvalidIdentifier,
+                                                    "\"" + project->projectID + "\" is not a project id"));
+    (void)openProjectsFolder(); // cleans up leftovers before the first write
+    // The snapshot: every value is copied here, so later changes to the project do not reach the
+    // save; pictures never change once made, so holding them is enough, and they are encoded on
+    // the writer queue.
+    auto archive = core::KeyedArchiver::prepare(project);
+    if (!archive)
+        return complete(completionBlock,
+                        storeError(Code::CannotEncode, "Cannot encode " + theProject(project->projectID) +
+                                                           ": " + archive.error().description));
     auto snapshot = std::make_shared<SaveSnapshot>(SaveSnapshot{
         project->projectID, std::move(*archive), project->thumbnailImage, project->backgroundImage});
     writeQueue().async([snapshot, completionBlock] { complete(completionBlock, writeSnapshot(*snapshot)); });
 }
 
 void SCBProjectsManager::duplicateProject(const SCBProjectPtr& project, CompletionBlock completionBlock) {
+    if (!project)
+        return complete(completionBlock,
+                        duplicateError(Code::CannotClone, "Couldn't clone project", "no project was given"));
+    if (!isValidProjectID(project->projectID))
+        return complete(completionBlock,
+                        duplicateError(Code::CannotClone, "Couldn't clone project",
+                                       "\"" + project->projectID + "\" is not a project id"));
+    (void)openProjectsFolder();
+    const std::string sourceID = project->projectID;
     const std::string newID = generateProjectID();
-    auto source = project
-                      ? projectFolder(project->projectID)
-                      : core::Result<fs::path>(SCBConstants::createErrorWithText("No project to duplicate"));
-    auto destination = SCBConstants::getProjectPathWithProjectID(newID);
-    writeQueue().async([source, destination, newID, completionBlock] {
-        bool copied = false;
-        if (source && destination && fs::is_directory(*source)) {
-            std::error_code error;
-            fs::copy(*source, *destination, fs::copy_options::recursive, error);
-            copied = !error;
-        }
-        core::dispatchMain([copied, destination, newID, completionBlock] {
-            if (!copied) {
-                if (destination) (void)QRVFileUtils::qrv_deleteFileWithPath(*destination);
-                return completionBlock(false, SCBConstants::createErrorWithText("Couldn't clone project"));
-            }
-            auto path = archivePath(newID);
-            if (!path || !fs::is_regular_file(*path))
-                return completionBlock(false,
-                                       SCBConstants::createErrorWithText("Couldn't find cloned project"));
-            auto copy = readProject(*path);
-            if (!copy)
-                return completionBlock(false,
-                                       SCBConstants::createErrorWithText("Couldn't clone project data"));
-            (*copy)->projectID = newID;
-            (*copy)->backgroundImage = getBackgroundImageWithProjectID(newID);
-            (*copy)->thumbnailImage = getThumbnailImageWithProjectID(newID);
-            saveProject(*copy, completionBlock);
-        });
-    });
+    writeQueue().async(
+        [sourceID, newID, completionBlock] { complete(completionBlock, duplicateFolder(sourceID, newID)); });
 }
 
 std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
@@ -220,9 +458,9 @@ std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
 }
 
 core::Result<SCBProjectPtr> SCBProjectsManager::loadProjectWithID(std::string_view projectID) {
-    auto path = archivePath(projectID);
-    if (!path) return path.error();
-    return readProject(*path);
+    auto folder = openProject(projectID);
+    if (!folder) return folder.error();
+    return readProject(*folder, projectID);
 }
 
 std::vector<std::string> SCBProjectsManager::getProjectIDs() {
@@ -230,37 +468,34 @@ std::vector<std::string> SCBProjectsManager::getProjectIDs() {
 }
 
 void SCBProjectsManager::deleteProjectWithID(std::string_view projectID) {
-    auto folder = projectFolder(projectID);
-    if (!folder) {
+    if (!isValidProjectID(projectID)) {
         core::log("Refusing to delete the project \"", projectID, "\": not a project id");
         return;
     }
-    // A failure is logged by the removal; the caller has nothing to do about it.
-    (void)QRVFileUtils::qrv_deleteFileWithPath(*folder);
+    auto projects = openProjectsFolder();
+    if (!projects) return;
+    if (auto removed = projects->removeTree(projectID); !removed)
+        core::log("Can't delete file: ", removed.error().description);
 }
 
 core::Result<void> SCBProjectsManager::updateThumbnailImageWithProject(const SCBProject& project) {
-    if (!isValidProjectID(project.projectID))
-        return SCBConstants::createErrorWithText("Not a valid project id");
-    return replacePicture(*SCBConstants::getProjectThumbnailPathWithProjectID(project.projectID),
-                          project.thumbnailImage, WithoutPicture::RemoveFile);
+    auto folder = openProject(project.projectID);
+    if (!folder) return folder.error();
+    return replacePicture(*folder, kThumbnailFileName, project.thumbnailImage, true, project.projectID);
 }
 
 core::Result<void> SCBProjectsManager::updateBackgroundImageWithProject(const SCBProject& project) {
-    if (!isValidProjectID(project.projectID))
-        return SCBConstants::createErrorWithText("Not a valid project id");
-    return replacePicture(*SCBConstants::getProjectBackgroundImagePathWithProjectID(project.projectID),
-                          project.backgroundImage, WithoutPicture::KeepFile);
+    auto folder = openProject(project.projectID);
+    if (!folder) return folder.error();
+    return replacePicture(*folder, kBackgroundFileName, project.backgroundImage, false, project.projectID);
 }
 
 gfx::ImagePtr SCBProjectsManager::getThumbnailImageWithProjectID(std::string_view projectID) {
-    if (!isValidProjectID(projectID)) return nullptr;
-    return readPicture(SCBConstants::getProjectThumbnailPathWithProjectID(projectID));
+    return readPicture(projectID, kThumbnailFileName);
 }
 
 gfx::ImagePtr SCBProjectsManager::getBackgroundImageWithProjectID(std::string_view projectID) {
-    if (!isValidProjectID(projectID)) return nullptr;
-    return readPicture(SCBConstants::getProjectBackgroundImagePathWithProjectID(projectID));
+    return readPicture(projectID, kBackgroundFileName);
 }
 
 void SCBProjectsManager::waitUntilAllWritesFinish() {

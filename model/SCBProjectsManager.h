@@ -3,13 +3,26 @@
 // project id, holding the archive "project.SCB" and the pictures "thumbnailImage.png" and
 // "backgroundImage.png". Class operations only; the file system is the state.
 //
-// Saving archives a snapshot of the project on the calling thread and writes on one serial
-// background queue, so saves (and duplications) never interleave and the caller may change the
-// project as soon as saveProject returns. Every file is replaced atomically, a failed write is
-// reported, and the background picture of a project is never removed by a save.
+// The folder's name is the project's id for listing, loading, saving and deleting; an archive
+// that stores another id is read under its folder's name. Only real folders are projects: an entry
+// that is a symbolic link is not listed, and no file is opened through a link.
+//
+// Saving takes a snapshot of the project on the calling thread (its values are copied, its
+// pictures, which never change once made, are kept by reference) and does the encoding and the
+// writing on one serial background queue, so saves and duplications never interleave and the
+// caller may change the project as soon as saveProject returns. A save writes the new folder beside
+// the old one and swaps the two in one step, so a crash at any moment leaves either the previous
+// complete project or the new one; where the file system cannot swap, the pictures are written
+// first and the archive last, so an archive always means a complete project. On its first use
+// after a start the store removes what an interrupted save or duplication left: folders without an
+// archive and temporary files. A failed write is reported; a save never makes again the folder of
+// a project deleted meanwhile, and the background picture of a project is never removed by a save.
 //
 // Project ids are 14 digits of local creation time, a hyphen and a unique text; an id of any other
 // form is refused before it becomes a path.
+//
+// Failures are errors of the store domain (QRVErrors.h), one code per failure, whose descriptions
+// name the project and what failed.
 
 #include "model/SCBProject.h"
 #include "platform/core/Error.h"
@@ -34,23 +47,28 @@ public:
     // nullptr when the folder cannot be made.
     static SCBProjectPtr createProject();
 
-    // The block runs on the main thread with the outcome of all three writes.
+    // The block (which may be empty) runs on the main thread with the outcome of all three writes.
     static void saveProject(const SCBProjectPtr& project, CompletionBlock completionBlock);
-    // Copies the project's folder under a new id and saves the copy under that id.
+    // Copies the project's files under a new id, the archive holding the new id; a failed
+    // duplication leaves nothing behind. The block (which may be empty) gets the outcome on the main
+    // thread.
     static void duplicateProject(const SCBProjectPtr& project, CompletionBlock completionBlock);
 
     // Every readable project, newest first, without pictures.
     static std::vector<SCBProjectPtr> loadProjects();
     // The project read from its archive, without pictures; an error when the id is not a project
-    // id or the archive is missing, unreadable or damaged (nothing on disk is changed).
+    // id or the archive is missing, unreadable or damaged, or holds an object of a class nobody
+    // registered (nothing on disk is changed).
     static core::Result<SCBProjectPtr> loadProjectWithID(std::string_view projectID);
-    // The ids of all project folders, newest first.
+    // The ids of all project folders (real folders with a valid id), newest first.
     static std::vector<std::string> getProjectIDs();
-    // Removes the project's folder; refuses an id that is not a project id.
+    // Removes the project's folder (a link in its place is removed, not followed); refuses an id
+    // that is not a project id.
     static void deleteProjectWithID(std::string_view projectID);
 
     // Replace the picture file atomically; a project without a thumbnail loses its thumbnail file,
-    // one without a background picture keeps the background file it has.
+    // one without a background picture keeps the background file it has. The project's folder must
+    // exist: a deleted project stays deleted.
     static core::Result<void> updateThumbnailImageWithProject(const SCBProject& project);
     static core::Result<void> updateBackgroundImageWithProject(const SCBProject& project);
     static gfx::ImagePtr getThumbnailImageWithProjectID(std::string_view projectID);

@@ -56,14 +56,12 @@ bool SCBWatermarksManager::isValidWatermarkFileID(std::string_view fileID) {
 }
 
 std::optional<std::vector<SCBWatermarkPtr>> SCBWatermarksManager::getWatermarks() {
-    ensureModelArchiveClassesRegistered();
     auto& keychain = core::KeychainStore::shared();
     if (!keychain.has(kWatermarksKey)) return std::nullopt;
     return keychain.objectsForKey<SCBWatermark>(kWatermarksKey);
 }
 
 SCBWatermarkPtr SCBWatermarksManager::getActiveWatermark() {
-    ensureModelArchiveClassesRegistered();
     return core::KeychainStore::shared().objectForKey<SCBWatermark>(kActiveWatermarkKey);
 }
 

@@ -5,6 +5,10 @@
 #include "textstyles/SCBTextStylesManager.h"
 
 #include "model/SCBArchiveFields.h"
+#include "textstyles/SCBTextMeasuring.h"
+
+#include <algorithm>
+#include <cmath>
 
 using scb_archive::asInt32;
 using scb_archive::asInteger;
@@ -32,6 +36,26 @@ std::vector<std::string> checkedImageNames(std::vector<std::string> names) {
     for (auto& name : names)
         name = checkedImageName(std::move(name));
     return names;
+}
+
+// Checks the data of a decoded line against its instance: an index past the list it points into
+// (0 is what is drawn for an empty list) drops that decoration, a font size outside what the size
+// search gives and an extent that is not a finite size are taken back into range. A damaged archive
+// gives a line that can be drawn.
+void checkDecodedLine(SCBSlabLineData& line, std::size_t sideItemCount, std::size_t separatorCount) {
+    if (line.leftRightItemIndex >= std::max<std::size_t>(sideItemCount, 1)) {
+        line.leftRightItemIndex = 0;
+        line.placesLeftRightItems = false;
+    }
+    if (line.separatorLineIndex >= std::max<std::size_t>(separatorCount, 1)) {
+        line.separatorLineIndex = 0;
+        line.placesSeparatorLine = false;
+    }
+    line.fontSize = std::isfinite(line.fontSize)
+                        ? std::clamp(line.fontSize, 0.0f, static_cast<float>(kSCBMaximumFittedFontSize))
+                        : 0.0f;
+    for (double* extent : {&line.lineWidth, &line.lineHeight})
+        if (!std::isfinite(*extent) || *extent < 0) *extent = 0;
 }
 
 // A side flag of a blocked line: any number but 0 reads as 1.
@@ -213,6 +237,8 @@ void SCBSlabText::encode(core::KeyedArchiver& archiver) const {
 // instance's.
 void SCBSlabText::decode(core::KeyedUnarchiver& unarchiver) {
     readFields(*this, unarchiver);
+    for (auto& line : m_linesData)
+        checkDecodedLine(line, leftRightItems.size(), separatorImageNames.size());
 }
 
 void registerTextStyleArchiveClasses() {

@@ -35,10 +35,7 @@ private:
         std::lock_guard lock(m_mutex);
         auto it = m_fonts.find(name);
         if (it != m_fonts.end()) return it->second;
-        auto& registry = txt::FontRegistry::shared();
-        // A name the registry does not know is set in the system font rather than measured as nothing.
-        txt::FontPtr font = registry.fontWithName(name, 1);
-        if (!font) font = registry.systemFont(1);
+        txt::FontPtr font = fontForPostScriptName(name, 1);
         m_fonts.emplace(name, font);
         return font;
     }
@@ -58,6 +55,12 @@ private:
 };
 
 } // namespace
+
+txt::FontPtr fontForPostScriptName(const std::string& postScriptName, double pointSize) {
+    auto& registry = txt::FontRegistry::shared();
+    txt::FontPtr font = registry.fontWithName(postScriptName, pointSize);
+    return font ? font : registry.systemFont(pointSize);
+}
 
 std::shared_ptr<SCBTextMeasurer> makeTextLayerMeasurer() {
     return std::make_shared<TextLayerMeasurer>();

@@ -41,7 +41,7 @@ double searchSize(double target, const SearchRule& rule, const std::function<dou
     const auto step = static_cast<float>(rule.step);
     while (size > step && measure(size) > target)
         size -= step;
-    return std::min(static_cast<double>(size), 1000.0);
+    return std::min(static_cast<double>(size), kSCBMaximumFittedFontSize);
 }
 
 } // namespace

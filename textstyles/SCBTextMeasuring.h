@@ -6,6 +6,8 @@
 // text layer (platform/text); tests install a linear fake so that the searches can be checked
 // without fonts.
 
+#include "platform/text/Forward.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,11 @@ public:
     static void install(std::shared_ptr<SCBTextMeasurer> measurer);
 };
 
+// The text-layer font a PostScript name is measured and drawn in: the registry's font of that name,
+// or the system font when the registry does not know the name, so that a line in an unknown font
+// is still set (and set the same way by the measurer and by the views that draw it).
+txt::FontPtr fontForPostScriptName(const std::string& postScriptName, double pointSize);
+
 // The longest word (pieces between single spaces; a line feed counts as a space). The first of
 // equally long words wins; no value when every word is empty.
 std::optional<std::string> getLongestSubString(std::string_view text);
@@ -42,6 +49,9 @@ std::optional<std::string> getLongestSubString(std::string_view text);
 // The ink bounds of `text` in the named font at `size` with `kerning` points after each character.
 SCBInkRect boundingRectOfText(std::string_view text, const std::string& postScriptName, double size,
                               double kerning);
+
+// No size search gives more than this many points.
+inline constexpr double kSCBMaximumFittedFontSize = 1000;
 
 // The largest size (a multiple of 0.5, at most 1000) at which the text's ink width fits `width`,
 // with a kerning of `kerningFraction` x size points. The search is bounded below at 0.5.

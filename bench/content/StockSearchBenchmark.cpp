@@ -12,6 +12,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/ObjectCache.h"
 
+#include "PairTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -89,4 +91,15 @@ BENCHMARK(BM_ReadTheListOnTheCallingThread)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bench::TimesReporter reporter;
+    bench::runBenchmarks(argc, argv, reporter);
+    bench::PairTable table("bench_stock");
+    table.add("stock search, cache hit, to the main queue",
+              reporter.ms("BM_StockSearchCacheHitToMainQueue/repeats:5/real_time"), 1,
+              "the list read on the calling thread", reporter.ms("BM_ReadTheListOnTheCallingThread"), 1,
+              "floor; ours adds the hop to a pool thread and back to the main queue (median of 5 runs)");
+    table.note("a cached page of 48 records");
+    table.print();
+    return 0;
+}

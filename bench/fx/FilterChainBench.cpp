@@ -422,8 +422,10 @@ int main(int argc, char** argv) {
                   ms("chain/vips_machine"), machine);
     }
     table.note("1600 x 1600 photo, every stage on; loops chosen for this processor: " + best +
-               "; the SSE2 loops are Highway's baseline build (" + hwy::TargetName(HWY_STATIC_TARGET) +
-               "), compiled for plain x86-64");
+               "; the SSE2 loops are the build for plain x86-64, whose loops the compiler vectorises with "
+               "SSE2 (Highway calls it " +
+               hwy::TargetName(HWY_STATIC_TARGET) +
+               ": its own vector operations run a lane at a time there)");
     table.print();
     vips_shutdown();
     return 0;

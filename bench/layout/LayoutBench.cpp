@@ -160,10 +160,8 @@ BENCHMARK(BM_LayoutScreenFromScratch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutConstantChange)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, reporter);
     bench::PairTable table("bench_layout");
     const double byHand = reporter.ms("BM_FramesByHandReference");
     table.add("300 constraints solved from scratch", reporter.ms("BM_LayoutScreenFromScratch"), 1,

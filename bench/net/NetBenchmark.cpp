@@ -143,10 +143,8 @@ BENCHMARK(BM_HundredDownloadsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, reporter);
     bench::PairTable table("bench_net");
     table.add("object cache read, 200 KB", reporter.ms("BM_ObjectCacheRead200KB"), 1, "plain file read",
               reporter.ms("BM_PlainFileRead200KB"), 1, "floor: one open, read and close");

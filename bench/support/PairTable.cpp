@@ -14,13 +14,23 @@ namespace bench {
 void TimesReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+        // With --benchmark_repetitions the median of the repetitions stands for the benchmark; it
+        // is reported after them, so it replaces the last one's figure.
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if (!median && (run.run_type != Run::RT_Iteration || run.iterations == 0)) continue;
+        const std::string name = run.run_name.str();
         // Real time in the run's own unit, converted to milliseconds.
         const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        m_ms[run.benchmark_name()] = seconds * 1e3;
+        m_ms[name] = seconds * 1e3;
         for (const auto& [key, value] : run.counters)
-            m_counters[run.benchmark_name()][key] = value.value;
+            m_counters[name][key] = value.value;
     }
+}
+
+void runBenchmarks(int& argc, char** argv, TimesReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
 }
 
 double TimesReporter::ms(const std::string& name) const {

@@ -14,7 +14,9 @@
 namespace bench {
 
 // A console reporter that also keeps every run's real time per iteration in milliseconds, by the
-// benchmark's full name ("BM_X/real_time" for runs that use real time).
+// benchmark's full name ("BM_X/real_time" for runs that use real time); with repetitions, their
+// median (--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true alternates ours and
+// the reference in time, which keeps the pairs fair on a machine whose load changes).
 class TimesReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
@@ -50,6 +52,10 @@ private:
     std::vector<Row> m_rows;
     std::vector<std::string> m_notes;
 };
+
+// Takes the library's flags from the command line, runs the benchmarks it chooses through
+// `reporter`, and shuts the library down: what a program does before it prints its table.
+void runBenchmarks(int& argc, char** argv, TimesReporter& reporter);
 
 // The machine's load average over the last minute, for the table's header.
 double loadAverage();

@@ -123,10 +123,8 @@ BENCHMARK(BM_HarfBuzz_ShapeAndGlyphExtents);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, reporter);
     bench::PairTable table("bench_text");
     const double pango = reporter.ms("BM_Pango_LayoutAndInkExtents");
     const double uncached = reporter.ms("BM_ShapeAndInkBounds_Uncached");

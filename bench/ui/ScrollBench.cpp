@@ -21,6 +21,8 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 
+#include "PairTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -187,4 +189,20 @@ BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTi
 BENCHMARK(BM_ScrollFrameFullRedraw)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(BM_ShrinkPhotoFiltered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShrinkPhotoFromCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    bench::TimesReporter reporter;
+    bench::runBenchmarks(argc, argv, reporter);
+    const char* const kept = "BM_ScrollFrame/min_time:2.000/manual_time";
+    const char* const whole = "BM_ScrollFrameFullRedraw/min_time:2.000/manual_time";
+    bench::PairTable table("bench_scroll");
+    table.add("scroll frame, kept frame, median", reporter.counter(kept, "median_ms"), 1,
+              "the same frame redrawn whole", reporter.counter(whole, "median_ms"), 1,
+              "goal: 4 ms, a quarter of a 60 Hz frame");
+    table.add("thumbnail drawn from its shrunk copy", reporter.ms("BM_ShrinkPhotoFromCopy"), 1,
+              "filtered shrink of the photo", reporter.ms("BM_ShrinkPhotoFiltered"), 1,
+              "the copy is shrunk once per picture, not drawn each frame");
+    table.note("375 x 812 points at scale 2, about 60 picture cells, 1.5 points a frame");
+    table.print();
+    return 0;
+}

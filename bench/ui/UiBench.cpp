@@ -173,10 +173,8 @@ BENCHMARK(BM_RenderTreeWithEffects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderTreeWithEffectsOneThread)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, reporter);
     bench::PairTable table("bench_ui");
     const double cairo = reporter.ms("BM_CairoReference");
     table.add("screen of 301 views, scale 2", reporter.ms("BM_RenderTreePlain"), 1,

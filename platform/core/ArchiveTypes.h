@@ -40,9 +40,12 @@ struct ArchiveColor {
 // Pictures are archived as PNG data. core knows no pictures, so the picture type's module
 // specialises this template next to its PNG codec:
 //   template <> struct ArchiveImageCodec<gfx::Image> {
-//       static std::optional<core::Data> pngData(const gfx::Image&);
-//       static std::shared_ptr<gfx::Image> imageWithPNGData(const core::Data&);   // nullptr when it does not
-//       decode
+//       static core::Result<core::Data> pngData(const gfx::Image&);
+//       // The pixel size a PNG declares in its header, without decoding it.
+//       static std::optional<std::pair<int, int>> pixelSize(std::span<const std::uint8_t> png);
+//       static std::pair<int, int> pixelSize(const gfx::Image&);
+//       static std::shared_ptr<gfx::Image> imageWithPNGData(std::span<const std::uint8_t> png); // nullptr
+//       when it does not decode
 //   };
 // and KeyedArchiver::encodeImage / KeyedUnarchiver::decodeImage<gfx::Image> use it.
 template <class Image> struct ArchiveImageCodec;

@@ -1,19 +1,19 @@
 #include "platform/core/Clock.h"
 
+#include "platform/core/Installed.h"
 #include "platform/core/RunLoop.h"
 
-#include <atomic>
 #include <chrono>
 
 namespace core {
 
 namespace {
 
-std::shared_ptr<Clock>& installedClock() {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    return clock;
+// Never destroyed: threads may read the clock while the process exits.
+Installed<Clock>& clocks() {
+    static auto* installed = new Installed<Clock>(*new SystemClock());
+    return *installed;
 }
-std::atomic<Clock*> g_current{nullptr};
 
 } // namespace
 
@@ -22,17 +22,11 @@ Date Date::now() {
 }
 
 Clock& Clock::current() {
-    Clock* clock = g_current.load(std::memory_order_acquire);
-    if (!clock) {
-        clock = installedClock().get();
-        g_current.store(clock, std::memory_order_release);
-    }
-    return *clock;
+    return clocks().current();
 }
 
 void Clock::install(std::shared_ptr<Clock> clock) {
-    installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
-    g_current.store(installedClock().get(), std::memory_order_release);
+    clocks().install(std::move(clock));
 }
 
 double SystemClock::now() const {

@@ -30,8 +30,11 @@ public:
     // Calendar time.
     virtual Date date() const = 0;
 
+    // Safe from any thread. The reference stays valid for the rest of the process.
     static Clock& current();
-    // Installs a clock for the whole process (tests); nullptr puts the system clock back.
+    // Installs a clock for the whole process (tests); nullptr puts the system clock back. Safe
+    // while other threads use the clock they had: an installed clock is kept until the process
+    // ends, so replacing it never destroys an object another thread may be reading.
     static void install(std::shared_ptr<Clock> clock);
 };
 

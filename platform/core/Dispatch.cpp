@@ -1,12 +1,10 @@
 #include "platform/core/Dispatch.h"
 
 #include "platform/core/Config.h"
-#include "platform/core/Log.h"
 #include "platform/core/Processors.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace core {
 
@@ -56,6 +54,11 @@ void WorkerPool::waitIdle() {
     m_idle.wait(lock, [this] { return m_blocks.empty() && m_running == 0; });
 }
 
+bool WorkerPool::waitIdleUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_until(lock, deadline, [this] { return m_blocks.empty() && m_running == 0; });
+}
+
 void WorkerPool::work() {
     for (;;) {
         Block block;
@@ -67,11 +70,7 @@ void WorkerPool::work() {
             m_blocks.pop_front();
             ++m_running;
         }
-        try {
-            block();
-        } catch (const std::exception& e) {
-            log("WorkerPool: a background block threw: ", e.what());
-        }
+        invokeBlock(block, "background queue");
         {
             std::lock_guard lock(m_mutex);
             --m_running;
@@ -99,11 +98,7 @@ struct SerialQueue::State {
                 block = std::move(state->blocks.front());
                 state->blocks.pop_front();
             }
-            try {
-                block();
-            } catch (const std::exception& e) {
-                log("SerialQueue: a block threw: ", e.what());
-            }
+            invokeBlock(block, "serial queue");
         }
     }
 };

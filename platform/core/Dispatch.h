@@ -1,9 +1,11 @@
 #pragma once
 // Queues. The main queue is the main run loop; the "high-priority background queue" is a pool of
-// worker threads; a SerialQueue runs its blocks one at a time, in order, on that pool.
+// worker threads; a SerialQueue runs its blocks one at a time, in order, on that pool. An exception
+// escaping a block ends the process (invokeBlock in RunLoop.h).
 
 #include "platform/core/RunLoop.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -32,6 +34,8 @@ public:
     void submit(Block block);
     // Blocks the caller until every submitted block has finished (tests, shutdown).
     void waitIdle();
+    // As waitIdle, giving up at `deadline`; whether the pool became idle.
+    bool waitIdleUntil(std::chrono::steady_clock::time_point deadline);
     unsigned threadCount() const { return static_cast<unsigned>(m_threads.size()); }
     unsigned width() const { return m_width; }
 

@@ -3,6 +3,8 @@
 #include "platform/core/ArchiveFormat.h"
 #include "platform/core/PlistHandle.h"
 
+#include <array>
+#include <bit>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,8 +17,20 @@ struct KeyedArchiver::State {
     std::unordered_map<const Archivable*, std::uint64_t> objectUIDs;
     std::unordered_set<const Archivable*> encoding;
     std::vector<ConstArchivablePtr> keptAlive; // so no address is reused while archiving
-    std::unordered_map<std::string, std::uint64_t> stringUIDs;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>> stringUIDs;
+    std::map<std::array<std::uint64_t, 4>, std::uint64_t> colorUIDs; // by the components' bits
     std::map<std::vector<std::string>, std::uint64_t> classUIDs;
+    // Data entries filled when the archive is finished, and their sources.
+    struct LaterData {
+        std::uint64_t uid;
+        std::function<Result<Data>()> make;
+    };
+    std::vector<LaterData> laterData;
+    std::unordered_map<const void*, std::uint64_t> laterDataUIDs;
     plist_t current = nullptr; // the dictionary of the object being encoded
     std::optional<Error> failure;
 
@@ -28,8 +42,8 @@ struct KeyedArchiver::State {
     }
 
     std::uint64_t stringUID(std::string_view text) {
+        if (auto found = stringUIDs.find(text); found != stringUIDs.end()) return found->second;
         std::string key(text);
-        if (auto found = stringUIDs.find(key); found != stringUIDs.end()) return found->second;
         std::uint64_t uid = add(plist_new_string(key.c_str()));
         stringUIDs.emplace(std::move(key), uid);
         return uid;
@@ -174,8 +188,22 @@ struct KeyedArchiver::State {
         plist_dict_set_item(current, escapedKey(key).c_str(), node);
     }
 
+    // Drops every reference to the archived objects; what is left is plain values and pictures.
+    void release() {
+        objectUIDs.clear();
+        encoding.clear();
+        keptAlive.clear();
+    }
+
     Result<Data> finish(std::uint64_t rootUID) {
         if (failure) return *failure;
+        for (LaterData& later : laterData) {
+            auto made = later.make();
+            if (!made) return made.error();
+            entries[later.uid].reset(
+                plist_new_data(reinterpret_cast<const char*>(made->data()), made->size()));
+            later.make = nullptr;
+        }
         plist_t objects = plist_new_array();
         for (PlistPtr& entry : entries)
             plist_array_append_item(objects, entry.release());
@@ -207,6 +235,27 @@ Result<Data> KeyedArchiver::archivedData(const ConstArchivablePtr& root) {
     return state.finish(uid);
 }
 
+Result<KeyedArchiver::Prepared> KeyedArchiver::prepare(const ConstArchivablePtr& root) {
+    auto state = std::make_unique<State>();
+    std::uint64_t uid = state->objectUID(root);
+    if (state->failure) return *state->failure;
+    state->release();
+    return Prepared(std::move(state), uid);
+}
+
+KeyedArchiver::Prepared::Prepared(std::unique_ptr<State> state, std::uint64_t rootUID)
+    : m_state(std::move(state))
+    , m_rootUID(rootUID) {}
+KeyedArchiver::Prepared::Prepared(Prepared&&) noexcept = default;
+KeyedArchiver::Prepared& KeyedArchiver::Prepared::operator=(Prepared&&) noexcept = default;
+KeyedArchiver::Prepared::~Prepared() = default;
+
+Result<Data> KeyedArchiver::Prepared::finish() && {
+    if (!m_state) return platformError(23, "The archive was finished already");
+    auto state = std::move(m_state);
+    return state->finish(m_rootUID);
+}
+
 Result<Data> KeyedArchiver::archivedData(const std::vector<ConstArchivablePtr>& rootArray) {
     State state;
     std::uint64_t uid = state.objectsUID(kArrayClass, rootArray);
@@ -230,6 +279,17 @@ void KeyedArchiver::encodeString(std::string_view string, std::string_view key) 
 void KeyedArchiver::encodeData(const Data& data, std::string_view key) {
     m_state.set(key, plist_new_uid(m_state.add(
                          plist_new_data(reinterpret_cast<const char*>(data.data()), data.size()))));
+}
+
+void KeyedArchiver::encodeDataLater(const void* identity, std::function<Result<Data>()> make,
+                                    std::string_view key) {
+    auto found = m_state.laterDataUIDs.find(identity);
+    if (found == m_state.laterDataUIDs.end()) {
+        std::uint64_t uid = m_state.add(nullptr);
+        m_state.laterData.push_back({uid, std::move(make)});
+        found = m_state.laterDataUIDs.emplace(identity, uid).first;
+    }
+    m_state.set(key, plist_new_uid(found->second));
 }
 
 void KeyedArchiver::encodeBool(bool value, std::string_view key) {
@@ -338,14 +398,21 @@ void KeyedArchiver::encodeColors(const std::vector<ArchiveColor>& colors, std::s
 
 namespace {
 
+// One entry per distinct colour, so a list that repeats a colour stays as small as it was read.
 std::uint64_t colorUID(KeyedArchiver::State& state, const ArchiveColor& color) {
-    return state.builtInObject(kColorClass, nullptr, [&](plist_t dictionary) {
+    const std::array<std::uint64_t, 4> components{
+        std::bit_cast<std::uint64_t>(color.red), std::bit_cast<std::uint64_t>(color.green),
+        std::bit_cast<std::uint64_t>(color.blue), std::bit_cast<std::uint64_t>(color.alpha)};
+    if (auto found = state.colorUIDs.find(components); found != state.colorUIDs.end()) return found->second;
+    std::uint64_t uid = state.builtInObject(kColorClass, nullptr, [&](plist_t dictionary) {
         plist_dict_set_item(dictionary, "UIColorComponentCount", plist_new_uint(4));
         plist_dict_set_item(dictionary, "UIRed", plist_new_real(color.red));
         plist_dict_set_item(dictionary, "UIGreen", plist_new_real(color.green));
         plist_dict_set_item(dictionary, "UIBlue", plist_new_real(color.blue));
         plist_dict_set_item(dictionary, "UIAlpha", plist_new_real(color.alpha));
     });
+    state.colorUIDs.emplace(components, uid);
+    return uid;
 }
 
 } // namespace

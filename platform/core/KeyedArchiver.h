@@ -3,10 +3,18 @@
 // with "$archiver" = "NSKeyedArchiver", "$version" = 100000, "$top" = {root: UID} and "$objects",
 // whose first entry is "$null". Every object is a dictionary of its keys plus "$class", a UID of a
 // class dictionary ("$classname", "$classes"); an object referenced twice is written once and both
-// references point at it. Strings are written once per distinct text.
+// references point at it. Strings and colours are written once per distinct value, and a picture
+// once however many keys hold it.
 //
 // Encoders are called from inside Archivable::encode(); the keys are the object's own.
 //   Data data = KeyedArchiver::archivedData(project).value();
+//
+// Archiving can be split in two for a caller that must not wait for pictures to be encoded:
+// prepare() walks the object graph on the calling thread and copies every value, keeping pictures
+// by reference (they never change once made); finish() encodes the pictures and writes the bytes,
+// on any thread, while the caller goes on changing its objects.
+//   auto prepared = KeyedArchiver::prepare(project);            // cheap, on the main thread
+//   queue.async([p = std::move(*prepared)]() mutable { write(std::move(p).finish()); });
 //
 // Kinds and how they are written:
 //   object            UID of the object ($null for nullptr)
@@ -28,6 +36,7 @@
 #include "platform/core/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +48,8 @@ namespace core {
 
 class KeyedArchiver {
 public:
+    struct State;
+
     // The archive of a graph with one root object (which may be nullptr).
     static Result<Data> archivedData(const ConstArchivablePtr& root);
     // The archive of a graph whose root is an array of objects.
@@ -48,6 +59,24 @@ public:
     }
     // The archive of a plain property-list value (string, number, date, array, dictionary...).
     static Result<Data> archivedDataWithValue(const Value& root);
+
+    // An archive whose graph has been walked but whose pictures are not encoded yet. Move-only; it
+    // holds no reference to the archived objects, only to the pictures.
+    class Prepared {
+    public:
+        Prepared(Prepared&&) noexcept;
+        Prepared& operator=(Prepared&&) noexcept;
+        ~Prepared();
+        // Encodes the pictures and writes the archive; an Error when a picture cannot be encoded.
+        Result<Data> finish() &&;
+
+    private:
+        friend class KeyedArchiver;
+        Prepared(std::unique_ptr<State> state, std::uint64_t rootUID);
+        std::unique_ptr<State> m_state;
+        std::uint64_t m_rootUID = 0;
+    };
+    static Result<Prepared> prepare(const ConstArchivablePtr& root);
 
     void encodeObject(const ConstArchivablePtr& object, std::string_view key);
     void encodeString(std::string_view string, std::string_view key);
@@ -82,12 +111,18 @@ public:
     void encodeColors(const std::vector<ArchiveColor>& colors, std::string_view key);
 
     // A picture as PNG data, through the ArchiveImageCodec of its type; nothing when it has none.
+    // Encoded when the archive is finished, once per picture however many keys hold it.
     template <class Image> void encodeImage(const std::shared_ptr<Image>& image, std::string_view key) {
         if (!image) return;
-        if (auto png = ArchiveImageCodec<std::remove_const_t<Image>>::pngData(*image)) encodeData(*png, key);
+        std::shared_ptr<const Image> kept = image;
+        encodeDataLater(
+            kept.get(), [kept] { return ArchiveImageCodec<std::remove_const_t<Image>>::pngData(*kept); },
+            key);
     }
+    // Data made when the archive is finished, on the thread that finishes it; `identity` (kept
+    // alive by `make`) names the source, so two keys with the same source share one entry.
+    void encodeDataLater(const void* identity, std::function<Result<Data>()> make, std::string_view key);
 
-    struct State;
     ~KeyedArchiver();
     KeyedArchiver(const KeyedArchiver&) = delete;
     KeyedArchiver& operator=(const KeyedArchiver&) = delete;

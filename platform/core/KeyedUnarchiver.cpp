@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -27,6 +28,15 @@ bool isClass(std::string_view name, std::initializer_list<const char*> names) {
     return false;
 }
 
+// Classes the unarchiver reads itself; met where an object was expected, they read as absent.
+bool isBuiltInClass(std::string_view name) {
+    return isClass(name, {kArrayClass, kMutableArrayClass, kSetClass, kMutableSetClass, kDictionaryClass,
+                          kMutableDictionaryClass, kDateClass, kColorClass, kVectorClass});
+}
+
+// The part of a load's budget that does not grow with the archive's size.
+constexpr std::uint64_t kBudgetAllowance = std::uint64_t(KeyedUnarchiver::kBudgetAllowance);
+
 } // namespace
 
 struct KeyedUnarchiver::State {
@@ -34,10 +44,12 @@ struct KeyedUnarchiver::State {
     std::vector<plist_t> entries; // $objects, by UID
     std::unordered_map<std::uint64_t, ArchivablePtr> decoded;
     std::unordered_set<std::uint64_t> decoding;
+    // What decoders made from shared data entries (pictures), by entry and kind.
+    std::map<std::pair<std::uint64_t, std::string>, std::shared_ptr<void>> madeFromData;
     plist_t current = nullptr; // the dictionary of the object being decoded
     int depth = 0;
     // Plain values are copied out on every read; these bound what a hostile archive can make
-    // them unfold into (entries made, and bytes of strings and data copied).
+    // them unfold into: entries made, and bytes of strings, data, colours and decoded pictures.
     std::uint64_t entryBudget = 1u << 18;
     std::uint64_t byteBudget = 0;
     std::optional<Error> failure;
@@ -99,8 +111,15 @@ struct KeyedUnarchiver::State {
             fail("an object contains itself");
             return nullptr;
         }
-        ArchivablePtr made = ArchiveRegistry::make(className(node));
-        if (!made || !spend(0)) return nullptr;
+        const std::string name = className(node);
+        ArchivablePtr made = ArchiveRegistry::make(name);
+        if (!made) {
+            // Reading such an object as nothing would lose it for good at the next save.
+            if (!name.empty() && !isBuiltInClass(name))
+                fail("it holds an object of the class \"" + name + "\", which this program does not know");
+            return nullptr;
+        }
+        if (!spend(0)) return nullptr;
         if (depth >= PropertyList::kMaximumDepth) {
             fail("objects nested too deeply");
             return nullptr;
@@ -171,15 +190,27 @@ struct KeyedUnarchiver::State {
         return text ? std::string(text, length) : std::string();
     }
 
-    // The bytes of a data entry, copied once, within the budget.
-    std::optional<Data> data(plist_t node) {
+    // A string handed to a decoder, within the budget.
+    std::optional<std::string> copiedString(plist_t node) {
+        auto text = string(node);
+        if (!text || !spend(text->size())) return std::nullopt;
+        return text;
+    }
+
+    // The bytes of a data entry where they lie, without a copy.
+    static std::optional<std::span<const std::uint8_t>> bytes(plist_t node) {
         if (!node || plist_get_node_type(node) != PLIST_DATA) return std::nullopt;
         std::uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(node, &length);
-        if (!bytes) length = 0;
-        if (!spend(length)) return std::nullopt;
-        auto begin = reinterpret_cast<const std::uint8_t*>(bytes);
-        return Data(begin, begin + length);
+        const char* start = plist_get_data_ptr(node, &length);
+        if (!start) return std::span<const std::uint8_t>();
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(start), length);
+    }
+
+    // The bytes of a data entry, copied once, within the budget.
+    std::optional<Data> data(plist_t node) {
+        auto found = bytes(node);
+        if (!found || !spend(found->size())) return std::nullopt;
+        return Data(found->begin(), found->end());
     }
 
     std::optional<double> realMember(plist_t dictionary, const char* key) const {
@@ -229,8 +260,8 @@ struct KeyedUnarchiver::State {
             return number && spend(0) ? Value(*number) : Value();
         }
         case PLIST_STRING: {
-            std::string text = *string(node);
-            return spend(text.size()) ? Value(std::move(text)) : Value();
+            auto text = copiedString(node);
+            return text ? Value(std::move(*text)) : Value();
         }
         case PLIST_DATA: {
             auto bytes = data(node);
@@ -280,7 +311,7 @@ struct KeyedUnarchiver::State {
         plist_from_bin(reinterpret_cast<const char*>(data.data()), std::uint32_t(data.size()), &parsed);
         if (!parsed) return damagedArchive("cannot be parsed");
         root.reset(parsed);
-        byteBudget = 4 * std::uint64_t(data.size()) + (64u << 20);
+        byteBudget = 4 * std::uint64_t(data.size()) + kBudgetAllowance;
         if (plist_get_node_type(parsed) != PLIST_DICT) return damagedArchive("not a keyed archive");
         if (string(plist_dict_get_item(parsed, "$archiver")) != std::string(kArchiverName))
             return damagedArchive("not a keyed archive");
@@ -310,7 +341,7 @@ Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(const Data& data) {
     plist_t node = state.entry(*rootUID);
     ArchivablePtr root = state.object(*rootUID);
     if (state.failure) return *state.failure;
-    if (node && !root) return damagedArchive("the root object is of a class nobody registered");
+    if (node && !root) return damagedArchive("the root is not an object");
     return root;
 }
 
@@ -352,7 +383,7 @@ ArchivablePtr KeyedUnarchiver::decodeObject(std::string_view key) {
 }
 
 std::optional<std::string> KeyedUnarchiver::decodeStringIfPresent(std::string_view key) const {
-    return m_state.string(m_state.resolved(key));
+    return m_state.copiedString(m_state.resolved(key));
 }
 
 std::string KeyedUnarchiver::decodeString(std::string_view key) const {
@@ -465,6 +496,29 @@ std::map<std::string, ArchivablePtr> KeyedUnarchiver::decodeDictionary(std::stri
     return result;
 }
 
+bool KeyedUnarchiver::charge(std::uint64_t bytes) {
+    return m_state.spend(bytes);
+}
+
+std::shared_ptr<void> KeyedUnarchiver::decodeSharedData(std::string_view key, std::string_view kind,
+                                                        const DataDecoder& decoder) {
+    plist_t member = m_state.member(key);
+    if (!member) return nullptr;
+    std::uint64_t uid = 0;
+    const bool shared = plist_get_node_type(member) == PLIST_UID;
+    if (shared) {
+        plist_get_uid_val(member, &uid);
+        auto found = m_state.madeFromData.find(std::make_pair(uid, std::string(kind)));
+        if (found != m_state.madeFromData.end()) return found->second;
+    }
+    auto bytes = State::bytes(shared ? m_state.entry(member) : member);
+    if (!bytes || m_state.failure || !m_state.spend(0)) return nullptr;
+    std::shared_ptr<void> made = decoder(*bytes);
+    if (made && shared && !m_state.failure)
+        m_state.madeFromData.emplace(std::make_pair(uid, std::string(kind)), made);
+    return m_state.failure ? nullptr : made;
+}
+
 std::vector<ArchivePoint> KeyedUnarchiver::decodePoints(std::string_view key) const {
     std::vector<ArchivePoint> points;
     Value value = decodeValue(key);
@@ -483,8 +537,10 @@ std::vector<ArchiveColor> KeyedUnarchiver::decodeColors(std::string_view key) co
     for (plist_t uidNode : *members) {
         if (m_state.failure) break;
         if (plist_get_node_type(uidNode) != PLIST_UID) continue;
-        if (auto color = m_state.color(m_state.entry(uidNode))) colors.push_back(*color);
+        auto color = m_state.color(m_state.entry(uidNode));
+        if (color && m_state.spend(sizeof(ArchiveColor))) colors.push_back(*color);
     }
+    if (m_state.failure) colors.clear();
     return colors;
 }
 

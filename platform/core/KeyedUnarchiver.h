@@ -3,10 +3,16 @@
 // is trusted: the whole property list is checked first (size, nesting, counts, references) and a
 // damaged one gives an Error. Inside a sound archive, decoding is type-checked: a key that is
 // missing, or holds a value of another kind, reads as absent: 0, NO, an empty string or data,
-// (0, 0), nullptr or std::nullopt. An object of a class nobody registered reads as nullptr.
-// An object that contains itself (a reference cycle) makes the whole archive fail, and so does an
-// archive whose shared references would unfold into more than 262,144 decoded objects and plain
-// values, or into more bytes of strings and data than four times its size plus 64 MiB.
+// (0, 0), nullptr or std::nullopt.
+//
+// These make the whole archive fail:
+// - an object of a class nobody registered (reading it as nothing would lose it at the next save);
+// - an object that contains itself (a reference cycle);
+// - shared references that would unfold into more than 262,144 decoded objects and plain values;
+// - more than one budget per load, four times the archive's size plus 256 MiB, of bytes copied
+//   or made from it: strings, data, colours, and what decoders charge for (decoded pictures).
+// An object that several references share is decoded once and shared, and so is a picture made
+// from a data entry that several keys share.
 //
 //   auto project = KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(data);   // Result<shared_ptr>
 //
@@ -18,9 +24,11 @@
 #include "platform/core/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +39,8 @@ class KeyedUnarchiver {
 public:
     // Archives larger than this are refused before parsing.
     static constexpr std::size_t kMaximumArchiveSize = 256u << 20;
+    // The part of a load's byte budget that does not grow with the archive's size.
+    static constexpr std::size_t kBudgetAllowance = 256u << 20;
 
     // The root object (nullptr when the archive's root is $null).
     static Result<ArchivablePtr> unarchiveObject(const Data& data);
@@ -99,12 +109,35 @@ public:
     std::vector<ArchivePoint> decodePoints(std::string_view key) const;
     std::vector<ArchiveColor> decodeColors(std::string_view key) const;
 
-    // A picture from PNG data through the ArchiveImageCodec of its type; nullptr when absent or
-    // when the data does not decode.
-    template <class Image> std::shared_ptr<Image> decodeImage(std::string_view key) const {
-        auto png = decodeDataIfPresent(key);
-        if (!png || png->empty()) return nullptr;
-        return ArchiveImageCodec<Image>::imageWithPNGData(*png);
+    // Charges memory that a decoder is about to allocate for what it makes from the archive to the
+    // load's budget. False when that is over the budget: the whole archive then fails.
+    bool charge(std::uint64_t bytes);
+
+    // What `decoder` makes from the data entry at key, made once per entry and kind: every key that
+    // references the same entry gets the same object. nullptr when the key holds no data or the
+    // decoder gives nothing (a failed result is not kept, so another key may try again).
+    using DataDecoder = std::function<std::shared_ptr<void>(std::span<const std::uint8_t> bytes)>;
+    std::shared_ptr<void> decodeSharedData(std::string_view key, std::string_view kind,
+                                           const DataDecoder& decoder);
+
+    // A picture from PNG data through the ArchiveImageCodec of its type: refused (nullptr) when
+    // either side is over maximumSide pixels, charged to the budget at 4 bytes a pixel, decoded
+    // once however many keys share its data. nullptr when absent or when the data does not decode.
+    template <class Image> std::shared_ptr<Image> decodeImage(std::string_view key, int maximumSide) {
+        using Codec = ArchiveImageCodec<Image>;
+        auto image = std::static_pointer_cast<Image>(
+            decodeSharedData(key, "picture", [&](std::span<const std::uint8_t> png) -> std::shared_ptr<void> {
+                auto size = Codec::pixelSize(png);
+                if (!size || size->first > maximumSide || size->second > maximumSide) return nullptr;
+                if (!charge(4 * std::uint64_t(size->first) * std::uint64_t(size->second))) return nullptr;
+                return Codec::imageWithPNGData(png);
+            }));
+        // Shared with a key that allows larger pictures.
+        if (image) {
+            auto [width, height] = Codec::pixelSize(*image);
+            if (width > maximumSide || height > maximumSide) return nullptr;
+        }
+        return image;
     }
 
     struct State;

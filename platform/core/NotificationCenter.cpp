@@ -1,17 +1,63 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <thread>
 
 namespace core {
 
+// One registration. A delivery marks the entry busy on its thread for the time of the handler;
+// ending the observation waits for deliveries on other threads to finish, so once reset() (or the
+// token's destructor) has returned, the handler never runs again and is not running anywhere else.
 struct Observation::Entry {
     std::string name;
     const void* object = nullptr;
     NotificationCenter::Handler handler;
     std::weak_ptr<const void> owner;
     bool hasOwner = false;
-    std::atomic<bool> active{true};
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool active = true;                        // guarded by mutex
+    std::vector<std::thread::id> deliveringOn; // guarded by mutex; one element per running delivery
+
+    bool isActive() {
+        std::lock_guard lock(mutex);
+        return active;
+    }
+
+    // Runs the handler unless the observation has ended.
+    void deliver(const Notification& notification) {
+        const auto self = std::this_thread::get_id();
+        {
+            std::lock_guard lock(mutex);
+            if (!active) return;
+            deliveringOn.push_back(self);
+        }
+        struct Done {
+            Entry& entry;
+            std::thread::id self;
+            ~Done() {
+                std::lock_guard lock(entry.mutex);
+                entry.deliveringOn.erase(
+                    std::find(entry.deliveringOn.begin(), entry.deliveringOn.end(), self));
+                entry.finished.notify_all();
+            }
+        } done{*this, self};
+        handler(notification);
+    }
+
+    // Ends the observation and waits for deliveries running on other threads; a handler that ends
+    // its own observation does not wait for itself.
+    void end() {
+        const auto self = std::this_thread::get_id();
+        std::unique_lock lock(mutex);
+        active = false;
+        finished.wait(lock, [&] {
+            return std::all_of(deliveringOn.begin(), deliveringOn.end(),
+                               [&](std::thread::id thread) { return thread == self; });
+        });
+    }
 };
 
 Observation& Observation::operator=(Observation&& other) noexcept {
@@ -24,7 +70,7 @@ Observation& Observation::operator=(Observation&& other) noexcept {
 
 void Observation::reset() {
     if (m_entry) {
-        m_entry->active = false;
+        m_entry->end();
         m_entry.reset();
     }
 }
@@ -60,7 +106,7 @@ void NotificationCenter::post(const std::string& name, const void* object, Value
         std::lock_guard lock(m_mutex);
         // Drop registrations whose token or owner has ended.
         std::erase_if(m_entries, [](const auto& entry) {
-            return !entry->active || (entry->hasOwner && entry->owner.expired());
+            return !entry->isActive() || (entry->hasOwner && entry->owner.expired());
         });
         for (const auto& entry : m_entries) {
             if (entry->name == name && (!entry->object || entry->object == object)) targets.push_back(entry);
@@ -68,13 +114,13 @@ void NotificationCenter::post(const std::string& name, const void* object, Value
     }
     const Notification notification{name, object, std::move(userInfo)};
     for (const auto& entry : targets) {
-        if (!entry->active) continue; // ended by an earlier observer of this same post
         if (entry->hasOwner) {
             auto owner = entry->owner.lock(); // keeps the owner alive during its handler
             if (!owner) continue;
-            entry->handler(notification);
+            entry->deliver(notification);
         } else {
-            entry->handler(notification);
+            // Skipped when ended meanwhile (by an earlier observer of this post or another thread).
+            entry->deliver(notification);
         }
     }
 }

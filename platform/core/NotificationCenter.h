@@ -2,6 +2,11 @@
 // Notifications by name, with an optional sender and a user-info dictionary. Observers are blocks;
 // each registration returns an Observation token that ends it when destroyed, so an observer held
 // as a member ends with its owner. Posting delivers synchronously on the posting thread.
+//
+// Posting is safe from any thread. Ending an observation (destroying or resetting its token) waits
+// until a delivery of it running on another thread has finished, so after that the handler is
+// neither running nor called again and may refer to the owner's members. Do not end an observation
+// while holding a lock that its handler takes.
 
 #include "platform/core/Value.h"
 

@@ -1,15 +1,17 @@
 #include "platform/core/Random.h"
 
-#include <atomic>
+#include "platform/core/Installed.h"
 
 namespace core {
 
 namespace {
-std::shared_ptr<RandomSource>& installedSource() {
-    static std::shared_ptr<RandomSource> source = std::make_shared<SystemRandom>();
-    return source;
+
+// Never destroyed: threads may draw while the process exits.
+Installed<RandomSource>& sources() {
+    static auto* installed = new Installed<RandomSource>(*new SystemRandom());
+    return *installed;
 }
-std::atomic<RandomSource*> g_current{nullptr};
+
 } // namespace
 
 std::uint32_t RandomSource::uniform(std::uint32_t upperBound) {
@@ -27,17 +29,11 @@ double RandomSource::unit() {
 }
 
 RandomSource& RandomSource::shared() {
-    RandomSource* source = g_current.load(std::memory_order_acquire);
-    if (!source) {
-        source = installedSource().get();
-        g_current.store(source, std::memory_order_release);
-    }
-    return *source;
+    return sources().current();
 }
 
 void RandomSource::install(std::shared_ptr<RandomSource> source) {
-    installedSource() = source ? std::move(source) : std::make_shared<SystemRandom>();
-    g_current.store(installedSource().get(), std::memory_order_release);
+    sources().install(std::move(source));
 }
 
 SystemRandom::SystemRandom() {

@@ -20,8 +20,11 @@ public:
     // A uniformly distributed real in [0, 1).
     virtual double unit();
 
+    // Safe from any thread. The reference stays valid for the rest of the process.
     static RandomSource& shared();
     // Installs a source for the whole process (tests); nullptr puts the unseeded system source back.
+    // An installed source is kept until the process ends, so replacing it never destroys an object
+    // another thread may be drawing from.
     static void install(std::shared_ptr<RandomSource> source);
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 namespace core {
 
@@ -14,6 +15,17 @@ constexpr double kMinimumInterval = 0.0001;
 // Guards runUntilIdle against a block that posts itself forever.
 constexpr std::size_t kMaximumBlocksPerIdleRun = 1'000'000;
 } // namespace
+
+void terminateForEscapedException(const char* where) noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        log(where, ": a block threw \"", e.what(), "\"; ending the process");
+    } catch (...) {
+        log(where, ": a block threw an exception of unknown type; ending the process");
+    }
+    std::terminate();
+}
 
 RunLoop& RunLoop::main() {
     static RunLoop* loop = new RunLoop(); // lives for the process; blocks may post during exit
@@ -117,22 +129,28 @@ bool RunLoop::runOne() {
         }
     }
     if (block) {
-        block();
+        invokeBlock(block, "main queue");
         return true;
     }
-    if (!timer->m_valid) return true;
     if (timer->m_repeats) {
+        if (!timer->isValid()) return true;
         // The next fire keeps the timer's rhythm; missed beats are skipped, not run in a burst.
         const double now = Clock::current().now();
         const double interval = std::max(timer->m_interval, kMinimumInterval);
         double next = firedAt + interval;
         if (next <= now) next = now + interval;
         schedule(timer, next);
-        timer->m_action(*timer);
+        // Invalidated from another thread meanwhile: it may have missed the schedule above.
+        if (!timer->isValid()) {
+            unschedule(timer.get());
+            return true;
+        }
+        invokeBlock([&] { timer->m_action(*timer); }, "main queue timer");
     } else {
-        timer->m_valid = false;
+        // Whoever turns the flag off first owns the end: this fire or an invalidate().
+        if (!timer->m_valid.exchange(false, std::memory_order_acq_rel)) return true;
         auto action = std::move(timer->m_action);
-        action(*timer);
+        invokeBlock([&] { action(*timer); }, "main queue timer");
     }
     return true;
 }
@@ -202,23 +220,23 @@ Timer::Timer(double interval, bool repeats, Action action)
     , m_repeats(repeats)
     , m_action(std::move(action)) {}
 
-TimerPtr Timer::scheduledTimer(double interval, bool repeats, Action action) {
-    TimerPtr timer(new Timer(std::max(0.0, interval), repeats, std::move(action)));
+TimerPtr Timer::scheduledTimer(double interval, Repeats repeats, Action action) {
+    TimerPtr timer(new Timer(std::max(0.0, interval), repeats == Repeats::Yes, std::move(action)));
     RunLoop::main().schedule(timer, Clock::current().now() + timer->m_interval);
     return timer;
 }
 
 void Timer::invalidate() {
-    if (!m_valid) return;
-    m_valid = false;
+    if (!m_valid.exchange(false, std::memory_order_acq_rel)) return;
     RunLoop::main().unschedule(this);
 }
 
 void Timer::fire() {
-    if (!m_valid) return;
+    if (!isValid()) return;
     auto self = shared_from_this();
     if (!m_repeats) {
-        invalidate();
+        if (!m_valid.exchange(false, std::memory_order_acq_rel)) return;
+        RunLoop::main().unschedule(this);
         auto action = std::move(m_action);
         action(*this);
         return;

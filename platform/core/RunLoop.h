@@ -3,6 +3,7 @@
 // order. Posting is safe from any thread. The window host calls run(); tests call runUntilIdle()
 // or advance a ManualClock, which drives the timers here.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,6 +17,21 @@
 namespace core {
 
 using Block = std::function<void()>;
+
+// One policy for an exception that escapes a block, wherever the block runs: on the main run loop
+// (posted blocks and timer actions), on the worker pool, on a serial queue and in a parallel loop.
+// The exception is a fault of that block, and going on would leave its work half done with nobody
+// told (a completion never called, a caller waiting forever), so it is logged with `where` and
+// what it says, and the process ends through std::terminate(). Code that expects an exception
+// catches it inside its block.
+[[noreturn]] void terminateForEscapedException(const char* where) noexcept; // call inside a catch
+template <class F> void invokeBlock(F&& block, const char* where) noexcept {
+    try {
+        block();
+    } catch (...) {
+        terminateForEscapedException(where);
+    }
+}
 
 class Timer;
 using TimerPtr = std::shared_ptr<Timer>;
@@ -74,15 +90,19 @@ private:
 
 // A one-shot or repeating timer on the main run loop. The run loop keeps a scheduled timer alive
 // until it is invalidated or (one-shot) has fired; the caller may keep the pointer to invalidate it.
+// invalidate() and isValid() are safe from any thread (the flag is atomic, the schedule is the run
+// loop's, under its lock); a fire already under way on the main thread may still run the action
+// once. fire() belongs to the main thread.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Action = std::function<void(Timer&)>;
+    enum class Repeats { No, Yes };
 
     [[nodiscard("keep the timer to invalidate it")]] static TimerPtr
-    scheduledTimer(double interval, bool repeats, Action action);
+    scheduledTimer(double interval, Repeats repeats, Action action);
 
     void invalidate();
-    bool isValid() const { return m_valid; }
+    bool isValid() const { return m_valid.load(std::memory_order_acquire); }
     double timeInterval() const { return m_interval; }
     // Runs the action now; a repeating timer keeps its schedule, a one-shot one is invalidated.
     void fire();
@@ -94,8 +114,8 @@ private:
     double m_interval;
     bool m_repeats;
     Action m_action;
-    bool m_valid = true;
-    std::optional<std::pair<double, std::uint64_t>> m_key;
+    std::atomic<bool> m_valid{true};
+    std::optional<std::pair<double, std::uint64_t>> m_key; // guarded by the run loop's mutex
 };
 
 } // namespace core

@@ -2,24 +2,38 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
-#include <mutex>
 #include <random>
+#include <sys/random.h>
 
 namespace core {
 
-std::string uuidString() {
-    static std::mutex mutex;
-    static std::mt19937_64 engine{std::random_device{}() ^ (std::uint64_t(std::random_device{}()) << 32)};
-    std::array<std::uint8_t, 16> bytes;
-    {
-        std::lock_guard lock(mutex);
-        for (std::size_t i = 0; i < bytes.size(); i += 8) {
-            const std::uint64_t r = engine();
-            for (std::size_t j = 0; j < 8; ++j)
-                bytes[i + j] = static_cast<std::uint8_t>(r >> (8 * j));
+namespace {
+
+// Bytes from the kernel's random source. getrandom() waits only until the source is seeded after
+// boot; should it fail anyway, std::random_device fills in.
+void fillRandomBytes(std::uint8_t* bytes, std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = ::getrandom(bytes + filled, count - filled, 0);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            std::random_device device;
+            for (; filled < count; ++filled)
+                bytes[filled] = static_cast<std::uint8_t>(device());
         }
     }
+}
+
+} // namespace
+
+std::string uuidString() {
+    std::array<std::uint8_t, 16> bytes;
+    fillRandomBytes(bytes.data(), bytes.size());
     bytes[6] = (bytes[6] & 0x0F) | 0x40; // version 4
     bytes[8] = (bytes[8] & 0x3F) | 0x80; // RFC 4122 variant
     static const char* digits = "0123456789ABCDEF";

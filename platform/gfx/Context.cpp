@@ -144,10 +144,39 @@ void Context::save() {
 }
 
 void Context::restore() {
-    if (m_saved.empty()) return; // unbalanced restore: ignored, as the drawing APIs do
+    // Unbalanced restores are ignored, as the drawing APIs do, also at the start of a layer.
+    if (m_saved.empty() || (!m_layers.empty() && m_saved.size() <= m_layers.back().savedDepth)) return;
     cairo_restore(m_cr);
     m_state = m_saved.back();
     m_saved.pop_back();
+}
+
+void Context::beginTransparencyLayer() {
+    const State composite = m_state;
+    save();
+    m_layers.push_back({composite, m_saved.size()});
+    cairo_push_group(m_cr);
+    setAlpha(1);
+    setBlendMode(BlendMode::Normal);
+}
+
+void Context::endTransparencyLayer() {
+    if (m_layers.empty()) return;
+    const TransparencyLayer layer = m_layers.back();
+    while (m_saved.size() > layer.savedDepth)
+        restore();
+    cairo_pattern_t* group = cairo_pop_group(m_cr);
+    m_layers.pop_back();
+    restore();
+    cairo_save(m_cr);
+    cairo_set_operator(m_cr, static_cast<cairo_operator_t>(cairoOperator(layer.composite.blend)));
+    cairo_set_source(m_cr, group);
+    if (layer.composite.alpha >= 1)
+        cairo_paint(m_cr);
+    else
+        cairo_paint_with_alpha(m_cr, layer.composite.alpha);
+    cairo_restore(m_cr);
+    cairo_pattern_destroy(group);
 }
 
 void Context::setFillColor(const Color& c) {

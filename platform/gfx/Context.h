@@ -75,6 +75,14 @@ public:
     void setInterpolationQuality(InterpolationQuality quality) { m_state.interpolation = quality; }
     void setShouldAntialias(bool antialias);
 
+    // A transparency layer: what is drawn between begin and end goes into a transparent layer the
+    // size of the clip, at the context's own resolution, which end then composites with the global
+    // alpha and blend mode that held at begin. Inside, drawing starts at alpha 1 in the normal blend
+    // mode, so destination blend modes act on the layer's pixels only (a knock-out). Layers nest;
+    // states saved inside a layer and not restored are restored at its end.
+    void beginTransparencyLayer();
+    void endTransparencyLayer();
+
     // Transform of user space (points); the device scale stays underneath.
     void translate(double tx, double ty);
     void scaleBy(double sx, double sy);
@@ -146,6 +154,11 @@ private:
     bool m_opaque;
     State m_state;
     std::vector<State> m_saved;
+    struct TransparencyLayer {
+        State composite;   // the alpha and blend mode the layer is composited with
+        size_t savedDepth; // m_saved's size inside the layer
+    };
+    std::vector<TransparencyLayer> m_layers;
 };
 
 // The Cairo operator of a blend mode.

@@ -42,7 +42,7 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
     const int threads = parallelism();
     int chunks = std::min(maxChunks, threads == 1 ? 1 : threads * 4);
     if (chunks <= 1) {
-        body(begin, end);
+        core::invokeBlock([&] { body(begin, end); }, "parallelFor");
         return;
     }
     // Shared with helpers that may start after this call has returned; they then find no chunk
@@ -66,7 +66,10 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
             if (i >= s.chunks) return;
             long long from = s.begin + static_cast<long long>(s.total) * i / s.chunks;
             long long to = s.begin + static_cast<long long>(s.total) * (i + 1) / s.chunks;
-            (*s.body)(static_cast<int>(from), static_cast<int>(to));
+            // A body that throws ends the process, as any block does: unwinding here would leave
+            // the caller waiting for a chunk that never finishes, or gone while helpers still run.
+            core::invokeBlock([&] { (*s.body)(static_cast<int>(from), static_cast<int>(to)); },
+                              "parallelFor");
             if (s.done.fetch_add(1) + 1 == s.chunks) {
                 std::lock_guard lock(s.mutex);
                 s.finished.notify_all();

@@ -1,7 +1,8 @@
 #pragma once
 // parallelFor splits [begin, end) into chunks run on the shared worker pool and on the calling
 // thread, and returns when all are done. The caller takes chunks too, so it never deadlocks even
-// when called from a pool thread.
+// when called from a pool thread. A body that throws ends the process, as any block does
+// (core::invokeBlock).
 
 #include <functional>
 

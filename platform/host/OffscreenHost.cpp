@@ -44,7 +44,7 @@ void OffscreenHost::runFor(double seconds) {
 
 bool OffscreenHost::drawIfNeeded() {
     auto drawn = m_renderer.drawIfNeeded();
-    return drawn.ok() && drawn->has_value();
+    return drawn.ok() && !drawn->empty();
 }
 
 core::Result<gfx::ImagePtr> OffscreenHost::snapshot() {

@@ -250,8 +250,8 @@ void SdlHost::drawIfNeeded() {
         core::log("Drawing the window failed: ", drawn.error().description);
         return;
     }
-    const auto& damage = *drawn;
-    if (!damage && !m_presentPending) return;
+    const std::vector<gfx::IntRect>& changed = *drawn;
+    if (changed.empty() && !m_presentPending) return;
     const gfx::ImagePtr& image = m_renderer->image();
     if (!image) return;
     if (!m_texture || m_textureWidth != image->pixelWidth() || m_textureHeight != image->pixelHeight()) {
@@ -262,15 +262,25 @@ void SdlHost::drawIfNeeded() {
             core::log("SDL texture: ", SDL_GetError());
             return;
         }
+        // Copied as it is: where the picture is transparent the window shows black.
+        SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
         m_textureWidth = image->pixelWidth();
         m_textureHeight = image->pixelHeight();
         m_presentPending = true;
     }
-    gfx::IntRect rect =
-        m_presentPending || !damage ? gfx::IntRect{0, 0, m_textureWidth, m_textureHeight} : *damage;
-    SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
-    const uint8_t* pixels = image->data() + size_t(rect.y) * image->stride() + size_t(rect.x) * 4;
-    SDL_UpdateTexture(m_texture, &r, pixels, image->stride());
+    // Only the changed pixels travel to the texture; the whole texture is shown, as the window's
+    // back buffer holds nothing after a present.
+    auto upload = [&](const gfx::IntRect& rect) {
+        SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
+        const uint8_t* pixels = image->data() + size_t(rect.y) * image->stride() + size_t(rect.x) * 4;
+        SDL_UpdateTexture(m_texture, &r, pixels, image->stride());
+    };
+    if (m_presentPending) {
+        upload({0, 0, m_textureWidth, m_textureHeight});
+    } else {
+        for (const gfx::IntRect& rect : changed)
+            upload(rect);
+    }
     SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_sdlRenderer);
     m_presentPending = false;

@@ -1,12 +1,12 @@
 #include "platform/host/WindowRenderer.h"
 
-#include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/screens/Window.h"
 
-#include <cmath>
+#include <cerrno>
 
 namespace host {
 
@@ -28,32 +28,28 @@ bool WindowRenderer::isAnimating() {
 
 const gfx::ImagePtr& WindowRenderer::image() const {
     static const gfx::ImagePtr none;
-    return m_context ? m_context->target() : none;
+    return m_screen ? m_screen->frame() : none;
 }
 
-core::Result<std::optional<gfx::IntRect>> WindowRenderer::drawIfNeeded() {
+core::Result<std::vector<gfx::IntRect>> WindowRenderer::drawIfNeeded() {
     m_window->layoutIfNeeded();
     bool changed = ui::Renderer::takeNeedsRedraw();
-    if (!changed && !m_invalid && !isAnimating()) return std::optional<gfx::IntRect>{};
+    if (!changed && !m_invalid && !isAnimating()) return std::vector<gfx::IntRect>{};
 
     gfx::Size size = m_window->bounds().size;
-    int pixelWidth = int(std::ceil(size.width * m_scale)),
-        pixelHeight = int(std::ceil(size.height * m_scale));
-    if (!m_context || m_context->target()->pixelWidth() != pixelWidth ||
-        m_context->target()->pixelHeight() != pixelHeight || m_context->scale() != m_scale) {
-        auto context = gfx::Context::create(size, m_scale, gfx::Opaque::Yes);
-        if (!context.ok()) return context.error();
-        m_context = std::move(*context);
+    if (!m_screen)
+        m_screen = std::make_unique<ui::ScreenRenderer>(size, m_scale);
+    else if (m_screen->size() != size || m_screen->scale() != m_scale)
+        m_screen->setSize(size, m_scale);
+    if (!m_screen->frame()) {
+        m_screen.reset();
+        return core::platformError(ENOMEM, "no memory for the window's picture");
     }
+    if (m_invalid) m_screen->setNeedsFullRedraw();
     m_invalid = false;
-    gfx::Context& c = *m_context;
-    c.save();
-    c.setFillColor(gfx::Color::black());
-    c.fillRect({{0, 0}, size});
-    ui::Renderer::render(*m_window->layer(), c);
-    c.restore();
-    ++m_frames;
-    return std::optional<gfx::IntRect>{gfx::IntRect{0, 0, pixelWidth, pixelHeight}};
+    const std::vector<gfx::IntRect>& drawn = m_screen->render(*m_window->layer());
+    if (!drawn.empty()) ++m_frames;
+    return drawn;
 }
 
 } // namespace host

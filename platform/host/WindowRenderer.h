@@ -1,7 +1,8 @@
 #pragma once
 // Draws a Window into a backing bitmap the way a display wants it: only when something changed
-// (a layer value, a layout) or an animation runs, and never otherwise, so an idle window costs
-// nothing. Both hosts use it; the desktop host copies the changed pixels to the screen.
+// (a layer value, a layout) or an animation runs, never otherwise, and then only the pixels that
+// changed (ui::ScreenRenderer keeps the frame), so an idle window costs nothing and a small change
+// costs little. Both hosts use it; the desktop host copies the changed pixels to the screen.
 
 #include "platform/core/Error.h"
 #include "platform/gfx/Forward.h"
@@ -9,7 +10,11 @@
 #include "platform/ui/Forward.h"
 
 #include <memory>
-#include <optional>
+#include <vector>
+
+namespace ui {
+class ScreenRenderer;
+}
 
 namespace host {
 
@@ -25,20 +30,21 @@ public:
     // The next drawIfNeeded() draws everything (the screen lost what it showed).
     void invalidate() { m_invalid = true; }
 
-    // Runs the window's layout pass, then draws when needed. Returns the pixels that changed
-    // (empty when nothing was drawn), or the error of a bitmap that could not be made.
-    [[nodiscard]] core::Result<std::optional<gfx::IntRect>> drawIfNeeded();
+    // Runs the window's layout pass, then draws what changed. Returns the rectangles drawn, in
+    // device pixels of image() (empty when nothing was), or the error of a bitmap that could not
+    // be made. Where nothing is drawn the bitmap is transparent black.
+    [[nodiscard]] core::Result<std::vector<gfx::IntRect>> drawIfNeeded();
     // Whether a layer animation still runs (the host keeps drawing frames at the display's pace).
     static bool isAnimating();
 
-    // The bitmap drawn last (null before the first frame).
+    // The bitmap drawn last (null before the first frame), premultiplied ARGB.
     const gfx::ImagePtr& image() const;
     long framesDrawn() const { return m_frames; }
 
 private:
     ui::WindowPtr m_window;
     double m_scale;
-    std::unique_ptr<gfx::Context> m_context;
+    std::unique_ptr<ui::ScreenRenderer> m_screen;
     bool m_invalid = true;
     long m_frames = 0;
 };

@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -144,10 +145,11 @@ uint32_t FaceFile::glyphForCharacter(char32_t c) const {
     return hb_font_get_nominal_glyph(m_hbFont, c, &glyph) ? glyph : 0;
 }
 
-FontFace::FontFace(std::shared_ptr<FaceFile> file, double slant, const FontFace* extension)
+FontFace::FontFace(std::shared_ptr<FaceFile> file, double slant, const FontFace* extension, FaceLook look)
     : m_file(std::move(file))
     , m_slant(slant)
-    , m_extension(extension) {
+    , m_extension(extension)
+    , m_look(look) {
     FT_Face face = m_file->ftFace();
     const double upem = m_file->unitsPerEm();
     m_metrics.ascender = face->ascender / upem;
@@ -168,6 +170,29 @@ FontFace::FontFace(std::shared_ptr<FaceFile> file, double slant, const FontFace*
         m_metrics.xHeight = os2->sxHeight / upem;
     else
         m_metrics.xHeight = heightOf(U'x');
+
+    // The backing is sized from the capitals, and the line grows to hold it, so what is measured
+    // still covers what is drawn.
+    const double cap = m_metrics.capHeight > 0 ? m_metrics.capHeight : 0.7;
+    if (m_look == FaceLook::Tiles) {
+        // The letter sits a little above the middle, leaving room for the point value below it.
+        m_backing = {-0.38 * cap, 1.28 * cap, 1.66 * cap, 0.1 * cap};
+    } else if (m_look == FaceLook::Tape) {
+        m_backing = {-0.32 * cap, 1.32 * cap, 0, 0.16 * cap};
+    }
+    if (m_look == FaceLook::Tiles || m_look == FaceLook::Tape) {
+        m_metrics.ascender = std::max(m_metrics.ascender, m_backing.top);
+        m_metrics.descender = std::min(m_metrics.descender, m_backing.bottom);
+    }
+}
+
+char32_t FontFace::displayedCharacter(char32_t c) const {
+    if (m_look == FaceLook::Plain) return c;
+    const auto upper = static_cast<char32_t>(u_toupper(UChar32(c)));
+    if (upper == c || (upper > 0xFFFF) != (c > 0xFFFF)) return c;
+    const bool has = m_file->glyphForCharacter(upper) != 0 ||
+                     (m_extension && m_extension->file().glyphForCharacter(upper) != 0);
+    return has ? upper : c;
 }
 
 EmBox FontFace::glyphBox(uint32_t glyph) const {

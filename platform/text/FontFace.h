@@ -64,6 +64,22 @@ private:
     bool m_hasColorGlyphs = false;
 };
 
+// How a face sets its letters beyond what the file draws. Every look but Plain sets lower case as
+// capitals; Tiles and Tape also draw a shape behind each letter, with the letter cut out of it.
+enum class FaceLook {
+    Plain,
+    Capitals, // a capitals-only design: lower case is set with the capitals
+    Tiles,    // each letter on its own square tile with its point value, like word-game tiles
+    Tape,     // the letters cut out of one continuous band, like embossed label tape
+};
+
+// The shape behind the letters of a Tiles or Tape face, in em units relative to the baseline.
+struct FaceBacking {
+    double bottom = 0, top = 0; // y up
+    double side = 0;            // a tile's width (Tiles)
+    double gap = 0;             // between two tiles, or the extra spacing of the tape
+};
+
 // Vertical metrics in em units; ascender > 0, descender < 0.
 struct EmMetrics {
     double ascender = 0;
@@ -75,7 +91,8 @@ struct EmMetrics {
 
 class FontFace {
 public:
-    FontFace(std::shared_ptr<FaceFile> file, double slant, const FontFace* extension);
+    FontFace(std::shared_ptr<FaceFile> file, double slant, const FontFace* extension,
+             FaceLook look = FaceLook::Plain);
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
@@ -84,6 +101,12 @@ public:
     // A second face read under the same name for characters the first lacks (Latin Extended).
     const FontFace* extension() const { return m_extension; }
     const EmMetrics& metrics() const { return m_metrics; }
+    FaceLook look() const { return m_look; }
+    const FaceBacking& backing() const { return m_backing; }
+
+    // The character this face sets for c: its capital when the look asks for capitals and the face
+    // (or its extension) has one of the same UTF-16 length, else c itself.
+    char32_t displayedCharacter(char32_t c) const;
 
     // The exact bounding box of a glyph's outline (unhinted, slanted as drawn) in em units; empty
     // for glyphs without an outline (spaces).
@@ -98,6 +121,8 @@ private:
     std::shared_ptr<FaceFile> m_file;
     double m_slant = 0;
     const FontFace* m_extension = nullptr;
+    FaceLook m_look = FaceLook::Plain;
+    FaceBacking m_backing;
     EmMetrics m_metrics;
     mutable std::unordered_map<uint32_t, EmBox> m_boxes; // guarded by file().lock()
 };

@@ -52,8 +52,8 @@ FontRegistry::FontRegistry() {
 }
 
 core::Result<const FontFace*> FontRegistry::openFace(const std::filesystem::path& path, long index,
-                                                     double slant, bool withExtension) {
-    auto key = std::make_tuple(path.string(), index, slant);
+                                                     double slant, bool withExtension, FaceLook look) {
+    auto key = std::make_tuple(path.string(), index, slant, look);
     if (auto it = m_faces.find(key); it != m_faces.end())
         return static_cast<const FontFace*>(it->second.get());
     if (!m_library) return core::platformError(1, "FreeType is not available");
@@ -70,19 +70,20 @@ core::Result<const FontFace*> FontRegistry::openFace(const std::filesystem::path
     const FontFace* extension = nullptr;
     if (withExtension) {
         if (auto extensionPath = latinExtensionPath(path); !extensionPath.empty()) {
-            auto opened = openFace(extensionPath, 0, slant, false);
+            auto opened = openFace(extensionPath, 0, slant, false, look);
             if (opened) extension = *opened;
         }
     }
-    auto face = std::make_unique<FontFace>(file, slant, extension);
+    auto face = std::make_unique<FontFace>(file, slant, extension, look);
     const FontFace* result = face.get();
     m_faces.emplace(key, std::move(face));
     return result;
 }
 
-core::Result<const FontFace*> FontRegistry::faceForFile(const std::filesystem::path& path, double slant) {
+core::Result<const FontFace*> FontRegistry::faceForFile(const std::filesystem::path& path, double slant,
+                                                        FaceLook look) {
     std::lock_guard guard(m_lock);
-    return openFace(path, 0, slant, false);
+    return openFace(path, 0, slant, false, look);
 }
 
 const FontFace* FontRegistry::systemFace(std::string_view name) {
@@ -120,7 +121,8 @@ const FontFace* FontRegistry::faceNamed(std::string_view name) {
     auto entry = std::find_if(table.begin(), table.end(),
                               [&](const FontTableEntry& e) { return e.postScriptName == name; });
     if (entry != table.end() && entry->postScriptName == name) {
-        auto opened = openFace(fontFilePath(*entry), 0, entry->slant, entry->source == FontSource::Npm);
+        auto opened =
+            openFace(fontFilePath(*entry), 0, entry->slant, entry->source == FontSource::Npm, entry->look);
         if (opened)
             face = *opened;
         else

@@ -17,6 +17,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/text/Font.h"
+#include "platform/text/FontFace.h"
 
 typedef struct FT_LibraryRec_* FT_Library;
 
@@ -36,21 +37,21 @@ public:
     const FontFace* fallbackFace(char32_t c);
 
     // Opens a font file that is not in the table (tests, tools).
-    [[nodiscard]] core::Result<const FontFace*> faceForFile(const std::filesystem::path& path,
-                                                            double slant = 0);
+    [[nodiscard]] core::Result<const FontFace*>
+    faceForFile(const std::filesystem::path& path, double slant = 0, FaceLook look = FaceLook::Plain);
 
 private:
     FontRegistry();
     const FontFace* faceNamed(std::string_view name);
     core::Result<const FontFace*> openFace(const std::filesystem::path& path, long index, double slant,
-                                           bool withExtension);
+                                           bool withExtension, FaceLook look = FaceLook::Plain);
     const FontFace* systemFace(std::string_view name);
     FontPtr fontForFile(std::string_view path, double pointSize);
 
     std::mutex m_lock;
     FT_Library m_library = nullptr;
     std::map<std::pair<std::string, long>, std::shared_ptr<FaceFile>> m_files;
-    std::map<std::tuple<std::string, long, double>, std::unique_ptr<FontFace>> m_faces;
+    std::map<std::tuple<std::string, long, double, FaceLook>, std::unique_ptr<FontFace>> m_faces;
     std::unordered_map<std::string, const FontFace*> m_byName; // nullptr: known to be missing
     std::unordered_map<char32_t, const FontFace*> m_fallbacks;
 };

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/text/FontFace.h"
+
 namespace txt {
 
 enum class FontSource {
@@ -20,6 +22,8 @@ struct FontTableEntry {
     std::string_view file;
     // Horizontal shear of an oblique style made from an upright file: x' = x + slant * y.
     double slant;
+    // Capitals for a capitals-only design; tiles or tape where the original draws them itself.
+    FaceLook look = FaceLook::Plain;
 };
 
 // About 12 degrees, the usual slant of an oblique style.

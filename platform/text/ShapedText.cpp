@@ -67,6 +67,27 @@ const FontFace* faceForCharacter(const FontFace& primary, char32_t c) {
     return &primary;
 }
 
+// Puts a glyph of a Tiles or Tape face on its backing: the pen moves by the backing's width, the
+// letter is centred on it and the glyph's box becomes the backing, which is what is drawn. Glyphs
+// without an advance (marks) keep their place.
+void placeOnBacking(ShapedGlyph& glyph, const FontFace& face) {
+    const FaceBacking& backing = face.backing();
+    if (glyph.advance <= 0) return;
+    if (face.look() == FaceLook::Tiles) {
+        if (glyph.box.empty()) return; // a space between tiles stays a space
+        const double inkWidth = glyph.box.x1 - glyph.box.x0;
+        const double left = backing.gap / 2; // the tile's left edge from the pen
+        glyph.xOffset = left + (backing.side - inkWidth) / 2 - glyph.box.x0;
+        glyph.advance = backing.side + backing.gap;
+        glyph.box = {left - glyph.xOffset, backing.bottom, left + backing.side - glyph.xOffset, backing.top};
+    } else if (face.look() == FaceLook::Tape) {
+        // The band runs under every character, spaces too; the line's outer spaces lose it again.
+        glyph.advance += backing.gap;
+        glyph.xOffset += backing.gap / 2;
+        glyph.box = {-glyph.xOffset, backing.bottom, glyph.advance - glyph.xOffset, backing.top};
+    }
+}
+
 void shapeRun(ShapedText& shaped, const FontFace& face, std::u16string_view text, size_t start,
               size_t length) {
     hb_buffer_t* buffer = hb_buffer_create();
@@ -88,6 +109,7 @@ void shapeRun(ShapedText& shaped, const FontFace& face, std::u16string_view text
         glyph.xOffset = positions[i].x_offset / upem;
         glyph.yOffset = positions[i].y_offset / upem;
         glyph.box = face.glyphBox(glyph.glyph);
+        if (face.look() == FaceLook::Tiles || face.look() == FaceLook::Tape) placeOnBacking(glyph, face);
         glyph.endsCluster = i + 1 == count || infos[i + 1].cluster != infos[i].cluster;
         shaped.advance += glyph.advance;
         shaped.clusterCount += glyph.endsCluster ? 1 : 0;
@@ -108,6 +130,24 @@ std::shared_ptr<const ShapedText> shapeUncached(const FontFace& primary, std::u1
     shaped->descender = metrics.descender;
     shaped->leading = metrics.leading;
 
+    // A face that sets capitals shapes the text with its lower case replaced; every replacement
+    // keeps the length in code units, so clusters still index the caller's text.
+    std::u16string displayed;
+    if (primary.look() != FaceLook::Plain) {
+        displayed.assign(text);
+        forEachCodePoint(text, [&](char32_t c, size_t index, size_t length) {
+            const char32_t shown = primary.displayedCharacter(c);
+            if (shown == c) return;
+            if (length == 1) {
+                displayed[index] = char16_t(shown);
+            } else {
+                displayed[index] = char16_t(0xD800 + ((shown - 0x10000) >> 10));
+                displayed[index + 1] = char16_t(0xDC00 + ((shown - 0x10000) & 0x3FF));
+            }
+        });
+        text = displayed;
+    }
+
     const FontFace* runFace = nullptr;
     size_t runStart = 0;
     forEachCodePoint(text, [&](char32_t c, size_t index, size_t) {
@@ -119,6 +159,19 @@ std::shared_ptr<const ShapedText> shapeUncached(const FontFace& primary, std::u1
         }
     });
     if (runFace) shapeRun(*shaped, *runFace, text, runStart, text.size() - runStart);
+
+    if (primary.look() == FaceLook::Tape) {
+        // Spaces before the first and after the last letter carry no tape.
+        auto isSpace = [&](const ShapedGlyph& g) {
+            return g.face->look() == FaceLook::Tape && g.cluster < text.size() &&
+                   u_isUWhiteSpace(text[g.cluster]);
+        };
+        auto& glyphs = shaped->glyphs;
+        for (auto it = glyphs.begin(); it != glyphs.end() && isSpace(*it); ++it)
+            it->box = {};
+        for (auto it = glyphs.rbegin(); it != glyphs.rend() && isSpace(*it); ++it)
+            it->box = {};
+    }
     return shaped;
 }
 

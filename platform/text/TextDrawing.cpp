@@ -3,8 +3,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/text/FontFace.h"
@@ -34,6 +36,80 @@ void selectFace(cairo_t* cr, const FontFace& face, double size) {
 
 enum class Mode { Fill, Path };
 
+// The point value of a letter tile, 0 for a glyph that is not one of the letters A to Z.
+int tileValue(const FontFace& face, uint32_t glyph) {
+    static constexpr int kValues[26] = {1, 3, 3, 2,  1, 4, 2, 4, 1, 8, 5, 1, 3,
+                                        1, 1, 3, 10, 1, 1, 1, 1, 4, 4, 8, 4, 10};
+    for (int letter = 0; letter < 26; ++letter)
+        if (face.file().glyphForCharacter(U'A' + char32_t(letter)) == glyph) return kValues[letter];
+    return 0;
+}
+
+// Adds the backings of a Tiles or Tape face's glyphs to the path: a rounded square per tile, a
+// plain band piece per character of tape.
+void addBackings(cairo_t* cr, const FontFace& face, std::span<const Glyph> glyphs,
+                 std::span<const cairo_glyph_t> placed) {
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const gfx::Rect& ink = glyphs[i].ink;
+        if (!(ink.size.width > 0 && ink.size.height > 0)) continue;
+        const double x = placed[i].x + ink.origin.x;
+        const double y = placed[i].y - ink.origin.y - ink.size.height;
+        const double w = ink.size.width, h = ink.size.height;
+        if (face.look() == FaceLook::Tiles) {
+            const double r = std::min(w, h) * 0.12;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+            cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+            cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+            cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+            cairo_close_path(cr);
+        } else {
+            // Tape runs on to the next character's piece, across any extra kern between them.
+            const bool joined = i + 1 < glyphs.size() && glyphs[i + 1].ink.size.width > 0;
+            const double right = joined ? placed[i + 1].x + glyphs[i + 1].ink.origin.x : x + w;
+            cairo_rectangle(cr, x, y, std::max(w, right - x), h);
+        }
+    }
+}
+
+constexpr double kTileValueScale = 0.26;
+
+// The digits of the tiles' point values, small in each tile's lower right corner, to be drawn at
+// kTileValueScale times the size. Reads glyph boxes, so it is called without the face's lock.
+std::vector<cairo_glyph_t> tileValueGlyphs(const FontFace& face, double size, std::span<const Glyph> glyphs,
+                                           std::span<const cairo_glyph_t> placed) {
+    const double valueSize = size * kTileValueScale;
+    const double cap = face.metrics().capHeight * size;
+    std::vector<cairo_glyph_t> digits;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const gfx::Rect& ink = glyphs[i].ink;
+        const int value = ink.size.width > 0 ? tileValue(face, glyphs[i].glyph) : 0;
+        if (value == 0) continue;
+        const std::string text = std::to_string(value);
+        double width = 0;
+        std::vector<std::pair<uint32_t, double>> run;
+        for (char digit : text) {
+            const uint32_t glyph = face.file().glyphForCharacter(char32_t(digit));
+            if (!glyph) break;
+            const EmBox box = face.glyphBox(glyph);
+            run.emplace_back(glyph, width - box.x0 * valueSize);
+            width += (box.x1 - box.x0 + 0.04) * valueSize;
+        }
+        if (run.size() != text.size()) continue;
+        const double right = placed[i].x + ink.origin.x + ink.size.width - cap * 0.12;
+        const double baseline = placed[i].y + cap * 0.3;
+        for (auto [glyph, x] : run)
+            digits.push_back({glyph, right - width + x, baseline});
+    }
+    return digits;
+}
+
+void addGlyphs(cairo_t* cr, const FontFace& face, double size, std::span<const cairo_glyph_t> glyphs) {
+    if (glyphs.empty()) return;
+    selectFace(cr, face, size);
+    cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
+}
+
 // Glyphs are positioned relative to `baseline`; consecutive glyphs of one face go to Cairo at once.
 // In Path mode the outlines are added to the current path.
 void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, gfx::Point baseline, Mode mode) {
@@ -47,7 +123,34 @@ void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, gfx::Point ba
             batch.push_back({g.glyph, baseline.x + g.x + g.xOffset, baseline.y - g.yOffset});
             ++end;
         }
-        if (face) {
+        const bool backed = face && (face->look() == FaceLook::Tiles || face->look() == FaceLook::Tape);
+        if (backed) {
+            // The letters are cut out of their backing: drawn in a group so that what lies under
+            // the text shows through them. As a path, the backing comes first and the letters
+            // after it, to be filled with the even-odd rule.
+            const std::span<const Glyph> run = glyphs.subspan(start, end - start);
+            const auto values = face->look() == FaceLook::Tiles ? tileValueGlyphs(*face, size, run, batch)
+                                                                : std::vector<cairo_glyph_t>();
+            std::lock_guard guard(face->file().lock());
+            if (mode == Mode::Path) {
+                addBackings(cr, *face, run, batch);
+                addGlyphs(cr, *face, size, batch);
+                addGlyphs(cr, *face, size * kTileValueScale, values);
+            } else {
+                cairo_save(cr);
+                cairo_push_group(cr);
+                cairo_new_path(cr);
+                addBackings(cr, *face, run, batch);
+                cairo_fill(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                addGlyphs(cr, *face, size, batch);
+                addGlyphs(cr, *face, size * kTileValueScale, values);
+                cairo_fill(cr);
+                cairo_pop_group_to_source(cr);
+                cairo_paint(cr);
+                cairo_restore(cr);
+            }
+        } else if (face) {
             selectFace(cr, *face, size);
             std::lock_guard guard(face->file().lock());
             if (mode == Mode::Path) {

@@ -25,7 +25,8 @@ void drawGlyphRun(gfx::Context& context, const Font& font, const GlyphRun& run, 
 // `origin`. Draw it under a rotation to set glyphs on a curve.
 void drawGlyph(gfx::Context& context, const Font& font, const Glyph& glyph, gfx::Point origin,
                const gfx::Color& color);
-// The glyph's outline placed the same way.
+// The glyph's outline placed the same way. For a face that cuts its letters out of tiles or tape,
+// the backing comes first and the letter after it: fill it with the even-odd rule.
 gfx::Path glyphPath(const Font& font, const Glyph& glyph, gfx::Point origin);
 
 // For code that draws with Cairo directly (the colour's alpha is used as given).

@@ -43,14 +43,11 @@ double pieceWidth(const AttributedString& text, const Piece& piece) {
 
 size_t trimmedEnd(const std::u16string& s, size_t start, size_t end) {
     while (end > start) {
-        char32_t c = s[end - 1];
-        size_t length = 1;
-        if (c >= 0xDC00 && c < 0xE000 && end - 1 > start && s[end - 2] >= 0xD800 && s[end - 2] < 0xDC00) {
-            c = 0x10000 + ((char32_t(s[end - 2]) - 0xD800) << 10) + (c - 0xDC00);
-            length = 2;
-        }
-        if (!isWhitespace(c)) break;
-        end -= length;
+        size_t before = end;
+        UChar32 c;
+        U16_PREV(s.data(), start, before, c);
+        if (!isWhitespace(static_cast<char32_t>(c))) break;
+        end = before;
     }
     return end;
 }

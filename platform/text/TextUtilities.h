@@ -3,6 +3,8 @@
 // mapping in the root locale (full mapping: "ß" upper-cases to "SS"), and the small splitting and
 // trimming helpers the text-style engine uses.
 
+#include <unicode/utf16.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -37,15 +39,10 @@ bool isWhitespace(char32_t c);
 // surrogate is passed as itself.
 template <typename F> void forEachCodePoint(std::u16string_view text, F&& f) {
     for (size_t i = 0; i < text.size();) {
-        char32_t c = text[i];
-        size_t length = 1;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            length = 2;
-        }
-        f(c, i, length);
-        i += length;
+        const size_t start = i;
+        UChar32 c;
+        U16_NEXT(text.data(), i, text.size(), c);
+        f(static_cast<char32_t>(c), start, i - start);
     }
 }
 

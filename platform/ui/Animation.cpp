@@ -137,7 +137,7 @@ void Animator::reschedule() {
     if (!std::isfinite(next)) return;
     m_timerFireTime = next;
     double delay = std::max(0.0, next - core::Clock::current().now());
-    m_timer = core::Timer::scheduledTimer(delay, false, [this](core::Timer&) {
+    m_timer = core::Timer::scheduledTimer(delay, core::Timer::Repeats::No, [this](core::Timer&) {
         m_timer.reset();
         update();
     });

@@ -181,10 +181,6 @@ public:
     virtual std::optional<gfx::Size> layoutContentSize() const { return std::nullopt; }
     virtual void setLayoutContentSize(gfx::Size) {}
 
-    // The frame as layout sees it: bounds size about the centre, ignoring the transform.
-    gfx::Rect layoutFrame() const;
-    void setLayoutFrame(const gfx::Rect& frame);
-
     // The tint colour: this view's own, else its superview's, else the system tint. Views that
     // draw with it repaint in tintColorDidChange(), which runs for this view and every descendant
     // that inherits the colour whenever the colour they see may have changed.
@@ -267,6 +263,10 @@ private:
     void layoutWillLeaveSuperview();
     void layoutDidJoinSuperview();
     void resizeSubviews(gfx::Size oldSize);
+    // The frame as layout sees it: the bounds size about the centre, the transform left out, so
+    // that placing a turned or scaled view keeps its transform.
+    gfx::Rect layoutFrame() const;
+    void setLayoutFrame(const gfx::Rect& frame);
     void applyConstraintLayout();
     void markConstraintsChanged();
     void frameDidChange();

@@ -21,6 +21,9 @@ export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export SCRIBLO_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 export LSAN_OPTIONS="suppressions=$suppressions"
+# A virtual display has no GPU: SDL's own software renderer instead of the GL emulation, whose
+# worker threads, still ending when the leak check at exit starts, have crashed the leak checker.
+export SDL_RENDER_DRIVER=software
 
 fail() {
     echo "FAIL: $*"

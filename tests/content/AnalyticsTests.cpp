@@ -1,6 +1,10 @@
 #include "content/SCBAnalyticsManager.h"
+#include "content/SCBAnalyticsUserId.h"
+#include "content/SCBHttpsAnalyticsSink.h"
+#include "content/SCBJsonLinesAnalyticsSink.h"
 
 #include "platform/core/Uuid.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,12 +89,12 @@ TEST(Analytics, EventsAndErrorsReachTheFileWithTheirParameters) {
 
 TEST(Analytics, InstallUserIdIsARandomUuidKeptAcrossRuns) {
     testing_support::TempDir folder;
-    const std::string first = SCBAnalyticsManager::installUserId(folder.path());
+    const std::string first = SCBAnalyticsUserId::installUserId(folder.path());
     EXPECT_TRUE(core::isUuidString(first));
-    EXPECT_EQ(SCBAnalyticsManager::installUserId(folder.path()), first);
+    EXPECT_EQ(SCBAnalyticsUserId::installUserId(folder.path()), first);
     // A damaged file is replaced by a fresh id.
     testing_support::writeFile(folder.path() / "analytics-user-id", "not an id\n");
-    const std::string replaced = SCBAnalyticsManager::installUserId(folder.path());
+    const std::string replaced = SCBAnalyticsUserId::installUserId(folder.path());
     EXPECT_TRUE(core::isUuidString(replaced));
     EXPECT_NE(replaced, first);
 }
@@ -100,6 +104,41 @@ TEST(Analytics, CollectorMustBeHttps) {
     EXPECT_FALSE(SCBHttpsAnalyticsSink::create("file:///tmp/events", "KEY"));
     EXPECT_FALSE(SCBHttpsAnalyticsSink::create("collector.example", "KEY"));
     EXPECT_TRUE(SCBHttpsAnalyticsSink::create("HTTPS://collector.example/events", "KEY"));
+}
+
+TEST(Analytics, CollectorReceivesEachRecordInOrderWithTheKeyInAHeader) {
+    testing_support::LoopbackServer server;
+    int answered = 0;
+    server.server().Post("/events", [&](const httplib::Request&, httplib::Response& response) {
+        // The first record meets a failing collector: it is dropped and the next one still goes.
+        response.status = answered++ == 0 ? 500 : 204;
+    });
+    server.start();
+    auto sink = SCBHttpsAnalyticsSink::create(server.url("/events"), "KEY");
+    ASSERT_TRUE(sink);
+    sink->logEvent("u", "first", {{"count", 2}});
+    sink->logError("u", "E1", "broken", "");
+    sink->logEvent("u", "third", {});
+    sink->waitIdle();
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    std::vector<std::string> names;
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.headers.find("X-Api-Key")->second, "KEY");
+        EXPECT_EQ(request.headers.find("Content-Type")->second, "application/json");
+        const auto record = nlohmann::json::parse(request.body);
+        names.push_back(record.value("event", record.value("error", "")));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "E1", "third"}));
+    EXPECT_EQ(nlohmann::json::parse(requests[0].body)["parameters"]["count"], 2);
+
+    // A collector that cannot be reached ends the wait too.
+    const std::string closed = server.url("/events");
+    server.stop();
+    auto unreachable = SCBHttpsAnalyticsSink::create(closed, "KEY");
+    unreachable->logEvent("u", "lost", {});
+    unreachable->waitIdle();
 }
 
 TEST(Analytics, AttributionDecisionTable) {
@@ -127,7 +166,9 @@ TEST(Analytics, AttributionDecisionTable) {
             fields.erase(key);
         TestKeychain keychain;
         const Value old(Value::Dictionary{{"iadKeyword", "old"}});
-        if (c.alreadyStored) ASSERT_TRUE(keychain.store.setValue(old, "SearchAdsAttribution").ok());
+        if (c.alreadyStored) {
+            ASSERT_TRUE(keychain.store.setValue(old, "SearchAdsAttribution").ok());
+        }
         auto provider = std::make_unique<FakeAttributionProvider>(details(fields));
         SCBAnalyticsManager manager(nullptr, "u", std::move(provider), keychain.store);
         manager.checkSearchAdsAttribution();
@@ -146,7 +187,7 @@ TEST(Analytics, AttributionDecisionTable) {
 }
 
 TEST(Analytics, AttributionRecordFields) {
-    const Value full = *SCBAnalyticsManager::attributionRecord(details(fullAnswer()), false);
+    const Value full = *SCBSearchAdsAttribution::attributionRecord(details(fullAnswer()), false);
     EXPECT_EQ(full["iadKeyword"], Value("typography"));
     ASSERT_TRUE(full["iadClickDate"].date());
     EXPECT_EQ(full["iadClickDate"].date()->timeIntervalSince1970, 1551694830.0);
@@ -159,7 +200,7 @@ TEST(Analytics, AttributionRecordFields) {
     partial["iad-keyword"] = "";
     partial["iad-click-date"] = "04/03/2019 10:20";
     partial.erase("iad-adgroup-name");
-    const Value record = *SCBAnalyticsManager::attributionRecord(details(partial), false);
+    const Value record = *SCBSearchAdsAttribution::attributionRecord(details(partial), false);
     EXPECT_EQ(record["iadKeyword"], Value("Blank Keyword"));
     EXPECT_FALSE(record.contains("iadClickDate"));
     EXPECT_TRUE(record.contains("iadConversionDate"));
@@ -167,9 +208,9 @@ TEST(Analytics, AttributionRecordFields) {
     EXPECT_TRUE(record.contains("iadCampaignName"));
 
     // Answers that carry nothing usable.
-    EXPECT_FALSE(SCBAnalyticsManager::attributionRecord(Value(), false));
-    EXPECT_FALSE(SCBAnalyticsManager::attributionRecord(Value(Value::Dictionary{}), false));
-    EXPECT_FALSE(SCBAnalyticsManager::attributionRecord(Value(Value::Dictionary{{"v", "text"}}), false));
+    EXPECT_FALSE(SCBSearchAdsAttribution::attributionRecord(Value(), false));
+    EXPECT_FALSE(SCBSearchAdsAttribution::attributionRecord(Value(Value::Dictionary{}), false));
+    EXPECT_FALSE(SCBSearchAdsAttribution::attributionRecord(Value(Value::Dictionary{{"v", "text"}}), false));
 }
 
 TEST(Analytics, AttributionDates) {
@@ -179,7 +220,7 @@ TEST(Analytics, AttributionDates) {
         {"2019-03-04T10:20:30Zjunk", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
-        const auto date = SCBAnalyticsManager::parseAttributionDate(text);
+        const auto date = SCBSearchAdsAttribution::parseAttributionDate(text);
         EXPECT_EQ(date.has_value(), expected.has_value()) << text;
         if (date && expected) {
             EXPECT_EQ(date->timeIntervalSince1970, *expected) << text;

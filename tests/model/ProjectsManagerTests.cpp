@@ -1,7 +1,9 @@
+#include "foundation/QRVErrors.h"
 #include "foundation/SCBConstants.h"
 #include "model/SCBProjectsManager.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
+#include "platform/core/KeyedArchiver.h"
 #include "platform/core/Resources.h"
 #include "platform/core/RunLoop.h"
 #include "tests/model/ModelTestSupport.h"
@@ -174,11 +176,14 @@ TEST_F(ProjectStore, FailedSavesAreReportedAndKeepThePreviousProject) {
     expectSamePixels(SCBProjectsManager::getBackgroundImageWithProjectID(project->projectID),
                      cornerImage(6, 4));
 
-    // The project's folder was deleted meanwhile.
+    // The project's folder was deleted meanwhile: the save fails and does not bring it back.
     fs::remove_all(folderOf(project->projectID));
     const Outcome gone = save(project);
     EXPECT_FALSE(gone.success);
-    EXPECT_TRUE(gone.error.has_value());
+    ASSERT_TRUE(gone.error.has_value());
+    EXPECT_EQ(gone.error->code, int(SCBStoreErrorCode::ProjectFolderMissing));
+    EXPECT_NE(gone.error->description.find(project->projectID), std::string::npos);
+    EXPECT_FALSE(fs::exists(folderOf(project->projectID)));
 }
 
 TEST_F(ProjectStore, DamagedArchiveGivesAnErrorAndIsLeftAlone) {
@@ -193,6 +198,13 @@ TEST_F(ProjectStore, DamagedArchiveGivesAnErrorAndIsLeftAlone) {
         EXPECT_EQ(readFile(archive), damaged);
         EXPECT_TRUE(fs::exists(folderOf(project->projectID) / "backgroundImage.png"));
     }
+    // A sound archive of something else.
+    auto other = core::KeyedArchiver::archivedData(std::make_shared<SCBSharedObject>());
+    writeFile(archive, std::string(other->begin(), other->end()));
+    auto loaded = SCBProjectsManager::loadProjectWithID(project->projectID);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::NotAProject));
+    EXPECT_EQ(loaded.error().domain, kSCBStoreErrorDomain);
 }
 
 TEST_F(ProjectStore, DuplicateMakesAnIndependentCopy) {
@@ -214,19 +226,147 @@ TEST_F(ProjectStore, DuplicateMakesAnIndependentCopy) {
     expectSamePixels(SCBProjectsManager::getThumbnailImageWithProjectID(copyID), source->thumbnailImage);
     EXPECT_EQ((*SCBProjectsManager::loadProjectWithID(source->projectID))->projectID, source->projectID);
 
-    // A project whose folder is gone.
-    SCBProjectsManager::deleteProjectWithID(source->projectID);
-    const Outcome missing = duplicate(source);
-    EXPECT_FALSE(missing.success);
-    ASSERT_TRUE(missing.error.has_value());
-    EXPECT_EQ(missing.error->description, "Couldn't clone project");
-    EXPECT_EQ(SCBProjectsManager::getProjectIDs(), std::vector<std::string>{copyID});
+    // The copy's archive holds its own id, and its pictures are the source's files.
+    EXPECT_EQ(readFile(folderOf(copyID) / "backgroundImage.png"),
+              readFile(folderOf(source->projectID) / "backgroundImage.png"));
+}
 
-    // A folder without an archive.
-    auto bare = SCBProjectsManager::createProject();
-    const Outcome unsaved = duplicate(bare);
-    ASSERT_TRUE(unsaved.error.has_value());
-    EXPECT_EQ(unsaved.error->description, "Couldn't find cloned project");
+// A failed duplication reports which failure it was and leaves nothing behind, also when nobody
+// waits for the outcome.
+TEST_F(ProjectStore, FailedDuplicatesLeaveNothing) {
+    auto saved = createSaved(1);
+    auto bare = SCBProjectsManager::createProject(); // a folder with pictures but no archive
+    ASSERT_TRUE(bare);
+    writeFile(folderOf(bare->projectID) / "backgroundImage.png",
+              readFile(folderOf(saved->projectID) / "backgroundImage.png"));
+    auto damaged = createSaved(2);
+    writeFile(folderOf(damaged->projectID) / "project.SCB", "bplist00 damaged");
+    auto gone = createSaved(3);
+    SCBProjectsManager::deleteProjectWithID(gone->projectID);
+    const auto entriesBefore = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(SCBConstants::getApplicationProjectsDirectory()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = entriesBefore();
+
+    struct Case {
+        SCBProjectPtr project;
+        int code;
+        const char* text;
+    } cases[] = {
+        {gone, int(SCBStoreErrorCode::CannotClone), "Couldn't clone project: "},
+        {bare, int(SCBStoreErrorCode::ClonedArchiveMissing), "Couldn't find cloned project: "},
+        {damaged, int(SCBStoreErrorCode::ClonedDataDamaged), "Couldn't clone project data: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome outcome = duplicate(c.project);
+        EXPECT_FALSE(outcome.success);
+        ASSERT_TRUE(outcome.error.has_value());
+        EXPECT_EQ(outcome.error->code, c.code);
+        EXPECT_TRUE(outcome.error->description.starts_with(c.text)) << outcome.error->description;
+        EXPECT_NE(outcome.error->description.find(c.project->projectID), std::string::npos);
+        SCBProjectsManager::duplicateProject(c.project, {}); // no block: nothing to call, no crash
+        finish();
+        EXPECT_EQ(entriesBefore(), before);
+    }
+}
+
+TEST_F(ProjectStore, TheFolderNameIsTheProjectsId) {
+    auto original = createSaved(0.5);
+    const std::string copyID = SCBProjectsManager::generateProjectID();
+    fs::copy(folderOf(original->projectID), folderOf(copyID));
+
+    const auto projects = SCBProjectsManager::loadProjects();
+    ASSERT_EQ(projects.size(), 2u);
+    EXPECT_EQ(projects[0]->projectID, copyID);
+    EXPECT_EQ(projects[0]->backgroundZoomScale, 0.5);
+    EXPECT_EQ(projects[1]->projectID, original->projectID);
+
+    // Saving and deleting the copy touch only the copy's folder.
+    projects[0]->backgroundZoomScale = 2;
+    EXPECT_TRUE(save(projects[0]).success);
+    EXPECT_EQ((*SCBProjectsManager::loadProjectWithID(original->projectID))->backgroundZoomScale, 0.5);
+    SCBProjectsManager::deleteProjectWithID(copyID);
+    EXPECT_TRUE(fs::exists(folderOf(original->projectID) / "project.SCB"));
+    EXPECT_EQ(SCBProjectsManager::getProjectIDs(), std::vector<std::string>{original->projectID});
+}
+
+// An object of a class this program does not know fails the load and leaves the file as it was,
+// instead of reading as nothing and being lost at the next save.
+TEST_F(ProjectStore, AnUnknownClassFailsTheLoad) {
+    struct FromANewerVersion : core::Archivable {
+        std::string archiveClassName() const override { return "SCBNewerSlabText"; }
+        void encode(core::KeyedArchiver& archiver) const override { archiver.encodeString("text", "words"); }
+        void decode(core::KeyedUnarchiver&) override {}
+    };
+    auto project = createSaved(1);
+    project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(
+        std::make_shared<FromANewerVersion>(), std::make_shared<SCBSlabTextElementViewDesignData>()));
+    ASSERT_TRUE(save(project).success);
+    const std::string archive = readFile(folderOf(project->projectID) / "project.SCB");
+
+    auto loaded = SCBProjectsManager::loadProjectWithID(project->projectID);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::DamagedArchive));
+    EXPECT_NE(loaded.error().description.find("\"SCBNewerSlabText\""), std::string::npos)
+        << loaded.error().description;
+    EXPECT_NE(loaded.error().description.find(project->projectID), std::string::npos);
+    EXPECT_TRUE(SCBProjectsManager::loadProjects().empty());
+    EXPECT_EQ(readFile(folderOf(project->projectID) / "project.SCB"), archive);
+}
+
+// Nothing is read or written through a symbolic link in the projects folder.
+TEST_F(ProjectStore, LinksAreNotFollowed) {
+    auto project = createSaved(1);
+    TempDir elsewhere;
+    const fs::path outside = elsewhere.path() / "outside";
+    fs::copy(folderOf(project->projectID), outside);
+    const std::string linkedID = SCBProjectsManager::generateProjectID();
+    fs::create_directory_symlink(outside, folderOf(linkedID));
+
+    EXPECT_EQ(SCBProjectsManager::getProjectIDs(), std::vector<std::string>{project->projectID});
+    auto loaded = SCBProjectsManager::loadProjectWithID(linkedID);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::NotAFolder));
+    EXPECT_EQ(SCBProjectsManager::getBackgroundImageWithProjectID(linkedID), nullptr);
+
+    const std::string before = readFile(outside / "project.SCB");
+    auto redirected = std::make_shared<SCBProject>(*project);
+    redirected->projectID = linkedID;
+    redirected->backgroundZoomScale = 9;
+    const Outcome outcome = save(redirected);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.error->code, int(SCBStoreErrorCode::NotAFolder));
+    EXPECT_FALSE(SCBProjectsManager::updateThumbnailImageWithProject(*redirected).ok());
+    EXPECT_EQ(readFile(outside / "project.SCB"), before);
+    EXPECT_TRUE(fs::is_symlink(folderOf(linkedID)));
+
+    // Files inside a project folder that are links read as missing.
+    fs::remove(folderOf(project->projectID) / "thumbnailImage.png");
+    fs::create_symlink(outside / "thumbnailImage.png", folderOf(project->projectID) / "thumbnailImage.png");
+    EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID), nullptr);
+    fs::remove(folderOf(project->projectID) / "project.SCB");
+    fs::create_symlink(outside / "project.SCB", folderOf(project->projectID) / "project.SCB");
+    auto throughLink = SCBProjectsManager::loadProjectWithID(project->projectID);
+    ASSERT_FALSE(throughLink.ok());
+    EXPECT_EQ(throughLink.error().code, int(SCBStoreErrorCode::NoArchive));
+}
+
+// A deleted project stays deleted: nothing makes its folder again.
+TEST_F(ProjectStore, PictureUpdatesDoNotBringBackADeletedProject) {
+    auto project = createSaved(1);
+    SCBProjectsManager::deleteProjectWithID(project->projectID);
+    for (auto update : {&SCBProjectsManager::updateThumbnailImageWithProject,
+                        &SCBProjectsManager::updateBackgroundImageWithProject}) {
+        auto result = update(*project);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code, int(SCBStoreErrorCode::ProjectFolderMissing));
+        EXPECT_FALSE(fs::exists(folderOf(project->projectID)));
+    }
 }
 
 TEST_F(ProjectStore, DeleteAndRefusedIds) {

@@ -176,14 +176,15 @@ TEST_F(Records, ProjectRoundTripKeepsEveryArchivedValue) {
             std::make_shared<SCBSlabTextItem>(slabText, fullDesignData(i, true)));
     }
 
-    // The text-style engine registers its classes when it is linked; the project reads back its
-    // text items either way and gets their slab text once the class is known.
+    // Until the text-style engine has registered its classes, a project with text does not load
+    // (reading its texts as nothing would lose them at the next save).
     if (!core::ArchiveRegistry::isRegistered("SCBSlabText")) {
-        auto without = roundTrip<SCBProject>(project);
-        ASSERT_TRUE(without);
-        ASSERT_EQ(without->slabTextItems.size(), 2u);
-        EXPECT_EQ(without->slabTextItems[0]->slabText, nullptr);
-        EXPECT_TRUE(without->slabTextItems[0]->designData);
+        auto data = core::KeyedArchiver::archivedData(project);
+        ASSERT_TRUE(data.ok());
+        auto without = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(*data);
+        ASSERT_FALSE(without.ok());
+        EXPECT_NE(without.error().description.find("\"SCBSlabText\""), std::string::npos)
+            << without.error().description;
     }
     core::ArchiveRegistry::registerClass<FakeSlabText>("SCBSlabText");
 
@@ -226,6 +227,23 @@ TEST_F(Records, ProjectRoundTripKeepsEveryArchivedValue) {
         expectSamePixels(read.eraseMaskImage, original.eraseMaskImage);
         expectSamePixels(read.highResolutionEraseMaskImage, original.highResolutionEraseMaskImage);
     }
+}
+
+// The two masks of a text element are usually one picture: written once, read back as one. A mask
+// wider than any element can need is refused.
+TEST_F(Records, MasksAreSharedAndBounded) {
+    auto data = std::make_shared<SCBSlabTextElementViewDesignData>();
+    data->eraseMaskImage = data->highResolutionEraseMaskImage = cornerImage(8192, 1);
+    auto copy = roundTrip<SCBSlabTextElementViewDesignData>(data);
+    ASSERT_TRUE(copy && copy->eraseMaskImage);
+    EXPECT_EQ(copy->eraseMaskImage, copy->highResolutionEraseMaskImage);
+    expectSamePixels(copy->eraseMaskImage, data->eraseMaskImage);
+
+    data->highResolutionEraseMaskImage = cornerImage(8193, 1);
+    copy = roundTrip<SCBSlabTextElementViewDesignData>(data);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->eraseMaskImage);
+    EXPECT_EQ(copy->highResolutionEraseMaskImage, nullptr);
 }
 
 TEST_F(Records, MissingKeysReadAsZeroNoneOrEmpty) {

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 namespace {
 
 class Archiving : public ::testing::Test {
@@ -185,6 +188,69 @@ TEST_F(Archiving, DamagedBlockedLinesBecomeOrdinaryLines) {
     EXPECT_FALSE(decoded->linesData()[0].multilineBlockedText);
     EXPECT_TRUE(decoded->linesData()[1].multilineOrnamentedText);
     EXPECT_FALSE(decoded->linesData()[1].blockedLineOrnamentImageName.has_value());
+}
+
+TEST_F(Archiving, LineIndexesAndSizesAreCheckedAgainstTheirInstance) {
+    FakeEngine engine;
+    auto style = std::make_shared<SCBSlabTextStyle>();
+    style->fonts = {std::make_shared<SCBFont>()};
+    auto slab =
+        std::make_shared<SCBSlabText>(style, "ONE\nTWO", 300, std::vector<gfx::Color>{{0, 0, 0, 1}}, true);
+    slab->separatorImageNames = {"Waves1"};
+    ASSERT_EQ(slab->linesData().size(), 2u);
+    struct Case {
+        const char* what;
+        std::function<void(SCBSlabLineData&)> damage;
+        std::function<void(const SCBSlabLineData&)> expect;
+    };
+    const Case cases[] = {
+        {"side-item index with no side items",
+         [](SCBSlabLineData& l) {
+             l.placesLeftRightItems = true;
+             l.leftRightItemIndex = 4'000'000'000u;
+         },
+         [](const SCBSlabLineData& l) {
+             EXPECT_FALSE(l.placesLeftRightItems);
+             EXPECT_EQ(l.leftRightItemIndex, 0u);
+         }},
+        {"separator index past the list",
+         [](SCBSlabLineData& l) {
+             l.placesSeparatorLine = true;
+             l.separatorLineIndex = 1;
+         },
+         [](const SCBSlabLineData& l) {
+             EXPECT_FALSE(l.placesSeparatorLine);
+             EXPECT_EQ(l.separatorLineIndex, 0u);
+         }},
+        {"separator index inside the list",
+         [](SCBSlabLineData& l) {
+             l.placesSeparatorLine = true;
+             l.separatorLineIndex = 0;
+         },
+         [](const SCBSlabLineData& l) { EXPECT_TRUE(l.placesSeparatorLine); }},
+        {"enormous font size", [](SCBSlabLineData& l) { l.fontSize = 3e38f; },
+         [](const SCBSlabLineData& l) { EXPECT_EQ(l.fontSize, 1000.0f); }},
+        {"negative font size", [](SCBSlabLineData& l) { l.fontSize = -5; },
+         [](const SCBSlabLineData& l) { EXPECT_EQ(l.fontSize, 0.0f); }},
+        {"infinite and negative extents",
+         [](SCBSlabLineData& l) {
+             l.lineWidth = std::numeric_limits<double>::infinity();
+             l.lineHeight = -3;
+         },
+         [](const SCBSlabLineData& l) {
+             EXPECT_EQ(l.lineWidth, 0);
+             EXPECT_EQ(l.lineHeight, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto damaged = std::make_shared<SCBSlabText>(*slab);
+        c.damage(const_cast<SCBSlabLineData&>(damaged->linesData()[1]));
+        const auto decoded = roundTrip(std::shared_ptr<const SCBSlabText>(damaged));
+        ASSERT_TRUE(decoded);
+        c.expect(decoded->linesData()[1]);
+        expectSameLine(decoded->linesData()[0], slab->linesData()[0]);
+    }
 }
 
 } // namespace

@@ -1,34 +1,16 @@
 #pragma once
-// Test doubles of the text-style engine: a random source that plays a script and records every
-// bound it is asked for, and a measurer whose ink grows linearly with the size.
+// Test doubles of the text-style engine: the scripted random source, and a measurer whose ink grows
+// linearly with the size.
 
-#include "platform/core/Random.h"
+#include "tests/support/ScriptedRandom.h"
 #include "textstyles/SCBTextMeasuring.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-class ScriptedRandom final : public core::RandomSource {
-public:
-    std::deque<std::uint32_t> script;  // values handed out in order; 0 once it runs out
-    std::vector<std::uint32_t> bounds; // every bound asked for, in order
-
-    std::uint32_t uniform(std::uint32_t upperBound) override {
-        bounds.push_back(upperBound);
-        std::uint32_t value = 0;
-        if (!script.empty()) {
-            value = script.front();
-            script.pop_front();
-        }
-        return upperBound < 2 ? 0 : value % upperBound;
-    }
-    std::uint32_t next32() override { return 0; }
-};
 
 // Ink width = size x 0.5 per UTF-16 unit between the first and last non-space, plus the kerning
 // after every unit but the last; ink height = 0.7 x size when there is ink. Per-font width factors

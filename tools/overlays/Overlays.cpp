@@ -45,7 +45,8 @@ const std::vector<Rgb>& paletteFor(int n, int offset = 0) {
     return palettes[(n + offset) % palettes.size()];
 }
 
-// A shape centred on (x, y) with radius r: a circle, a polygon of `sides` sides, or a heart.
+// A shape centred on (x, y) with radius r: a circle, a polygon of `sides`
+// sides, or a heart.
 enum class Shape { Circle, Polygon, Heart };
 
 void shapePath(cairo_t* cr, Shape shape, double x, double y, double r, int sides, double rotation) {
@@ -62,7 +63,8 @@ void shapePath(cairo_t* cr, Shape shape, double x, double y, double r, int sides
         cairo_close_path(cr);
         break;
     case Shape::Heart:
-        // The classic parametric heart, 16 units wide, scaled to the radius and turned slightly.
+        // The classic parametric heart, 16 units wide, scaled to the radius and
+        // turned slightly.
         for (int i = 0; i < 72; ++i) {
             const double t = 2 * kPi * i / 72;
             const double hx = 16 * std::pow(std::sin(t), 3);
@@ -77,7 +79,8 @@ void shapePath(cairo_t* cr, Shape shape, double x, double y, double r, int sides
     }
 }
 
-// A defocused light: a flat disc, a little brighter at its rim, as a lens renders a point light.
+// A defocused light: a flat disc, a little brighter at its rim, as a lens
+// renders a point light.
 void bokehDisc(cairo_t* cr, Shape shape, double x, double y, double r, int sides, double rotation, Rgb c,
                double alpha) {
     cairo_pattern_t* gradient = cairo_pattern_create_radial(x, y, 0, x, y, r);
@@ -139,14 +142,16 @@ void paintBokehLike(Canvas& canvas, Random& random, int n, bool hearts) {
     Canvas soft(canvas.width() / kSoftDivisor, canvas.height() / kSoftDivisor);
     soft.fill(0, 0, 0, 0);
     const double side = std::max(soft.width(), soft.height());
-    // A far layer, strongly defocused, then a near layer of larger, crisper lights.
+    // A far layer, strongly defocused, then a near layer of larger, crisper
+    // lights.
     for (int layer = 0; layer < 2; ++layer) {
         Canvas layerCanvas(soft.width(), soft.height());
         layerCanvas.fill(0, 0, 0, 0);
         cairo_t* cr = layerCanvas.cr();
         cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
         const int count = layer == 0 ? 40 + random.integer(0, 30) : 18 + random.integer(0, 14);
-        // The lights gather along a band, as a row of street lights or a string of fairy lights.
+        // The lights gather along a band, as a row of street lights or a string of
+        // fairy lights.
         const double bandAngle = random.uniform(-0.6, 0.6);
         const double bandOffset = random.uniform(0.3, 0.7) * soft.height();
         for (int i = 0; i < count; ++i) {
@@ -201,7 +206,8 @@ void paintGlitter(Canvas& canvas, Random& random, int n) {
     const auto& palette = paletteFor(n, 0);
     const double w = canvas.width(), h = canvas.height();
     const double side = std::max(w, h);
-    // The glitter is blown from one corner across the picture along a curve, widening as it goes.
+    // The glitter is blown from one corner across the picture along a curve,
+    // widening as it goes.
     const bool fromLeft = n % 2 == 1;
     const double x0 = fromLeft ? -0.05 * w : 1.05 * w, y0 = random.uniform(0.55, 0.95) * h;
     const double x3 = fromLeft ? 1.05 * w : -0.05 * w, y3 = random.uniform(0.05, 0.45) * h;
@@ -257,7 +263,8 @@ void paintSmoke(Canvas& canvas, Random& random, int n) {
     for (int y = 0; y < soft.height(); ++y) {
         for (int x = 0; x < soft.width(); ++x) {
             const double u = double(x) / soft.width(), v = double(y) / soft.height();
-            // Domain-warped noise gives the curling wisps; the plume rises from the bottom and spreads.
+            // Domain-warped noise gives the curling wisps; the plume rises from the
+            // bottom and spreads.
             const double qx = fractalNoise(u * scale, v * scale, 4, seed);
             const double qy = fractalNoise(u * scale + 5.2, v * scale + 1.3, 4, seed + 7);
             const double f =
@@ -316,7 +323,8 @@ void paintFlare(Canvas& canvas, Random& random, int n) {
     cairo_scale(cr, 1.0, 0.02);
     glow(cr, 0, 0, side * 0.8, {0.6, 0.75, 1.0}, 0.55);
     cairo_restore(cr);
-    // Ghosts of the lens elements along the line through the centre, and a faint halo ring.
+    // Ghosts of the lens elements along the line through the centre, and a faint
+    // halo ring.
     const double cx = w / 2, cy = h / 2;
     static const std::array<Rgb, 5> ghostColours = {
         Rgb{0.4, 1.0, 0.5}, Rgb{0.7, 0.4, 1.0}, Rgb{1.0, 0.6, 0.3}, Rgb{0.4, 0.7, 1.0}, Rgb{1.0, 0.4, 0.5}};
@@ -377,7 +385,8 @@ void paintDust(Canvas& canvas, Random& random, int n) {
     Canvas soft(canvas.width() / kSoftDivisor, canvas.height() / kSoftDivisor);
     soft.fill(0, 0, 0, 0);
     cairo_set_operator(soft.cr(), CAIRO_OPERATOR_ADD);
-    // Dust floats in a few light shafts; a diagonal band keeps most of the photo clear.
+    // Dust floats in a few light shafts; a diagonal band keeps most of the photo
+    // clear.
     const double angle = random.uniform(-0.8, 0.8);
     const double offset = random.uniform(0.35, 0.65);
     for (int i = 0; i < 3500; ++i) {
@@ -395,28 +404,56 @@ void paintDust(Canvas& canvas, Random& random, int n) {
     canvas.drawScaled(soft, CAIRO_OPERATOR_ADD);
 }
 
-// Film grain, scratches, dust specks and hairs. The plain texture sits on mid grey for the overlay
-// blend (lighter and darker than grey both show); the inverted one is light on black for screen.
+// Film grain, scratches, dust specks and hairs. The plain texture sits on mid
+// grey for the overlay blend (lighter and darker than grey both show); the
+// inverted one is light on black for screen. Each number has its own character:
+// the size and strength of the grain, how blotchy the development is, and how
+// scratched, dusty, hairy or burnt at the edges the film is.
 void paintGrain(Canvas& canvas, Random& random, int n, bool inverted) {
     const int w = canvas.width(), h = canvas.height();
     std::uint32_t* pixels = canvas.pixels();
     const int stride = canvas.stride();
-    const double amount = 18 + 6 * (n % 4);
+    struct Character {
+        int clump;       // pixels per grain
+        double amount;   // strength of the grain
+        double blotches; // strength of the uneven development
+        int scratches, specks;
+        double hairs; // share of specks that are hairs
+        double burn;  // darkening toward the edges
+    };
+    static constexpr Character kPlain[] = {
+        {1, 16, 20, 3, 90, 0.1, 0},      {2, 26, 30, 8, 160, 0.1, 0},   {3, 34, 14, 2, 60, 0.4, 0},
+        {1, 22, 60, 5, 260, 0.15, 0.5},  {2, 18, 40, 16, 80, 0.05, 0},  {4, 30, 25, 4, 420, 0.1, 0},
+        {1, 30, 10, 10, 120, 0.6, 0.35}, {3, 20, 55, 1, 200, 0.2, 0.7},
+    };
+    static constexpr Character kInverted[] = {
+        {1, 18, 10, 4, 140, 0.1, 0}, {2, 24, 20, 12, 90, 0.1, 0},  {3, 30, 8, 2, 420, 0.15, 0},
+        {1, 20, 30, 6, 200, 0.6, 0}, {2, 16, 16, 20, 60, 0.05, 0}, {4, 28, 24, 3, 300, 0.3, 0},
+    };
+    const Character& look =
+        inverted ? kInverted[(n - 1) % std::size(kInverted)] : kPlain[(n - 1) % std::size(kPlain)];
     const auto seed = std::uint32_t(random.integer(1, 1 << 30));
     std::mt19937 engine(seed);
-    std::normal_distribution<float> grain(0.f, float(amount));
-    // Large faint blotches of uneven development under the fine grain: smooth, so sampled on a
-    // coarse grid and interpolated.
+    std::normal_distribution<float> grain(0.f, float(look.amount));
+    // Grains of `clump` x `clump` pixels: one value per clump, drawn a row of clumps at a time.
+    const int clumpsW = w / look.clump + 1;
+    // Large faint blotches of uneven development under the fine grain: smooth, so
+    // sampled on a coarse grid and interpolated.
     constexpr int kCell = 16;
     const int gridW = w / kCell + 2, gridH = h / kCell + 2;
     std::vector<double> grid(size_t(gridW) * gridH);
     for (int gy = 0; gy < gridH; ++gy)
         for (int gx = 0; gx < gridW; ++gx)
             grid[gy * gridW + gx] =
-                (fractalNoise(gx * kCell / 260.0, gy * kCell / 260.0, 3, seed) - 0.5) * 40;
+                (fractalNoise(gx * kCell / 260.0, gy * kCell / 260.0, 3, seed) - 0.5) * 2 * look.blotches;
+    std::vector<float> row(static_cast<size_t>(clumpsW));
     for (int y = 0; y < h; ++y) {
+        if (y % look.clump == 0)
+            for (float& g : row)
+                g = grain(engine);
         const int gy = y / kCell;
         const double ty = double(y % kCell) / kCell;
+        const double v = (y + 0.5) / h - 0.5;
         for (int x = 0; x < w; ++x) {
             const int gx = x / kCell;
             const double tx = double(x % kCell) / kCell;
@@ -424,27 +461,27 @@ void paintGrain(Canvas& canvas, Random& random, int n, bool inverted) {
             const double top = cell[0] + (cell[1] - cell[0]) * tx;
             const double bottom = cell[gridW] + (cell[gridW + 1] - cell[gridW]) * tx;
             const double blotch = top + (bottom - top) * ty;
+            const double g = row[size_t(x / look.clump)];
+            const double u = (x + 0.5) / w - 0.5;
+            const double edge = look.burn * std::pow(std::min(1.0, (u * u + v * v) * 2), 2) * 110;
             double value;
-            if (inverted) {
-                const float g = grain(engine);
-                value = std::max(0.0, double(g) - amount * 0.7) * 3.5 + std::max(0.0, blotch * 0.5);
-            } else {
-                value = 128 + grain(engine) + blotch;
-            }
-            const auto v = std::uint32_t(std::clamp(value, 0.0, 255.0));
-            pixels[y * stride + x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+            if (inverted)
+                value = std::max(0.0, g - look.amount * 0.7) * 3.5 + std::max(0.0, blotch * 0.5) + edge * 0.4;
+            else
+                value = 128 + g + blotch - edge;
+            const auto c = std::uint32_t(std::clamp(value, 0.0, 255.0));
+            pixels[y * stride + x] = 0xFF000000u | (c << 16) | (c << 8) | c;
         }
     }
     cairo_surface_mark_dirty(canvas.surface());
     cairo_t* cr = canvas.cr();
     const double mark = inverted ? 1.0 : 0.05; // scratches and dust: light on black, dark on grey
     // Vertical scratches, slightly wavy, some broken.
-    const int scratches = 3 + n % 5;
-    for (int i = 0; i < scratches; ++i) {
+    for (int i = 0; i < look.scratches; ++i) {
         double x = random.uniform(0, w);
         const double top = random.uniform(-0.1, 0.6) * h, bottom = top + random.uniform(0.3, 1.0) * h;
-        cairo_set_line_width(cr, random.uniform(0.8, 2.2));
-        cairo_set_source_rgba(cr, mark, mark, mark, random.uniform(0.35, 0.75));
+        cairo_set_line_width(cr, random.uniform(0.8, 2.6));
+        cairo_set_source_rgba(cr, mark, mark, mark, random.uniform(0.35, 0.8));
         cairo_move_to(cr, x, top);
         for (double y = top; y < bottom; y += 40) {
             x += random.uniform(-1.2, 1.2);
@@ -453,14 +490,13 @@ void paintGrain(Canvas& canvas, Random& random, int n, bool inverted) {
         cairo_stroke(cr);
     }
     // Dust specks and hairs.
-    const int specks = 120 + 30 * (n % 4);
-    for (int i = 0; i < specks; ++i) {
+    for (int i = 0; i < look.specks; ++i) {
         const double x = random.uniform(0, w), y = random.uniform(0, h);
         cairo_set_source_rgba(cr, mark, mark, mark, random.uniform(0.5, 0.95));
-        if (random.chance(0.15)) {
+        if (random.chance(look.hairs)) {
             cairo_set_line_width(cr, random.uniform(0.8, 1.8));
             cairo_move_to(cr, x, y);
-            const double length = random.uniform(15, 60);
+            const double length = random.uniform(15, 90);
             const double a = random.uniform(0, 2 * kPi);
             cairo_curve_to(cr, x + random.uniform(-30, 30), y + random.uniform(-30, 30),
                            x + random.uniform(-30, 30), y + random.uniform(-30, 30), x + std::cos(a) * length,
@@ -473,76 +509,103 @@ void paintGrain(Canvas& canvas, Random& random, int n, bool inverted) {
     }
 }
 
-// A crack: a jagged line from one point to another.
-void crack(cairo_t* cr, Random& random, double x0, double y0, double x1, double y1, double jag) {
+// A crack: nearly straight, as glass breaks, with a slight change of direction
+// at one or two points.
+void crack(cairo_t* cr, Random& random, double x0, double y0, double x1, double y1) {
     const double length = std::hypot(x1 - x0, y1 - y0);
-    const int steps = std::max(2, int(length / 25));
+    if (length <= 0) return;
+    const double nx = -(y1 - y0) / length, ny = (x1 - x0) / length;
+    const int kinks = length > 200 ? 2 : 1;
     cairo_move_to(cr, x0, y0);
-    for (int i = 1; i <= steps; ++i) {
-        const double t = double(i) / steps;
-        const double nx = -(y1 - y0) / length, ny = (x1 - x0) / length;
-        const double off = i == steps ? 0 : random.uniform(-jag, jag);
+    for (int i = 1; i <= kinks; ++i) {
+        const double t = double(i) / (kinks + 1) + random.uniform(-0.1, 0.1);
+        const double off = random.uniform(-0.03, 0.03) * length;
         cairo_line_to(cr, x0 + (x1 - x0) * t + nx * off, y0 + (y1 - y0) * t + ny * off);
     }
+    cairo_line_to(cr, x1, y1);
 }
 
+// A pane broken by one blow: long straight cracks run out from the point of
+// impact, some forking; short straight cracks cross between neighbouring ones
+// at uneven distances, and the crushed centre is a tangle of small ones. Some
+// wedges between cracks catch the light.
 void paintBrokenGlass(Canvas& canvas, Random& random) {
     canvas.fill(0, 0, 0, 0);
     cairo_t* cr = canvas.cr();
     const double w = canvas.width(), h = canvas.height(), side = std::max(w, h);
     const double cx = w * 0.58, cy = h * 0.42;
-    const int spokes = 19;
+    const int spokes = 17;
     std::vector<double> angles;
     for (int i = 0; i < spokes; ++i)
-        angles.push_back(2 * kPi * i / spokes + random.uniform(-0.12, 0.12));
-    // Points where each spoke meets each ring, so the rings join the spokes as a spider web.
-    const std::vector<double> rings = {0.04, 0.09, 0.16, 0.26, 0.4, 0.58};
-    std::vector<std::vector<std::pair<double, double>>> joints(spokes);
-    for (int i = 0; i < spokes; ++i)
-        for (double ring : rings) {
-            const double r = side * ring * random.uniform(0.85, 1.15);
-            joints[i].push_back({cx + std::cos(angles[i]) * r, cy + std::sin(angles[i]) * r});
-        }
-    // Faint shards: some cells of the web catch the light.
+        angles.push_back(2 * kPi * (i + random.uniform(-0.35, 0.35)) / spokes);
+    std::sort(angles.begin(), angles.end());
+    auto along = [&](int i, double r) {
+        return std::pair{cx + std::cos(angles[size_t(i % spokes)]) * r,
+                         cy + std::sin(angles[size_t(i % spokes)]) * r};
+    };
+    // Faint shards: wedges between two radial cracks, from the centre out to an
+    // uneven distance.
     for (int i = 0; i < spokes; ++i) {
-        for (size_t k = 0; k + 1 < rings.size(); ++k) {
-            if (!random.chance(0.3)) continue;
-            const int j = (i + 1) % spokes;
-            cairo_move_to(cr, joints[i][k].first, joints[i][k].second);
-            cairo_line_to(cr, joints[i][k + 1].first, joints[i][k + 1].second);
-            cairo_line_to(cr, joints[j][k + 1].first, joints[j][k + 1].second);
-            cairo_line_to(cr, joints[j][k].first, joints[j][k].second);
-            cairo_close_path(cr);
-            const double shade = random.chance(0.5) ? 1.0 : 0.0;
-            cairo_set_source_rgba(cr, shade, shade, shade, random.uniform(0.06, 0.16));
-            cairo_fill(cr);
-        }
+        if (!random.chance(0.45)) continue;
+        const double r0 = side * random.uniform(0.02, 0.2), r1 = r0 + side * random.uniform(0.1, 0.5);
+        auto [ax, ay] = along(i, r0);
+        auto [bx, by] = along(i, r1);
+        auto [ccx, ccy] = along(i + 1, r1 * random.uniform(0.8, 1.1));
+        auto [dx, dy] = along(i + 1, r0);
+        cairo_move_to(cr, ax, ay);
+        cairo_line_to(cr, bx, by);
+        cairo_line_to(cr, ccx, ccy);
+        cairo_line_to(cr, dx, dy);
+        cairo_close_path(cr);
+        const double shade = random.chance(0.5) ? 1.0 : 0.0;
+        cairo_set_source_rgba(cr, shade, shade, shade, random.uniform(0.03, 0.09));
+        cairo_fill(cr);
     }
-    // The cracks, twice: a dark line and a light edge beside it, as glass refracts.
+    // The cracks, twice: a dark line and a light edge beside it, as glass
+    // refracts.
     for (int pass = 0; pass < 2; ++pass) {
-        Random lines("BrokenGlass cracks"); // the same jags for both passes
+        Random lines("BrokenGlass cracks"); // the same cracks for both passes
         cairo_save(cr);
         if (pass == 1) cairo_translate(cr, 1.2, 1.2);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         cairo_set_source_rgba(cr, pass == 0 ? 0.0 : 1.0, pass == 0 ? 0.0 : 1.0, pass == 0 ? 0.0 : 1.0,
                               pass == 0 ? 0.55 : 0.9);
-        cairo_set_line_width(cr, pass == 0 ? 3.0 : 1.4);
         for (int i = 0; i < spokes; ++i) {
-            crack(cr, lines, cx, cy, cx + std::cos(angles[i]) * side * 1.2,
-                  cy + std::sin(angles[i]) * side * 1.2, 6);
+            // Radial cracks, most running off the pane, a few stopping short.
+            const double reach = side * (lines.chance(0.8) ? 1.2 : lines.uniform(0.3, 0.7));
+            auto [ex, ey] = along(i, reach);
+            cairo_set_line_width(cr, pass == 0 ? 3.0 : 1.4);
+            crack(cr, lines, cx, cy, ex, ey);
             cairo_stroke(cr);
-            for (size_t k = 0; k < rings.size(); ++k) {
-                const int j = (i + 1) % spokes;
-                if (k > 2 && !lines.chance(0.7)) continue;
-                crack(cr, lines, joints[i][k].first, joints[i][k].second, joints[j][k].first,
-                      joints[j][k].second, 5);
+            // Forks leaving the crack at a shallow angle.
+            for (int f = 0; f < 2; ++f) {
+                if (!lines.chance(0.5)) continue;
+                const double r = std::min(side * lines.uniform(0.1, 0.45), reach * 0.8);
+                auto [fx, fy] = along(i, r);
+                const double a = angles[size_t(i)] + (lines.chance(0.5) ? 1 : -1) * lines.uniform(0.2, 0.45);
+                const double len = side * lines.uniform(0.15, 0.5);
+                cairo_set_line_width(cr, pass == 0 ? 2.2 : 1.0);
+                crack(cr, lines, fx, fy, fx + std::cos(a) * len, fy + std::sin(a) * len);
+                cairo_stroke(cr);
+            }
+            // Cross cracks to the next radial one, each at its own distance.
+            const int crossings = lines.integer(0, 3);
+            for (int k = 0; k < crossings; ++k) {
+                const double r = std::min(side * lines.uniform(0.03, 0.5) * (k + 1) / crossings, reach * 0.9);
+                auto [ax, ay] = along(i, r);
+                auto [bx, by] = along(i + 1, r * lines.uniform(0.75, 1.25));
+                cairo_set_line_width(cr, pass == 0 ? 2.0 : 0.9);
+                crack(cr, lines, ax, ay, bx, by);
                 cairo_stroke(cr);
             }
         }
-        // The crushed centre: many short cracks.
-        for (int i = 0; i < 40; ++i) {
-            const double a = lines.uniform(0, 2 * kPi), r = side * lines.uniform(0.005, 0.05);
-            crack(cr, lines, cx, cy, cx + std::cos(a) * r, cy + std::sin(a) * r, 3);
+        // The crushed centre: many short straight cracks.
+        cairo_set_line_width(cr, pass == 0 ? 2.0 : 1.0);
+        for (int i = 0; i < 50; ++i) {
+            const double a = lines.uniform(0, 2 * kPi), r0 = side * lines.uniform(0, 0.03);
+            const double r1 = r0 + side * lines.uniform(0.01, 0.04), b = a + lines.uniform(-0.6, 0.6);
+            crack(cr, lines, cx + std::cos(a) * r0, cy + std::sin(a) * r0, cx + std::cos(b) * r1,
+                  cy + std::sin(b) * r1);
             cairo_stroke(cr);
         }
         cairo_restore(cr);
@@ -576,6 +639,10 @@ std::vector<OverlaySpec> overlaySpecs() {
         for (int n = 1; n <= run.count; ++n)
             specs.push_back({run.prefix + std::to_string(n), run.kind, n, false});
     return specs;
+}
+
+bool isFineTexture(OverlayKind kind) {
+    return kind == OverlayKind::Grain || kind == OverlayKind::GrainInverted;
 }
 
 void paintOverlay(Canvas& canvas, const OverlaySpec& spec) {

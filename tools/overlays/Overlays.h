@@ -1,6 +1,7 @@
 #pragma once
-// The overlay pictures: one painter per kind. Each paints a full-size picture on a canvas of any
-// size; the number n varies the picture within its kind (palette, layout, density).
+// The overlay pictures: one painter per kind. Each paints a full-size picture
+// on a canvas of any size; the number n varies the picture within its kind
+// (palette, layout, density).
 
 #include "Canvas.h"
 
@@ -34,5 +35,9 @@ struct OverlaySpec {
 std::vector<OverlaySpec> overlaySpecs();
 
 void paintOverlay(Canvas& canvas, const OverlaySpec& spec);
+
+// Whether the overlay is a fine texture whose character only shows close up
+// (film grain).
+bool isFineTexture(OverlayKind kind);
 
 } // namespace resgen

@@ -1,9 +1,10 @@
 // scriblo_resgen OUTPUT_FOLDER RESOURCES_FOLDER [NAME_FILTER]
-// Draws the application's generated pictures into OUTPUT_FOLDER: the overlays at full size with
-// their thumbnails, one preview per look of the "Filters" list, and one thumbnail per ratio of the
-// "CropRatios" list, both read from RESOURCES_FOLDER. Pictures are independent, so they are drawn on every
-// core. NAME_FILTER (a substring) limits the run to matching pictures, to look at a few while working on
-// them.
+// Draws the application's generated pictures into OUTPUT_FOLDER: the overlays
+// at full size with their thumbnails, one preview per look of the "Filters"
+// list, and one thumbnail per ratio of the "CropRatios" list, both read from
+// RESOURCES_FOLDER. Pictures are independent, so they are drawn on every core.
+// NAME_FILTER (a substring) limits the run to matching pictures, to look at a
+// few while working on them.
 
 #include "Canvas.h"
 #include "Overlays.h"
@@ -27,8 +28,12 @@ struct Job {
     std::function<bool()> run;
 };
 
-// The thumbnail of a transparent overlay is shown on a dark photo-like backdrop, so its marks read.
-bool writeThumbnail(const resgen::Canvas& full, const std::filesystem::path& path, bool transparent) {
+// The thumbnail of a transparent overlay is shown on a dark photo-like
+// backdrop, so its marks read. A fine texture (film grain) would average out to
+// a flat tone over the whole picture, so its thumbnail shows the middle of the
+// picture at half size, where its grain, scratches and dust show.
+bool writeThumbnail(const resgen::Canvas& full, const std::filesystem::path& path, bool transparent,
+                    bool detail) {
     resgen::Canvas thumbnail(kThumbnailSide, kThumbnailSide);
     if (transparent) {
         cairo_pattern_t* backdrop = cairo_pattern_create_linear(0, 0, 0, kThumbnailSide);
@@ -40,7 +45,18 @@ bool writeThumbnail(const resgen::Canvas& full, const std::filesystem::path& pat
     } else {
         thumbnail.fill(0, 0, 0);
     }
-    thumbnail.drawScaled(full);
+    if (detail) {
+        cairo_t* cr = thumbnail.cr();
+        cairo_save(cr);
+        cairo_scale(cr, 0.5, 0.5);
+        cairo_set_source_surface(cr, full.surface(), -(full.width() - 2.0 * kThumbnailSide) / 2,
+                                 -(full.height() - 2.0 * kThumbnailSide) / 2);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    } else {
+        thumbnail.drawScaled(full);
+    }
     return resgen::writeJpeg(thumbnail, path, 88);
 }
 
@@ -67,7 +83,7 @@ int main(int argc, char** argv) {
                                          : resgen::writeJpeg(canvas, folder / (spec.fileBase + ".jpg"), 85);
                             return written &&
                                    writeThumbnail(canvas, folder / (spec.fileBase + "_thumbnail.jpg"),
-                                                  spec.png);
+                                                  spec.png, resgen::isFineTexture(spec.kind));
                         }});
     }
     const std::filesystem::path resources = argv[2];

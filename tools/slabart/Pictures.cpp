@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace slabart {
 
@@ -30,8 +33,9 @@ void ring(cairo_t* cr, double cx, double cy, double r, double width) {
     strokeBlack(cr, width);
 }
 
-// Cuts what the current path covers out of the picture.
+// Cuts what the current path covers out of the picture; a doodle draws the hole's outline instead.
 void cut(cairo_t* cr) {
+    if (doodling()) return fillBlack(cr);
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_fill(cr);
@@ -39,6 +43,7 @@ void cut(cairo_t* cr) {
 }
 
 void cutStroke(cairo_t* cr, double width) {
+    if (doodling()) return strokeBlack(cr, width);
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_set_line_width(cr, width);
@@ -57,25 +62,45 @@ Draw roundBadge(int i) {
             fillBlack(cr);
             break;
         case 2:
-            wavyCircle(cr, 50, 50, 46, 50, 24, false);
+            wavyCircle(cr, 50, 50, 44, 50, 24, false);
             fillBlack(cr);
+            circle(cr, 50, 50, 37);
+            cutStroke(cr, 2);
             break;
         case 3:
             star(cr, 50, 50, 50, 44, 32);
             fillBlack(cr);
             break;
-        case 4:
-            circle(cr, 50, 50, 42);
+        case 4: // a target: a disc inside two rings
+            circle(cr, 50, 50, 30);
             fillBlack(cr);
-            ring(cr, 50, 50, 47, 3);
+            ring(cr, 50, 50, 38, 4);
+            ring(cr, 50, 50, 46.5, 5);
             break;
-        case 5:
-            regularPolygon(cr, 50, 50, 50, 6, kPi / 6);
+        case 5: // a cloud of sixteen round bumps
+            circle(cr, 50, 50, 36);
             fillBlack(cr);
+            for (int k = 0; k < 12; ++k) {
+                const double a = k * 2 * kPi / 12;
+                circle(cr, 50 + 36 * std::cos(a), 50 + 36 * std::sin(a), 13.5);
+                fillBlack(cr);
+            }
+            circle(cr, 50, 50, 30);
+            cutStroke(cr, 2.5);
             break;
-        case 6:
-            regularPolygon(cr, 50, 50, 50, 8, kPi / 8);
+        case 6: // a cog with twelve square teeth and a hub ring
+            circle(cr, 50, 50, 41);
             fillBlack(cr);
+            for (int k = 0; k < 12; ++k) {
+                cairo_save(cr);
+                cairo_translate(cr, 50, 50);
+                cairo_rotate(cr, k * 2 * kPi / 12);
+                roundedRect(cr, -6, -50, 12, 14, 2);
+                cairo_restore(cr);
+                fillBlack(cr);
+            }
+            circle(cr, 50, 50, 33);
+            cutStroke(cr, 3);
             break;
         case 7: // rosette with two tails
             cairo_move_to(cr, 30, 60);
@@ -97,18 +122,26 @@ Draw roundBadge(int i) {
             wavyCircle(cr, 50, 50, 40, 50, 16, true);
             fillBlack(cr);
             break;
-        case 9:
-            roundedRect(cr, 2, 2, 96, 96, 16);
+        case 9: // a disc in a ring of separate sun rays
+            circle(cr, 50, 50, 33);
             fillBlack(cr);
+            for (int k = 0; k < 24; ++k) {
+                const double a = k * 2 * kPi / 24, spread = kPi / 24 * 0.55;
+                cairo_move_to(cr, 50 + 37 * std::cos(a - spread), 50 + 37 * std::sin(a - spread));
+                cairo_line_to(cr, 50 + 50 * std::cos(a), 50 + 50 * std::sin(a));
+                cairo_line_to(cr, 50 + 37 * std::cos(a + spread), 50 + 37 * std::sin(a + spread));
+                cairo_close_path(cr);
+                fillBlack(cr);
+            }
             break;
-        case 10: // shield
-            cairo_move_to(cr, 8, 6);
-            cairo_line_to(cr, 92, 6);
-            cairo_line_to(cr, 92, 45);
-            cairo_curve_to(cr, 92, 75, 70, 90, 50, 99);
-            cairo_curve_to(cr, 30, 90, 8, 75, 8, 45);
-            cairo_close_path(cr);
+        case 10: // a disc with a ring of round holes inside its edge
+            circle(cr, 50, 50, 49);
             fillBlack(cr);
+            for (int k = 0; k < 12; ++k) {
+                const double a = k * 2 * kPi / 12;
+                circle(cr, 50 + 40 * std::cos(a), 50 + 40 * std::sin(a), 4.8);
+                cut(cr);
+            }
             break;
         case 11:
             circle(cr, 50, 50, 42);
@@ -130,16 +163,17 @@ Draw roundBadge(int i) {
         case 14:
             wavyCircle(cr, 50, 50, 47, 50, 40, false);
             fillBlack(cr);
-            ring(cr, 50, 50, 42, 1.2);
+            circle(cr, 50, 50, 41);
+            cutStroke(cr, 3.5);
+            circle(cr, 50, 50, 34);
+            cutStroke(cr, 1.5);
             break;
-        case 15:
-            roundedRect(cr, 0, 0, 100, 100, 0);
-            cairo_new_path(cr);
-            cairo_save(cr);
-            cairo_translate(cr, 50, 50);
-            cairo_rotate(cr, kPi / 4);
-            roundedRect(cr, -35, -35, 70, 70, 10);
-            cairo_restore(cr);
+        case 15: // a scalloped frame around a separate inner disc
+            wavyCircle(cr, 50, 50, 45, 50, 14, false);
+            fillBlack(cr);
+            circle(cr, 50, 50, 38);
+            cut(cr);
+            circle(cr, 50, 50, 33);
             fillBlack(cr);
             break;
         case 16:
@@ -149,9 +183,11 @@ Draw roundBadge(int i) {
             fillBlack(cr);
             break;
         default:
-            star(cr, 50, 50, 50, 45, 20);
+            star(cr, 50, 50, 50, 40, 20);
             fillBlack(cr);
-            circle(cr, 50, 50, 44);
+            circle(cr, 50, 50, 36);
+            cut(cr);
+            circle(cr, 50, 50, 32);
             fillBlack(cr);
             break;
         }
@@ -489,11 +525,15 @@ void crab(cairo_t* cr) {
 
 void starfish(cairo_t* cr) {
     star(cr, 50, 54, 48, 19, 5);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_width(cr, 8);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    cairo_stroke_preserve(cr);
-    cairo_fill(cr);
+    if (doodling()) {
+        fillBlack(cr);
+    } else { // rounded arms: the outline stroked round as well as filled
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, 8);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_stroke_preserve(cr);
+        cairo_fill(cr);
+    }
     for (int k = 0; k < 5; ++k) {
         const double a = -kPi / 2 + k * 2 * kPi / 5;
         for (double r : {12.0, 22.0, 32.0}) {
@@ -844,19 +884,43 @@ void candle(cairo_t* cr, bool drips) {
     }
 }
 
+// A witch's broom lying diagonally: a knobbly handle, a binding and a fan of twigs.
 void broom(cairo_t* cr) {
-    line(cr, 84, 8, 44, 60);
-    strokeBlack(cr, 6);
-    cairo_move_to(cr, 44, 52);
-    cairo_line_to(cr, 54, 64);
-    cairo_line_to(cr, 22, 96);
-    cairo_line_to(cr, 6, 80);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_rotate(cr, -kPi / 4);
+    // Handle from the top right down to the binding, with a knot.
+    line(cr, 52, 0, -6, 0);
+    strokeBlack(cr, 5.5);
+    circle(cr, 30, 0, 3.8);
+    fillBlack(cr);
+    // The twigs flare out from the binding to a ragged end.
+    cairo_move_to(cr, -8, -5);
+    cairo_curve_to(cr, -22, -8, -34, -17, -50, -20);
+    for (int k = 0; k <= 8; ++k) {
+        const double y = -20 + k * 5, x = -50 + (k % 2 ? 5 : 0) - 2 * std::sin(k * 1.3);
+        cairo_line_to(cr, x, y);
+    }
+    cairo_curve_to(cr, -34, 17, -22, 8, -8, 5);
     cairo_close_path(cr);
     fillBlack(cr);
-    for (int k = 0; k < 4; ++k) {
-        line(cr, 46 - k * 6, 62 + k * 2, 12 + k * 4, 84 + k * 3);
-        cutStroke(cr, 1.5);
+    for (int k = -3; k <= 3; ++k) {
+        cairo_move_to(cr, -13, k * 1.2);
+        cairo_line_to(cr, -46, k * 5.4);
     }
+    cutStroke(cr, 1.3);
+    // Loose twigs sticking out of the end.
+    for (auto [y0, y1] : {std::pair{-12.0, -24.0}, {6.0, 21.0}, {-3.0, -9.0}}) {
+        line(cr, -40, y0, -56, y1);
+        strokeBlack(cr, 1.6);
+    }
+    // Two cords around the binding.
+    roundedRect(cr, -13, -7.5, 9, 15, 3);
+    fillBlack(cr);
+    line(cr, -10.5, -8, -10.5, 8);
+    line(cr, -6.5, -8, -6.5, 8);
+    cutStroke(cr, 1.2);
+    cairo_restore(cr);
 }
 
 void candyCorn(cairo_t* cr) {
@@ -882,6 +946,14 @@ void tree(cairo_t* cr, bool withStar) {
     }
     cairo_rectangle(cr, 43, 82, 14, 14);
     fillBlack(cr);
+    if (!withStar) { // a garland wound round the tree
+        for (int k = 0; k < 3; ++k) {
+            cairo_move_to(cr, 50 - 14 - k * 9, 30 + k * 20);
+            cairo_curve_to(cr, 44 - k * 4, 38 + k * 20, 56 + k * 4, 34 + k * 20, 50 + 14 + k * 9,
+                           24 + k * 20);
+            cutStroke(cr, 3);
+        }
+    }
     if (withStar) {
         star(cr, 50, 10, 10, 4, 5);
         fillBlack(cr);
@@ -1017,12 +1089,23 @@ void hollyLeaf(cairo_t* cr, double x, double y, double length, double halfWidth,
     fillBlack(cr);
 }
 
+// A sprig: two broad leaves hanging down to the sides, each with its midrib, and a cluster of
+// berries where they meet, on top.
 void holly(cairo_t* cr) {
-    hollyLeaf(cr, 50, 62, 48, 12, -kPi + 0.35);
-    hollyLeaf(cr, 50, 62, 48, 12, -0.35);
-    for (auto [x, y] : {std::pair{43.0, 68.0}, {57.0, 68.0}, {50.0, 79.0}}) {
-        circle(cr, x, y, 7.5);
+    const std::pair<double, double> leaves[] = {{kPi - 0.55, 46}, {0.85, 42}};
+    for (auto [angle, length] : leaves) {
+        hollyLeaf(cr, 50, 42, length, 15, angle);
+        cairo_move_to(cr, 50 + 6 * std::cos(angle), 42 + 6 * std::sin(angle));
+        cairo_line_to(cr, 50 + (length - 8) * std::cos(angle), 42 + (length - 8) * std::sin(angle));
+        cutStroke(cr, 2.2);
+    }
+    for (auto [x, y, r] : {std::tuple{41.0, 34.0, 9.0}, {59.0, 33.0, 9.0}, {50.0, 19.0, 9.0}}) {
+        circle(cr, x, y, r + 2.2);
+        cut(cr);
+        circle(cr, x, y, r);
         fillBlack(cr);
+        circle(cr, x - r * 0.35, y - r * 0.35, r * 0.25);
+        cut(cr);
     }
 }
 
@@ -1531,6 +1614,7 @@ Motif travelMotif(int i) {
 // Doodles beyond the first set of motifs come in a sketched circle, so no two look the same.
 Draw travelDoodle(int i) {
     return [i](cairo_t* cr, Random& random) {
+        DoodleScope doodle(random);
         const bool framed = i > 25;
         if (framed) {
             cairo_new_sub_path(cr);
@@ -1606,14 +1690,35 @@ Draw christmasIcon(int i) {
             bell(cr, 36, 56, 60);
             bell(cr, 64, 56, 60);
             break;
-        case 20:
+        case 20: // a pine in a pot, wound with a garland
+            cairo_save(cr);
+            cairo_translate(cr, 50, 0);
+            cairo_scale(cr, 0.78, 0.86);
+            cairo_translate(cr, -50, 0);
             tree(cr, false);
+            cairo_restore(cr);
+            cairo_move_to(cr, 30, 80);
+            cairo_line_to(cr, 70, 80);
+            cairo_line_to(cr, 64, 99);
+            cairo_line_to(cr, 36, 99);
+            cairo_close_path(cr);
+            fillBlack(cr);
             break;
         case 21:
             snowflake(cr, true);
             break;
-        case 22:
-            bauble(cr, true);
+        case 22: // a long drop-shaped ornament with bands
+            roundedRect(cr, 43, 4, 14, 10, 2);
+            fillBlack(cr);
+            cairo_move_to(cr, 50, 14);
+            cairo_curve_to(cr, 80, 40, 76, 96, 50, 97);
+            cairo_curve_to(cr, 24, 96, 20, 40, 50, 14);
+            cairo_close_path(cr);
+            fillBlack(cr);
+            for (double y : {44.0, 62.0, 80.0}) {
+                line(cr, 20, y, 80, y - 6);
+                cutStroke(cr, 4);
+            }
             break;
         default:
             gift(cr, true);
@@ -1718,111 +1823,556 @@ Draw starsRow(double width) {
     };
 }
 
+// A stroke that swells and thins like a pen's: the centre line `at(t)` for t in [0, 1] is widened by
+// `width(t)` on both sides and filled.
+void taperedStroke(cairo_t* cr, const std::function<std::pair<double, double>(double)>& at,
+                   const std::function<double(double)>& width, int steps = 160) {
+    std::vector<std::pair<double, double>> left, right;
+    for (int k = 0; k <= steps; ++k) {
+        const double t = static_cast<double>(k) / steps, e = 1e-3;
+        auto [x, y] = at(t);
+        auto [xa, ya] = at(std::max(0.0, t - e));
+        auto [xb, yb] = at(std::min(1.0, t + e));
+        const double dx = xb - xa, dy = yb - ya, d = std::hypot(dx, dy);
+        const double nx = d > 0 ? -dy / d : 0, ny = d > 0 ? dx / d : 1, w = width(t) / 2;
+        left.emplace_back(x + nx * w, y + ny * w);
+        right.emplace_back(x - nx * w, y - ny * w);
+    }
+    cairo_move_to(cr, left[0].first, left[0].second);
+    for (auto [x, y] : left)
+        cairo_line_to(cr, x, y);
+    for (auto it = right.rbegin(); it != right.rend(); ++it)
+        cairo_line_to(cr, it->first, it->second);
+    cairo_close_path(cr);
+    fillBlack(cr);
+}
+
+// Thick in the middle, to nothing at both ends.
+std::function<double(double)> swell(double widest) {
+    return [widest](double t) { return widest * std::pow(std::sin(kPi * t), 0.8); };
+}
+
+std::pair<double, double> bezier(double t, std::array<std::pair<double, double>, 4> p) {
+    const double u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    return {a * p[0].first + b * p[1].first + c * p[2].first + d * p[3].first,
+            a * p[0].second + b * p[1].second + c * p[2].second + d * p[3].second};
+}
+
+void flower(cairo_t* cr, double cx, double cy, double r, int petals) {
+    wavyCircle(cr, cx, cy, r * 0.45, r, petals, false);
+    fillBlack(cr);
+    circle(cr, cx, cy, r * 0.28);
+    cut(cr);
+    circle(cr, cx, cy, r * 0.16);
+    fillBlack(cr);
+}
+
+// A daisy: separate long petals round an open centre.
+void daisy(cairo_t* cr, double cx, double cy, double r, int petals) {
+    for (int k = 0; k < petals; ++k) {
+        const double a = k * 2 * kPi / petals;
+        leaf(cr, cx + r * 0.3 * std::cos(a), cy + r * 0.3 * std::sin(a), r * 0.7, r * 0.2, a);
+        fillBlack(cr);
+    }
+    circle(cr, cx, cy, r * 0.24);
+    fillBlack(cr);
+}
+
+void bow(cairo_t* cr, double c, double y, double s) {
+    cairo_move_to(cr, c, y);
+    cairo_curve_to(cr, c - 0.5 * s, y - 0.6 * s, c - 1.1 * s, y - 0.3 * s, c - 0.9 * s, y + 0.1 * s);
+    cairo_curve_to(cr, c - 0.8 * s, y + 0.45 * s, c - 0.4 * s, y + 0.3 * s, c, y);
+    cairo_move_to(cr, c, y);
+    cairo_curve_to(cr, c + 0.5 * s, y - 0.6 * s, c + 1.1 * s, y - 0.3 * s, c + 0.9 * s, y + 0.1 * s);
+    cairo_curve_to(cr, c + 0.8 * s, y + 0.45 * s, c + 0.4 * s, y + 0.3 * s, c, y);
+    fillBlack(cr);
+    for (int side : {-1, 1}) {
+        cairo_move_to(cr, c, y);
+        cairo_curve_to(cr, c + side * 0.2 * s, y + 0.4 * s, c + side * 0.3 * s, y + 0.6 * s,
+                       c + side * 0.55 * s, y + 0.8 * s);
+        strokeBlack(cr, 0.14 * s);
+    }
+    circle(cr, c, y, 0.16 * s);
+    fillBlack(cr);
+}
+
+// Cute ornaments: a motif in the middle between two mirrored flourishes; each number pairs its own
+// motif with its own flourish.
 Draw cuteOrnate(int i) {
     const double width = 300;
     return [=](cairo_t* cr, Random&) {
         const double c = width / 2;
+        enum Side { Spirals, Loops, Tendril, Trail, Ribbon };
+        static constexpr Side sides[] = {Spirals, Tendril, Loops,   Ribbon, Trail,
+                                         Tendril, Trail,   Spirals, Loops};
+        const Side side = sides[(i - 1) % 9];
         mirrored(cr, c, [&] {
-            spiral(cr, 36, 50, 16 + (i % 3) * 3, 1.1, kPi, i % 2 == 0);
-            strokeBlack(cr, 5);
-            for (int k = 0; k < 1 + i % 3; ++k) {
-                circle(cr, 86 + k * 14, 50, 4.5);
+            switch (side) {
+            case Spirals:
+                spiral(cr, 36, 50, 18, 1.1, kPi, i % 2 == 0);
+                strokeBlack(cr, 5);
+                for (int k = 0; k < 3; ++k) {
+                    circle(cr, 74 + k * 14, 50, 4.5 - k);
+                    fillBlack(cr);
+                }
+                break;
+            case Loops: // a cursive row of loops, smaller toward the ends
+                for (double t = 0; t <= 6 * kPi + 1e-9; t += 0.08) {
+                    const double g = 1 - 0.45 * t / (6 * kPi);
+                    const double x = 36 + 4.4 * t - 10 * g * std::sin(t), y = 52 - 10 * g * std::cos(t);
+                    if (t == 0)
+                        cairo_move_to(cr, x, y);
+                    else
+                        cairo_line_to(cr, x, y);
+                }
+                strokeBlack(cr, 3.5);
+                break;
+            case Tendril: // an S-shaped tendril carrying two small hearts
+                cairo_move_to(cr, 30, 50);
+                cairo_curve_to(cr, 55, 20, 80, 80, 112, 44);
+                strokeBlack(cr, 3.5);
+                heart(cr, 62, 36, 16);
                 fillBlack(cr);
+                heart(cr, 116, 40, 12);
+                fillBlack(cr);
+                break;
+            case Trail: // dots shrinking outward, with little stars between
+                for (int k = 0; k < 5; ++k) {
+                    const double x = 36 + k * 22;
+                    if (k % 2) {
+                        star(cr, x, 50, 8 - k * 0.6, 3.2, 4);
+                    } else {
+                        circle(cr, x, 50, 5.5 - k * 0.6);
+                    }
+                    fillBlack(cr);
+                }
+                break;
+            case Ribbon: // a waving ribbon tail ending in a notch
+                taperedStroke(
+                    cr,
+                    [](double t) {
+                        return std::pair{30 + 95 * t, 50 + 12 * std::sin(t * 2 * kPi)};
+                    },
+                    [](double t) { return 12 - 4 * t; });
+                cairo_move_to(cr, 125, 41);
+                cairo_line_to(cr, 116, 50);
+                cairo_line_to(cr, 125, 59);
+                cairo_close_path(cr);
+                cut(cr);
+                break;
             }
         });
-        switch ((i - 1) % 5) {
+        switch ((i - 1) % 9) {
         case 0:
             heart(cr, c, 52, 44);
             fillBlack(cr);
             break;
         case 1:
-            star(cr, c, 52, 28, 12, 5);
+            star(cr, c, 53, 30, 13, 5);
             fillBlack(cr);
             break;
         case 2:
-            wavyCircle(cr, c, 50, 10, 24, 5, false);
-            fillBlack(cr);
-            circle(cr, c, 50, 6);
-            cut(cr);
+            flower(cr, c, 50, 24, 5);
             break;
-        case 3: // bow
-            cairo_move_to(cr, c, 50);
-            cairo_line_to(cr, c - 30, 30);
-            cairo_line_to(cr, c - 30, 70);
-            cairo_close_path(cr);
-            cairo_move_to(cr, c, 50);
-            cairo_line_to(cr, c + 30, 30);
-            cairo_line_to(cr, c + 30, 70);
-            cairo_close_path(cr);
-            fillBlack(cr);
-            circle(cr, c, 50, 8);
-            fillBlack(cr);
+        case 3:
+            bow(cr, c, 46, 30);
             break;
-        default:
+        case 4:
             cairo_save(cr);
             cairo_translate(cr, c - 25, 25);
             cairo_scale(cr, 0.5, 0.5);
             crown(cr);
             cairo_restore(cr);
             break;
+        case 5: // two hearts, one overlapping the other
+            heart(cr, c - 9, 48, 30);
+            fillBlack(cr);
+            heart(cr, c + 10, 56, 30);
+            cairo_set_line_width(cr, 5);
+            cut(cr);
+            heart(cr, c + 10, 56, 24);
+            fillBlack(cr);
+            break;
+        case 6:
+            daisy(cr, c, 50, 30, 10);
+            break;
+        case 7: // crescent moon with a star
+            circle(cr, c, 50, 26);
+            fillBlack(cr);
+            circle(cr, c + 11, 43, 22);
+            cut(cr);
+            star(cr, c + 12, 44, 10, 4, 5);
+            fillBlack(cr);
+            break;
+        default: // butterfly
+            for (int sideSign : {-1, 1}) {
+                cairo_save(cr);
+                cairo_translate(cr, c, 50);
+                cairo_scale(cr, sideSign, 1);
+                cairo_move_to(cr, 0, -2);
+                cairo_curve_to(cr, 10, -30, 34, -30, 30, -8);
+                cairo_curve_to(cr, 28, 2, 10, 2, 0, 0);
+                cairo_curve_to(cr, 8, 4, 26, 8, 20, 24);
+                cairo_curve_to(cr, 14, 32, 4, 20, 0, 4);
+                cairo_close_path(cr);
+                cairo_restore(cr);
+                fillBlack(cr);
+            }
+            roundedRect(cr, c - 2.5, 30, 5, 42, 2.5);
+            fillBlack(cr);
+            for (int sideSign : {-1, 1}) {
+                cairo_move_to(cr, c, 32);
+                cairo_curve_to(cr, c + sideSign * 4, 22, c + sideSign * 8, 18, c + sideSign * 12, 16);
+                strokeBlack(cr, 1.8);
+            }
+            break;
         }
     };
 }
 
-Draw floralHorizontal(double width, int variant, bool footer) {
+// Floral headers: six vines that each grow their own way toward a flower in the middle.
+Draw floralHeader(int i) {
+    const double width = 300;
     return [=](cairo_t* cr, Random&) {
         const double c = width / 2;
-        mirrored(cr, c, [&] {
-            wave(cr, 20, c - 20, 50, 10 + variant % 3 * 2, 70 + variant * 6);
-            strokeBlack(cr, 3);
-            for (int k = 0; k < 4 + variant % 3; ++k) {
-                const double x = 34 + k * (c - 60) / (4 + variant % 3);
-                leaf(cr, x, 50 + (k % 2 ? 8 : -8), 24, 6, (k % 2 ? 0.6 : -0.6) + (footer ? kPi : 0) * 0);
+        switch (i) {
+        case 1: // a wave with alternating leaves and a flower
+            mirrored(cr, c, [&] {
+                wave(cr, 20, c - 20, 50, 10, 76);
+                strokeBlack(cr, 3);
+                for (int k = 0; k < 4; ++k) {
+                    leaf(cr, 34 + k * 22.5, 50 + (k % 2 ? 8 : -8), 24, 6, k % 2 ? 0.6 : -0.6);
+                    fillBlack(cr);
+                }
+            });
+            flower(cr, c, 50, 28, 6);
+            break;
+        case 2: // fern fronds with paired leaflets, to a rose
+            mirrored(cr, c, [&] {
+                cairo_move_to(cr, 24, 56);
+                cairo_curve_to(cr, 60, 50, 100, 52, 126, 52);
+                strokeBlack(cr, 2.5);
+                for (int k = 0; k < 8; ++k) {
+                    const double x = 30 + k * 12, len = 8 + k * 1.6;
+                    leaf(cr, x, 53, len, 2.6, -kPi / 2 - 0.9);
+                    fillBlack(cr);
+                    leaf(cr, x, 53, len, 2.6, kPi / 2 - 0.9);
+                    fillBlack(cr);
+                }
+            });
+            circle(cr, c, 50, 20);
+            fillBlack(cr);
+            spiral(cr, c + 14, 50, 14, 1.6, 0, true);
+            cutStroke(cr, 2.2);
+            break;
+        case 3: // arching branches with clusters of berries
+            mirrored(cr, c, [&] {
+                cairo_move_to(cr, 8, 62);
+                cairo_curve_to(cr, 40, 28, 90, 26, 130, 64);
+                strokeBlack(cr, 3.5);
+                for (auto [x, y] : {std::pair{26.0, 42.0}, {62.0, 30.0}, {100.0, 38.0}}) {
+                    for (auto [dx, dy] : {std::pair{0.0, 0.0}, {7.0, 4.0}, {-6.0, 5.0}}) {
+                        circle(cr, x + dx, y + dy - 6, 4.2);
+                        fillBlack(cr);
+                    }
+                }
+                leaf(cr, 44, 37, 16, 4.5, kPi / 2 + 0.4);
+                fillBlack(cr);
+                leaf(cr, 84, 33, 16, 4.5, kPi / 2 - 0.2);
+                fillBlack(cr);
+            });
+            for (auto [dx, dy] : {std::pair{0.0, 54.0}, {-8.0, 66.0}, {8.0, 66.0}}) {
+                circle(cr, c + dx, dy, 7);
                 fillBlack(cr);
             }
-        });
-        if (footer) {
+            break;
+        case 4: // a daisy chain on a gentle curve
+            mirrored(cr, c, [&] {
+                cairo_move_to(cr, 10, 40);
+                cairo_curve_to(cr, 50, 70, 90, 70, 130, 50);
+                strokeBlack(cr, 2);
+                for (auto [x, y, r] :
+                     {std::tuple{28.0, 51.0, 10.0}, {66.0, 62.0, 12.0}, {104.0, 60.0, 13.0}}) {
+                    circle(cr, x, y, r + 1.5);
+                    cut(cr);
+                    daisy(cr, x, y, r, 8);
+                }
+            });
+            daisy(cr, c, 48, 26, 12);
+            break;
+        case 5: // a tulip with long leaves sweeping out
+            mirrored(cr, c, [&] {
+                cairo_move_to(cr, 2, 74);
+                cairo_curve_to(cr, 50, 78, 110, 78, 140, 68);
+                strokeBlack(cr, 3);
+                taperedStroke(
+                    cr,
+                    [](double t) {
+                        return bezier(t, {std::pair{24.0, 64.0}, {60.0, 52.0}, {110.0, 70.0}, {140.0, 70.0}});
+                    },
+                    swell(12));
+                taperedStroke(
+                    cr,
+                    [](double t) {
+                        return bezier(t, {std::pair{70.0, 82.0}, {96.0, 92.0}, {120.0, 84.0}, {142.0, 74.0}});
+                    },
+                    swell(8));
+            });
+            cairo_move_to(cr, c - 20, 18);
+            cairo_line_to(cr, c - 9, 30);
+            cairo_line_to(cr, c, 12);
+            cairo_line_to(cr, c + 9, 30);
+            cairo_line_to(cr, c + 20, 18);
+            cairo_curve_to(cr, c + 24, 48, c + 14, 62, c, 62);
+            cairo_curve_to(cr, c - 14, 62, c - 24, 48, c - 20, 18);
+            cairo_close_path(cr);
+            fillBlack(cr);
+            line(cr, c, 60, c, 72);
+            strokeBlack(cr, 3);
+            break;
+        default: // laurel branches meeting under a berry
+            mirrored(cr, c, [&] {
+                cairo_move_to(cr, 12, 36);
+                cairo_curve_to(cr, 40, 60, 90, 66, 140, 60);
+                strokeBlack(cr, 2.5);
+                for (int k = 0; k < 7; ++k) {
+                    const double t = k / 7.0;
+                    auto [x, y] =
+                        bezier(t, {std::pair{12.0, 36.0}, {40.0, 60.0}, {90.0, 66.0}, {140.0, 60.0}});
+                    leaf(cr, x, y, 15, 4.5, -kPi + 0.5 + 0.3 * t);
+                    fillBlack(cr);
+                    leaf(cr, x, y, 15, 4.5, kPi - 0.6 - 0.2 * t);
+                    fillBlack(cr);
+                }
+            });
+            circle(cr, c, 50, 8);
+            fillBlack(cr);
+            break;
+        }
+    };
+}
+
+// Floral footers: six garlands that hang or spread below a text.
+Draw floralFooter(int i) {
+    const double width = 300;
+    return [=](cairo_t* cr, Random&) {
+        const double c = width / 2;
+        switch (i) {
+        case 1: // a wave with leaves and a pair of leaves round a berry
+            mirrored(cr, c, [&] {
+                wave(cr, 20, c - 20, 50, 12, 82);
+                strokeBlack(cr, 3);
+                for (int k = 0; k < 5; ++k) {
+                    leaf(cr, 34 + k * 18, 50 + (k % 2 ? 8 : -8), 22, 6, k % 2 ? 0.6 : -0.6);
+                    fillBlack(cr);
+                }
+            });
             leaf(cr, c, 50, 30, 8, -kPi / 2 - 0.5);
             fillBlack(cr);
             leaf(cr, c, 50, 30, 8, -kPi / 2 + 0.5);
             fillBlack(cr);
             circle(cr, c, 56, 7);
             fillBlack(cr);
-        } else {
-            wavyCircle(cr, c, 50, 12, 28, 5 + variant % 3, false);
+            break;
+        case 2: // a sagging line hung with bellflowers
+            mirrored(cr, c, [&] {
+                cairo_move_to(cr, 6, 24);
+                cairo_curve_to(cr, 40, 52, 100, 40, 140, 26);
+                strokeBlack(cr, 2.5);
+                for (auto [x, y, len] :
+                     {std::tuple{36.0, 38.0, 22.0}, {74.0, 42.0, 30.0}, {112.0, 35.0, 18.0}}) {
+                    line(cr, x, y, x, y + len);
+                    strokeBlack(cr, 1.6);
+                    const double by = y + len;
+                    cairo_move_to(cr, x - 8, by + 14);
+                    cairo_curve_to(cr, x - 8, by, x + 8, by, x + 8, by + 14);
+                    cairo_line_to(cr, x + 4, by + 11);
+                    cairo_line_to(cr, x, by + 15);
+                    cairo_line_to(cr, x - 4, by + 11);
+                    cairo_close_path(cr);
+                    fillBlack(cr);
+                }
+            });
+            flower(cr, c, 30, 12, 5);
+            break;
+        case 3: // swags of leaves with rosettes at the joins
+            mirrored(cr, c, [&] {
+                for (int k = 0; k < 2; ++k) {
+                    const double x0 = 12 + k * 68, x1 = x0 + 68;
+                    for (int n = 0; n < 7; ++n) {
+                        const double t = (n + 0.5) / 7;
+                        const double x = x0 + (x1 - x0) * t, y = 30 + 34 * std::sin(kPi * t);
+                        leaf(cr, x, y, 13, 4, std::atan2(34 * kPi * std::cos(kPi * t), x1 - x0) + kPi);
+                        fillBlack(cr);
+                    }
+                    flower(cr, x0, 28, 9, 5);
+                }
+            });
+            flower(cr, c, 28, 14, 6);
+            break;
+        case 4: // a row of small flowers and dots, shrinking outward
+            mirrored(cr, c, [&] {
+                for (int k = 0; k < 6; ++k) {
+                    const double x = 26 + k * 20, r = 10 - k * 1.2;
+                    if (k % 2) {
+                        circle(cr, x, 50, r * 0.45);
+                        fillBlack(cr);
+                    } else {
+                        flower(cr, x, 50, r, 5);
+                    }
+                }
+            });
+            flower(cr, c, 50, 14, 5);
+            break;
+        case 5: // two leaves pointing down, with tendrils curling under the sides
+            mirrored(cr, c, [&] {
+                cairo_move_to(cr, 4, 30);
+                cairo_curve_to(cr, 50, 30, 80, 34, 100, 50);
+                strokeBlack(cr, 3);
+                spiral(cr, 100, 50, 18, 1.3, -kPi / 2, false);
+                strokeBlack(cr, 3);
+                leaf(cr, 50, 31, 20, 5.5, kPi / 2 + 0.6);
+                fillBlack(cr);
+            });
+            leaf(cr, c, 30, 50, 11, kPi / 2 - 0.35);
             fillBlack(cr);
-            circle(cr, c, 50, 7);
-            cut(cr);
+            leaf(cr, c, 30, 50, 11, kPi / 2 + 0.35);
+            fillBlack(cr);
+            break;
+        default: { // one olive branch across the whole width, rising to the right
+            const std::array<std::pair<double, double>, 4> p = {
+                std::pair{10.0, 70.0}, {90.0, 80.0}, {200.0, 30.0}, {292.0, 36.0}};
+            taperedStroke(
+                cr, [&](double t) { return bezier(t, p); }, [](double t) { return 4.5 - 3 * t; });
+            for (int k = 0; k < 11; ++k) {
+                const double t = 0.08 + k * 0.085;
+                auto [x, y] = bezier(t, p);
+                const double up = k % 2 ? 1 : -1;
+                leaf(cr, x, y, 26 - k, 5.5, up * (kPi / 2 + 0.9) - 0.3);
+                fillBlack(cr);
+                if (k % 3 == 1) {
+                    cairo_save(cr);
+                    cairo_translate(cr, x + 6, y + 12);
+                    cairo_scale(cr, 1, 1.35);
+                    circle(cr, 0, 0, 5);
+                    cairo_restore(cr);
+                    fillBlack(cr);
+                }
+            }
+            break;
+        }
         }
     };
 }
 
+// Ornamental rules: five different designs, each mirrored about its middle.
 Draw newOrnate(int i) {
     const double width = 333;
     return [=](cairo_t* cr, Random&) {
         const double c = width / 2;
-        mirrored(cr, c, [&] {
-            cairo_move_to(cr, 20, 50);
-            cairo_curve_to(cr, 50, 10 + i * 4, 90, 10, 120, 40);
-            cairo_curve_to(cr, 140, 60, 130, 80, 112, 72);
-            strokeBlack(cr, 4);
-            cairo_move_to(cr, 20, 50);
-            cairo_curve_to(cr, 50, 90 - i * 4, 90, 90, 130, 60);
-            strokeBlack(cr, 2.5);
-            spiral(cr, 112, 72, 10, 1.2, 0, true);
-            strokeBlack(cr, 2.5);
-            if (i % 2) {
-                leaf(cr, 60, 30, 24, 6, -0.3);
+        switch (i) {
+        case 1: // loops rolling in to a spiral, around a diamond
+            mirrored(cr, c, [&] {
+                cairo_move_to(cr, 20, 50);
+                cairo_curve_to(cr, 50, 14, 90, 10, 120, 40);
+                cairo_curve_to(cr, 140, 60, 130, 80, 112, 72);
+                strokeBlack(cr, 4);
+                cairo_move_to(cr, 20, 50);
+                cairo_curve_to(cr, 50, 86, 90, 90, 130, 60);
+                strokeBlack(cr, 2.5);
+                spiral(cr, 112, 72, 10, 1.2, 0, true);
+                strokeBlack(cr, 2.5);
+                line(cr, 142, 50, 160, 50);
+                strokeBlack(cr, 3);
+            });
+            regularPolygon(cr, c, 50, 14, 4);
+            fillBlack(cr);
+            break;
+        case 2: // long rules ending in scrolls, a spray of three leaves in the middle
+            mirrored(cr, c, [&] {
+                line(cr, 26, 58, 150, 58);
+                strokeBlack(cr, 2.5);
+                spiral(cr, 150, 58, 12, 1.1, kPi / 2, false);
+                strokeBlack(cr, 2.5);
+                leaf(cr, 0, 56, 34, 8, -kPi / 2 + 0.75);
                 fillBlack(cr);
-            }
-            line(cr, 140 + i * 2, 50, 160, 50);
-            strokeBlack(cr, 3);
-        });
-        regularPolygon(cr, c, 50, 14, 4);
-        fillBlack(cr);
-        if (i >= 3) {
-            regularPolygon(cr, c, 50, 6, 4);
+            });
+            leaf(cr, c, 58, 44, 10, -kPi / 2);
+            fillBlack(cr);
+            circle(cr, c, 64, 5);
+            fillBlack(cr);
+            break;
+        case 3: // stepped rules with a hollow diamond and end dots, in the deco manner
+            mirrored(cr, c, [&] {
+                for (int k = 0; k < 3; ++k) {
+                    const double y = 38 + k * 12, x1 = 150 - (k == 1 ? 0 : 30);
+                    cairo_rectangle(cr, 30 + k * 12 * (k == 1 ? 0 : 1), y - 1.8,
+                                    x1 - 30 - k * 12 * (k == 1 ? 0 : 1), 3.6);
+                    fillBlack(cr);
+                }
+                circle(cr, 22, 50, 6);
+                fillBlack(cr);
+            });
+            regularPolygon(cr, c, 50, 24, 4);
+            fillBlack(cr);
+            regularPolygon(cr, c, 50, 15, 4);
             cut(cr);
+            regularPolygon(cr, c, 50, 7, 4);
+            fillBlack(cr);
+            break;
+        case 4: // a heart whose tendrils split into spirals up and down
+            mirrored(cr, c, [&] {
+                cairo_move_to(cr, 26, 50);
+                cairo_line_to(cr, 70, 50);
+                cairo_curve_to(cr, 90, 50, 100, 30, 118, 30);
+                strokeBlack(cr, 3);
+                spiral(cr, 118, 30, 12, 1.1, -kPi / 2, true);
+                strokeBlack(cr, 3);
+                cairo_move_to(cr, 70, 50);
+                cairo_curve_to(cr, 90, 50, 100, 70, 118, 70);
+                strokeBlack(cr, 3);
+                spiral(cr, 118, 70, 12, 1.1, kPi / 2, false);
+                strokeBlack(cr, 3);
+                circle(cr, 20, 50, 5);
+                fillBlack(cr);
+            });
+            heart(cr, c, 52, 36);
+            fillBlack(cr);
+            break;
+        default: // heavy C-scrolls opening outward, on either side of an oval medallion
+            mirrored(cr, c, [&] {
+                line(cr, 26, 50, 74, 50);
+                strokeBlack(cr, 2.5);
+                taperedStroke(
+                    cr,
+                    [](double t) {
+                        const double a = kPi * (0.3 + 1.4 * t);
+                        return std::pair{100 + 24 * std::cos(a), 50 - 30 * std::sin(a)};
+                    },
+                    swell(11));
+                for (double y : {21.5, 78.5}) {
+                    circle(cr, 114, y, 5);
+                    fillBlack(cr);
+                }
+                line(cr, 134, 50, 160, 50);
+                strokeBlack(cr, 2.5);
+            });
+            cairo_save(cr);
+            cairo_translate(cr, c, 50);
+            cairo_scale(cr, 0.7, 1);
+            circle(cr, 0, 0, 30);
+            cairo_restore(cr);
+            fillBlack(cr);
+            cairo_save(cr);
+            cairo_translate(cr, c, 50);
+            cairo_scale(cr, 0.7, 1);
+            circle(cr, 0, 0, 22);
+            cairo_restore(cr);
+            cut(cr);
+            circle(cr, c, 50, 8);
+            fillBlack(cr);
+            break;
         }
     };
 }
@@ -1892,25 +2442,76 @@ Draw branches(double width) {
     };
 }
 
-// Calligraphic swash: a thick-and-thin stroke, filled between two offset curves.
+// Calligraphic swashes: thick-and-thin pen strokes, each with its own movement.
 Draw swash(int i) {
-    const double width = 400;
-    return [=](cairo_t* cr, Random&) {
-        const double lift = (i % 3) * 10;
-        cairo_move_to(cr, 10, 64 - lift);
-        cairo_curve_to(cr, 120, 2 + lift, 260, 78 - lift, 390, 30 + lift);
-        cairo_curve_to(cr, 260, 104 - lift, 120, 26 + lift, 10, 64 - lift);
-        cairo_close_path(cr);
-        fillBlack(cr);
-        if (i >= 3) {
-            spiral(cr, 390, 30 + lift, 14, 1.1, 0, i % 2);
-            strokeBlack(cr, 3);
+    return [i](cairo_t* cr, Random&) {
+        switch (i) {
+        case 1: // a long S, thickest in the middle
+            taperedStroke(
+                cr,
+                [](double t) {
+                    return bezier(t, {std::pair{10.0, 64.0}, {120.0, 2.0}, {260.0, 78.0}, {390.0, 30.0}});
+                },
+                swell(18));
+            break;
+        case 2: // a stroke that throws a loop in the middle
+            taperedStroke(
+                cr,
+                [](double t) {
+                    return std::pair{20 + 360 * t + 100 * std::sin(2 * kPi * t),
+                                     56 + 26 * std::cos(2 * kPi * t)};
+                },
+                swell(12), 240);
+            break;
+        case 3: // two parallel strokes, the lower one shorter
+            taperedStroke(
+                cr,
+                [](double t) {
+                    return bezier(t, {std::pair{14.0, 52.0}, {140.0, 20.0}, {250.0, 60.0}, {388.0, 30.0}});
+                },
+                swell(13));
+            taperedStroke(
+                cr,
+                [](double t) {
+                    return bezier(t, {std::pair{70.0, 76.0}, {170.0, 50.0}, {250.0, 82.0}, {330.0, 60.0}});
+                },
+                swell(9));
+            break;
+        case 4: // a heavy start that thins into a long tail and curls up at the end
+            taperedStroke(
+                cr,
+                [](double t) {
+                    return bezier(t, {std::pair{16.0, 50.0}, {60.0, 86.0}, {260.0, 86.0}, {350.0, 46.0}});
+                },
+                [](double t) { return 2 + 20 * std::pow(1 - t, 2) * std::min(1.0, t * 12); });
+            spiral(cr, 350, 46, 16, 1.1, kPi * 0.8, false);
+            strokeBlack(cr, 2.5);
+            break;
+        case 5: // a shallow bowl with teardrop ends
+            taperedStroke(
+                cr,
+                [](double t) {
+                    return bezier(t, {std::pair{30.0, 30.0}, {110.0, 96.0}, {290.0, 96.0}, {370.0, 30.0}});
+                },
+                swell(16));
+            for (double x : {30.0, 370.0}) {
+                circle(cr, x, 24, 7);
+                fillBlack(cr);
+            }
+            break;
+        default: // two full waves between two dots
+            taperedStroke(
+                cr,
+                [](double t) {
+                    return std::pair{30 + 340 * t, 50 - 24 * std::sin(4 * kPi * t)};
+                },
+                [](double t) { return 2 + 10 * std::pow(std::sin(kPi * t), 0.5); }, 240);
+            for (double x : {18.0, 382.0}) {
+                circle(cr, x, 50, 8);
+                fillBlack(cr);
+            }
+            break;
         }
-        if (i % 2 == 0) {
-            spiral(cr, 10, 64 - lift, 16, 1.1, kPi, true);
-            strokeBlack(cr, 3);
-        }
-        (void)width;
     };
 }
 
@@ -1972,7 +2573,23 @@ Draw divider(int i, double width) {
 Draw chalkLine(int i, double width) {
     return [=](cairo_t* cr, Random& random) {
         switch (i) {
-        case 1:
+        case 1: { // a hand-drawn flourish: curled ends, dashes above and a heart in the middle
+            const double c = width / 2;
+            mirrored(cr, c, [&] {
+                cairo_move_to(cr, 30, 60);
+                cairo_curve_to(cr, 60, 66, 100, 54, 136, 60);
+                strokeBlack(cr, 7);
+                spiral(cr, 136, 60, 13, 1.1, 0, true);
+                strokeBlack(cr, 6);
+                for (int k = 0; k < 3; ++k) {
+                    wobblyLine(cr, random, 40 + k * 28, 38 - k * 3, 54 + k * 28, 32 - k * 3, 1);
+                    strokeBlack(cr, 5);
+                }
+            });
+            heart(cr, c, 50, 38);
+            strokeBlack(cr, 7);
+            break;
+        }
         case 2:
             wobblyLine(cr, random, 6, 50, width - 6, 50, 4);
             strokeBlack(cr, 14);
@@ -2102,7 +2719,7 @@ std::vector<Picture> allPictures() {
     add("Americano4", 1500, 500, americano(4));
     add("Branches", 1400, 420, branches(1400.0 * 100 / 420));
     seqAdd("CuteOrnate", 1, 9, "", 1500, 500, cuteOrnate);
-    seqAdd("FloralHeader", 1, 6, "", 1500, 500, [](int i) { return floralHorizontal(300, i, false); });
+    seqAdd("FloralHeader", 1, 6, "", 1500, 500, floralHeader);
     seqAdd("NewOrnate", 1, 5, "", 1500, 450, newOrnate);
     add("LinesHeader", 1600, 200, lines(800, 2, false));
     add("SingleLineHeader", 1600, 200, lines(800, 1, false));
@@ -2114,7 +2731,7 @@ std::vector<Picture> allPictures() {
     // Footer ornaments (LinesHeader and SingleLineHeader serve as footers too).
     add("ArrowsFooter1", 1600, 320, arrowsFooter(500));
     seqAdd("CharcuterieFooter", 1, 2, "", 1600, 320, [](int i) { return charcuterieFooter(i, 500); });
-    seqAdd("FloralFooter", 1, 6, "", 1500, 500, [](int i) { return floralHorizontal(300, i, true); });
+    seqAdd("FloralFooter", 1, 6, "", 1500, 500, floralFooter);
     seqAdd("Swash", 1, 6, "", 1600, 400, swash);
 
     // Separators and dividers: thin strips across the whole width.

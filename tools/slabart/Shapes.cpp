@@ -1,5 +1,6 @@
 #include "Shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -7,6 +8,73 @@ namespace slabart {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kDoodlePen = 2.6;
+thread_local Random* t_doodle = nullptr;
+
+// Strokes the current path as a hand would draw it: the flattened outline is walked in short
+// steps, each pushed sideways by a slow random wave, twice with different waves.
+void sketch(cairo_t* cr, double width) {
+    cairo_path_t* path = cairo_copy_path_flat(cr);
+    cairo_new_path(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (int pass = 0; pass < 2; ++pass) {
+        const double amplitude = pass == 0 ? 0.6 : 1.1;
+        const double phase = t_doodle->uniform(0, 2 * kPi), frequency = t_doodle->uniform(0.25, 0.4);
+        double length = 0, startX = 0, startY = 0, lastX = 0, lastY = 0;
+        bool open = false;
+        auto to = [&](double x, double y) {
+            const double dx = x - lastX, dy = y - lastY, d = std::hypot(dx, dy);
+            const int steps = std::max(1, static_cast<int>(d / 2.5));
+            for (int k = 1; k <= steps; ++k) {
+                const double t = static_cast<double>(k) / steps;
+                const double s = length + d * t;
+                const double n = amplitude * std::sin(s * frequency + phase) * std::sin(s * 0.13 + 2 * phase);
+                const double nx = d > 0 ? -dy / d : 0, ny = d > 0 ? dx / d : 0;
+                cairo_line_to(cr, lastX + dx * t + nx * n, lastY + dy * t + ny * n);
+            }
+            length += d;
+            lastX = x;
+            lastY = y;
+        };
+        for (int i = 0; path->status == CAIRO_STATUS_SUCCESS && i < path->num_data;
+             i += path->data[i].header.length) {
+            const cairo_path_data_t* d = &path->data[i];
+            switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                startX = lastX = d[1].point.x;
+                startY = lastY = d[1].point.y;
+                cairo_move_to(cr, lastX, lastY);
+                open = true;
+                break;
+            case CAIRO_PATH_LINE_TO:
+                if (open) to(d[1].point.x, d[1].point.y);
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                if (open) to(startX, startY);
+                break;
+            default:
+                break;
+            }
+        }
+        cairo_set_line_width(cr, pass == 0 ? width : width * 0.55);
+        cairo_stroke(cr);
+    }
+    cairo_path_destroy(path);
+}
+} // namespace
+
+DoodleScope::DoodleScope(Random& random) {
+    t_doodle = &random;
+}
+
+DoodleScope::~DoodleScope() {
+    t_doodle = nullptr;
+}
+
+bool doodling() {
+    return t_doodle != nullptr;
 }
 
 Random::Random(const std::string& seed)
@@ -117,11 +185,13 @@ void wobblyLine(cairo_t* cr, Random& random, double x0, double y0, double x1, do
 }
 
 void fillBlack(cairo_t* cr) {
+    if (t_doodle) return sketch(cr, kDoodlePen);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_fill(cr);
 }
 
 void strokeBlack(cairo_t* cr, double width) {
+    if (t_doodle) return sketch(cr, std::min(width, kDoodlePen));
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

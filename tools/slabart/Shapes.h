@@ -37,6 +37,17 @@ void wobblyLine(cairo_t* cr, Random& random, double x0, double y0, double x1, do
 
 void fillBlack(cairo_t* cr);
 void strokeBlack(cairo_t* cr, double width);
+
+// While a DoodleScope lives on this thread, fillBlack and strokeBlack draw outlines with one thin,
+// slightly shaky pen, gone over twice, as a doodle in a notebook instead of a solid pictogram.
+class DoodleScope {
+public:
+    explicit DoodleScope(Random& random);
+    ~DoodleScope();
+    DoodleScope(const DoodleScope&) = delete;
+    DoodleScope& operator=(const DoodleScope&) = delete;
+};
+bool doodling();
 // Leaves grainy gaps in everything drawn so far, like chalk on a board.
 void chalkify(cairo_surface_t* surface, Random& random, double keep);
 

@@ -27,7 +27,8 @@ constexpr double kAlertMessageFontSize = 13;
 constexpr double kAlertButtonFontSize = 17;
 constexpr double kAlertTextFieldHeight = 24;
 constexpr double kAlertTextFieldGap = 12;
-constexpr double kSheetMargin = 8; // around the sheet and between its two groups
+constexpr double kAlertTextFieldPadding = 4; // between the border and the text
+constexpr double kSheetMargin = 8;           // around the sheet and between its two groups
 constexpr double kSheetButtonHeight = 57;
 constexpr double kSheetButtonFontSize = 20;
 constexpr double kSheetHeaderInset = 14;
@@ -122,6 +123,11 @@ void AlertController::addTextFieldWithConfigurationHandler(std::function<void(Te
     field->setBackgroundColor(gfx::Color::white());
     field->layer()->setBorderWidth(kSeparatorWidth);
     field->layer()->setBorderColor(kSeparatorColor);
+    // The text keeps off the border: an empty left view that lets touches through to the field.
+    auto padding = View::create({0, 0, kAlertTextFieldPadding, kAlertTextFieldHeight});
+    padding->setUserInteractionEnabled(false);
+    field->setLeftView(std::move(padding));
+    field->setLeftViewMode(TextFieldViewMode::Always);
     if (configuration) configuration(*field);
     m_textFields.push_back(field);
     m_needsRebuild = true;
@@ -326,16 +332,7 @@ gfx::Rect AlertController::presentedFrame(const gfx::Rect& container, const gfx:
         gfx::Rect anchor = popoverSourceRect.value_or(source->bounds());
         gfx::Rect inContainer =
             source->convertRectTo(anchor, nullptr); // the window, which the container covers
-        double width = kPopoverWidth;
-        double height = contentHeight(width);
-        double x = std::clamp(inContainer.midX() - width / 2, container.minX() + kSheetMargin,
-                              container.maxX() - kSheetMargin - width);
-        // Below the source when it fits, else above it.
-        double y = inContainer.maxY() + kSheetMargin;
-        if (y + height > container.maxY() - safeArea.bottom - kSheetMargin)
-            y = inContainer.minY() - kSheetMargin - height;
-        y = std::max(y, container.minY() + safeArea.top + kSheetMargin);
-        return {x, y, width, height};
+        return popoverFrame(inContainer, {kPopoverWidth, contentHeight(kPopoverWidth)}, container, safeArea);
     }
     double width = std::min(container.width(), container.height()) - 2 * kSheetMargin;
     double height = contentHeight(width);

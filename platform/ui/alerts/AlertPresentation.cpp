@@ -5,6 +5,8 @@
 #include "platform/ui/screens/TransitionCoordinator.h"
 #include "platform/ui/screens/Window.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -88,6 +90,17 @@ private:
 };
 
 } // namespace
+
+gfx::Rect popoverFrame(const gfx::Rect& anchor, gfx::Size size, const gfx::Rect& container,
+                       const gfx::EdgeInsets& safeArea, double margin) {
+    double x = std::clamp(anchor.midX() - size.width / 2, container.minX() + margin,
+                          std::max(container.minX() + margin, container.maxX() - margin - size.width));
+    double y = anchor.maxY() + margin;
+    if (y + size.height > container.maxY() - safeArea.bottom - margin)
+        y = anchor.minY() - margin - size.height;
+    y = std::max(y, container.minY() + safeArea.top + margin);
+    return {{x, y}, size};
+}
 
 PresentationControllerPtr AlertTransitioningDelegate::presentationControllerForPresentedViewController(
     const ViewControllerPtr& presented, ViewController* presenting, ViewController*) {

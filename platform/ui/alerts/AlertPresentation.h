@@ -20,6 +20,12 @@ public:
     virtual void backdropTapped() {}
 };
 
+// Where a popover of `size` goes beside `anchor` (both in the container's coordinates): centred
+// under it when it fits above the bottom safe area, else above it, kept `margin` inside the
+// container and below the top safe area.
+gfx::Rect popoverFrame(const gfx::Rect& anchor, gfx::Size size, const gfx::Rect& container,
+                       const gfx::EdgeInsets& safeArea, double margin = 8);
+
 class AlertTransitioningDelegate final : public TransitioningDelegate {
 public:
     PresentationControllerPtr presentationControllerForPresentedViewController(

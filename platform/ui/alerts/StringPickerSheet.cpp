@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kBarFontSize = 17;
 constexpr double kBarButtonWidth = 80;
-constexpr double kPopoverMargin = 8;
 constexpr double kCornerRadius = 13;
 constexpr gfx::Color kBarColor{0.97, 0.97, 0.97, 1};
 constexpr gfx::Color kSeparatorColor{0.235, 0.235, 0.263, 0.29};
@@ -78,13 +77,7 @@ gfx::Rect StringPickerSheet::sheetFrame(const gfx::Rect& container, const gfx::E
     if (isPopover()) {
         auto origin = m_origin.lock();
         gfx::Rect anchor = origin->convertRectTo(origin->bounds(), nullptr);
-        double x = std::clamp(anchor.midX() - kPopoverWidth / 2, container.minX() + kPopoverMargin,
-                              container.maxX() - kPopoverMargin - kPopoverWidth);
-        double y = anchor.maxY() + kPopoverMargin;
-        if (y + height > container.maxY() - safeArea.bottom - kPopoverMargin)
-            y = anchor.minY() - kPopoverMargin - height;
-        y = std::max(y, container.minY() + safeArea.top + kPopoverMargin);
-        return {x, y, kPopoverWidth, height};
+        return popoverFrame(anchor, {kPopoverWidth, height}, container, safeArea);
     }
     height += safeArea.bottom;
     return {container.minX(), container.maxY() - height, container.width(), height};

@@ -58,7 +58,7 @@ void ActivityIndicatorView::startAnimating() {
     if (m_timer) return;
     std::weak_ptr<View> weak = weak_from_this();
     m_timer = core::Timer::scheduledTimer(
-        look::kActivityPeriod / look::kActivitySpokes, true, [weak](core::Timer&) {
+        look::kActivityPeriod / look::kActivitySpokes, core::Timer::Repeats::Yes, [weak](core::Timer&) {
             auto self = std::static_pointer_cast<ActivityIndicatorView>(weak.lock());
             if (!self) return;
             self->m_step = (self->m_step + 1) % look::kActivitySpokes;

@@ -26,9 +26,6 @@ public:
 
     const LayoutItem& item() const { return m_item; }
     LayoutAttribute attribute() const { return m_attribute; }
-    bool operator==(const LayoutAnchor& o) const {
-        return m_item == o.m_item && m_attribute == o.m_attribute;
-    }
     // "View@0x1234.left"
     std::string description() const;
 

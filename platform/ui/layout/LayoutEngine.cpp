@@ -109,12 +109,10 @@ double guideConstant(LayoutAttribute attribute, const gfx::EdgeInsets& insets) {
     return 0;
 }
 
-double anchorGuideConstant(const LayoutAnchor& anchor, double fallback, bool& found) {
-    found = false;
+double anchorGuideConstant(const LayoutAnchor& anchor) {
     if (anchor.item().guide == LayoutItem::Guide::None) return 0;
     auto view = anchor.item().view.lock();
-    if (!view) return fallback;
-    found = true;
+    if (!view) return 0;
     return guideConstant(anchor.attribute(), LayoutGuide::insetsFor(*view, anchor.item().guide));
 }
 
@@ -437,9 +435,8 @@ bool LayoutEngine::buildExpression(Entry& entry) {
 
 double LayoutEngine::guideOffset(const Entry& entry) const {
     const LayoutConstraint& c = *entry.constraint;
-    bool found = false;
-    double offset = anchorGuideConstant(c.firstAnchor(), 0, found);
-    if (c.secondAnchor()) offset -= c.multiplier() * anchorGuideConstant(*c.secondAnchor(), 0, found);
+    double offset = anchorGuideConstant(c.firstAnchor());
+    if (c.secondAnchor()) offset -= c.multiplier() * anchorGuideConstant(*c.secondAnchor());
     return offset;
 }
 

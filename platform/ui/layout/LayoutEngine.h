@@ -43,9 +43,6 @@ public:
     // content size.
     void applyLayout(View& view);
 
-    // Constraints in the solver, the engine's own (pins, intrinsic sizes) included.
-    size_t solverConstraintCount() const { return m_solver.constraintCount(); }
-
 private:
     enum class Slot { X, Y, Width, Height, ContentWidth, ContentHeight };
     struct Record;

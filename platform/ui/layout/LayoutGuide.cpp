@@ -17,11 +17,4 @@ gfx::EdgeInsets LayoutGuide::insetsFor(const View& view, LayoutItem::Guide kind)
     return insets;
 }
 
-gfx::Rect LayoutGuide::layoutFrame() const {
-    auto view = m_item.view.lock();
-    if (!view) return {};
-    const gfx::Rect& bounds = view->bounds();
-    return bounds.inset(insetsFor(*view, m_item.guide));
-}
-
 } // namespace ui

@@ -13,10 +13,6 @@ public:
     LayoutGuide(View& owningView, LayoutItem::Guide kind)
         : m_item(owningView, kind) {}
 
-    View* owningView() const { return m_item.view.lock().get(); }
-    // The guide's rectangle in its view's bounds coordinates.
-    gfx::Rect layoutFrame() const;
-
     LayoutXAxisAnchor leftAnchor() const { return {m_item, LayoutAttribute::Left}; }
     LayoutXAxisAnchor rightAnchor() const { return {m_item, LayoutAttribute::Right}; }
     LayoutXAxisAnchor centerXAnchor() const { return {m_item, LayoutAttribute::CenterX}; }

@@ -30,10 +30,9 @@ struct LayoutItem {
     LayoutItem(View& view, Guide guide = Guide::None);
 
     std::weak_ptr<View> view;
-    View* identity = nullptr; // for comparing and naming only; may dangle
+    View* identity = nullptr; // for naming only; may dangle
     Guide guide = Guide::None;
 
-    bool operator==(const LayoutItem& o) const { return identity == o.identity && guide == o.guide; }
     // "View@0x...", ".safeArea" or ".margins" added for a guide.
     std::string description() const;
 };

@@ -6,8 +6,6 @@
 #include "platform/core/UserDefaults.h"
 
 #include <chrono>
-#include <future>
-#include <thread>
 
 namespace ui {
 
@@ -75,16 +73,12 @@ namespace {
 // Runs the main queue and waits for the background pool in turns, until both are quiet or the
 // time is up. Saves hand their completions back to the main queue, which may start more work.
 bool drainBackgroundWork(double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds));
     for (;;) {
         core::RunLoop::main().runUntilIdle();
-        auto done = std::make_shared<std::promise<void>>();
-        auto finished = done->get_future();
-        std::thread([done] {
-            core::WorkerPool::shared().waitIdle();
-            done->set_value();
-        }).detach();
-        if (finished.wait_until(deadline) != std::future_status::ready) return false;
+        if (!core::WorkerPool::shared().waitIdleUntil(deadline)) return false;
         if (core::RunLoop::main().runUntilIdle() == 0) return true;
     }
 }

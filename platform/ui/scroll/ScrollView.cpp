@@ -332,9 +332,10 @@ void ScrollView::stopMotion() {
 void ScrollView::startFrameTimer() {
     if (m_frameTimer) m_frameTimer->invalidate();
     std::weak_ptr<Handler> weak = m_handler;
-    m_frameTimer = core::Timer::scheduledTimer(kFrameInterval, true, [weak](core::Timer&) {
-        if (auto h = weak.lock(); h && h->view) h->view->stepMotion();
-    });
+    m_frameTimer =
+        core::Timer::scheduledTimer(kFrameInterval, core::Timer::Repeats::Yes, [weak](core::Timer&) {
+            if (auto h = weak.lock(); h && h->view) h->view->stepMotion();
+        });
 }
 
 void ScrollView::stepMotion() {
@@ -753,20 +754,21 @@ void ScrollView::showIndicators() {
 void ScrollView::hideIndicatorsLater() {
     if (m_hideIndicatorsTimer) m_hideIndicatorsTimer->invalidate();
     std::weak_ptr<Handler> weak = m_handler;
-    m_hideIndicatorsTimer = core::Timer::scheduledTimer(kIndicatorHideDelay, false, [weak](core::Timer&) {
-        auto h = weak.lock();
-        if (!h || !h->view) return;
-        ScrollView& view = *h->view;
-        view.m_indicatorsShown = false;
-        for (const auto& indicator : {view.m_horizontalIndicator, view.m_verticalIndicator}) {
-            if (indicator->opacity() == 0) continue;
-            auto fade = Animation::create("opacity");
-            fade->fromValue = indicator->opacity();
-            fade->duration = kIndicatorFadeDuration;
-            indicator->addAnimation(fade, "fade");
-            indicator->setOpacity(0);
-        }
-    });
+    m_hideIndicatorsTimer =
+        core::Timer::scheduledTimer(kIndicatorHideDelay, core::Timer::Repeats::No, [weak](core::Timer&) {
+            auto h = weak.lock();
+            if (!h || !h->view) return;
+            ScrollView& view = *h->view;
+            view.m_indicatorsShown = false;
+            for (const auto& indicator : {view.m_horizontalIndicator, view.m_verticalIndicator}) {
+                if (indicator->opacity() == 0) continue;
+                auto fade = Animation::create("opacity");
+                fade->fromValue = indicator->opacity();
+                fade->duration = kIndicatorFadeDuration;
+                indicator->addAnimation(fade, "fade");
+                indicator->setOpacity(0);
+            }
+        });
 }
 
 void ScrollView::updateIndicators() {

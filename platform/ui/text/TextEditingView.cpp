@@ -115,12 +115,13 @@ void TextEditingView::restartBlinking() {
     updateCaret();
     if (m_blinkTimer) m_blinkTimer->invalidate();
     std::weak_ptr<View> weak = weak_from_this();
-    m_blinkTimer = core::Timer::scheduledTimer(kBlinkInterval, true, [weak](core::Timer&) {
-        auto self = std::static_pointer_cast<TextEditingView>(weak.lock());
-        if (!self) return;
-        self->m_caretOn = !self->m_caretOn;
-        self->updateCaret();
-    });
+    m_blinkTimer =
+        core::Timer::scheduledTimer(kBlinkInterval, core::Timer::Repeats::Yes, [weak](core::Timer&) {
+            auto self = std::static_pointer_cast<TextEditingView>(weak.lock());
+            if (!self) return;
+            self->m_caretOn = !self->m_caretOn;
+            self->updateCaret();
+        });
 }
 
 void TextEditingView::setEditing(bool editing) {

@@ -234,6 +234,13 @@ const DamagedArchive kDamagedArchives[] = {
          plist_dict_set_item(object, "$class", uid(2));
          return archive(object, {classEntry("NobodyRegisteredThis")});
      }},
+    {"a member of a class nobody registered",
+     [] {
+         plist_t member = plist_new_dict();
+         plist_dict_set_item(member, "$class", uid(4));
+         return archive(sampleObject({{"child", uid(3)}}),
+                        {classEntry("Sample"), member, classEntry("NobodyRegisteredThis")});
+     }},
     {"a class reference to a string",
      [] {
          plist_t object = plist_new_dict();

@@ -44,7 +44,8 @@ TEST(RunLoop, CancelledDelayedBlockNeverRuns) {
 TEST(RunLoop, RepeatingTimerFiresEveryIntervalUntilInvalidated) {
     ManualClockScope time;
     std::vector<double> fires;
-    auto timer = Timer::scheduledTimer(10.0, true, [&](Timer&) { fires.push_back(time.clock().now()); });
+    auto timer = Timer::scheduledTimer(10.0, Timer::Repeats::Yes,
+                                       [&](Timer&) { fires.push_back(time.clock().now()); });
     time.advance(35.0);
     EXPECT_EQ(fires, (std::vector<double>{10.0, 20.0, 30.0}));
     timer->invalidate();
@@ -56,7 +57,7 @@ TEST(RunLoop, RepeatingTimerFiresEveryIntervalUntilInvalidated) {
 TEST(RunLoop, TimerMayInvalidateItselfFromItsOwnAction) {
     ManualClockScope time;
     int count = 0;
-    auto timer = Timer::scheduledTimer(0.1, true, [&](Timer& t) {
+    auto timer = Timer::scheduledTimer(0.1, Timer::Repeats::Yes, [&](Timer& t) {
         if (++count == 3) t.invalidate();
     });
     time.advance(10.0);
@@ -66,7 +67,7 @@ TEST(RunLoop, TimerMayInvalidateItselfFromItsOwnAction) {
 TEST(RunLoop, OneShotTimerIsInvalidAfterFiringAndFireRunsItEarly) {
     ManualClockScope time;
     int count = 0;
-    auto timer = Timer::scheduledTimer(1.0, false, [&](Timer&) { ++count; });
+    auto timer = Timer::scheduledTimer(1.0, Timer::Repeats::No, [&](Timer&) { ++count; });
     timer->fire();
     EXPECT_EQ(count, 1);
     EXPECT_FALSE(timer->isValid());

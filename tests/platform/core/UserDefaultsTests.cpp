@@ -188,7 +188,9 @@ TEST(UserDefaultsTest, SafeFromSeveralThreads) {
             for (int i = 0; i < 50; ++i) {
                 defaults.setInteger(i, "thread" + std::to_string(t));
                 (void)defaults.integerForKey("thread0");
-                if (i % 10 == 0) EXPECT_TRUE(defaults.synchronize().ok());
+                if (i % 10 == 0) {
+                    EXPECT_TRUE(defaults.synchronize().ok());
+                }
             }
         });
     for (auto& thread : threads)

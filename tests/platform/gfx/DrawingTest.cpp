@@ -208,3 +208,25 @@ TEST(Drawing, ScaleOpaqueArcAndTransforms) {
     EXPECT_FALSE(Context::create(Size(0, 10)));
     EXPECT_FALSE(Context::create(Size(10, 10), 0));
 }
+
+TEST(Drawing, TransparencyLayerKnocksOutInsideItselfOnly) {
+    auto ctx = makeContext(30, 10);
+    ctx->setFillColor(Color(0, 0, 1, 1));
+    ctx->fillRect(Rect(0, 0, 30, 10)); // blue underneath
+    ctx->setAlpha(0.5);
+    ctx->beginTransparencyLayer();
+    EXPECT_EQ(ctx->alpha(), 1);
+    ctx->setFillColor(Color(1, 0, 0, 1));
+    ctx->fillRect(Rect(0, 0, 20, 10)); // red on [0, 20)
+    ctx->save();                       // left unbalanced: the layer's end restores it
+    ctx->setBlendMode(BlendMode::DestinationOut);
+    ctx->fillRect(Rect(10, 0, 20, 10)); // erases the red on [10, 20), not the blue
+    ctx->endTransparencyLayer();
+    EXPECT_EQ(ctx->alpha(), 0.5);
+    EXPECT_EQ(ctx->blendMode(), BlendMode::Normal);
+    ctx->restore(); // unbalanced: ignored
+    ImagePtr img = *ctx->makeImage();
+    expectPixel(img->pixel(5, 5), Color(0.5, 0, 0.5, 1)); // red at half alpha over blue
+    expectPixel(img->pixel(15, 5), Color(0, 0, 1, 1));    // knocked out: the blue shows
+    expectPixel(img->pixel(25, 5), Color(0, 0, 1, 1));
+}

@@ -1,9 +1,11 @@
 #include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/host/InputMapper.h"
 #include "platform/host/OffscreenHost.h"
+#include "platform/host/WindowRenderer.h"
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/View.h"
 #include "platform/ui/screens/Application.h"
@@ -15,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -202,6 +207,31 @@ TEST_F(HostTest, DrawsOnlyWhenSomethingChangedOrMoves) {
     EXPECT_GT(screen.framesDrawn(), before);
 }
 
+// After the first frame a change is drawn again where it shows and nowhere else (device pixels).
+TEST_F(HostTest, RedrawsOnlyThePixelsThatChanged) {
+    using Rects = std::vector<gfx::IntRect>;
+    root->view()->setBackgroundColor(gfx::Color::white());
+    auto box = ui::View::create({20, 30, 10, 10});
+    root->view()->addSubview(box);
+    host::WindowRenderer renderer(screen.window(), 2);
+    auto first = renderer.drawIfNeeded();
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(*first, (Rects{{0, 0, 750, 1624}}));
+
+    box->setBackgroundColor(gfx::Color::fromBytes(255, 0, 0));
+    auto second = renderer.drawIfNeeded();
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(*second, (Rects{{40, 60, 20, 20}}));
+    EXPECT_EQ(renderer.image()->colorAt(50, 70), gfx::Color::fromBytes(255, 0, 0));
+    EXPECT_EQ(renderer.image()->colorAt(30, 70), gfx::Color::white());
+    EXPECT_TRUE(renderer.drawIfNeeded()->empty());
+
+    // The screen lost its pixels: everything again.
+    renderer.invalidate();
+    EXPECT_EQ(*renderer.drawIfNeeded(), (Rects{{0, 0, 750, 1624}}));
+    EXPECT_EQ(renderer.framesDrawn(), 3);
+}
+
 TEST_F(HostTest, ScreenshotIsAPngOfTheWindowAtItsScale) {
     root->view()->setBackgroundColor(gfx::Color::white());
     auto red = ui::View::create({0, 0, 100, 50});
@@ -265,6 +295,42 @@ TEST(Application, LifecycleMessagesFollowTheWindowStates) {
     EXPECT_FALSE(app.openURL("scriblo://y"));
     EXPECT_EQ(recorder->log, (Log{"launched", "active", "resign", "background", "foreground", "active",
                                   "open scriblo://x", "resign", "background", "terminate"}));
+    app.reset();
+}
+
+// Quitting lets a save running in the background finish, with the completions it hands to the main
+// queue and the work those start, before the delegate hears it terminate; work that never ends is
+// given up on after the wait.
+TEST(Application, QuittingLetsRunningSavesFinish) {
+    auto& app = ui::Application::shared();
+    app.reset();
+    auto recorder = std::make_shared<Recorder>();
+    app.setDelegate(recorder);
+    app.finishLaunching();
+    core::dispatchBackground([recorder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        core::dispatchMain([recorder] {
+            recorder->log.push_back("saved");
+            core::dispatchBackground(
+                [recorder] { core::dispatchMain([recorder] { recorder->log.push_back("cleaned up"); }); });
+        });
+    });
+    EXPECT_TRUE(app.terminate(10));
+    EXPECT_EQ(recorder->log,
+              (Log{"launched", "active", "resign", "background", "saved", "cleaned up", "terminate"}));
+    app.reset();
+
+    app.setDelegate(recorder);
+    app.finishLaunching();
+    std::atomic<bool> release = false;
+    core::dispatchBackground([&release] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_FALSE(app.terminate(0.1));
+    EXPECT_EQ(recorder->log.back(), "terminate");
+    release = true;
+    core::WorkerPool::shared().waitIdle();
     app.reset();
 }
 

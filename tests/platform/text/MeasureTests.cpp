@@ -60,6 +60,10 @@ TEST(Measure, InkBoundsMatchThePixelsCairoDraws) {
         {"PlayfairDisplay-Italic", 17, 0.5, u"Jäger j"},
         {"Amatic-Bold", 200, -8, u"WOW"},
         {"BioRhyme-ExtraBold", 40, 0, u"Ångström € 漢"},
+        // Faces that set capitals, and that cut them out of tiles or tape.
+        {"UniSansHeavyCAPS", 50, 0, u"summer, time"},
+        {"DJBLetterGameTiles3", 64, 3, u"word game"},
+        {"ImpactLabel", 40, 1, u"  label tape "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
@@ -82,6 +86,69 @@ TEST(Measure, InkBoundsMatchThePixelsCairoDraws) {
         EXPECT_NEAR(pixels->bottom, oy - ink.origin.y, 1.0);
         EXPECT_NEAR(pixels->top, oy - (ink.origin.y + ink.size.height), 1.0);
     }
+}
+
+TEST(Measure, CapitalsOnlyFacesSetLowerCaseAsCapitals) {
+    struct Case {
+        const char* font;
+        std::u16string lower, upper;
+    } cases[] = {
+        {"UniSansHeavyCAPS", u"summer time", u"SUMMER TIME"},
+        {"Everlong", u"crème brûlée – ok", u"CRÈME BRÛLÉE – OK"},
+        // No capital of the same length in the face: ß and µ stay themselves, in the face's own glyphs.
+        {"UniSansHeavyCAPS", u"straße µ", u"STRAßE µ"},
+        {"DJBLetterGameTiles3", u"quiz", u"QUIZ"},
+        {"ImpactLabel", u"label 2", u"LABEL 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        auto f = font(c.font, 40);
+        ASSERT_TRUE(f);
+        EXPECT_DOUBLE_EQ(measureLine(*f, c.lower).width, measureLine(*f, c.upper).width);
+        gfx::Rect a = inkBounds(*f, c.lower), b = inkBounds(*f, c.upper);
+        EXPECT_DOUBLE_EQ(a.size.width, b.size.width);
+        EXPECT_DOUBLE_EQ(a.size.height, b.size.height);
+        GlyphRun lower = layoutGlyphs(*f, c.lower), upper = layoutGlyphs(*f, c.upper);
+        ASSERT_EQ(lower.glyphs.size(), upper.glyphs.size());
+        for (size_t i = 0; i < lower.glyphs.size(); ++i) {
+            EXPECT_EQ(lower.glyphs[i].glyph, upper.glyphs[i].glyph) << i;
+            EXPECT_EQ(lower.glyphs[i].cluster, upper.glyphs[i].cluster) << i;
+            EXPECT_EQ(lower.glyphs[i].face, &f->face()) << i;
+        }
+    }
+    // An ordinary face keeps its lower case.
+    auto plain = font("WorkSans-Black", 40);
+    EXPECT_LT(measureLine(*plain, u"summer").width, measureLine(*plain, u"SUMMER").width);
+}
+
+TEST(Measure, TilesAreOneSizeAndShowTheLetterCutOut) {
+    auto tiles = font("DJBLetterGameTiles3", 80);
+    ASSERT_TRUE(tiles);
+    // Narrow and wide letters take the same room, and a tile is a square about the capitals.
+    const double i = measureLine(*tiles, u"I").width, w = measureLine(*tiles, u"W").width;
+    EXPECT_DOUBLE_EQ(i, w);
+    gfx::Rect ink = inkBounds(*tiles, u"M");
+    EXPECT_NEAR(ink.size.width, ink.size.height, 1e-9);
+    EXPECT_LT(ink.origin.y, 0);
+    EXPECT_GT(ink.origin.y + ink.size.height, tiles->metrics().capHeight);
+    EXPECT_GE(tiles->metrics().ascender, ink.origin.y + ink.size.height);
+    EXPECT_LE(tiles->metrics().descender, ink.origin.y);
+
+    // Drawn over red, the letter and its point value let the red through the tile.
+    const int side = 200;
+    auto context = gfx::Context::create(gfx::Size(side, side));
+    ASSERT_TRUE(context);
+    (*context)->setFillColor(gfx::Color{1, 0, 0, 1});
+    (*context)->fillRect(gfx::Rect(0, 0, side, side));
+    drawText(**context, *tiles, u"H", gfx::Point{40, 140}, gfx::Color{0, 0, 1, 1});
+    auto image = (*context)->makeImage();
+    ASSERT_TRUE(image);
+    auto pixel = [&](double x, double y) { return (*image)->row(int(140 - y))[int(40 + x)]; };
+    const gfx::Rect h = inkBounds(*tiles, u"H");
+    const double cap = tiles->metrics().capHeight;
+    // Blue just inside the tile's top edge, red in the middle of the H's crossbar.
+    EXPECT_EQ(pixel(h.origin.x + h.size.width / 2, h.origin.y + h.size.height - 3) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(pixel(h.origin.x + h.size.width / 2, cap * 0.5) & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST(Measure, InkAndWidthScaleLinearlyWithTheSize) {

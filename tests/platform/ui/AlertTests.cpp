@@ -217,6 +217,7 @@ TEST_F(AlertTest, AlertTextFieldsSitUnderTheMessage) {
     auto& field = alert->textFields()[0];
     Rect frame = field->convertRectTo(field->bounds(), window.get());
     EXPECT_GT(frame.width(), 200);
+    EXPECT_GE(field->textRect().minX(), 4); // the text keeps off the border
     EXPECT_LT(frame.maxY(), buttonFrame(*alert, "OK").minY());
     EXPECT_GT(frame.minY(), alert->view()->frame().minY() + 40);
     EXPECT_NEAR(buttonFrame(*alert, "OK").maxY(), alert->view()->frame().maxY(), 0.01); // not cut off

@@ -264,7 +264,9 @@ TEST_F(AnimationTest, SpringOvershootsWhenUnderdampedAndSettlesOnTheTarget) {
             previous = x;
         }
         EXPECT_EQ(highest > 105.5, c.overshoots) << c.damping;
-        if (!c.overshoots) EXPECT_TRUE(monotonic) << c.damping;
+        if (!c.overshoots) {
+            EXPECT_TRUE(monotonic) << c.damping;
+        }
         EXPECT_NEAR(previous, 105, 0.2) << c.damping; // nearly there at 0.99 s
         clock.advance(0.011); // a hair past the end: a hundred float steps may fall short of 1
         EXPECT_TRUE(done);

@@ -5,6 +5,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutHelpers.h"
+#include "platform/ui/screens/ViewController.h"
 #include "platform/ui/screens/Window.h"
 #include "platform/ui/scroll/ScrollView.h"
 
@@ -141,6 +142,11 @@ TEST(Layout, WebCardInSafeAreaResolvesAndFollowsTheWindow) {
         web->bottomAnchor().constraintEqualTo(card->bottomAnchor()),
     });
     ui::pinEdgesToSuperview(*warning);
+    auto note = place(*card);
+    activate({note->leftAnchor().constraintEqualTo(card->layoutMarginsGuide().leftAnchor()),
+              note->rightAnchor().constraintEqualTo(card->layoutMarginsGuide().rightAnchor()),
+              note->topAnchor().constraintEqualTo(card->layoutMarginsGuide().topAnchor()),
+              note->bottomAnchor().constraintEqualTo(card->layoutMarginsGuide().bottomAnchor())});
     window->layoutIfNeeded();
     EXPECT_EQ(container->safeAreaInsets(), (gfx::EdgeInsets{44, 0, 34, 0}));
     expectFrame(*card, {15, 54, 345, 704}, "card");
@@ -149,6 +155,10 @@ TEST(Layout, WebCardInSafeAreaResolvesAndFollowsTheWindow) {
     expectFrame(*web, {0, 50, 345, 654}, "web view");
     expectFrame(*warning, {0, 0, 345, 704}, "warning");
     EXPECT_EQ(card->safeAreaInsets(), gfx::EdgeInsets{}); // the card stays clear of the insets
+    expectFrame(*note, {8, 8, 329, 688}, "inside the margins");
+    card->setLayoutMargins({10, 20, 10, 20});
+    window->layoutIfNeeded();
+    expectFrame(*note, {20, 10, 305, 684}, "inside new margins");
 
     window->setFrame({0, 0, 812, 375});
     window->setWindowSafeAreaInsets({});
@@ -331,6 +341,43 @@ TEST(Layout, ConstraintPassRunsOnceSubviewsFirstAndAgainWhenAsked) {
     outer->layoutIfNeeded();
     EXPECT_EQ(log.back(), "late");
     expectFrame(*late->strip, {5, 5, 190, 30}, "late strip");
+}
+
+// A screen installs its constraints once, in its first constraint pass, with its header made
+// taller by the top safe-area inset.
+class HeaderScreen : public ui::ViewController {
+public:
+    bool didSetupConstraints = false;
+    int passes = 0;
+    ViewPtr header;
+
+    void viewDidLoad() override { header = place(*view()); }
+    void updateViewConstraints() override {
+        ++passes;
+        if (didSetupConstraints) return;
+        View& root = *view();
+        activate({header->leftAnchor().constraintEqualTo(root.leftAnchor()),
+                  header->rightAnchor().constraintEqualTo(root.rightAnchor()),
+                  header->topAnchor().constraintEqualTo(root.topAnchor()),
+                  header->heightAnchor().constraintEqualTo(44 + safeAreaInsets().top)});
+        didSetupConstraints = true;
+    }
+};
+
+TEST(Layout, ScreenInstallsItsConstraintsInItsConstraintPass) {
+    auto window = ui::Window::create({0, 0, 375, 812});
+    window->setWindowSafeAreaInsets({44, 0, 34, 0});
+    auto screen = std::make_shared<HeaderScreen>();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    expectFrame(*screen->header, {0, 0, 375, 88}, "header");
+    EXPECT_EQ(screen->passes, 1);
+    screen->setNeedsUpdateViewConstraints();
+    window->transitionToSize({812, 375});
+    window->layoutIfNeeded();
+    EXPECT_EQ(screen->passes, 2);
+    expectFrame(*screen->header, {0, 0, 812, 88}, "header, turned");
 }
 
 TEST(Layout, PrioritiesHuggingAndCompressionResistance) {

@@ -190,11 +190,18 @@ TEST(Renderer, PerspectiveBehindTheViewerIsClipped) {
     layer->setTransform(gfx::Transform3D::rotation(80 * M_PI / 180, 0, 1, 0).concatenating(perspective));
     auto image = renderPlaced(*layer, {200, 100});
     ASSERT_TRUE(image);
-    int filled = 0;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x)
-            filled += pixelAt(*image, x, y).a > 0;
-    EXPECT_LT(filled, 200 * 100);
+    // The near edge (local x = 100, w = 1 + 100 sin 80 / 50) lands about 6 points right of the
+    // centre, 34 high; 5 points right of the centre the layer is about 43 high, and it grows towards
+    // w = 0 on the left until it fills the canvas's height. Right of the near edge nothing is drawn.
+    const struct {
+        int x, y;
+        Pixel expected;
+    } probes[] = {
+        {105, 50, kRed}, {105, 35, kRed},   {105, 20, kClear}, {5, 2, kRed},     {5, 97, kRed},
+        {60, 50, kRed},  {115, 50, kClear}, {195, 50, kClear}, {195, 2, kClear},
+    };
+    for (const auto& probe : probes)
+        EXPECT_EQ(pixelAt(*image, probe.x, probe.y), probe.expected) << probe.x << "," << probe.y;
 }
 
 TEST(Renderer, MasksToBoundsClipsSublayersToTheRoundedBounds) {

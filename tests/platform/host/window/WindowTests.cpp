@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/resource.h>
 
 namespace {
@@ -70,6 +72,24 @@ TEST(Window, PostingFromAnotherThreadWakesTheLoop) {
     });
     (*host)->run();
     poster.join();
+    guard->invalidate();
+    host->reset();
+    ui::Application::shared().reset();
+}
+
+// SIGTERM quits as closing the window does: the application terminates and run() returns.
+TEST(Window, TheTerminationSignalQuits) {
+    ui::Application::shared().reset();
+    auto host = host::SdlHost::create(host::ScreenProfile::configured());
+    ASSERT_TRUE(host.ok()) << host.error().description;
+    ui::Application::shared().setDelegate(std::make_shared<Launcher>());
+    auto signal = core::RunLoop::main().postAfter(0.2, [] { std::raise(SIGTERM); });
+    auto guard = core::RunLoop::main().postAfter(10, [&] {
+        ADD_FAILURE() << "still running";
+        (*host)->quit();
+    });
+    EXPECT_TRUE((*host)->run());
+    EXPECT_TRUE(ui::Application::shared().isTerminated());
     guard->invalidate();
     host->reset();
     ui::Application::shared().reset();

@@ -1,0 +1,164 @@
+#pragma once
+// SCBImageEditorImageView shows the background photo of a design through its filter chain: the
+// user's seven adjustments, then a preset colour filter at an intensity, then an overlay picture
+// laid with a blend mode at an intensity. It also hands out the filtered photo at full resolution
+// and a copy cut to a frame and fitted into an output size (the export and the crop screen).
+//
+// The view is laid out at the photo's own size (its owner scales it), so the preview is the
+// full-resolution result. Setters store their value and mark the result stale; the chain runs once
+// on the next turn of the main run loop however many setters ran before it (a slider's burst of
+// moves costs one render), and any getter of the result renders first when it is stale, so a getter
+// right after a setter sees the new value. Main thread only.
+//
+// While the user drags a slider, the owner may ask for a live preview at the resolution the photo
+// is shown at (beginLiveChanges): when that is below the photo's own, each render then runs the
+// chain on a reduced copy of the photo, so a frame keeps pace with the slider. The output image is
+// always rendered at full resolution, and endLiveChanges() renders the preview at full resolution.
+//
+// A photo is used upright at one pixel per point; one larger than kMaxSourcePixels is scaled down
+// to that many pixels first, so no outside picture can make the float working buffers unbounded.
+
+#include "Views/ImageEditorView/Forward.h"
+#include "foundation/SCBBaseView.h"
+#include "model/Forward.h"
+#include "platform/fx/Filter.h"
+#include "platform/gfx/Image.h"
+
+#include <memory>
+#include <optional>
+
+namespace fx {
+class Context;
+}
+
+class SCBImageEditorImageView : public SCBBaseView {
+public:
+    // 4096 x 4096: well above the 1600 x 1600 output canvas and any crop screen's need.
+    static constexpr long long kMaxSourcePixels = 4096LL * 4096;
+
+    // The frame is (0, 0, photo size); the view sizes itself to the photo whatever it is given.
+    SCBImageEditorImageView(const gfx::Rect& frame, gfx::ImagePtr image);
+    ~SCBImageEditorImageView() override;
+
+    // The photo (after the upright, scale and size normalisation above). Setting it keeps every
+    // parameter and sizes the view to the new photo.
+    const gfx::ImagePtr& initialImage() const { return m_initialImage; }
+    void setInitialImage(gfx::ImagePtr image);
+
+    // The seven adjustments; neutral at brightness 0, contrast 1, saturation 1, the rest 0.
+    double brightness() const { return m_brightness; }
+    void setBrightness(double value) { change(m_brightness, value); }
+    double contrast() const { return m_contrast; }
+    void setContrast(double value) { change(m_contrast, value); }
+    double saturation() const { return m_saturation; }
+    void setSaturation(double value) { change(m_saturation, value); }
+    double exposure() const { return m_exposure; }
+    void setExposure(double value) { change(m_exposure, value); }
+    double vibrancy() const { return m_vibrancy; }
+    void setVibrancy(double value) { change(m_vibrancy, value); }
+    double blur() const { return m_blur; }
+    void setBlur(double value) { change(m_blur, value); }
+    double vignette() const { return m_vignette; }
+    void setVignette(double value) { change(m_vignette, value); }
+
+    const SCBFilterPtr& presetfilter() const { return m_presetfilter; }
+    void setPresetfilter(SCBFilterPtr filter);
+    double presetFilterIntensity() const { return m_presetFilterIntensity; }
+    void setPresetFilterIntensity(double value) { change(m_presetFilterIntensity, value); }
+    const SCBOverlayItemPtr& overlay() const { return m_overlay; }
+    void setOverlay(SCBOverlayItemPtr overlay);
+    double overlayIntensity() const { return m_overlayIntensity; }
+    void setOverlayIntensity(double value) { change(m_overlayIntensity, value); }
+
+    // How a preset's gradient is laid over the photo: 1 Screen (the start), 2 Overlay, 3 Lighten,
+    // 4 Luminosity, 5 Color; any other value is stored and keeps the current blend. Does not redraw.
+    int gradientBlendMode() const { return m_gradientBlendMode; }
+    void setGradientBlendMode(int mode);
+
+    // The filtered photo at full resolution, scale 1; none without a photo or after invalidate().
+    gfx::ImagePtr getOutputImage();
+    // getOutputImage() cut to `frame` (photo pixels; origin rounded down, size up) and fitted into
+    // `resolution` by cropImage().
+    gfx::ImagePtr getOutputImageCroppingWithFrame(const gfx::Rect& frame, gfx::Size resolution,
+                                                  bool transparent);
+    // A bitmap of exactly `resolution` (whole pixels, scale 1) with the part of `image` inside `rect`
+    // (points of the image) scaled to fill it along one side and centred; the rest is white,
+    // transparent when `transparent` is set. None when nothing of the image lies in the rect.
+    static gfx::ImagePtr cropImage(const gfx::ImagePtr& image, const gfx::Rect& rect, gfx::Size resolution,
+                                   bool transparent);
+    // The scale cropImage() fits a cut of cw x ch pixels into W x H with, and the drawn rectangle.
+    static gfx::Rect fittedRect(double cw, double ch, double W, double H);
+
+    // The picture the view shows now.
+    gfx::ImagePtr finalOutputImage();
+
+    // `displayScale` is the screen's pixels per photo pixel as the photo is shown now; at 1 or more
+    // live changes render at full resolution.
+    void beginLiveChanges(double displayScale);
+    void endLiveChanges();
+    bool isPreviewReduced() const { return m_previewReduced; }
+
+    // Renders now when the result is stale (the owner's frame tick; a getter does it by itself).
+    void renderIfNeeded();
+    // Renders are counted, for tests of the coalescing.
+    int renderCount() const { return m_renderCount; }
+
+    // Gives up the working buffers; afterwards the view draws nothing and renders nothing.
+    void invalidate();
+
+    void layoutSubviews() override;
+
+private:
+    template <typename T> void change(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        setNeedsRender();
+    }
+    void setNeedsRender();
+    // The chain for the current parameters.
+    // The chain for the current parameters on `source`, which is the photo reduced by `scale`
+    // (1 for the photo itself): lengths in photo pixels (blur radius, gradient points) scale too.
+    fx::Image buildChain(const gfx::ImagePtr& source, double scale);
+    fx::Image applyPreset(const SCBFilter& preset, const fx::Image& input, double scale);
+    fx::Image applyOverlay(const fx::Image& background, gfx::Size size);
+    fx::Image run(fx::Filter& filter, const fx::Image& input);
+    // The overlay drawn as a square of the photo's longer side, centred, cut to the photo, into a
+    // bitmap of `size` pixels (the photo's, or its reduced copy's).
+    const gfx::ImagePtr& overlayBitmap(gfx::Size size);
+    // The photo reduced by the live scale, made once per photo and scale.
+    const gfx::ImagePtr& reducedPhoto();
+    void render(bool full);
+
+    gfx::ImagePtr m_initialImage;
+    double m_brightness = 0;
+    double m_contrast = 1;
+    double m_saturation = 1;
+    double m_exposure = 0;
+    double m_vibrancy = 0;
+    double m_blur = 0;
+    double m_vignette = 0;
+    SCBFilterPtr m_presetfilter;
+    double m_presetFilterIntensity = 0;
+    SCBOverlayItemPtr m_overlay;
+    double m_overlayIntensity = 0;
+    int m_gradientBlendMode = 1;
+
+    // One filter object per kind, made once; every pass sets their inputs afresh.
+    struct Filters;
+    std::unique_ptr<Filters> m_filters;
+    std::unique_ptr<fx::Context> m_context;
+
+    // The rendered result and the spare bitmap the next render writes into (the layer shows one
+    // while the other is written).
+    gfx::ImagePtr m_output;
+    gfx::ImagePtr m_spare;
+    gfx::ImagePtr m_overlayBitmap;
+    gfx::ImagePtr m_overlayBitmapFrom;
+    std::optional<double> m_liveScale; // below 1 while live changes render reduced
+    gfx::ImagePtr m_reducedPhoto;
+    bool m_previewReduced = false;
+    bool m_stale = true;
+    bool m_renderPosted = false;
+    bool m_invalidated = false;
+    int m_renderCount = 0;
+};

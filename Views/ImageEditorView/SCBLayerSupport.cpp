@@ -1,0 +1,30 @@
+#include "Views/ImageEditorView/SCBLayerSupport.h"
+
+#include "platform/core/Log.h"
+#include "platform/gfx/Context.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/View.h"
+
+#include <cmath>
+
+gfx::ImagePtr SCBRenderLayerView(const ui::View& view, gfx::Size size) {
+    const gfx::Size pixels{std::floor(size.width), std::floor(size.height)};
+    auto context = gfx::Context::create(pixels);
+    if (!context) {
+        core::log("Canvas layer could not be rendered: ", context.error().description);
+        return nullptr;
+    }
+    if (view.bounds().size.width > 0 && view.bounds().size.height > 0)
+        ui::Renderer::drawViewHierarchy(view, **context, {0, 0, pixels.width, pixels.height});
+    auto image = (*context)->makeImage();
+    return image ? *image : nullptr;
+}
+
+ui::View* SCBHitTestElements(ui::View& layer, gfx::Point point, const ui::Event* event) {
+    if (layer.isHidden() || layer.alpha() <= 0) return nullptr;
+    const auto& subviews = layer.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (ui::View* hit = (*it)->hitTest(layer.convertPointTo(point, it->get()), event)) return hit;
+    return nullptr;
+}

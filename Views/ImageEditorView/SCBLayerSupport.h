@@ -1,0 +1,17 @@
+#pragma once
+// What the canvas layers share: how they render themselves for the export, and how the element
+// and watermark layers answer hit tests.
+
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/ui/Forward.h"
+
+// The layer's view tree drawn with its bounds stretched over a transparent bitmap of floor(size)
+// pixels at scale 1, through the compositor, so text and shapes are drawn at the target scale
+// rather than scaled up from a screen bitmap. None only when the size is empty or too large.
+gfx::ImagePtr SCBRenderLayerView(const ui::View& view, gfx::Size size);
+
+// The topmost element under the point (the layer's coordinates) that takes it, or none: never the
+// layer itself, so a touch on no element falls through to what lies below. A hidden layer or one
+// at alpha 0 answers none.
+ui::View* SCBHitTestElements(ui::View& layer, gfx::Point point, const ui::Event* event);

@@ -1,0 +1,205 @@
+// The photo library over a Pictures folder of 10,000 photos (half JPEG with an EXIF date, half PNG
+// dated by file time), made once by the program. Figures: the sorted fetch of a fresh library
+// beside a floor that only lists and stats the files; the first 60 thumbnails at 200 x 200 pixels
+// on the worker pool beside decoding the same 60 pictures whole on one thread; how long a file
+// added while the library is watched takes to reach an observer; the thumbnail cache's bytes after
+// 2,000 requests against its budget.
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/gfx/ImageDecoder.h"
+#include "platform/services/FolderPhotoLibrary.h"
+#include "tests/platform/services/PictureFixtures.h"
+
+#include "PairTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kPhotos = 10000;
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+struct Pictures {
+    fs::path root;
+    fs::path defaultsFile;
+    Pictures() {
+        root =
+            fs::temp_directory_path() / ("scriblo-bench-pictures-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root / "Camera");
+        defaultsFile = root.parent_path() / (root.filename().string() + ".plist");
+        std::mt19937 random(11);
+        auto png = picture_fixtures::png(640, 480);
+        for (int i = 0; i < kPhotos; ++i) {
+            fs::path folder = i % 3 ? root / "Camera" : root;
+            if (i % 2 == 0) {
+                char date[32];
+                std::snprintf(date, sizeof date, "20%02d:%02d:%02d 12:00:00", 10 + int(random() % 14),
+                              1 + int(random() % 12), 1 + int(random() % 28));
+                writeBytes(folder / ("IMG_" + std::to_string(i) + ".jpg"),
+                           picture_fixtures::jpeg(640, 480, date));
+            } else {
+                fs::path file = folder / ("IMG_" + std::to_string(i) + ".png");
+                writeBytes(file, png);
+                timespec times[2];
+                times[0].tv_sec = times[1].tv_sec = time_t(1300000000 + random() % 400000000);
+                times[0].tv_nsec = times[1].tv_nsec = 0;
+                ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+            }
+        }
+    }
+    ~Pictures() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        fs::remove(defaultsFile, ignored);
+    }
+};
+
+Pictures& pictures() {
+    static Pictures shared;
+    return shared;
+}
+
+std::shared_ptr<services::FolderPhotoLibrary> freshLibrary() {
+    static core::UserDefaults defaults(pictures().defaultsFile);
+    return std::make_shared<services::FolderPhotoLibrary>(pictures().root, defaults);
+}
+
+void BM_FetchSorted10000(benchmark::State& state) {
+    pictures();
+    for (auto _ : state) {
+        auto library = freshLibrary();
+        auto result = library->fetchAssets();
+        if (result->count() != size_t(kPhotos)) state.SkipWithError("pictures lost");
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_FetchSorted10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ListAndStat10000(benchmark::State& state) {
+    pictures();
+    for (auto _ : state) {
+        size_t count = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(pictures().root)) {
+            struct stat st {};
+            if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ++count;
+        }
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_ListAndStat10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_First60Thumbnails200(benchmark::State& state) {
+    auto library = freshLibrary();
+    auto result = library->fetchAssets({"", false});
+    for (auto _ : state) {
+        library->stopCachingImagesForAllAssets();
+        int delivered = 0;
+        for (size_t i = 0; i < 60; ++i)
+            library->requestImage(result->objectAtIndex(i), {200, 200},
+                                  services::PhotoContentMode::AspectFill,
+                                  [&](gfx::ImagePtr image, bool degraded) {
+                                      if (image && !degraded) ++delivered;
+                                  });
+        while (delivered < 60) {
+            core::RunLoop::main().runUntilIdle();
+            std::this_thread::yield();
+        }
+    }
+    state.counters["threads"] = core::WorkerPool::shared().width();
+}
+BENCHMARK(BM_First60Thumbnails200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Decode60Whole(benchmark::State& state) {
+    auto library = freshLibrary();
+    auto result = library->fetchAssets({"", false});
+    for (auto _ : state)
+        for (size_t i = 0; i < 60; ++i)
+            benchmark::DoNotOptimize(gfx::decodeImageFile(result->objectAtIndex(i).path));
+}
+BENCHMARK(BM_Decode60Whole)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct Waiter : services::PhotoLibraryChangeObserver {
+    services::PhotoFetchResultPtr fetchResult;
+    size_t inserted = 0;
+    void photoLibraryDidChange(const services::PhotoLibraryChange& change) override {
+        if (auto details = change.changeDetailsForFetchResult(fetchResult)) {
+            inserted += details->insertedIndexes.size();
+            fetchResult = details->fetchResultAfterChanges;
+        }
+    }
+};
+
+void BM_AddedFileReachesObserver(benchmark::State& state) {
+    auto library = freshLibrary();
+    auto waiter = std::make_shared<Waiter>();
+    waiter->fetchResult = library->fetchAssets();
+    library->registerChangeObserver(waiter);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the watcher's first look
+    auto png = picture_fixtures::png(64, 64);
+    int n = 0;
+    for (auto _ : state) {
+        size_t before = waiter->inserted;
+        auto start = std::chrono::steady_clock::now();
+        writeBytes(pictures().root / ("added-" + std::to_string(n++) + ".png"), png);
+        while (waiter->inserted == before)
+            core::RunLoop::main().runUntilIdle();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (waiter->inserted != before + 1) state.SkipWithError("not one inserted index");
+    }
+    for (int i = 0; i < n; ++i)
+        fs::remove(pictures().root / ("added-" + std::to_string(i) + ".png"));
+}
+BENCHMARK(BM_AddedFileReachesObserver)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_ThumbnailCacheAfter2000(benchmark::State& state) {
+    auto library = freshLibrary();
+    library->thumbnailCache().setBudget(32u << 20);
+    auto result = library->fetchAssets();
+    for (auto _ : state) {
+        int delivered = 0;
+        for (size_t i = 0; i < 2000; ++i)
+            library->requestImage(result->objectAtIndex(i), {200, 200},
+                                  services::PhotoContentMode::AspectFill,
+                                  [&](gfx::ImagePtr, bool degraded) { delivered += !degraded; });
+        while (delivered < 2000)
+            core::RunLoop::main().runUntilIdle();
+    }
+    state.counters["cache_mib"] = double(library->thumbnailCache().bytesUsed()) / (1 << 20);
+}
+BENCHMARK(BM_ThumbnailCacheAfter2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::TimesReporter reporter;
+    bench::runBenchmarks(argc, argv, reporter);
+    bench::PairTable table("bench_services");
+    int threads = int(core::WorkerPool::shared().width());
+    table.add("sorted fetch, 10,000 photos", reporter.ms("BM_FetchSorted10000/real_time"), 1, "list and stat",
+              reporter.ms("BM_ListAndStat10000/real_time"), 1, "floor: no file read");
+    table.add("first 60 thumbnails, 200 x 200", reporter.ms("BM_First60Thumbnails200/real_time"), threads,
+              "60 whole decodes", reporter.ms("BM_Decode60Whole/real_time"), 1);
+    double added = reporter.ms("BM_AddedFileReachesObserver/iterations:10/manual_time");
+    if (added > 0)
+        table.note("a file added while watched reaches the observer in " + std::to_string(added) + " ms");
+    const std::string cache = "BM_ThumbnailCacheAfter2000/iterations:1/real_time";
+    table.note("thumbnail cache after 2,000 requests: " +
+               std::to_string(reporter.counter(cache, "cache_mib")) + " MiB of a 32 MiB budget");
+    table.print();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "platform/gfx/ImageArchiving.h"
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageDecoder.h"
+#include "platform/gfx/ImageEncoder.h"
+
+namespace core {
+
+Result<Data> ArchiveImageCodec<gfx::Image>::pngData(const gfx::Image& image) {
+    return gfx::encodePNG(image);
+}
+
+std::optional<std::pair<int, int>>
+ArchiveImageCodec<gfx::Image>::pixelSize(std::span<const std::uint8_t> png) {
+    if (gfx::sniffImageFormat(png) != gfx::ImageFormat::PNG) return std::nullopt;
+    auto info = gfx::readImageInfo(png);
+    if (!info) return std::nullopt;
+    return std::make_pair(info->pixelWidth, info->pixelHeight);
+}
+
+std::pair<int, int> ArchiveImageCodec<gfx::Image>::pixelSize(const gfx::Image& image) {
+    return {image.pixelWidth(), image.pixelHeight()};
+}
+
+std::shared_ptr<gfx::Image>
+ArchiveImageCodec<gfx::Image>::imageWithPNGData(std::span<const std::uint8_t> png) {
+    if (gfx::sniffImageFormat(png) != gfx::ImageFormat::PNG) return nullptr;
+    auto image = gfx::decodeImage(png);
+    return image ? *image : nullptr;
+}
+
+} // namespace core

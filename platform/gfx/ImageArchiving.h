@@ -1,0 +1,26 @@
+#pragma once
+// Pictures inside keyed archives are PNG data. This lets KeyedArchiver::encodeImage and
+// KeyedUnarchiver::decodeImage<gfx::Image> encode and decode them; data of any other format reads
+// as no picture.
+
+#include "platform/core/ArchiveTypes.h"
+#include "platform/core/Error.h"
+#include "platform/core/Value.h"
+#include "platform/gfx/Forward.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+
+namespace core {
+
+template <> struct ArchiveImageCodec<gfx::Image> {
+    static Result<Data> pngData(const gfx::Image& image);
+    // The size a PNG declares in its header; std::nullopt for anything that is not a PNG.
+    static std::optional<std::pair<int, int>> pixelSize(std::span<const std::uint8_t> png);
+    static std::pair<int, int> pixelSize(const gfx::Image& image);
+    static std::shared_ptr<gfx::Image> imageWithPNGData(std::span<const std::uint8_t> png);
+};
+
+} // namespace core

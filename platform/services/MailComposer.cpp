@@ -1,0 +1,157 @@
+#include "platform/services/MailComposer.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
+#include "platform/services/Process.h"
+#include "platform/services/UrlOpener.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace services {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_mutex;
+std::shared_ptr<MailComposer> g_mail;
+std::shared_ptr<MessageComposer> g_message;
+
+// A folder only this user can enter, removed with the object.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        std::error_code error;
+        fs::path base = fs::temp_directory_path(error);
+        if (error) base = "/tmp";
+        std::string pattern = (base / "scriblo-mail-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) m_path = pattern;
+    }
+    ~PrivateFolder() {
+        if (m_path.empty()) return;
+        std::error_code error;
+        fs::remove_all(m_path, error);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// The last path component of `name`, never empty, hidden or a way up.
+std::string safeFileName(const std::string& name) {
+    std::string base = fs::path(name).filename().string();
+    if (base.empty() || base == "." || base == "..") return "attachment";
+    if (base[0] == '.') base.insert(base.begin(), '_');
+    return base;
+}
+
+bool isAddress(const std::string& recipient) {
+    return !recipient.empty() && recipient[0] != '-' && recipient.find('@') != std::string::npos &&
+           recipient.find_first_of("\r\n") == std::string::npos;
+}
+
+} // namespace
+
+MailComposer& MailComposer::shared() {
+    std::lock_guard lock(g_mutex);
+    if (!g_mail) g_mail = std::make_shared<DesktopMailComposer>();
+    return *g_mail;
+}
+
+void MailComposer::setShared(std::shared_ptr<MailComposer> composer) {
+    std::lock_guard lock(g_mutex);
+    g_mail = std::move(composer);
+}
+
+bool DesktopMailComposer::canSendMail() {
+    return findProgram("xdg-email").has_value() && UrlOpener::shared().canOpenURL("mailto:");
+}
+
+core::Result<std::vector<std::string>> DesktopMailComposer::arguments(const MailMessage& message,
+                                                                      const std::string& attachmentPath) {
+    std::vector<std::string> arguments = {"xdg-email", "--utf8"};
+    if (!message.subject.empty()) arguments.insert(arguments.end(), {"--subject", message.subject});
+    if (!message.body.empty()) arguments.insert(arguments.end(), {"--body", message.body});
+    if (!attachmentPath.empty()) arguments.insert(arguments.end(), {"--attach", attachmentPath});
+    for (const std::string& recipient : message.recipients) {
+        // A recipient is never read as an option of xdg-email.
+        if (!isAddress(recipient))
+            return core::platformError(40, "\"" + recipient + "\" is not a mail address");
+        arguments.push_back(recipient);
+    }
+    return arguments;
+}
+
+void DesktopMailComposer::compose(const MailMessage& message, Completion completion) {
+    auto finish = [completion](ComposeResult result, std::optional<core::Error> error) {
+        core::dispatchMain([completion, result, error] {
+            if (completion) completion(result, error);
+        });
+    };
+    // The mail program may keep xdg-email waiting until its window closes: wait off the main thread.
+    std::thread([message, finish] {
+        auto folder = std::make_unique<PrivateFolder>();
+        std::string attachmentPath;
+        if (message.attachment) {
+            if (folder->path().empty()) {
+                finish(ComposeResult::Failed, core::platformError(41, "Cannot make a temporary folder"));
+                return;
+            }
+            fs::path file = folder->path() / safeFileName(message.attachment->fileName);
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(message.attachment->data.data()),
+                      std::streamsize(message.attachment->data.size()));
+            out.close();
+            if (!out) {
+                finish(ComposeResult::Failed, core::platformError(41, "Cannot write the attachment"));
+                return;
+            }
+            attachmentPath = file.string();
+        }
+        auto arguments = DesktopMailComposer::arguments(message, attachmentPath);
+        if (!arguments) {
+            finish(ComposeResult::Failed, arguments.error());
+            return;
+        }
+        ProcessOptions options;
+        options.timeout = 0;
+        auto result = runProcessChecked(*arguments, options);
+        folder.reset(); // the hand-off is over: nothing of it stays behind
+        if (!result) {
+            core::log("Mail hand-off failed: ", result.error().description);
+            finish(ComposeResult::Failed, result.error());
+            return;
+        }
+        finish(ComposeResult::Sent, std::nullopt);
+    }).detach();
+}
+
+void MessageComposer::compose(const std::vector<std::string>&, const std::string&,
+                              const std::optional<MailAttachment>&, MailComposer::Completion completion) {
+    core::dispatchMain([completion] {
+        if (completion)
+            completion(ComposeResult::Failed, core::platformError(42, "This computer cannot send messages"));
+    });
+}
+
+MessageComposer& MessageComposer::shared() {
+    std::lock_guard lock(g_mutex);
+    if (!g_message) g_message = std::make_shared<MessageComposer>();
+    return *g_message;
+}
+
+void MessageComposer::setShared(std::shared_ptr<MessageComposer> composer) {
+    std::lock_guard lock(g_mutex);
+    g_message = std::move(composer);
+}
+
+} // namespace services

@@ -1,0 +1,73 @@
+#pragma once
+// Composing mail and messages. The desktop's mail program gets the message through xdg-email
+// (when a mailto handler is registered); the attachment goes in a private temporary folder under
+// its exact name and is removed as soon as the hand-off is over. Text messages have no desktop
+// form: the message composer always reports that it cannot send, so callers show their alert.
+
+#include "platform/core/Error.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace services {
+
+struct MailAttachment {
+    std::vector<uint8_t> data;
+    std::string mimeType;
+    std::string fileName;
+};
+
+struct MailMessage {
+    std::string subject;
+    std::string body;
+    // Addresses, optionally with a display name: "Scriblo Support <support@example.com>".
+    std::vector<std::string> recipients;
+    std::optional<MailAttachment> attachment;
+};
+
+// The numbers are the ones the screens compare with. The desktop has no "sent" signal: a message
+// handed over to the mail program counts as sent.
+enum class ComposeResult { Cancelled = 0, Saved = 1, Sent = 2, Failed = 3 };
+
+class MailComposer {
+public:
+    using Completion = std::function<void(ComposeResult, std::optional<core::Error>)>;
+    virtual ~MailComposer() = default;
+
+    virtual bool canSendMail() = 0;
+    // Hands the message over; the completion runs on the main queue.
+    virtual void compose(const MailMessage& message, Completion completion) = 0;
+
+    static MailComposer& shared();
+    static void setShared(std::shared_ptr<MailComposer> composer);
+};
+
+class DesktopMailComposer final : public MailComposer {
+public:
+    bool canSendMail() override;
+    void compose(const MailMessage& message, Completion completion) override;
+
+    // The argument list for xdg-email, the attachment being at `attachmentPath`; an Error when a
+    // recipient is not an address.
+    [[nodiscard]] static core::Result<std::vector<std::string>> arguments(const MailMessage& message,
+                                                                          const std::string& attachmentPath);
+};
+
+class MessageComposer {
+public:
+    virtual ~MessageComposer() = default;
+    virtual bool canSendText() { return false; }
+    // Without a messaging service the completion gets Failed (on the main queue).
+    virtual void compose(const std::vector<std::string>& recipients, const std::string& body,
+                         const std::optional<MailAttachment>& attachment,
+                         MailComposer::Completion completion);
+
+    static MessageComposer& shared();
+    static void setShared(std::shared_ptr<MessageComposer> composer);
+};
+
+} // namespace services

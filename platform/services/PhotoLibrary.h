@@ -1,0 +1,91 @@
+#pragma once
+// The photo library the screens browse and save into. PhotoLibrary is the interface (tests install
+// fakes through setShared); FolderPhotoLibrary is the desktop's: the pictures under the Pictures
+// folder. Handlers of asynchronous requests and change observers are called on the main queue.
+
+#include "platform/core/Error.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/services/PhotoAsset.h"
+#include "platform/services/PhotoFetchResult.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace services {
+
+// A change of the library, handed to observers. It answers, for a fetch result the observer
+// holds, how that result changed (nothing when it did not).
+class PhotoLibraryChange {
+public:
+    explicit PhotoLibraryChange(std::vector<PhotoAsset> assetsAfter)
+        : m_assetsAfter(std::move(assetsAfter)) {}
+    std::optional<PhotoChangeDetails>
+    changeDetailsForFetchResult(const PhotoFetchResultPtr& fetchResult) const;
+
+private:
+    std::vector<PhotoAsset> m_assetsAfter; // every asset of the library after the change
+};
+
+class PhotoLibraryChangeObserver {
+public:
+    virtual ~PhotoLibraryChangeObserver() = default;
+    virtual void photoLibraryDidChange(const PhotoLibraryChange& change) = 0;
+};
+
+// The name of the application's own album.
+inline constexpr const char* kApplicationAlbumTitle = "Scriblo";
+
+class PhotoLibrary {
+public:
+    using RequestId = int64_t;
+    // The image, and whether it is a quick, lower-quality stand-in that a final one follows.
+    // A null image with degraded false is a failure (the picture cannot be decoded).
+    using ImageHandler = std::function<void(gfx::ImagePtr image, bool degraded)>;
+    using AuthorizationHandler = std::function<void(PhotoAuthorizationStatus)>;
+
+    virtual ~PhotoLibrary() = default;
+
+    virtual PhotoAuthorizationStatus authorizationStatus() = 0;
+    // Asks the user when the status is not determined yet; the handler gets the status after.
+    virtual void requestAuthorization(AuthorizationHandler handler) = 0;
+
+    virtual PhotoFetchResultPtr fetchAssets(const PhotoFetchOptions& options = {}) = 0;
+    virtual std::vector<PhotoAlbum> fetchAlbums() = 0;
+
+    // A thumbnail fitting (or filling) `targetPixelSize` (in pixels). The handler may run twice: a quick
+    // degraded image first when one is at hand, then the final one.
+    virtual RequestId requestImage(const PhotoAsset& asset, gfx::Size targetPixelSize, PhotoContentMode mode,
+                                   ImageHandler handler) = 0;
+    virtual void cancelImageRequest(RequestId request) = 0;
+    virtual void stopCachingImagesForAllAssets() = 0;
+
+    // The asset's encoded bytes and orientation, read now (local files only).
+    [[nodiscard]] virtual core::Result<PhotoImageData> requestImageData(const PhotoAsset& asset) = 0;
+    // The same, asynchronously, with download progress (0..1) where the picture must be fetched
+    // first. The completion's flag tells a cancelled request.
+    using DataProgress = std::function<void(double)>;
+    using DataCompletion = std::function<void(core::Result<PhotoImageData>, bool cancelled)>;
+    virtual RequestId requestImageDataWithProgress(const PhotoAsset& asset, DataProgress progress,
+                                                   DataCompletion completion) = 0;
+
+    // Observers are held weakly and told of changes on the main queue.
+    virtual void registerChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer) = 0;
+    virtual void unregisterChangeObserver(const PhotoLibraryChangeObserver* observer) = 0;
+
+    // Finds or creates the album `title`.
+    [[nodiscard]] virtual core::Result<PhotoAlbum> createAlbum(const std::string& title) = 0;
+    // Writes `image` as a PNG with `dotsPerInch` into the album `title` (created when missing)
+    // under a new name; the new asset.
+    [[nodiscard]] virtual core::Result<PhotoAsset>
+    addImageToAlbum(const gfx::Image& image, const std::string& title, double dotsPerInch) = 0;
+
+    static PhotoLibrary& shared();
+    // Installs a library (tests); null puts the desktop one back.
+    static void setShared(std::shared_ptr<PhotoLibrary> library);
+};
+
+} // namespace services

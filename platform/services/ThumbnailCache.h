@@ -1,0 +1,43 @@
+#pragma once
+// The decoded thumbnails of the photo library, bounded by bytes: the least recently used go first
+// once the budget is passed. One entry per asset (the largest decoded so far); a request for a
+// larger size replaces it. Safe to use from the worker pool and the main thread.
+
+#include "platform/gfx/Image.h"
+
+#include <cstddef>
+#include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace services {
+
+class ThumbnailCache {
+public:
+    explicit ThumbnailCache(size_t budgetBytes = 64u << 20)
+        : m_budget(budgetBytes) {}
+
+    // The cached thumbnail of `key`, or null.
+    gfx::ImagePtr find(const std::string& key);
+    void insert(const std::string& key, gfx::ImagePtr image);
+    void removeAll();
+    void setBudget(size_t bytes);
+    size_t bytesUsed() const;
+
+private:
+    struct Entry {
+        std::string key;
+        gfx::ImagePtr image;
+        size_t bytes = 0;
+    };
+    void trimLocked();
+
+    mutable std::mutex m_mutex;
+    std::list<Entry> m_entries; // most recent first
+    std::unordered_map<std::string, std::list<Entry>::iterator> m_index;
+    size_t m_budget;
+    size_t m_used = 0;
+};
+
+} // namespace services

@@ -1,0 +1,88 @@
+#include "platform/services/UrlOpener.h"
+
+#include "platform/core/Log.h"
+#include "platform/services/Process.h"
+
+#include <cctype>
+#include <mutex>
+
+namespace services {
+
+namespace {
+
+std::mutex g_mutex;
+std::shared_ptr<UrlOpener> g_shared;
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+std::string urlScheme(std::string_view url) {
+    size_t colon = url.find(':');
+    std::string_view scheme = colon == std::string_view::npos ? url : url.substr(0, colon);
+    if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme[0]))) return {};
+    for (char c : scheme)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+    return lowered(scheme);
+}
+
+bool UrlOpener::isAllowed(std::string_view url, OpenOrigin origin) const {
+    std::string scheme = urlScheme(url);
+    if (scheme.empty() || url.size() <= scheme.size() + 1) return false;
+    if (scheme == "https" || scheme == "mailto") return true;
+    if (scheme == "http") return origin == OpenOrigin::UserTap;
+    return m_appSchemes.count(scheme) > 0;
+}
+
+void UrlOpener::allowAppScheme(std::string scheme) {
+    m_appSchemes.insert(lowered(scheme));
+}
+
+UrlOpener& UrlOpener::shared() {
+    std::lock_guard lock(g_mutex);
+    if (!g_shared) g_shared = std::make_shared<DesktopUrlOpener>();
+    return *g_shared;
+}
+
+void UrlOpener::setShared(std::shared_ptr<UrlOpener> opener) {
+    std::lock_guard lock(g_mutex);
+    g_shared = std::move(opener);
+}
+
+bool DesktopUrlOpener::canOpenURL(std::string_view url) {
+    std::string scheme = urlScheme(url);
+    if (scheme.empty()) return false;
+    ProcessOptions options;
+    options.captureOutput = true;
+    options.timeout = 5;
+    auto result = runProcess({"xdg-mime", "query", "default", "x-scheme-handler/" + scheme}, options);
+    if (!result || !result->succeeded()) return false;
+    for (char c : result->output)
+        if (!std::isspace(static_cast<unsigned char>(c))) return true;
+    return false;
+}
+
+bool DesktopUrlOpener::openURL(std::string_view url, OpenOrigin origin) {
+    if (!isAllowed(url, origin)) {
+        core::log("Not opening an address of scheme \"", urlScheme(url), "\"");
+        return false;
+    }
+    auto result = runProcessChecked({"xdg-open", std::string(url)});
+    if (!result) core::log("Opening an address failed: ", result.error().description);
+    return result.ok();
+}
+
+bool DesktopUrlOpener::openFile(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return false;
+    auto result = runProcessChecked({"xdg-open", std::filesystem::absolute(file, error).string()});
+    if (!result) core::log("Opening a file failed: ", result.error().description);
+    return result.ok();
+}
+
+} // namespace services

@@ -1,0 +1,94 @@
+// The archives kept in tests/data/archives (fixtures and hostile inputs that once found faults),
+// each loaded as a project through the store with every class registered: none crashes, and each
+// hostile one gives what it should.
+
+#include "app/SCBArchiveClasses.h"
+#include "foundation/QRVErrors.h"
+#include "foundation/SCBConstants.h"
+#include "model/SCBProjectsManager.h"
+#include "tests/support/TestSupport.h"
+#include "textstyles/SCBSlabText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace fs = std::filesystem;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+
+namespace {
+
+using Check = std::function<void(const core::Result<SCBProjectPtr>&)>;
+
+void failsAsDamaged(const core::Result<SCBProjectPtr>& loaded) {
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::DamagedArchive));
+}
+
+const std::map<std::string, Check> kExpected = {
+    {"project-full.archive",
+     [](const auto& loaded) { ASSERT_TRUE(loaded.ok()) << loaded.error().description; }},
+    {"project-blank.archive",
+     [](const auto& loaded) { ASSERT_TRUE(loaded.ok()) << loaded.error().description; }},
+    {"watermarks.archive", failsAsDamaged}, // their roots are arrays
+    {"catalogue-records.archive", failsAsDamaged},
+    {"hostile-unknown-class",
+     [](const auto& loaded) {
+         failsAsDamaged(loaded);
+         EXPECT_NE(loaded.error().description.find("SCBNewerSlabText"), std::string::npos);
+     }},
+    {"hostile-line-data",
+     [](const auto& loaded) {
+         ASSERT_TRUE(loaded.ok()) << loaded.error().description;
+         ASSERT_EQ((*loaded)->slabTextItems.size(), 1u);
+         auto slab = std::dynamic_pointer_cast<SCBSlabText>((*loaded)->slabTextItems[0]->slabText);
+         ASSERT_TRUE(slab);
+         const auto& line = slab->linesData().at(0);
+         EXPECT_FALSE(line.placesLeftRightItems);
+         EXPECT_EQ(line.leftRightItemIndex, 0u);
+         EXPECT_FALSE(line.placesSeparatorLine);
+         EXPECT_EQ(line.separatorLineIndex, 0u);
+         EXPECT_EQ(line.fontSize, 1000.0f);
+     }},
+    {"hostile-shared-mask",
+     [](const auto& loaded) {
+         ASSERT_TRUE(loaded.ok()) << loaded.error().description;
+         const auto& items = (*loaded)->slabTextItems;
+         ASSERT_EQ(items.size(), 8u);
+         const auto mask = items[0]->designData->eraseMaskImage;
+         ASSERT_TRUE(mask);
+         for (const auto& item : items) {
+             EXPECT_EQ(item->designData->eraseMaskImage, mask);
+             EXPECT_EQ(item->designData->highResolutionEraseMaskImage, mask);
+         }
+     }},
+};
+
+} // namespace
+
+TEST(KeptProjects, LoadThroughTheStoreAsExpected) {
+    registerArchiveClasses();
+    TempDir home;
+    ScopedEnv env("SCRIBLO_HOME", home.path().string());
+    const std::string id = "20261214101010-KEPT";
+    const fs::path folder = SCBConstants::getApplicationProjectsDirectory() / id;
+    fs::create_directories(folder);
+    std::size_t checked = 0;
+    for (const auto& entry : fs::directory_iterator(testing_support::testData("archives"))) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        fs::copy_file(entry.path(), folder / "project.SCB", fs::copy_options::overwrite_existing);
+        const auto loaded = SCBProjectsManager::loadProjectWithID(id);
+        if (auto expected = kExpected.find(name); expected != kExpected.end()) {
+            expected->second(loaded);
+            ++checked;
+        }
+        if (loaded.ok()) {
+            EXPECT_EQ((*loaded)->projectID, id); // the folder's name, whatever the archive holds
+        }
+    }
+    EXPECT_EQ(checked, kExpected.size());
+}

@@ -1,0 +1,202 @@
+// What an archive shares stays shared: a picture that several keys reference is decoded once, and
+// what a load copies or decodes is charged to one budget, so a small hostile file cannot make the
+// reader allocate gigabytes. Written again, shared values stay shared and pictures are encoded only
+// when the archive is finished.
+
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <charconv>
+#include <string>
+
+using namespace core;
+
+namespace {
+
+// A stand-in picture whose "PNG data" is the text "W H": it declares a size without holding the
+// pixels, so tests can declare gigabytes cheaply.
+struct Picture {
+    int width = 0, height = 0;
+};
+std::atomic<int> g_decodes{0}, g_encodes{0};
+
+} // namespace
+
+template <> struct core::ArchiveImageCodec<Picture> {
+    static Result<Data> pngData(const Picture& picture) {
+        ++g_encodes;
+        const std::string text = std::to_string(picture.width) + " " + std::to_string(picture.height);
+        return Data(text.begin(), text.end());
+    }
+    static std::optional<std::pair<int, int>> pixelSize(std::span<const std::uint8_t> png) {
+        const char* begin = reinterpret_cast<const char*>(png.data());
+        const char* end = begin + png.size();
+        int width = 0, height = 0;
+        auto first = std::from_chars(begin, end, width);
+        if (first.ec != std::errc() || first.ptr == end) return std::nullopt;
+        if (std::from_chars(first.ptr + 1, end, height).ec != std::errc()) return std::nullopt;
+        return std::make_pair(width, height);
+    }
+    static std::pair<int, int> pixelSize(const Picture& picture) { return {picture.width, picture.height}; }
+    static std::shared_ptr<Picture> imageWithPNGData(std::span<const std::uint8_t> png) {
+        ++g_decodes;
+        auto size = pixelSize(png);
+        return size ? std::make_shared<Picture>(Picture{size->first, size->second}) : nullptr;
+    }
+};
+
+namespace {
+
+constexpr int kMaximumSide = 8192;
+
+struct Masked : Archivable {
+    std::shared_ptr<Picture> mask, highResolutionMask;
+    std::string text;
+    std::vector<ArchiveColor> colors;
+    std::string archiveClassName() const override { return "Masked"; }
+    void encode(KeyedArchiver& a) const override {
+        a.encodeImage(mask, "mask");
+        a.encodeImage(highResolutionMask, "highResolutionMask");
+        a.encodeString(text, "text");
+        a.encodeColors(colors, "colors");
+    }
+    void decode(KeyedUnarchiver& u) override {
+        mask = u.decodeImage<Picture>("mask", kMaximumSide);
+        highResolutionMask = u.decodeImage<Picture>("highResolutionMask", kMaximumSide);
+        text = u.decodeString("text");
+        colors = u.decodeColors("colors");
+    }
+};
+
+struct Holder : Archivable {
+    std::vector<std::shared_ptr<Masked>> items;
+    std::string archiveClassName() const override { return "Holder"; }
+    void encode(KeyedArchiver& a) const override { a.encodeArray(items, "items"); }
+    void decode(KeyedUnarchiver& u) override { items = u.decodeArrayOfClass<Masked>("items"); }
+};
+
+class ArchiveSharing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ArchiveRegistry::registerClass<Masked>("Masked");
+        ArchiveRegistry::registerClass<Holder>("Holder");
+    }
+    void SetUp() override { g_decodes = g_encodes = 0; }
+
+    // count items, each holding `picture` under both keys and `text`.
+    static std::shared_ptr<Holder> holder(int count, std::shared_ptr<Picture> picture,
+                                          const std::string& text) {
+        auto holder = std::make_shared<Holder>();
+        for (int i = 0; i < count; ++i) {
+            auto item = std::make_shared<Masked>();
+            item->mask = item->highResolutionMask = picture;
+            item->text = text;
+            holder->items.push_back(item);
+        }
+        return holder;
+    }
+};
+
+TEST_F(ArchiveSharing, APictureSharedByManyKeysIsWrittenOnceAndDecodedOnce) {
+    // 8000 x 8000 at 4 bytes a pixel is 256 MB: decoded once per key, 16 keys would be 4 GB.
+    auto data = KeyedArchiver::archivedData(holder(8, std::make_shared<Picture>(Picture{8000, 8000}), "a"));
+    ASSERT_TRUE(data.ok());
+    EXPECT_EQ(g_encodes.load(), 1);
+    auto read = KeyedUnarchiver::unarchiveObjectOfClass<Holder>(*data);
+    ASSERT_TRUE(read.ok()) << read.error().description;
+    EXPECT_EQ(g_decodes.load(), 1);
+    ASSERT_EQ((*read)->items.size(), 8u);
+    const auto first = (*read)->items[0]->mask;
+    ASSERT_TRUE(first);
+    for (const auto& item : (*read)->items) {
+        EXPECT_EQ(item->mask, first);
+        EXPECT_EQ(item->highResolutionMask, first);
+    }
+}
+
+TEST_F(ArchiveSharing, PicturesOverTheBudgetOrTheirKeysLimitAreRefused) {
+    // Distinct pictures of 8000 x 8000 each: the second one is over the load's budget.
+    auto many = std::make_shared<Holder>();
+    for (int i = 0; i < 2; ++i) {
+        auto item = std::make_shared<Masked>();
+        item->mask = std::make_shared<Picture>(Picture{8000, 8000});
+        many->items.push_back(item);
+    }
+    auto data = KeyedArchiver::archivedData(many);
+    ASSERT_TRUE(data.ok());
+    auto read = KeyedUnarchiver::unarchiveObject(*data);
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error().description.find("size limit"), std::string::npos) << read.error().description;
+    EXPECT_EQ(g_decodes.load(), 1);
+
+    // Wider than any picture the key can need: read as no picture, never decoded.
+    g_decodes = 0;
+    auto wide =
+        KeyedArchiver::archivedData(holder(1, std::make_shared<Picture>(Picture{kMaximumSide + 1, 1}), ""));
+    auto readWide = KeyedUnarchiver::unarchiveObjectOfClass<Holder>(*wide);
+    ASSERT_TRUE(readWide.ok());
+    EXPECT_EQ((*readWide)->items[0]->mask, nullptr);
+    EXPECT_EQ(g_decodes.load(), 0);
+}
+
+TEST_F(ArchiveSharing, CopiedStringsAreChargedToTheBudget) {
+    // One 1 MiB string referenced by many objects: the file holds it once, but every object gets a
+    // copy. A shared 8000 x 8000 picture takes most of the budget first, so a few dozen copies are
+    // over it.
+    const std::string big(1u << 20, 'x');
+    const auto picture = std::make_shared<Picture>(Picture{8000, 8000});
+    auto data = KeyedArchiver::archivedData(holder(24, picture, big));
+    ASSERT_TRUE(data.ok());
+    EXPECT_LT(data->size(), big.size() + 8192);
+    auto read = KeyedUnarchiver::unarchiveObject(*data);
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error().description.find("size limit"), std::string::npos);
+
+    // A few copies are fine.
+    auto few = KeyedUnarchiver::unarchiveObjectOfClass<Holder>(
+        *KeyedArchiver::archivedData(holder(4, picture, big)));
+    ASSERT_TRUE(few.ok());
+    EXPECT_EQ((*few)->items[3]->text.size(), big.size());
+}
+
+TEST_F(ArchiveSharing, AColourRepeatedInAListStaysOneEntryWhenWrittenAgain) {
+    auto item = std::make_shared<Masked>();
+    item->colors.assign(20'000, ArchiveColor{0.25, 0.5, 0.75, 1});
+    item->colors.back() = ArchiveColor{1, 0, 0, 1};
+    auto first = KeyedArchiver::archivedData(item);
+    ASSERT_TRUE(first.ok());
+    auto read = KeyedUnarchiver::unarchiveObjectOfClass<Masked>(*first);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ((*read)->colors.size(), 20'000u);
+    EXPECT_EQ((*read)->colors.back(), (ArchiveColor{1, 0, 0, 1}));
+    auto again = KeyedArchiver::archivedData(*read);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->size(), first->size());
+    EXPECT_LT(again->size(), 80'000u); // a reference per member, two colour objects
+}
+
+TEST_F(ArchiveSharing, PreparedArchiveIsASnapshotWhosePicturesAreEncodedWhenFinished) {
+    auto item = std::make_shared<Masked>();
+    item->text = "before";
+    item->mask = item->highResolutionMask = std::make_shared<Picture>(Picture{3, 2});
+    auto prepared = KeyedArchiver::prepare(item);
+    ASSERT_TRUE(prepared.ok());
+    EXPECT_EQ(g_encodes.load(), 0);
+    item->text = "after";
+    item->mask = nullptr;
+    item.reset(); // the prepared archive does not need the object any more
+    auto data = std::move(*prepared).finish();
+    ASSERT_TRUE(data.ok());
+    EXPECT_EQ(g_encodes.load(), 1);
+    auto read = KeyedUnarchiver::unarchiveObjectOfClass<Masked>(*data);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ((*read)->text, "before");
+    ASSERT_TRUE((*read)->mask);
+    EXPECT_EQ((*read)->mask->width, 3);
+    EXPECT_EQ((*read)->mask, (*read)->highResolutionMask);
+}
+
+} // namespace

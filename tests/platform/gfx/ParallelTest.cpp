@@ -1,0 +1,28 @@
+#include "platform/gfx/Parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+TEST(ParallelFor, EveryIndexOnce) {
+    std::vector<std::atomic<int>> seen(1000);
+    gfx::parallelFor(0, 1000, 7, [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            ++seen[i];
+    });
+    for (const auto& count : seen)
+        EXPECT_EQ(count.load(), 1);
+}
+
+// A throwing body ends the process, as a throwing block on any queue does, instead of leaving the
+// caller waiting for a chunk that never finishes.
+TEST(ParallelForDeathTest, ThrowingBodyEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(gfx::parallelFor(0, 64, 1,
+                                  [](int from, int) {
+                                      if (from >= 32) throw std::runtime_error("bad row");
+                                  }),
+                 "parallelFor: a block threw \"bad row\"");
+}

@@ -1,0 +1,204 @@
+#include "platform/services/ClipboardImage.h"
+#include "platform/services/MailComposer.h"
+#include "platform/services/Process.h"
+#include "platform/services/UrlOpener.h"
+#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace services;
+using testing_support::runMainUntil;
+
+// A folder of fake desktop programs put first on PATH.
+class FakePrograms {
+public:
+    FakePrograms()
+        : m_path("PATH", (m_dir.path() / "bin").string() + ":/usr/bin:/bin") {
+        fs::create_directories(m_dir.path() / "bin");
+    }
+    void add(const std::string& name, const std::string& script) {
+        fs::path file = m_dir.path() / "bin" / name;
+        testing_support::writeFile(file, "#!/bin/sh\n" + script);
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    fs::path log() const { return m_dir.path() / "log"; }
+    // Each argument on its own line, as the program got it.
+    std::vector<std::string> loggedArguments() const {
+        std::vector<std::string> lines;
+        std::string text = testing_support::readFile(log());
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    }
+    std::string logArguments() const {
+        return "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log().string() + "'; done\n";
+    }
+
+private:
+    testing_support::TempDir m_dir;
+    testing_support::ScopedEnv m_path;
+};
+
+TEST(Process, ArgumentsArriveVerbatimAndTheStatusCounts) {
+    FakePrograms fakes;
+    fakes.add("echoargs", fakes.logArguments() + "exit ${EXIT:-0}\n");
+    const std::vector<std::string> arguments = {"echoargs", "two words", "it's \"quoted\"", "$HOME; rm -rf /",
+                                                "*"};
+    auto ran = runProcessChecked(arguments);
+    ASSERT_TRUE(ran.ok()) << ran.error().description;
+    EXPECT_EQ(fakes.loggedArguments(), std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+
+    testing_support::ScopedEnv failing("EXIT", "3");
+    auto failed = runProcess({"echoargs"});
+    ASSERT_TRUE(failed.ok());
+    EXPECT_EQ(failed->exitStatus, 3);
+    EXPECT_FALSE(runProcessChecked({"echoargs"}).ok());
+    EXPECT_FALSE(runProcess({"no-such-program-here"}).ok());
+
+    // Input in, output out, larger than a pipe holds; a hung program is ended.
+    ProcessOptions options;
+    options.input = std::vector<uint8_t>(300000, 'x');
+    options.captureOutput = true;
+    auto copied = runProcessChecked({"cat"}, options);
+    ASSERT_TRUE(copied.ok());
+    EXPECT_EQ(copied->output.size(), 300000u);
+    ProcessOptions quick;
+    quick.timeout = 0.2;
+    EXPECT_FALSE(runProcess({"sleep", "5"}, quick).ok());
+}
+
+TEST(UrlOpener, OnlyWebAndMailAddressesLeave) {
+    DesktopUrlOpener opener;
+    opener.allowAppScheme("clipvista");
+    struct Case {
+        const char* url;
+        OpenOrigin origin;
+        bool allowed;
+    } const cases[] = {
+        {"https://example.com/app", OpenOrigin::Program, true},
+        {"HTTPS://example.com", OpenOrigin::Program, true},
+        {"http://example.com", OpenOrigin::Program, false},
+        {"http://example.com", OpenOrigin::UserTap, true},
+        {"mailto:someone@example.com", OpenOrigin::Program, true},
+        {"clipvista://scriblo", OpenOrigin::Program, true},
+        {"instagram://app", OpenOrigin::UserTap, false},
+        {"file:///etc/passwd", OpenOrigin::UserTap, false},
+        {"javascript:alert(1)", OpenOrigin::UserTap, false},
+        {"-https://x", OpenOrigin::UserTap, false},
+        {"https:", OpenOrigin::Program, false},
+        {"", OpenOrigin::UserTap, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(opener.isAllowed(c.url, c.origin), c.allowed) << c.url;
+
+    FakePrograms fakes;
+    fakes.add("xdg-open", fakes.logArguments());
+    EXPECT_TRUE(opener.openURL("https://example.com/a b?q='x'"));
+    EXPECT_FALSE(opener.openURL("file:///etc/passwd", OpenOrigin::UserTap));
+    EXPECT_EQ(fakes.loggedArguments(), std::vector<std::string>{"https://example.com/a b?q='x'"});
+}
+
+TEST(UrlOpener, CanOpenAsksForARegisteredSchemeHandler) {
+    FakePrograms fakes;
+    fakes.add("xdg-mime", fakes.logArguments() +
+                              "[ \"$3\" = x-scheme-handler/instagram ] && echo instagram.desktop\nexit 0\n");
+    DesktopUrlOpener opener;
+    EXPECT_TRUE(opener.canOpenURL("instagram://app"));
+    EXPECT_FALSE(opener.canOpenURL("whatsapp://app"));
+    EXPECT_FALSE(opener.canOpenURL("not a url"));
+    EXPECT_EQ(fakes.loggedArguments(),
+              (std::vector<std::string>{"query", "default", "x-scheme-handler/instagram", "query", "default",
+                                        "x-scheme-handler/whatsapp"}));
+}
+
+TEST(MailComposer, HandsTheMessageToXdgEmailAndRemovesTheAttachment) {
+    FakePrograms fakes;
+    // Keeps what the mail program would read: the arguments and the attachment's bytes.
+    fakes.add("xdg-email", fakes.logArguments() +
+                               "while [ $# -gt 0 ]; do\n"
+                               "  if [ \"$1\" = --attach ]; then cp \"$2\" '" +
+                               fakes.log().string() + ".attachment'; fi\n  shift\ndone\n");
+    fakes.add("xdg-mime", "[ \"$3\" = x-scheme-handler/mailto ] && echo mail.desktop\nexit 0\n");
+
+    UrlOpener::setShared(std::make_shared<DesktopUrlOpener>());
+    DesktopMailComposer composer;
+    EXPECT_TRUE(composer.canSendMail());
+
+    MailMessage message;
+    message.subject = "My \"design\"";
+    message.body = "Made with Scriblo;\n$(whoami)";
+    message.recipients = {"Friend <friend@example.com>"};
+    message.attachment = MailAttachment{{1, 2, 3, 4}, "image/png", "my 'best' \"design\".png"};
+    std::optional<ComposeResult> result;
+    composer.compose(message, [&](ComposeResult r, std::optional<core::Error>) { result = r; });
+    ASSERT_TRUE(runMainUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, ComposeResult::Sent);
+
+    auto logged = fakes.loggedArguments();
+    ASSERT_EQ(logged.size(), 9u); // the body's two lines log as two
+    EXPECT_EQ(std::vector<std::string>(logged.begin(), logged.begin() + 3),
+              (std::vector<std::string>{"--utf8", "--subject", "My \"design\""}));
+    EXPECT_EQ(logged[4], "Made with Scriblo;");
+    EXPECT_EQ(logged[5], "$(whoami)");
+    EXPECT_EQ(logged[6], "--attach");
+    fs::path attachment = logged[7];
+    EXPECT_EQ(attachment.filename(), "my 'best' \"design\".png");
+    EXPECT_FALSE(fs::exists(attachment));
+    EXPECT_FALSE(fs::exists(attachment.parent_path()));
+    EXPECT_EQ(testing_support::readFile(fakes.log().string() + ".attachment"), std::string("\1\2\3\4"));
+    EXPECT_EQ(logged[8], "Friend <friend@example.com>");
+    UrlOpener::setShared(nullptr);
+
+    // A recipient that would read as an option is refused; a failing hand-off reports failure.
+    message.recipients = {"--attach=/etc/passwd"};
+    result.reset();
+    composer.compose(message, [&](ComposeResult r, std::optional<core::Error>) { result = r; });
+    ASSERT_TRUE(runMainUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, ComposeResult::Failed);
+}
+
+TEST(MailComposer, CannotSendWithoutAMailHandlerAndMessagesNeverSend) {
+    FakePrograms fakes;
+    fakes.add("xdg-email", "exit 0\n");
+    fakes.add("xdg-mime", "exit 0\n");
+    UrlOpener::setShared(std::make_shared<DesktopUrlOpener>());
+    EXPECT_FALSE(DesktopMailComposer().canSendMail());
+    UrlOpener::setShared(nullptr);
+
+    MessageComposer messages;
+    EXPECT_FALSE(messages.canSendText());
+    std::optional<ComposeResult> result;
+    messages.compose({}, "hi", std::nullopt,
+                     [&](ComposeResult r, std::optional<core::Error>) { result = r; });
+    ASSERT_TRUE(runMainUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, ComposeResult::Failed);
+}
+
+TEST(ClipboardImage, UnavailableWithoutATool) {
+    FakePrograms fakes;
+    testing_support::ScopedEnv path("PATH", "/nonexistent");
+    DesktopClipboardImage clipboard;
+    EXPECT_FALSE(clipboard.isAvailable());
+    EXPECT_FALSE(clipboard.setPNG(picture_fixtures::png(2, 2)).ok());
+}
+
+TEST(ClipboardImage, RoundTripWhereAClipboardExists) {
+    DesktopClipboardImage clipboard;
+    if (!clipboard.isAvailable()) GTEST_SKIP() << "no display with a clipboard tool";
+    auto png = picture_fixtures::png(3, 2);
+    ASSERT_TRUE(clipboard.setPNG(png).ok());
+    auto back = clipboard.png();
+    ASSERT_TRUE(back.ok()) << back.error().description;
+    EXPECT_EQ(*back, png);
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+#include "platform/core/Dispatch.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/gfx/ImageDecoder.h"
+#include "platform/services/FolderPhotoLibrary.h"
+#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace services;
+using testing_support::runMainUntil;
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Sets a file's modification time to `seconds` after 1970.
+void setFileTime(const fs::path& path, double seconds) {
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time_t(seconds);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::vector<std::string> identifiers(const PhotoFetchResult& result) {
+    std::vector<std::string> ids;
+    for (const auto& asset : result.assets())
+        ids.push_back(asset.localIdentifier);
+    return ids;
+}
+
+class PhotoLibraryTest : public testing::Test {
+protected:
+    PhotoLibraryTest()
+        : defaults(temp.path() / "defaults.plist") {
+        fs::create_directories(root());
+    }
+    fs::path root() const { return temp.path() / "Pictures"; }
+    std::shared_ptr<FolderPhotoLibrary> makeLibrary() {
+        auto library = std::make_shared<FolderPhotoLibrary>(root(), defaults);
+        library->setChangeLatency(0.01);
+        return library;
+    }
+
+    testing_support::TempDir temp;
+    core::UserDefaults defaults;
+};
+
+// 2012-06-01 and 2016-06-01 as file times; EXIF dates 2010 and 2020 (local time, far apart).
+constexpr double k2012 = 1338508800, k2016 = 1464739200, k2018 = 1527811200;
+
+TEST_F(PhotoLibraryTest, FetchOrdersByExifDateThenFileTimeAndKeepsToTheFolder) {
+    writeBytes(root() / "new.jpg", picture_fixtures::jpeg(8, 8, "2020:01:01 10:00:00"));
+    writeBytes(root() / "old.jpg", picture_fixtures::jpeg(8, 8, "2010:01:01 10:00:00"));
+    writeBytes(root() / "plain.png", picture_fixtures::png(8, 8));
+    setFileTime(root() / "plain.png", k2016);
+    writeBytes(root() / "Trips" / "beach.PNG", picture_fixtures::png(8, 8));
+    setFileTime(root() / "Trips" / "beach.PNG", k2012);
+    // An EXIF date wins over the file time.
+    setFileTime(root() / "new.jpg", k2012);
+
+    // Left out: hidden folders and files, links out of the folder, folders behind links,
+    // damaged pictures and files that are not pictures.
+    writeBytes(root() / ".thumbnails" / "x.png", picture_fixtures::png(4, 4));
+    writeBytes(root() / ".hidden.png", picture_fixtures::png(4, 4));
+    writeBytes(temp.path() / "outside" / "secret.png", picture_fixtures::png(4, 4));
+    fs::create_symlink(temp.path() / "outside" / "secret.png", root() / "link-out.png");
+    fs::create_directory_symlink(temp.path() / "outside", root() / "linked-folder");
+    testing_support::writeFile(root() / "damaged.jpg", "not a picture at all");
+    auto truncated = picture_fixtures::png(8, 8);
+    truncated.resize(20);
+    writeBytes(root() / "truncated.png", truncated);
+    testing_support::writeFile(root() / "notes.txt", "hello");
+    // A link to a picture inside the folder is kept.
+    fs::create_symlink(root() / "plain.png", root() / "Trips" / "again.png");
+    setFileTime(root() / "plain.png", k2016);
+
+    auto library = makeLibrary();
+    auto all = library->fetchAssets();
+    EXPECT_EQ(identifiers(*all), (std::vector<std::string>{"old.jpg", "Trips/beach.PNG", "Trips/again.png",
+                                                           "plain.png", "new.jpg"}));
+    for (const auto& asset : all->assets())
+        EXPECT_EQ(asset.path, root() / asset.localIdentifier);
+
+    auto newestFirst = library->fetchAssets({"", false});
+    EXPECT_EQ(identifiers(*newestFirst).front(), "new.jpg");
+    auto trips = library->fetchAssets({"Trips", true});
+    EXPECT_EQ(identifiers(*trips), (std::vector<std::string>{"Trips/beach.PNG", "Trips/again.png"}));
+
+    auto albums = library->fetchAlbums();
+    ASSERT_EQ(albums.size(), 1u);
+    EXPECT_EQ(albums[0].title, "Trips");
+}
+
+TEST_F(PhotoLibraryTest, DataRequestsStayInsideTheFolder) {
+    writeBytes(root() / "a.jpg", picture_fixtures::jpeg(8, 8));
+    writeBytes(temp.path() / "secret.jpg", picture_fixtures::jpeg(8, 8));
+    auto library = makeLibrary();
+    auto all = library->fetchAssets();
+    ASSERT_EQ(all->count(), 1u);
+    auto data = library->requestImageData(all->objectAtIndex(0));
+    ASSERT_TRUE(data.ok());
+    EXPECT_EQ(gfx::sniffImageFormat(data->data), gfx::ImageFormat::JPEG);
+
+    PhotoAsset forged = all->objectAtIndex(0);
+    forged.path = root() / ".." / "secret.jpg";
+    EXPECT_FALSE(library->requestImageData(forged).ok());
+}
+
+struct RecordingObserver : PhotoLibraryChangeObserver {
+    PhotoFetchResultPtr fetchResult;
+    std::vector<PhotoChangeDetails> changes;
+    void photoLibraryDidChange(const PhotoLibraryChange& change) override {
+        if (auto details = change.changeDetailsForFetchResult(fetchResult)) {
+            changes.push_back(*details);
+            fetchResult = details->fetchResultAfterChanges;
+        }
+    }
+};
+
+TEST_F(PhotoLibraryTest, ChangesOnDiskArriveAsIncrementalIndexes) {
+    for (auto [name, time] : {std::pair{"a.png", k2012}, {"c.png", k2018}}) {
+        writeBytes(root() / name, picture_fixtures::png(4, 4));
+        setFileTime(root() / name, time);
+    }
+    auto library = makeLibrary();
+    auto observer = std::make_shared<RecordingObserver>();
+    observer->fetchResult = library->fetchAssets();
+    library->registerChangeObserver(observer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the watcher has looked once
+
+    // Added between the two: index 1. Written to a hidden name first, then moved in.
+    writeBytes(root() / ".b.png.part", picture_fixtures::png(4, 4));
+    setFileTime(root() / ".b.png.part", k2016);
+    fs::rename(root() / ".b.png.part", root() / "b.png");
+    ASSERT_TRUE(runMainUntil([&] { return observer->changes.size() == 1; }));
+    EXPECT_EQ(observer->changes[0].insertedIndexes, std::vector<size_t>{1});
+    EXPECT_TRUE(observer->changes[0].removedIndexes.empty());
+    EXPECT_EQ(identifiers(*observer->fetchResult), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+
+    // Removed: index 0 of the result before.
+    fs::remove(root() / "a.png");
+    ASSERT_TRUE(runMainUntil([&] { return observer->changes.size() == 2; }));
+    EXPECT_EQ(observer->changes[1].removedIndexes, std::vector<size_t>{0});
+    EXPECT_TRUE(observer->changes[1].insertedIndexes.empty());
+
+    // Renamed (same date): removed and inserted at the same place.
+    fs::rename(root() / "c.png", root() / "d.png");
+    ASSERT_TRUE(runMainUntil([&] { return observer->changes.size() == 3; }));
+    EXPECT_EQ(observer->changes[2].removedIndexes, std::vector<size_t>{1});
+    EXPECT_EQ(observer->changes[2].insertedIndexes, std::vector<size_t>{1});
+
+    // Replaced by a new file of the same name and date: changed.
+    writeBytes(root() / ".b.png.part", picture_fixtures::png(6, 6));
+    setFileTime(root() / ".b.png.part", k2016);
+    fs::rename(root() / ".b.png.part", root() / "b.png");
+    ASSERT_TRUE(runMainUntil([&] { return observer->changes.size() == 4; }));
+    EXPECT_EQ(observer->changes[3].changedIndexes, std::vector<size_t>{0});
+
+    // A new album folder with a picture in it is watched too.
+    writeBytes(root() / "New" / "e.png", picture_fixtures::png(4, 4));
+    ASSERT_TRUE(runMainUntil([&] { return observer->fetchResult->count() == 3; }));
+}
+
+TEST_F(PhotoLibraryTest, SavingIntoTheAlbumCreatesItAndTheAssetAppears) {
+    auto library = makeLibrary();
+    auto image = picture_fixtures::plainImage(20, 10);
+    auto first = library->addImageToAlbum(*image, kApplicationAlbumTitle, 300);
+    ASSERT_TRUE(first.ok()) << first.error().description;
+    EXPECT_TRUE(fs::is_directory(root() / "Scriblo"));
+    auto second = library->addImageToAlbum(*image, kApplicationAlbumTitle, 300);
+    ASSERT_TRUE(second.ok());
+    EXPECT_NE(first->path, second->path);
+
+    auto album = library->fetchAssets({"Scriblo", true});
+    EXPECT_EQ(album->count(), 2u);
+    EXPECT_TRUE(album->indexOfObject(first->localIdentifier).has_value());
+    // Nothing half-written or temporary is left, and the picture holds its resolution.
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(root() / "Scriblo")) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
+    std::string bytes = testing_support::readFile(first->path);
+    auto phys = bytes.find("pHYs");
+    ASSERT_NE(phys, std::string::npos);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data() + phys + 4);
+    EXPECT_EQ((p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3], 11811);
+    EXPECT_EQ(p[8], 1); // per metre
+
+    // The album is made again after it was deleted; names that would leave the folder are refused.
+    fs::remove_all(root() / "Scriblo");
+    EXPECT_TRUE(library->addImageToAlbum(*image, kApplicationAlbumTitle, 300).ok());
+    for (const char* bad : {"", "..", "a/b", ".hidden"})
+        EXPECT_FALSE(library->createAlbum(bad).ok()) << bad;
+}
+
+TEST_F(PhotoLibraryTest, ConsentIsAskedOnceAndKept) {
+    struct Case {
+        std::optional<bool> answer;
+        PhotoAuthorizationStatus expected;
+        bool stored;
+    };
+    const Case cases[] = {
+        {true, PhotoAuthorizationStatus::Authorized, true},
+        {false, PhotoAuthorizationStatus::Denied, true},
+        {std::nullopt, PhotoAuthorizationStatus::NotDetermined, false},
+    };
+    for (const Case& c : cases) {
+        defaults.remove(FolderPhotoLibrary::kConsentKey);
+        auto library = makeLibrary();
+        int asked = 0;
+        library->setConsentPrompt([&](std::function<void(std::optional<bool>)> answer) {
+            ++asked;
+            answer(c.answer);
+        });
+        EXPECT_EQ(library->authorizationStatus(), PhotoAuthorizationStatus::NotDetermined);
+        std::optional<PhotoAuthorizationStatus> got;
+        library->requestAuthorization([&](PhotoAuthorizationStatus status) { got = status; });
+        ASSERT_TRUE(runMainUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(*got, c.expected);
+        EXPECT_EQ(defaults.has(FolderPhotoLibrary::kConsentKey), c.stored);
+        // A second request asks again only when nothing was decided.
+        got.reset();
+        library->requestAuthorization([&](PhotoAuthorizationStatus status) { got = status; });
+        ASSERT_TRUE(runMainUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(asked, c.stored ? 1 : 2);
+        // The decision outlives the library object.
+        EXPECT_EQ(makeLibrary()->authorizationStatus(), c.expected);
+    }
+
+    // A Pictures folder this user may not use is restricted (root may use any).
+    if (::geteuid() != 0) {
+        fs::permissions(root(), fs::perms::none);
+        EXPECT_EQ(makeLibrary()->authorizationStatus(), PhotoAuthorizationStatus::Restricted);
+        fs::permissions(root(), fs::perms::owner_all);
+    }
+}
+
+TEST_F(PhotoLibraryTest, ThumbnailsComeAtTheTargetSizeAQuickOneFirstWhenAtHand) {
+    writeBytes(root() / "wide.jpg", picture_fixtures::jpeg(800, 400));
+    testing_support::writeFile(root() / "broken.png", "");
+    auto library = makeLibrary();
+    auto all = library->fetchAssets();
+    ASSERT_EQ(all->count(), 1u); // the empty file is not a picture
+    const PhotoAsset& wide = all->objectAtIndex(0);
+
+    struct Delivery {
+        gfx::ImagePtr image;
+        bool degraded;
+    };
+    std::vector<Delivery> got;
+    auto record = [&](gfx::ImagePtr image, bool degraded) { got.push_back({image, degraded}); };
+
+    library->requestImage(wide, {100, 100}, PhotoContentMode::AspectFit, record);
+    ASSERT_TRUE(runMainUntil([&] { return got.size() == 1; }));
+    ASSERT_TRUE(got[0].image);
+    EXPECT_FALSE(got[0].degraded);
+    EXPECT_EQ(got[0].image->pixelWidth(), 100);
+    EXPECT_EQ(got[0].image->pixelHeight(), 50);
+
+    // Filling the same box needs more pixels: the small one comes first, marked degraded.
+    got.clear();
+    library->requestImage(wide, {100, 100}, PhotoContentMode::AspectFill, record);
+    ASSERT_TRUE(runMainUntil([&] { return got.size() == 2; }));
+    EXPECT_TRUE(got[0].degraded);
+    EXPECT_FALSE(got[1].degraded);
+    EXPECT_EQ(got[1].image->pixelHeight(), 100);
+    EXPECT_EQ(got[1].image->pixelWidth(), 200);
+
+    // A cancelled request answers nothing; the cache stays within its budget.
+    got.clear();
+    library->stopCachingImagesForAllAssets();
+    auto id = library->requestImage(wide, {50, 50}, PhotoContentMode::AspectFit, record);
+    library->cancelImageRequest(id);
+    core::WorkerPool::shared().waitIdle();
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(got.empty());
+    library->thumbnailCache().setBudget(100 * 50 * 4);
+    library->requestImage(wide, {300, 300}, PhotoContentMode::AspectFit, record);
+    ASSERT_TRUE(runMainUntil([&] { return got.size() == 1; }));
+    EXPECT_LE(library->thumbnailCache().bytesUsed(), 100u * 50 * 4);
+
+    // A picture damaged after the fetch gives no image and no crash.
+    got.clear();
+    testing_support::writeFile(wide.path, "garbage");
+    PhotoAsset stale = wide;
+    stale.fileSize = 7;
+    library->requestImage(stale, {100, 100}, PhotoContentMode::AspectFit, record);
+    ASSERT_TRUE(runMainUntil([&] { return got.size() == 1; }));
+    EXPECT_FALSE(got[0].image);
+    EXPECT_FALSE(got[0].degraded);
+}
+
+TEST(PhotoChangeDiff, MovesWhenADateChanges) {
+    auto asset = [](std::string id, double date) {
+        PhotoAsset a;
+        a.localIdentifier = std::move(id);
+        a.creationDate = core::Date{date};
+        return a;
+    };
+    auto before = std::make_shared<const PhotoFetchResult>(
+        PhotoFetchOptions{}, std::vector{asset("a", 1), asset("b", 2), asset("c", 3)});
+    auto after = std::make_shared<const PhotoFetchResult>(
+        PhotoFetchOptions{}, std::vector{asset("b", 2), asset("c", 3), asset("a", 4)});
+    auto details = diffFetchResults(before, after);
+    EXPECT_TRUE(details.removedIndexes.empty());
+    EXPECT_TRUE(details.insertedIndexes.empty());
+    ASSERT_FALSE(details.moves.empty());
+    EXPECT_EQ(details.moves[0], (std::pair<size_t, size_t>{0, 2}));
+}
+
+} // namespace

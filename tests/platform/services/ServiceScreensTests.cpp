@@ -1,0 +1,277 @@
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/gfx/ImageEncoder.h"
+#include "platform/services/ClipboardImage.h"
+#include "platform/services/FolderPhotoLibrary.h"
+#include "platform/services/PicturePicker.h"
+#include "platform/services/ShareSheet.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TouchRouter.h"
+#include "platform/ui/TouchSynthesizer.h"
+#include "platform/ui/collection/CollectionView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/Window.h"
+#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace services;
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class FakeClipboard final : public ClipboardImage {
+public:
+    bool isAvailable() override { return available; }
+    core::Result<void> setPNG(const std::vector<uint8_t>& bytes) override {
+        if (!available) return core::platformError(1, "no clipboard");
+        png_ = bytes;
+        return {};
+    }
+    core::Result<std::vector<uint8_t>> png() override { return png_; }
+    bool available = true;
+    std::vector<uint8_t> png_;
+};
+
+class FakeOpener final : public UrlOpener {
+public:
+    bool canOpenURL(std::string_view) override { return false; }
+    bool openURL(std::string_view, OpenOrigin) override { return false; }
+    bool openFile(const fs::path& file) override {
+        opened.push_back(file);
+        existedWhenOpened = fs::exists(file);
+        return true;
+    }
+    std::vector<fs::path> opened;
+    bool existedWhenOpened = false;
+};
+
+class ServiceScreensTest : public testing::Test {
+protected:
+    core::ManualClockScope clock;
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv home{"SCRIBLO_HOME", (temp.path() / "home").string()};
+    core::UserDefaults defaults{temp.path() / "defaults.plist"};
+    std::shared_ptr<FolderPhotoLibrary> library;
+    ui::WindowPtr window = ui::Window::create({0, 0, 375, 812});
+    std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ui::TouchRouter> router = ui::TouchRouter::create(window);
+    ui::TouchSynthesizer fingers{router};
+
+    ServiceScreensTest() {
+        fs::create_directories(pictures());
+        library = std::make_shared<FolderPhotoLibrary>(pictures(), defaults);
+        PhotoLibrary::setShared(library);
+        window->setWindowSafeAreaInsets({44, 0, 34, 0});
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        root->view()->setBackgroundColor(gfx::Color::fromBytes(40, 90, 160));
+    }
+    ~ServiceScreensTest() override {
+        window->setRootViewController(nullptr);
+        core::SystemInfo::shared().setIdiom(std::nullopt);
+        core::RunLoop::main().cancelAllTimers();
+        PhotoLibrary::setShared(nullptr);
+        ClipboardImage::setShared(nullptr);
+        UrlOpener::setShared(nullptr);
+    }
+    fs::path pictures() const { return temp.path() / "Pictures"; }
+
+    // Lets animations end and thumbnails arrive.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            core::WorkerPool::shared().waitIdle();
+            core::RunLoop::main().runUntilIdle();
+            clock.advance(1);
+            window->layoutIfNeeded();
+        }
+    }
+    gfx::Rect frameOfButton(const std::string& title) {
+        std::vector<ui::View*> stack{window.get()};
+        while (!stack.empty()) {
+            ui::View* v = stack.back();
+            stack.pop_back();
+            if (auto* b = dynamic_cast<ui::Button*>(v); b && b->currentTitle() == title && !b->isHidden())
+                return b->convertRectTo(b->bounds(), window.get());
+            for (auto& s : v->subviews())
+                stack.push_back(s.get());
+        }
+        return {};
+    }
+    void tapButton(const std::string& title) {
+        gfx::Rect frame = frameOfButton(title);
+        ASSERT_FALSE(frame.isEmpty()) << title;
+        fingers.tap(frame.center());
+        settle();
+    }
+    // Writes a screenshot when SCRIBLO_SCREENSHOTS names a folder (to look at by eye).
+    void screenshot(const std::string& name) {
+        const char* dir = std::getenv("SCRIBLO_SCREENSHOTS");
+        if (!dir) return;
+        window->layoutIfNeeded();
+        auto image = ui::Renderer::snapshot(*window->layer(), 2);
+        ASSERT_TRUE(image.ok());
+        auto png = gfx::encodePNG(**image);
+        ASSERT_TRUE(png.ok());
+        ASSERT_TRUE(core::writeFileAtomically(fs::path(dir) / (name + ".png"), *png).ok());
+    }
+};
+
+TEST_F(ServiceScreensTest, PickerBrowsesAlbumsAndHandsBackThePicture) {
+    const uint32_t colours[] = {0xffe04040, 0xff40a040, 0xff4060e0, 0xffe0a020, 0xff8040c0};
+    for (int i = 0; i < 5; ++i)
+        writeBytes(pictures() / ("p" + std::to_string(i) + ".png"),
+                   *gfx::encodePNG(*picture_fixtures::plainImage(90, 60, colours[i])));
+    writeBytes(pictures() / "Holidays" / "beach.jpg", picture_fixtures::jpeg(120, 80));
+    fs::create_directories(pictures() / "Empty");
+
+    auto picker = PicturePicker::create(*library);
+    std::vector<std::optional<PickedPicture>> results;
+    picker->completion = [&](std::optional<PickedPicture> picked) { results.push_back(picked); };
+    ASSERT_TRUE(root->presentViewController(picker, true));
+    settle();
+    // The whole library first, then albums with pictures.
+    ASSERT_EQ(picker->albums().size(), 2u);
+    EXPECT_EQ(picker->albums()[0].title, "All Pictures");
+    EXPECT_EQ(picker->albums()[1].title, "Holidays");
+    screenshot("picker-albums");
+
+    picker->showAlbum(0);
+    settle();
+    ASSERT_EQ(picker->pictures()->count(), 6u);
+    screenshot("picker-all-pictures");
+
+    tapButton("Albums");
+    EXPECT_FALSE(picker->shownAlbum().has_value());
+    picker->showAlbum(1);
+    settle();
+    ASSERT_EQ(picker->pictures()->count(), 1u);
+    // Tapping the first cell picks it.
+    auto* collection = dynamic_cast<ui::CollectionView*>(picker->view()->subviews()[1].get());
+    ASSERT_TRUE(collection);
+    auto cell = collection->cellForItemAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    fingers.tap(cell->convertRectTo(cell->bounds(), window.get()).center());
+    settle();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].has_value());
+    EXPECT_EQ(results[0]->asset.localIdentifier, "Holidays/beach.jpg");
+    EXPECT_EQ(results[0]->image->pixelWidth(), 120);
+    EXPECT_FALSE(root->presentedViewController());
+
+    // Cancel hands back nothing.
+    auto second = PicturePicker::create(*library);
+    second->completion = [&](std::optional<PickedPicture> picked) { results.push_back(picked); };
+    ASSERT_TRUE(root->presentViewController(second, true));
+    settle();
+    tapButton("Cancel");
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_FALSE(results[1].has_value());
+}
+
+TEST_F(ServiceScreensTest, ShareSheetPerformsTheChosenActivity) {
+    auto clipboard = std::make_shared<FakeClipboard>();
+    ClipboardImage::setShared(clipboard);
+    auto opener = std::make_shared<FakeOpener>();
+    UrlOpener::setShared(opener);
+    auto image = picture_fixtures::plainImage(300, 200, 0xffd04060);
+
+    struct Outcome {
+        std::optional<std::string> type;
+        bool completed;
+        bool failed;
+    };
+    std::vector<Outcome> outcomes;
+    auto present = [&](std::vector<std::string> excluded = {}) {
+        auto sheet = std::make_shared<ShareSheet>("", image);
+        sheet->excludedActivityTypes = std::move(excluded);
+        sheet->completionWithItemsHandler = [&](std::optional<std::string> type, bool completed,
+                                                std::optional<core::Error> error) {
+            outcomes.push_back({type, completed, error.has_value()});
+        };
+        EXPECT_TRUE(root->presentViewController(sheet, true));
+        settle();
+        return sheet;
+    };
+
+    auto sheet = present({kActivityTypePostToVimeo});
+    EXPECT_EQ(sheet->activities().size(), 3u);
+    screenshot("share-sheet-phone");
+    tapButton("Save to Pictures");
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].type, std::string(kActivityTypeSaveToCameraRoll));
+    EXPECT_TRUE(outcomes[0].completed);
+    EXPECT_EQ(library->fetchAssets({"Scriblo", true})->count(), 1u);
+
+    present();
+    tapButton("Copy Picture");
+    EXPECT_TRUE(outcomes.back().completed);
+    EXPECT_EQ(clipboard->png_, *gfx::encodePNG(*image));
+
+    // Without a clipboard the activity reports not completed, with the reason.
+    clipboard->available = false;
+    present();
+    tapButton("Copy Picture");
+    EXPECT_FALSE(outcomes.back().completed);
+    EXPECT_TRUE(outcomes.back().failed);
+
+    // The viewer gets a private file that is gone once it had time to read it.
+    present();
+    tapButton("Open in Picture Viewer");
+    EXPECT_TRUE(outcomes.back().completed);
+    ASSERT_EQ(opener->opened.size(), 1u);
+    EXPECT_TRUE(opener->existedWhenOpened);
+    clock.advance(61);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(fs::exists(opener->opened[0]));
+
+    present({kActivityTypeOpenInViewer});
+    EXPECT_TRUE(frameOfButton("Open in Picture Viewer").isEmpty());
+    tapButton("Cancel");
+    EXPECT_FALSE(outcomes.back().type.has_value());
+    EXPECT_FALSE(outcomes.back().completed);
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(ServiceScreensTest, ShareSheetIsAPopoverOnATablet) {
+    core::SystemInfo::shared().setIdiom(core::Idiom::Pad);
+    window->setFrame({0, 0, 1024, 768});
+    window->setWindowSafeAreaInsets({});
+    settle();
+    auto source = ui::View::create();
+    source->setFrame({600, 500, 300, 80});
+    source->setBackgroundColor(gfx::Color::white());
+    root->view()->addSubview(source);
+    auto sheet = std::make_shared<ShareSheet>("", picture_fixtures::plainImage(300, 300, 0xff30a0a0));
+    sheet->popoverSourceView = source;
+    sheet->popoverSourceRect = gfx::Rect{150, 80, 1, 1};
+    ASSERT_TRUE(root->presentViewController(sheet, true));
+    settle();
+    EXPECT_TRUE(sheet->isPopover());
+    gfx::Rect frame = sheet->view()->convertRectTo(sheet->view()->bounds(), window.get());
+    EXPECT_DOUBLE_EQ(frame.width(), ShareSheet::kPopoverWidth);
+    EXPECT_LT(frame.maxY(), 768);
+    EXPECT_TRUE(frameOfButton("Cancel").isEmpty());
+    screenshot("share-sheet-tablet");
+    bool reported = false;
+    sheet->completionWithItemsHandler = [&](std::optional<std::string> type, bool,
+                                            std::optional<core::Error>) { reported = !type.has_value(); };
+    sheet->cancel();
+    settle();
+    EXPECT_TRUE(reported);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Pictures.h"
+
+namespace {
+
+// The size a decoration is seen at in a list: fitted into a 110-point square.
+constexpr int kThumbnail = 110;
+
+struct Thumbnail {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
+// Spread over 7 x 7 pixels, as the eye takes in a small picture: a thin line moved by a pixel or
+// two is the same design; a different shape is not.
+Thumbnail softened(const Thumbnail& sharp) {
+    constexpr int r = 3;
+    Thumbnail soft = sharp;
+    for (int y = 0; y < sharp.height; ++y) {
+        for (int x = 0; x < sharp.width; ++x) {
+            int sum = 0, count = 0;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx >= 0 && sy >= 0 && sx < sharp.width && sy < sharp.height) {
+                        sum += sharp.alpha[size_t(sy * sharp.width + sx)];
+                        ++count;
+                    }
+                }
+            soft.alpha[size_t(y * sharp.width + x)] = std::uint8_t(sum / count);
+        }
+    }
+    return soft;
+}
+
+Thumbnail drawThumbnail(const slabart::Picture& picture) {
+    const double scale = std::min(double(kThumbnail) / picture.width, double(kThumbnail) / picture.height);
+    Thumbnail thumbnail;
+    thumbnail.width = std::max(1, int(std::lround(picture.width * scale)));
+    thumbnail.height = std::max(1, int(std::lround(picture.height * scale)));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, thumbnail.width, thumbnail.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, thumbnail.height / 100.0, thumbnail.height / 100.0);
+    slabart::Random random(picture.name);
+    picture.draw(cr, random);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < thumbnail.height; ++y)
+        for (int x = 0; x < thumbnail.width; ++x)
+            thumbnail.alpha.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24);
+    cairo_surface_destroy(surface);
+    return softened(thumbnail);
+}
+
+// How far apart two thumbnails of one size look: the share of their inked area (where either has
+// ink) that only one of them covers, 0 to 1. A share of the ink, not of the picture, so that thin
+// strips and small icons are judged like large badges.
+double difference(const Thumbnail& a, const Thumbnail& b) {
+    double differing = 0, inked = 0;
+    for (size_t i = 0; i < a.alpha.size(); ++i) {
+        differing += std::abs(int(a.alpha[i]) - int(b.alpha[i]));
+        inked += std::max(a.alpha[i], b.alpha[i]);
+    }
+    return inked > 0 ? differing / inked : 0;
+}
+
+// "NewRound12.png" -> {"NewRound", 12}; names without a number give an empty set name.
+std::pair<std::string, int> numbered(const std::string& name) {
+    std::string stem = name.ends_with(".png") ? name.substr(0, name.size() - 4) : name;
+    size_t digits = stem.find_last_not_of("0123456789") + 1;
+    if (digits == stem.size()) return {"", 0};
+    return {stem.substr(0, digits), std::stoi(stem.substr(digits))};
+}
+
+} // namespace
+
+// Every name of a numbered set (NewRound1-17, Swash1-6, ...) is its own design, told apart from the
+// others of its set at list size: any two differ over a clear share of their ink.
+TEST(SlabArt, NumberedSetsDifferAtThumbnailSize) {
+    // Ornaments and icons must differ in at least a fifth of their ink. Badges are the ground of a
+    // text and share a round outline by design, and strips are mostly one line, so for them a
+    // smaller share already reads as another design.
+    const std::map<std::string, double> minimum = {
+        {"NewOrnate", 0.2},     {"CuteOrnate", 0.2},
+        {"FloralHeader", 0.2},  {"FloralFooter", 0.2},
+        {"Swash", 0.2},         {"HalloweenIcon", 0.2},
+        {"ChristmasIcon", 0.2}, {"TravelDoodleIcon", 0.2},
+        {"Americano", 0.2},     {"CharcuterieFooter", 0.2},
+        {"NewRound", 0.08},     {"NewCircle", 0.08},
+        {"Floral", 0.08},       {"ribbon", 0.08},
+        {"ChalkRibbon", 0.08},  {"Divider", 0.08},
+        {"Chalk", 0.08},        {"Waves", 0.08},
+    };
+    std::map<std::string, std::vector<std::pair<std::string, Thumbnail>>> sets;
+    for (const auto& picture : slabart::allPictures()) {
+        auto [set, number] = numbered(picture.name);
+        if (!set.empty()) sets[set].emplace_back(picture.name, drawThumbnail(picture));
+    }
+    for (const auto& [set, pictures] : sets) {
+        const double least = minimum.contains(set) ? minimum.at(set) : 0.2;
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            for (size_t j = i + 1; j < pictures.size(); ++j) {
+                const auto& [nameA, a] = pictures[i];
+                const auto& [nameB, b] = pictures[j];
+                if (a.width != b.width || a.height != b.height) continue; // told apart by their shape
+                const double d = difference(a, b);
+                EXPECT_GE(d, least) << nameA << " and " << nameB << " differ by " << d;
+            }
+        }
+    }
+}
