@@ -80,7 +80,8 @@ TEST(TextLabel, ColourChangesAloneAndDraws) {
     ASSERT_FALSE(ink.empty());
     // Centred: the ink's margins on the left and right match within a few pixels.
     EXPECT_NEAR(ink.left, 179 - ink.right, 4);
-    const viewpixels::PixelBox solidRed = viewpixels::boxOf(*drawn, [](uint32_t p) { return p == 0xffff0000; });
+    const viewpixels::PixelBox solidRed =
+        viewpixels::boxOf(*drawn, [](uint32_t p) { return p == 0xffff0000; });
     EXPECT_FALSE(solidRed.empty());
 }
 
