@@ -43,7 +43,8 @@ void SCBAlertViewController::viewDidLoad() {
     view()->setBackgroundColor(gfx::Color::clear());
 
     backgroundButton = ui::Button::create();
-    backgroundButton->addTarget(self, &SCBAlertViewController::tappedDismissButton, ui::ControlEvents::TouchUpInside);
+    backgroundButton->addTarget(self, &SCBAlertViewController::tappedDismissButton,
+                                ui::ControlEvents::TouchUpInside);
     view()->addSubview(backgroundButton);
 
     buttonsContainerView = ui::View::create();
@@ -66,9 +67,11 @@ void SCBAlertViewController::viewDidLoad() {
     firstOptionButton = makeCardButton(firstOptionText);
     secondOptionButton = makeCardButton(secondOptionText);
     for (const auto& option : {firstOptionButton, secondOptionButton})
-        option->addTarget(self, &SCBAlertViewController::tappedOptionButton, ui::ControlEvents::TouchUpInside);
+        option->addTarget(self, &SCBAlertViewController::tappedOptionButton,
+                          ui::ControlEvents::TouchUpInside);
     cancelButton = makeCardButton(SCBConstants::getLocalizedString("CANCEL"));
-    cancelButton->addTarget(self, &SCBAlertViewController::tappedDismissButton, ui::ControlEvents::TouchUpInside);
+    cancelButton->addTarget(self, &SCBAlertViewController::tappedDismissButton,
+                            ui::ControlEvents::TouchUpInside);
     // The title wraps within the button, not within the label's intrinsic width.
     for (const auto& button : {firstOptionButton, secondOptionButton, cancelButton})
         button->titleLabel()->setLineBreakMode(txt::LineBreakMode::WordWrapping);
@@ -90,12 +93,13 @@ void SCBAlertViewController::updateViewConstraints() {
     };
     auto& message = *messageLabel;
     message.setTranslatesAutoresizingMaskIntoConstraints(false);
-    constraints.insert(constraints.end(), {
-                                              message.leftAnchor().constraintEqualTo(card.leftAnchor(), 10),
-                                              message.topAnchor().constraintEqualTo(card.topAnchor(), 10),
-                                              message.rightAnchor().constraintEqualTo(card.rightAnchor(), -10),
-                                              message.heightAnchor().constraintEqualTo(50),
-                                          });
+    constraints.insert(constraints.end(),
+                       {
+                           message.leftAnchor().constraintEqualTo(card.leftAnchor(), 10),
+                           message.topAnchor().constraintEqualTo(card.topAnchor(), 10),
+                           message.rightAnchor().constraintEqualTo(card.rightAnchor(), -10),
+                           message.heightAnchor().constraintEqualTo(50),
+                       });
     for (const auto& option : {firstOptionButton, secondOptionButton}) {
         option->setTranslatesAutoresizingMaskIntoConstraints(false);
         constraints.push_back(option->widthAnchor().constraintEqualTo(135));
@@ -106,12 +110,13 @@ void SCBAlertViewController::updateViewConstraints() {
     constraints.push_back(secondOptionButton->rightAnchor().constraintEqualTo(card.rightAnchor(), -10));
     auto& cancel = *cancelButton;
     cancel.setTranslatesAutoresizingMaskIntoConstraints(false);
-    constraints.insert(constraints.end(), {
-                                              cancel.leftAnchor().constraintEqualTo(card.leftAnchor(), 10),
-                                              cancel.rightAnchor().constraintEqualTo(card.rightAnchor(), -10),
-                                              cancel.topAnchor().constraintEqualTo(firstOptionButton->bottomAnchor(), 10),
-                                              cancel.heightAnchor().constraintEqualTo(45),
-                                          });
+    constraints.insert(constraints.end(),
+                       {
+                           cancel.leftAnchor().constraintEqualTo(card.leftAnchor(), 10),
+                           cancel.rightAnchor().constraintEqualTo(card.rightAnchor(), -10),
+                           cancel.topAnchor().constraintEqualTo(firstOptionButton->bottomAnchor(), 10),
+                           cancel.heightAnchor().constraintEqualTo(45),
+                       });
     ui::LayoutConstraint::activate(constraints);
     didSetupConstraints = true;
 }
@@ -155,7 +160,8 @@ void SCBAlertViewController::tappedOptionButton(ui::Button& button) {
     auto self = std::static_pointer_cast<SCBAlertViewController>(shared_from_this());
     dismissViewControllerWithCompletionBlock([self, index] {
         if (index < 0) return;
-        if (auto receiver = self->delegate.lock()) receiver->alertViewControllerDidSelectOptionAtIndex(*self, index);
+        if (auto receiver = self->delegate.lock())
+            receiver->alertViewControllerDidSelectOptionAtIndex(*self, index);
     });
 }
 

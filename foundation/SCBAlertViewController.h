@@ -28,7 +28,8 @@ public:
 class SCBAlertViewController : public ui::ViewController {
 public:
     // The texts are shown as they are (the caller localises them).
-    SCBAlertViewController(std::string messageText, std::string firstOptionText, std::string secondOptionText);
+    SCBAlertViewController(std::string messageText, std::string firstOptionText,
+                           std::string secondOptionText);
 
     std::weak_ptr<SCBAlertViewControllerDelegate> delegate;
     std::string messageText;

@@ -185,7 +185,8 @@ void SCBBaseViewController::presentPushPrePrompt() {
                            "Please note that your usage data may be collected. For more information visit "
                            "our Privacy Policy.");
     addAction(*alert, "No, Thanks", ui::AlertActionStyle::Cancel, [weak] {
-        if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock())) self->hasActiveDialog = false;
+        if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
+            self->hasActiveDialog = false;
         writeBool(true, "RemoteNotificationsAskRejected");
     });
     addAction(*alert, "Yes, Please", ui::AlertActionStyle::Default, [weak] {
@@ -221,7 +222,8 @@ void SCBBaseViewController::checkRating() {
     auto alert = makeAlert("", "Are you enjoying Scriblo?");
     addAction(*alert, "No, not really", ui::AlertActionStyle::Cancel, [weak] {
         writeInteger(3, "numberOfTimeRatingAsked");
-        if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock())) self->hasActiveDialog = false;
+        if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
+            self->hasActiveDialog = false;
     });
     addAction(*alert, "Yes, of course", ui::AlertActionStyle::Default, [weak] {
         if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock())) self->askRating();
@@ -244,7 +246,8 @@ void SCBBaseViewController::askRating() {
     }
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto clear = [weak] {
-        if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock())) self->hasActiveDialog = false;
+        if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
+            self->hasActiveDialog = false;
     };
     auto alert = makeAlert("", "Would you like to rate the Scriblo on the App Store ?");
     addAction(*alert, "Remind later", ui::AlertActionStyle::Cancel, clear);

@@ -10,7 +10,8 @@
 class SCBColorButton : public ui::Button {
 public:
     SCBColorButton(const gfx::Rect& frame, const std::vector<gfx::Color>& colors);
-    static std::shared_ptr<SCBColorButton> create(const gfx::Rect& frame, const std::vector<gfx::Color>& colors) {
+    static std::shared_ptr<SCBColorButton> create(const gfx::Rect& frame,
+                                                  const std::vector<gfx::Color>& colors) {
         return std::make_shared<SCBColorButton>(frame, colors);
     }
 };

@@ -46,8 +46,11 @@ void SCBCustomAnimatedTransitioning::animateTransition(ui::TransitionContext& co
     const bool presenting = isPresentation;
     ui::TransitionContext* ctx = &context;
     ui::View::animateWithSpring(
-        transitionDuration(&context), 0, kSpringDamping, kSpringVelocity, ui::AnimationOptions::AllowUserInteraction,
-        [keptMoving, final, endY] { keptMoving->setFrame({final.origin.x, endY, final.size.width, final.size.height}); },
+        transitionDuration(&context), 0, kSpringDamping, kSpringVelocity,
+        ui::AnimationOptions::AllowUserInteraction,
+        [keptMoving, final, endY] {
+            keptMoving->setFrame({final.origin.x, endY, final.size.width, final.size.height});
+        },
         [ctx, presenting, keptFrom](bool) {
             if (!presenting && keptFrom) keptFrom->removeFromSuperview();
             ctx->completeTransition(true);

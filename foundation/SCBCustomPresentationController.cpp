@@ -24,7 +24,8 @@ void SCBCustomPresentationController::visualEffectViewTapped(ui::GestureRecogniz
         presenting->dismissViewControllerAnimated(true);
 }
 
-gfx::Size SCBCustomPresentationController::sizeForChildContentContainer(ui::ViewController*, gfx::Size parentSize) {
+gfx::Size SCBCustomPresentationController::sizeForChildContentContainer(ui::ViewController*,
+                                                                        gfx::Size parentSize) {
     if (core::SystemInfo::shared().idiom() == core::Idiom::Pad) return kTabletCardSize;
     topInset = 0;
     bottomInset = 0;
@@ -35,7 +36,8 @@ gfx::Size SCBCustomPresentationController::sizeForChildContentContainer(ui::View
             bottomInset = insets.bottom;
         }
     }
-    return {parentSize.width - 2 * kPhoneMargin, parentSize.height - 2 * kPhoneMargin - topInset - bottomInset};
+    return {parentSize.width - 2 * kPhoneMargin,
+            parentSize.height - 2 * kPhoneMargin - topInset - bottomInset};
 }
 
 gfx::Rect SCBCustomPresentationController::frameOfPresentedViewInContainerView() {

@@ -9,12 +9,12 @@ SCBCustomTransitioningDelegate::presentationControllerForPresentedViewController
     return std::make_shared<SCBCustomPresentationController>(presented, presenting);
 }
 
-ui::AnimatedTransitioningPtr
-SCBCustomTransitioningDelegate::animationControllerForPresentedController(ui::ViewController*, ui::ViewController*,
-                                                                          ui::ViewController*) {
+ui::AnimatedTransitioningPtr SCBCustomTransitioningDelegate::animationControllerForPresentedController(
+    ui::ViewController*, ui::ViewController*, ui::ViewController*) {
     return std::make_shared<SCBCustomAnimatedTransitioning>(true);
 }
 
-ui::AnimatedTransitioningPtr SCBCustomTransitioningDelegate::animationControllerForDismissedController(ui::ViewController*) {
+ui::AnimatedTransitioningPtr
+SCBCustomTransitioningDelegate::animationControllerForDismissedController(ui::ViewController*) {
     return std::make_shared<SCBCustomAnimatedTransitioning>(false);
 }

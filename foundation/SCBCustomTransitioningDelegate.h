@@ -12,8 +12,9 @@ public:
     presentationControllerForPresentedViewController(const ui::ViewControllerPtr& presented,
                                                      ui::ViewController* presenting,
                                                      ui::ViewController* source) override;
-    ui::AnimatedTransitioningPtr animationControllerForPresentedController(ui::ViewController* presented,
-                                                                           ui::ViewController* presenting,
-                                                                           ui::ViewController* source) override;
-    ui::AnimatedTransitioningPtr animationControllerForDismissedController(ui::ViewController* dismissed) override;
+    ui::AnimatedTransitioningPtr
+    animationControllerForPresentedController(ui::ViewController* presented, ui::ViewController* presenting,
+                                              ui::ViewController* source) override;
+    ui::AnimatedTransitioningPtr
+    animationControllerForDismissedController(ui::ViewController* dismissed) override;
 };

@@ -16,8 +16,8 @@
 #include "platform/services/StoreReview.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/alerts/AlertController.h"
-#include "platform/ui/screens/Application.h"
 #include "platform/ui/controls/BlurEffectView.h"
+#include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,9 @@ protected:
         core::RunLoop::main().cancelAllTimers();
     }
 
-    ui::AlertController* shownAlert() { return dynamic_cast<ui::AlertController*>(home->presentedViewController()); }
+    ui::AlertController* shownAlert() {
+        return dynamic_cast<ui::AlertController*>(home->presentedViewController());
+    }
     std::string shownMessage() {
         auto* alert = shownAlert();
         return alert && alert->message() ? *alert->message() : "";
@@ -138,7 +140,9 @@ TEST_F(BaseScreenTest, RatingQuestionTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        set({{"numberOfTimesAppOpened", c.opened}, {"numberOfTimeSharedMod", c.mod}, {"numberOfTimeRatingAsked", c.asked}});
+        set({{"numberOfTimesAppOpened", c.opened},
+             {"numberOfTimeSharedMod", c.mod},
+             {"numberOfTimeRatingAsked", c.asked}});
         defaults.setBool(c.rated, "ScribloRated");
         home->checkRating();
         EXPECT_EQ(home->hasActiveDialog, c.shows);
@@ -225,8 +229,10 @@ TEST_F(BaseScreenTest, PushPrePromptGating) {
         bool shows;
     };
     const Case cases[] = {
-        {"third launch", 3, false, false, true},  {"second launch", 2, false, false, false},
-        {"after No, Thanks", 5, true, false, false}, {"system decided", 5, false, true, false},
+        {"third launch", 3, false, false, true},
+        {"second launch", 2, false, false, false},
+        {"after No, Thanks", 5, true, false, false},
+        {"system decided", 5, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,8 +312,8 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         bool presents;
     };
     const Case cases[] = {
-        {"fourth share", 4, 0, false, true},       {"third share", 3, 0, false, false},
-        {"no share", 0, 0, false, false},          {"shown before", 4, 1, false, false},
+        {"fourth share", 4, 0, false, true},      {"third share", 3, 0, false, false},
+        {"no share", 0, 0, false, false},         {"shown before", 4, 1, false, false},
         {"sibling installed", 4, 0, true, false},
     };
     for (const auto& c : cases) {
@@ -366,13 +372,15 @@ struct FakeLibrary : services::PhotoLibrary {
     core::Result<services::PhotoImageData> requestImageData(const services::PhotoAsset&) override {
         return kNone;
     }
-    RequestId requestImageDataWithProgress(const services::PhotoAsset&, DataProgress, DataCompletion) override {
+    RequestId requestImageDataWithProgress(const services::PhotoAsset&, DataProgress,
+                                           DataCompletion) override {
         return 0;
     }
     void registerChangeObserver(const std::shared_ptr<services::PhotoLibraryChangeObserver>&) override {}
     void unregisterChangeObserver(const services::PhotoLibraryChangeObserver*) override {}
     core::Result<services::PhotoAlbum> createAlbum(const std::string&) override { return kNone; }
-    core::Result<services::PhotoAsset> addImageToAlbum(const gfx::Image&, const std::string&, double) override {
+    core::Result<services::PhotoAsset> addImageToAlbum(const gfx::Image&, const std::string&,
+                                                       double) override {
         return kNone;
     }
 };
@@ -410,7 +418,8 @@ TEST_F(BaseScreenTest, PhotoLibraryAccess) {
     std::vector<int> answers;
     for (Status answer : {Status::Authorized, Status::Denied, Status::Restricted}) {
         library->answer = answer;
-        home->askPermissonForPhotoLibraryAccessCompletionBlock([&](int status) { answers.push_back(status); });
+        home->askPermissonForPhotoLibraryAccessCompletionBlock(
+            [&](int status) { answers.push_back(status); });
     }
     EXPECT_TRUE(answers.empty());
     clock.advance(0);

@@ -64,7 +64,8 @@ protected:
         screen->window()->layoutIfNeeded();
         ASSERT_TRUE(screen->screenshot(std::filesystem::path(dir) / (name + ".png")).ok());
     }
-    std::shared_ptr<SCBAlertViewController> presentAlert(std::string message = "How do you want to add a watermark?") {
+    std::shared_ptr<SCBAlertViewController>
+    presentAlert(std::string message = "How do you want to add a watermark?") {
         auto alert = std::make_shared<SCBAlertViewController>(std::move(message),
                                                               "I'll select a brand logo from my photos",
                                                               "I don't have a logo,\nI'd like to design one");
@@ -132,7 +133,11 @@ TEST_F(ScreenTest, AlertReportsTheOptionAfterLeavingAndCancelReportsNothing) {
         {"second option", [&](auto& a) { return inWindow(*a.secondOptionButton).center(); }, {1}},
         {"first option", [&](auto& a) { return inWindow(*a.firstOptionButton).center(); }, {0}},
         {"cancel", [&](auto& a) { return inWindow(*a.cancelButton).center(); }, {}},
-        {"dimmed area", [&](auto&) { return gfx::Point{20, 100}; }, {}},
+        {"dimmed area",
+         [&](auto&) {
+             return gfx::Point{20, 100};
+         },
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,7 +148,7 @@ TEST_F(ScreenTest, AlertReportsTheOptionAfterLeavingAndCancelReportsNothing) {
         screen->runFor(0.3);
         gfx::Point at = c.where(*alert);
         tap(at);
-        tap(at); // a second tap while it leaves changes nothing
+        tap(at);                           // a second tap while it leaves changes nothing
         EXPECT_TRUE(log->indexes.empty()); // not before the exit animation has run
         screen->runFor(0.3);
         EXPECT_EQ(home->presentedViewController(), nullptr);
