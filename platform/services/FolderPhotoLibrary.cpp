@@ -294,6 +294,13 @@ void FolderPhotoLibrary::requestAuthorization(AuthorizationHandler handler) {
     });
 }
 
+void FolderPhotoLibrary::openAuthorizationSettings() {
+    if (authorizationStatus() != PhotoAuthorizationStatus::Denied) return;
+    m_defaults.remove(kConsentKey);
+    (void)m_defaults.synchronize();
+    requestAuthorization({});
+}
+
 void FolderPhotoLibrary::scanFolder(const fs::path& folder, std::vector<PhotoAsset>& assets,
                                     std::map<std::string, FileInfo>& seen, std::vector<fs::path>& folders) {
     folders.push_back(folder);
