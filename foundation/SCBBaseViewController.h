@@ -57,7 +57,7 @@ public:
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
 
     // Closes the screen, animated (the close and back buttons).
-    void dismissViewController();
+    virtual void dismissViewController();
 
     // True only when the photo library is authorised. Not determined answers false silently; the
     // caller asks with askPermissonForPhotoLibraryAccessCompletionBlock. Restricted and denied
