@@ -12,7 +12,6 @@
 #include "platform/ui/screens/Window.h"
 
 #include <libexif/exif-data.h>
-#include <libexif/exif-loader.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +22,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <span>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kHeadBytes = 64 * 1024;
 constexpr size_t kMaxPictureBytes = 200u << 20;
 
 bool isHidden(const std::string& name) {
@@ -48,30 +47,54 @@ bool hasPictureExtension(const fs::path& path) {
                        [&](const char* e) { return ext == e; });
 }
 
-std::vector<uint8_t> readHead(const fs::path& path, size_t limit, bool& whole) {
-    std::vector<uint8_t> bytes;
-    whole = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    bytes.resize(limit);
-    size_t got = 0;
-    while (got < limit) {
-        ssize_t n = ::read(fd, bytes.data() + got, limit - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            whole = n == 0;
-            break;
+// The first bytes of a file, read a block at a time as far as they are asked for, and never
+// more than kMaxHeadBytes: what a look at a picture's headers needs, without its pixels.
+class FileHead {
+public:
+    static constexpr size_t kBlock = 4096;
+    static constexpr size_t kMaxHeadBytes = 256 * 1024;
+
+    explicit FileHead(const fs::path& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        ensure(kBlock);
+    }
+    ~FileHead() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileHead(const FileHead&) = delete;
+    FileHead& operator=(const FileHead&) = delete;
+
+    // Whether the first `size` bytes are at hand, reading on when they are not yet.
+    bool ensure(size_t size) {
+        if (size <= m_bytes.size()) return true;
+        if (m_fd < 0 || m_atEnd || size > kMaxHeadBytes) return false;
+        size_t got = m_bytes.size();
+        m_bytes.resize(std::min(kMaxHeadBytes, std::max(size, got + kBlock)));
+        while (got < m_bytes.size()) {
+            ssize_t n = ::read(m_fd, m_bytes.data() + got, m_bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                m_atEnd = true;
+                break;
+            }
+            got += size_t(n);
         }
-        got += static_cast<size_t>(n);
+        m_bytes.resize(got);
+        return size <= got;
     }
-    if (got == limit) {
-        char probe;
-        whole = ::read(fd, &probe, 1) == 0;
-    }
-    ::close(fd);
-    bytes.resize(got);
-    return bytes;
-}
+    // Whether the whole file was read (a request went past its end).
+    bool atEnd() const { return m_atEnd; }
+    std::span<const uint8_t> bytes() const { return m_bytes; }
+    const uint8_t* data(size_t at) const { return m_bytes.data() + at; }
+    uint32_t byte(size_t at) const { return m_bytes[at]; }
+    uint32_t bigEndian16(size_t at) const { return byte(at) << 8 | byte(at + 1); }
+    uint32_t bigEndian32(size_t at) const { return bigEndian16(at) << 16 | bigEndian16(at + 2); }
+
+private:
+    int m_fd;
+    std::vector<uint8_t> m_bytes;
+    bool m_atEnd = false;
+};
 
 // "YYYY:MM:DD HH:MM:SS" in local time.
 std::optional<core::Date> parseExifDate(const char* text) {
@@ -102,46 +125,109 @@ std::optional<core::Date> exifDate(ExifData* exif) {
     return date;
 }
 
-// The EXIF creation date in the first bytes of a JPEG or PNG file.
-std::optional<core::Date> readExifDate(const std::vector<uint8_t>& head, gfx::ImageFormat format) {
-    if (format == gfx::ImageFormat::JPEG) {
-        ExifLoader* loader = exif_loader_new();
-        if (!loader) return std::nullopt;
-        exif_loader_write(loader, const_cast<unsigned char*>(head.data()),
-                          static_cast<unsigned>(head.size()));
-        ExifData* exif = exif_loader_get_data(loader);
-        exif_loader_unref(loader);
-        return exifDate(exif);
-    }
-    if (format == gfx::ImageFormat::PNG) {
-        size_t at = 8;
-        while (at + 12 <= head.size()) {
-            uint32_t length = (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) |
-                              (uint32_t(head[at + 2]) << 8) | uint32_t(head[at + 3]);
-            const uint8_t* type = head.data() + at + 4;
-            if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
-            if (length > head.size() - at - 12) break;
-            if (std::memcmp(type, "eXIf", 4) == 0) {
-                std::vector<uint8_t> block = {'E', 'x', 'i', 'f', 0, 0};
-                block.insert(block.end(), type + 4, type + 4 + length);
-                return exifDate(exif_data_new_from_data(block.data(), static_cast<unsigned>(block.size())));
-            }
-            at += 12 + length;
+// The date of an EXIF block ("Exif\0\0" and its TIFF structure). The block is read as it stands:
+// neither checked against the tag tables nor completed with the entries the standard requires,
+// which is most of what reading it would cost.
+std::optional<core::Date> exifBlockDate(const uint8_t* block, size_t size) {
+    ExifData* exif = exif_data_new();
+    if (!exif) return std::nullopt;
+    exif_data_unset_option(exif, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(exif, block, static_cast<unsigned>(size));
+    return exifDate(exif);
+}
+
+// What the headers of a picture file tell: whether it looks whole enough to show, and the date an
+// EXIF block names.
+struct PictureHead {
+    bool usable = false;
+    std::optional<core::Date> date;
+};
+
+// A JPEG's segments up to its frame header: the frame gives the picture a size, an APP1 "Exif"
+// segment before it may hold the date. A file that ends first is damaged; one whose headers go
+// on past what we read is taken as it is.
+PictureHead readJpegHead(FileHead& head) {
+    PictureHead result;
+    for (size_t at = 2;;) {
+        if (!head.ensure(at + 4)) {
+            result.usable = !head.atEnd();
+            return result;
         }
+        if (head.byte(at) != 0xff || head.byte(at + 1) == 0xff) { // bytes between segments, fill bytes
+            ++at;
+            continue;
+        }
+        uint32_t marker = head.byte(at + 1);
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) { // markers without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xd9 || marker == 0xda) return result; // the end, or a scan before any frame
+        size_t length = head.bigEndian16(at + 2);
+        if (length < 2) return result;
+        size_t body = at + 4, end = at + 2 + length;
+        if (marker == 0xe1 && !result.date && length >= 8 && head.ensure(end) &&
+            std::memcmp(head.data(body), "Exif\0\0", 6) == 0)
+            result.date = exifBlockDate(head.data(body), length - 2);
+        bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (!head.ensure(body + 5)) {
+                result.usable = !head.atEnd();
+                return result;
+            }
+            result.usable = head.bigEndian16(body + 3) > 0; // the width (a height may come later)
+            return result;
+        }
+        at = end;
     }
-    return std::nullopt;
+}
+
+// A PNG's header chunk gives the size; an eXIf chunk before the image data may hold the date.
+PictureHead readPngHead(FileHead& head) {
+    PictureHead result;
+    if (!head.ensure(33) || head.bigEndian32(8) != 13 || std::memcmp(head.data(12), "IHDR", 4) != 0 ||
+        head.bigEndian32(16) == 0 || head.bigEndian32(20) == 0)
+        return result;
+    result.usable = true;
+    for (size_t at = 33; head.ensure(at + 8);) {
+        size_t length = head.bigEndian32(at);
+        const uint8_t* type = head.data(at + 4);
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "eXIf", 4) == 0) {
+            if (length <= FileHead::kMaxHeadBytes && head.ensure(at + 8 + length)) {
+                std::vector<uint8_t> block = {'E', 'x', 'i', 'f', 0, 0};
+                block.insert(block.end(), head.data(at + 8), head.data(at + 8 + length));
+                result.date = exifBlockDate(block.data(), block.size());
+            }
+            break;
+        }
+        at += 12 + length;
+    }
+    return result;
 }
 
 // Whether the file at `path` is a picture we can read, and its creation date when it names one,
-// from its first bytes only.
+// from its headers only.
 bool readPictureHead(const fs::path& path, core::Date& creationDate) {
-    bool whole = false;
-    std::vector<uint8_t> head = readHead(path, kHeadBytes, whole);
-    gfx::ImageFormat format = gfx::sniffImageFormat(head);
-    if (format == gfx::ImageFormat::Unknown) return false;
-    if (whole && !gfx::readImageInfo(head).ok()) return false;
-    if (auto date = readExifDate(head, format)) creationDate = *date;
-    return true;
+    FileHead head(path);
+    PictureHead picture;
+    switch (gfx::sniffImageFormat(head.bytes())) {
+    case gfx::ImageFormat::Unknown:
+        return false;
+    case gfx::ImageFormat::JPEG:
+        picture = readJpegHead(head);
+        break;
+    case gfx::ImageFormat::PNG:
+        picture = readPngHead(head);
+        break;
+    default:
+        // Other formats: a file that fits in the first block is checked by its decoder.
+        picture.usable = !head.atEnd() || gfx::readImageInfo(head.bytes()).ok();
+        break;
+    }
+    if (picture.date) creationDate = *picture.date;
+    return picture.usable;
 }
 
 std::string childOf(const std::string& folder, const std::string& name) {

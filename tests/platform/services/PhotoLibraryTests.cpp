@@ -85,11 +85,19 @@ TEST_F(PhotoLibraryTest, FetchOrdersByExifDateThenFileTimeAndKeepsToTheFolder) {
     // A link to a picture inside the folder is kept.
     fs::create_symlink(root() / "plain.png", root() / "Trips" / "again.png");
     setFileTime(root() / "plain.png", k2016);
+    // Dates come from the headers however far into them they lie, in JPEG and PNG; a JPEG that ends
+    // before its frame header is damaged.
+    writeBytes(root() / "late-date.jpg", picture_fixtures::jpeg(8, 8, "2011:01:01 10:00:00", 20000));
+    writeBytes(root() / "dated.png", picture_fixtures::png(8, 8, "2015:01:01 10:00:00"));
+    auto cut = picture_fixtures::jpeg(8, 8);
+    cut.resize(60);
+    writeBytes(root() / "cut.jpg", cut);
 
     auto library = makeLibrary();
     auto all = library->fetchAssets();
-    EXPECT_EQ(identifiers(*all), (std::vector<std::string>{"old.jpg", "Trips/beach.PNG", "Trips/again.png",
-                                                           "plain.png", "new.jpg"}));
+    EXPECT_EQ(identifiers(*all),
+              (std::vector<std::string>{"old.jpg", "late-date.jpg", "Trips/beach.PNG", "dated.png",
+                                        "Trips/again.png", "plain.png", "new.jpg"}));
     for (const auto& asset : all->assets())
         EXPECT_EQ(asset.path, root() / asset.localIdentifier);
 
