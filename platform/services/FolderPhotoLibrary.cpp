@@ -422,9 +422,10 @@ void FolderPhotoLibrary::refresh(const std::string& folder, bool deep, Changes& 
     if (error) return; // unreadable for now: keep what we knew
     Folder& known = m_folders[folder];
     if (m_inotify >= 0 && known.watch < 0) {
-        known.watch = ::inotify_add_watch(m_inotify, path.c_str(),
-                                          IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                              IN_ATTRIB | IN_DELETE_SELF | IN_DONT_FOLLOW | IN_ONLYDIR);
+        known.watch =
+            ::inotify_add_watch(m_inotify, path.c_str(),
+                                IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                    IN_ATTRIB | IN_DELETE_SELF | IN_DONT_FOLLOW | IN_ONLYDIR);
         if (known.watch >= 0) m_watchedFolders[known.watch] = folder;
     }
 

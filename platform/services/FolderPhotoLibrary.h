@@ -106,10 +106,10 @@ private:
     ThumbnailCache m_thumbnails;
 
     std::mutex m_scanMutex;
-    std::map<std::string, Folder> m_folders; // by path relative to the root ("" is the root)
+    std::map<std::string, Folder> m_folders;     // by path relative to the root ("" is the root)
     std::map<int, std::string> m_watchedFolders; // by inotify watch
-    bool m_scanned = false;  // a first look was taken
-    bool m_watching = false; // observers hear of changes
+    bool m_scanned = false;                      // a first look was taken
+    bool m_watching = false;                     // observers hear of changes
 
     std::mutex m_requestMutex;
     std::set<RequestId> m_pending;

@@ -27,8 +27,9 @@ bool assetPrecedes(const PhotoAsset& a, const PhotoAsset& b, bool ascending) {
 }
 
 void sortAssets(std::vector<PhotoAsset>& assets, bool ascending) {
-    std::sort(assets.begin(), assets.end(),
-              [ascending](const PhotoAsset& a, const PhotoAsset& b) { return assetPrecedes(a, b, ascending); });
+    std::sort(assets.begin(), assets.end(), [ascending](const PhotoAsset& a, const PhotoAsset& b) {
+        return assetPrecedes(a, b, ascending);
+    });
 }
 
 PhotoChangeDetails applyAssetChanges(const PhotoFetchResultPtr& before, const std::vector<PhotoAsset>& gone,
@@ -47,7 +48,8 @@ PhotoChangeDetails applyAssetChanges(const PhotoFetchResultPtr& before, const st
     auto locate = [&](const PhotoAsset& asset, bool atOldPlace) -> std::optional<size_t> {
         if (atOldPlace) {
             auto it = std::lower_bound(old.begin(), old.end(), asset, precedes);
-            if (it != old.end() && it->localIdentifier == asset.localIdentifier) return size_t(it - old.begin());
+            if (it != old.end() && it->localIdentifier == asset.localIdentifier)
+                return size_t(it - old.begin());
         }
         if (few) return before->indexOfObject(asset.localIdentifier);
         if (index.empty())
@@ -85,7 +87,8 @@ PhotoChangeDetails applyAssetChanges(const PhotoFetchResultPtr& before, const st
             ++nextDropped;
             continue;
         }
-        while (nextArrival < arrivals.size() && (i == old.size() || precedes(*arrivals[nextArrival], old[i]))) {
+        while (nextArrival < arrivals.size() &&
+               (i == old.size() || precedes(*arrivals[nextArrival], old[i]))) {
             arrivalAt[nextArrival] = assets.size();
             assets.push_back(*arrivals[nextArrival++]);
         }

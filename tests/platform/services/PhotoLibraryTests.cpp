@@ -191,7 +191,8 @@ TEST_F(PhotoLibraryTest, ChangesOnDiskArriveAsIncrementalIndexes) {
 
     // A folder renamed, then removed, with its pictures.
     fs::rename(root() / "New", root() / "Newer");
-    ASSERT_TRUE(runMainUntil([&] { return observer->fetchResult->indexOfObject("Newer/f.png").has_value(); }));
+    ASSERT_TRUE(
+        runMainUntil([&] { return observer->fetchResult->indexOfObject("Newer/f.png").has_value(); }));
     EXPECT_EQ(observer->fetchResult->count(), 5u);
     size_t before = observer->changes.size();
     fs::remove_all(root() / "Newer");
@@ -351,21 +352,24 @@ TEST(PhotoChangeDetails, ApplyingAChangeToAFetchResult) {
         Indexes removed, inserted, changed;
         Moves moves;
     } cases[] = {
+        // clang-format off
         {"inserted in the middle", {}, abc, {}, {asset("x", 2.5)}, {"a", "b", "x", "c"}, {}, {2}, {}, {}},
         {"removed", {}, abc, {asset("b", 2)}, {}, {"a", "c"}, {1}, {}, {}, {}},
         {"renamed", {}, abc, {asset("c", 3)}, {asset("d", 3)}, {"a", "b", "d"}, {2}, {2}, {}, {}},
         {"changed in place", {}, abc, {asset("b", 2)}, {asset("b", 2, 9)}, {"a", "b", "c"}, {}, {}, {1}, {}},
         // Only the asset whose place changed moves; the others shift with it.
         {"a new date moves", {}, abc, {asset("a", 1)}, {asset("a", 4)}, {"b", "c", "a"}, {}, {}, {2}, {{0, 2}}},
-        {"newest first", {"", false}, {asset("c", 3), asset("a", 1)}, {}, {asset("b", 2)}, {"c", "b", "a"}, {},
-         {1}, {}, {}},
+        {"newest first", {"", false}, {asset("c", 3), asset("a", 1)}, {}, {asset("b", 2)},
+         {"c", "b", "a"}, {}, {1}, {}, {}},
         {"other albums are left out", {"Trips", true}, {asset("Trips/a", 1)}, {asset("b", 1)},
-         {asset("Trips/x", 0), asset("Trips/Old/y", 0), asset("Home/z", 0)}, {"Trips/x", "Trips/a"}, {}, {0}, {}, {}},
+         {asset("Trips/x", 0), asset("Trips/Old/y", 0), asset("Home/z", 0)},
+         {"Trips/x", "Trips/a"}, {}, {0}, {}, {}},
         // A result that missed an earlier change of b still ends with one b.
-        {"a result behind the library", {}, abc, {asset("b", 5)}, {asset("b", 6)}, {"a", "c", "b"}, {}, {}, {2},
-         {{1, 2}}},
-        {"nothing of this result", {"Trips", true}, {asset("Trips/a", 1)}, {}, {asset("z", 1)}, {"Trips/a"}, {},
-         {}, {}, {}},
+        {"a result behind the library", {}, abc, {asset("b", 5)}, {asset("b", 6)},
+         {"a", "c", "b"}, {}, {}, {2}, {{1, 2}}},
+        {"nothing of this result", {"Trips", true}, {asset("Trips/a", 1)}, {}, {asset("z", 1)},
+         {"Trips/a"}, {}, {}, {}, {}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

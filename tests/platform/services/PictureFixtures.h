@@ -45,7 +45,8 @@ inline std::vector<uint8_t> exifWithDate(const std::string& date) {
 }
 
 // `padding` bytes of an application segment go before the EXIF block (at most 65533).
-inline std::vector<uint8_t> jpeg(int width, int height, const std::string& exifDate = {}, size_t padding = 0) {
+inline std::vector<uint8_t> jpeg(int width, int height, const std::string& exifDate = {},
+                                 size_t padding = 0) {
     std::vector<uint8_t> bytes = *gfx::encodeJPEG(*plainImage(width, height));
     auto insertSegment = [&](uint8_t marker, const std::vector<uint8_t>& body) {
         size_t length = body.size() + 2;
@@ -65,8 +66,14 @@ inline std::vector<uint8_t> png(int width, int height, const std::string& exifDa
         std::vector<uint8_t> block = exifWithDate(exifDate);
         block.erase(block.begin(), block.begin() + 6);
         uint32_t length = uint32_t(block.size());
-        std::vector<uint8_t> chunk = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
-                                      uint8_t(length), 'e', 'X', 'I', 'f'};
+        std::vector<uint8_t> chunk = {uint8_t(length >> 24),
+                                      uint8_t(length >> 16),
+                                      uint8_t(length >> 8),
+                                      uint8_t(length),
+                                      'e',
+                                      'X',
+                                      'I',
+                                      'f'};
         chunk.insert(chunk.end(), block.begin(), block.end());
         uint32_t crc = uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4)));
         for (int shift : {24, 16, 8, 0})
