@@ -398,7 +398,8 @@ void SCBImageEditorView::createMagnifyingGlassAtPoint(gfx::Point point) {
     m_magnifyingGlass->superViewSize = superview() ? superview()->frame().size : frame().size;
     m_magnifyingGlass->shouldAnimate = false;
     m_magnifyingGlass->setTouchPoint(point);
-    // FIXME: eraserSize from the selected element once the element base has it.
+    if (const SCBBaseElementViewPtr& selected = m_elementsView->selectedSlabTextElementView())
+        m_magnifyingGlass->eraserSize = selected->eraserSize();
     // The photo as the canvas frames it, once per touch; the moves redraw only the elements.
     const ui::ScrollView& scroll = *m_imageScrollView;
     const double zoom = scroll.zoomScale();
