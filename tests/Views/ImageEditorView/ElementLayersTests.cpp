@@ -9,7 +9,6 @@
 #include "Views/ImageEditorView/SCBWatermarkElementsView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
-#include "platform/core/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -68,10 +67,6 @@ protected:
     ~Layers() override {
         core::RunLoop::main().cancelAllTimers();
         core::SystemInfo::shared().resetOverrides();
-    }
-    void setQuality(int q) {
-        core::UserDefaults::standard().setInteger(q, "user_selected_quality");
-        core::UserDefaults::standard().setBool(true, "quality_disclaimer_accepted");
     }
     // Runs the main queue until the layer's render has called back.
     gfx::ImagePtr renderElements(gfx::Size size) {
@@ -257,7 +252,7 @@ TEST_F(Layers, ElementRenderSizeByBranchAndTilt) {
     };
     for (const Case& c : cases) {
         core::SystemInfo::shared().setSystemVersion(c.version);
-        setQuality(c.quality);
+        setRenderQuality(c.quality);
         auto e = element({20, 20, 40, 20});
         if (c.tilted) {
             e->setThreeDimensionRotateAngleForX(20);
@@ -306,7 +301,7 @@ TEST_F(Layers, OlderSystemsRasteriseTheContent) {
 
 TEST_F(Layers, WatermarkRenderSizeByBranchWithoutItsBorder) {
     core::SystemInfo::shared().setScreenScale(2);
-    setQuality(3);
+    setRenderQuality(3);
     auto mark = element({20, 20, 40, 20}, {0, 0, 1});
     watermarks->addElementView(mark);
     struct Case {

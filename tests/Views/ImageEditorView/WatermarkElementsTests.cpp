@@ -11,7 +11,6 @@
 #include "Views/ImageEditorView/SCBMagnifyingGlassView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/Renderer.h"
@@ -113,10 +112,6 @@ protected:
         core::RunLoop::main().cancelAllTimers();
         core::SystemInfo::shared().resetOverrides();
     }
-    void setQuality(int q) {
-        core::UserDefaults::standard().setInteger(q, "user_selected_quality");
-        core::UserDefaults::standard().setBool(true, "quality_disclaimer_accepted");
-    }
     gfx::ImagePtr exportImage(gfx::Size size) {
         gfx::ImagePtr result;
         canvas->getOutputImageAtResolution(size, true, false, [&](gfx::ImagePtr image) { result = image; });
@@ -167,7 +162,7 @@ TEST_F(WatermarkCanvas, ExportSizesAndSharpTextAtQualityTen) {
         int layerWidth, exportWidth;
     };
     for (const Case c : {Case{5, 1875, 750}, Case{10, 3750, 1500}}) {
-        setQuality(c.quality);
+        setRenderQuality(c.quality);
         const gfx::ImagePtr layer = canvas->watermarkElementsView()->renderViewWithSize({750, 1000});
         ASSERT_TRUE(layer);
         EXPECT_EQ(layer->pixelWidth(), c.layerWidth);
