@@ -133,6 +133,21 @@ protected:
     SCBImageEditorViewPtr canvas;
 };
 
+// The canvas's modes switch touches between the text elements and the watermark through the
+// elements' own setter, which also deselects them and hides their handles.
+TEST_F(WatermarkCanvas, ModesSwitchTouchesAndDeselect) {
+    auto mark = std::make_shared<SCBTextElementView>(gfx::Rect{40, 380, 300, 80}, watermarkText());
+    canvas->addWatermarkElementView(mark);
+    mark->setSelected(true);
+    canvas->setMode(0);
+    EXPECT_FALSE(mark->isUserInteractionEnabled());
+    EXPECT_FALSE(mark->isSelected());
+    EXPECT_TRUE(mark->borderView()->isHidden());
+    canvas->setMode(1);
+    EXPECT_TRUE(mark->isUserInteractionEnabled());
+    EXPECT_EQ(canvas->hitTest({100, 400}), mark.get());
+}
+
 // How many partly covered pixels lie across the left edge of the first letter on a row through
 // white text over a dark photo: the edge's width in pixels, or -1 when the row meets no text.
 int edgeWidth(const gfx::Image& image, int row) {
