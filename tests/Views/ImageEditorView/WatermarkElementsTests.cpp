@@ -207,6 +207,7 @@ TEST_F(WatermarkCanvas, Screenshots) {
     auto element = std::make_shared<SCBBaseElementView>(gfx::Rect{60, 80, 120, 60});
     element->contentView()->setBackgroundColor({1, 0.85, 0.2});
     canvas->addElementView(element);
+    element->setSelected(false);
     canvas->createMagnifyingGlassAtPoint(gfx::Point{165, 125});
     root->layoutIfNeeded();
     core::RunLoop::main().runFor(0.05);
