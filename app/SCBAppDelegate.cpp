@@ -13,11 +13,11 @@
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Resources.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageDecoder.h"
+#include "platform/gfx/ImageNamed.h"
 #include "platform/net/Url.h"
 #include "platform/services/CloudBackend.h"
 #include "platform/services/PushClient.h"
@@ -57,16 +57,19 @@ std::filesystem::path pathOfFileURL(const std::string& url) {
     return path;
 }
 
-gfx::ImagePtr namedImage(std::string_view name) {
-    auto path = core::Resources::pathForResource(name, "png");
-    if (!path) return nullptr;
-    auto image = gfx::decodeImageFile(*path);
-    return image.ok() ? *image : nullptr;
-}
-
 void synchronize(core::UserDefaults& defaults) {
     if (auto result = defaults.synchronize(); !result)
         core::log("Settings could not be written: ", result.error().description);
+}
+
+// Stores the text under the key, or removes the key when there is none, and writes it out.
+void storeOrRemove(core::UserDefaults& defaults, const std::optional<std::string>& text,
+                   std::string_view key) {
+    if (text)
+        defaults.setString(*text, key);
+    else
+        defaults.remove(key);
+    synchronize(defaults);
 }
 
 // Whether `link` is an https page of the store's web host.
@@ -112,13 +115,8 @@ bool SCBAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& a
     // 8. The default stock-photo search keyword.
     SCBContentManager::getDefaultSearchImageKeywordForUserWithCompletionBlock(
         [](std::optional<std::string> keyword, std::optional<core::Error> error) {
-            if (error) return;
-            auto& standard = core::UserDefaults::standard();
-            if (keyword)
-                standard.setString(*keyword, "DefaultSearchImageKeywordForUser");
-            else
-                standard.remove("DefaultSearchImageKeywordForUser");
-            synchronize(standard);
+            if (!error)
+                storeOrRemove(core::UserDefaults::standard(), keyword, "DefaultSearchImageKeywordForUser");
         });
     // 9. The push service.
     startPushService();
@@ -191,8 +189,8 @@ void SCBAppDelegate::startPushService() {
 void SCBAppDelegate::setUpAppearance() {
     using HUD = ui::ProgressHUD;
     HUD::setFont(SCBUIManager::fontWithSize(20));
-    if (auto done = namedImage("DoneIcon")) HUD::setSuccessImage(done);
-    if (auto warning = namedImage("WarningIcon")) HUD::setErrorImage(warning);
+    if (auto done = gfx::imageNamed("DoneIcon")) HUD::setSuccessImage(done);
+    if (auto warning = gfx::imageNamed("WarningIcon")) HUD::setErrorImage(warning);
     HUD::setDefaultStyle(ui::ProgressHUDStyle::Light);
     HUD::setDefaultMaskType(ui::ProgressHUDMaskType::Gradient);
     HUD::setCornerRadius(8);
@@ -200,7 +198,7 @@ void SCBAppDelegate::setUpAppearance() {
     HUD::setMinimumDismissTimeInterval(3);
 
     auto& slider = ui::Slider::appearance();
-    slider.thumbImage = namedImage("SliderKnob");
+    slider.thumbImage = gfx::imageNamed("SliderKnob");
     slider.minimumTrackTintColor = SCBUIManager::colorWithType(SCBColorTypeDarkSlate);
     slider.maximumTrackTintColor = SCBUIManager::colorWithType(SCBColorTypeLightGrey);
 
@@ -237,12 +235,7 @@ bool SCBAppDelegate::takeHandedOverText(core::UserDefaults& suite) {
     const core::Value entry = suite.objectForKey("inputText");
     const std::string* text = entry["text"].string();
     std::optional<std::string> found = text ? std::optional<std::string>(*text) : std::nullopt;
-    auto& standard = core::UserDefaults::standard();
-    if (found)
-        standard.setString(*found, "inputText");
-    else
-        standard.remove("inputText");
-    synchronize(standard);
+    storeOrRemove(core::UserDefaults::standard(), found, "inputText");
     suite.remove("inputText");
     synchronize(suite);
     if (found) core::NotificationCenter::defaultCenter().post(kInputTextNotification);

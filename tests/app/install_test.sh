@@ -8,6 +8,7 @@ build="$1"
 probe="$2"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 
 fail() {
     echo "FAIL: $*"
@@ -33,7 +34,7 @@ fi
 cp "$probe" "$prefix/bin/"
 found="$("$prefix/bin/$(basename "$probe")" Filters plist)" || fail "Filters.plist not found when installed"
 [[ "$found" == "$prefix/share/scriblo/resources/Filters.plist" ]] || fail "Filters.plist found at $found"
-generated="$(cd "$build/resources" && find . -type f -name '*.png' | head -n 1)"
+generated="$(cd "$build/resources" && find . -type f -name '*.png' -print -quit)"
 if [[ -n "$generated" ]]; then
     name="$(basename "$generated" .png)"
     found="$("$prefix/bin/$(basename "$probe")" "$name" png)" || fail "$name.png not found when installed"
