@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     bool ok = draw(folder, "DoneIcon", 28, done);
     ok = draw(folder, "WarningIcon", 28, warning) && ok;
     ok = draw(folder, "SliderKnob", 28, knob) && ok;
-    if (!ok) std::fprintf(stderr, "scriblo_interface: could not write every picture into %s\n", folder.c_str());
+    if (!ok)
+        std::fprintf(stderr, "scriblo_interface: could not write every picture into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }
