@@ -1,6 +1,8 @@
 #include "Views/ImageEditorView/SCBLayerSupport.h"
 
+#include "foundation/SCBConstants.h"
 #include "platform/core/Log.h"
+#include "platform/core/SystemInfo.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Renderer.h"
@@ -46,8 +48,24 @@ gfx::ImagePtr SCBRenderLayerView(const ui::View& view, gfx::Size size) {
     return *image;
 }
 
+gfx::ImagePtr SCBSnapshotLayerView(const ui::View& view, double scale) {
+    auto image = ui::Renderer::snapshot(*view.layer(), scale);
+    if (!image) {
+        core::log("Canvas layer could not be rendered: ", image.error().description);
+        return nullptr;
+    }
+    return *image;
+}
+
+gfx::ImagePtr SCBRenderCanvasLayer(const ui::View& view, gfx::Size size) {
+    if (core::SystemInfo::shared().systemVersionAtLeast(13))
+        return SCBSnapshotLayerView(view, SCBConstants::getRenderImageQuality());
+    const double s = core::SystemInfo::shared().screenScale();
+    return SCBRenderLayerView(view, {size.width / s, size.height / s});
+}
+
 ui::View* SCBHitTestElements(ui::View& layer, gfx::Point point, const ui::Event* event) {
-    if (layer.isHidden() || layer.alpha() <= 0) return nullptr;
+    if (!layer.clipsToBounds() || layer.isHidden() || layer.alpha() <= 0) return nullptr;
     const auto& subviews = layer.subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
         if (ui::View* hit = (*it)->hitTest(layer.convertPointTo(point, it->get()), event)) return hit;

@@ -19,6 +19,16 @@ gfx::Rect SCBLayerPaintedExtent(const ui::View& view);
 // That extent where the layer's bounds are stretched over `target`.
 gfx::Rect SCBLayerPaintedRect(const ui::View& view, const gfx::Rect& target);
 
+// The layer's bounds drawn at `scale` pixels per point through the compositor; none when that
+// bitmap cannot be made.
+gfx::ImagePtr SCBSnapshotLayerView(const ui::View& view, double scale);
+
+// A layer's image for an export of `size` pixels, as the mask and watermark layers (and the
+// element layer without a tilted element) give it: from system version 13 its bounds at the render
+// quality's pixels per point, whatever the size; before 13 stretched over size / s pixels, s the
+// screen's scale. The composition stretches it over the whole export either way.
+gfx::ImagePtr SCBRenderCanvasLayer(const ui::View& view, gfx::Size size);
+
 // The topmost element under the point (the layer's coordinates) that takes it, or none: never the
 // layer itself, so a touch on no element falls through to what lies below. A hidden layer or one
 // at alpha 0 answers none.
