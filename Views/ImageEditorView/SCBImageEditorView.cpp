@@ -228,10 +228,17 @@ ui::View* SCBImageEditorView::getElementViewWithTag(int tag) const {
 
 void SCBImageEditorView::setMode(int mode) {
     if (mode != 0 && mode != 1) return;
+    // Through the element's own setter, which also hides its handles and deselects it.
+    auto enable = [](const ui::ViewPtr& view, bool enabled) {
+        if (auto* element = dynamic_cast<SCBBaseElementView*>(view.get()))
+            element->setUserInteractionEnabled(enabled);
+        else
+            view->setUserInteractionEnabled(enabled);
+    };
     for (const auto& view : m_elementsView->subviews())
-        view->setUserInteractionEnabled(mode == 0);
+        enable(view, mode == 0);
     for (const auto& view : m_watermarkElementsView->subviews())
-        view->setUserInteractionEnabled(mode == 1);
+        enable(view, mode == 1);
 }
 
 ui::View* SCBImageEditorView::hitTest(gfx::Point point, const ui::Event* event) {
@@ -429,7 +436,8 @@ void SCBImageEditorView::createMagnifyingGlassAtPoint(gfx::Point point) {
     m_magnifyingGlass->superViewSize = superview() ? superview()->frame().size : frame().size;
     m_magnifyingGlass->shouldAnimate = false;
     m_magnifyingGlass->setTouchPoint(point);
-    // FIXME: eraserSize from the selected element once the element base has it.
+    if (const SCBBaseElementViewPtr& selected = m_elementsView->selectedSlabTextElementView())
+        m_magnifyingGlass->eraserSize = selected->eraserSize();
     // The photo as the canvas frames it, once per touch; the moves redraw only the elements.
     const ui::ScrollView& scroll = *m_imageScrollView;
     const double zoom = scroll.zoomScale();

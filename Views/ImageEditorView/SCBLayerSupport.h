@@ -2,6 +2,7 @@
 // What the canvas layers share: how they render themselves for the export, and how the element
 // and watermark layers answer hit tests.
 
+#include "Views/ImageEditorView/Forward.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/Forward.h"
@@ -33,3 +34,14 @@ gfx::ImagePtr SCBRenderCanvasLayer(const ui::View& view, gfx::Size size);
 // layer itself, so a touch on no element falls through to what lies below. A hidden layer or one
 // at alpha 0 answers none.
 ui::View* SCBHitTestElements(ui::View& layer, gfx::Point point, const ui::Event* event);
+
+// Takes the rotation out of the element's transform and keeps its scale (the angle taken in
+// single precision), or turns it by its rotationAngle again: around a change of the canvas's size
+// and the export's resize.
+void SCBResetElementRotation(SCBBaseElementView& element);
+void SCBRestoreElementRotation(SCBBaseElementView& element);
+
+// The watermark elements resize their inner views with themselves: the element, its border, its
+// content views and its gradient follow every change of size (mask 63), the handles keep to the
+// right and bottom edges (mask 9).
+void SCBMakeElementFollowItsSize(SCBBaseElementView& element);

@@ -17,17 +17,20 @@
 
 namespace services {
 
-// A change of the library, handed to observers. It answers, for a fetch result the observer
-// holds, how that result changed (nothing when it did not).
+// A change of the library, handed to observers: the assets that went away or changed (as they
+// were) and those that arrived or changed (as they are now). It answers, for a fetch result the
+// observer holds, how that result changed (nothing when it did not).
 class PhotoLibraryChange {
 public:
-    explicit PhotoLibraryChange(std::vector<PhotoAsset> assetsAfter)
-        : m_assetsAfter(std::move(assetsAfter)) {}
+    PhotoLibraryChange(std::vector<PhotoAsset> gone, std::vector<PhotoAsset> come)
+        : m_gone(std::move(gone))
+        , m_come(std::move(come)) {}
     std::optional<PhotoChangeDetails>
     changeDetailsForFetchResult(const PhotoFetchResultPtr& fetchResult) const;
 
 private:
-    std::vector<PhotoAsset> m_assetsAfter; // every asset of the library after the change
+    std::vector<PhotoAsset> m_gone;
+    std::vector<PhotoAsset> m_come;
 };
 
 class PhotoLibraryChangeObserver {
