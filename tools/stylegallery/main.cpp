@@ -1,8 +1,9 @@
 // Renders the text styles through the slab-text element, as the editor builds it.
 //
 //   scriblo_stylegallery previews DIR
-//       One picture per style, named by the style's list image (DIR/<imageName>.png): the style's
-//       name set in the style, white on transparent, 100 x 100 pixels. The style list tints it.
+//       One picture per style, named by the style's list image (DIR/<imageName>.png and, twice the
+//       size, <imageName>@2x.png): the style's name set in the style, white on transparent,
+//       100 x 100 points. The style list tints it.
 //   scriblo_stylegallery sheets DIR TEXTS [--seed N]
 //       Contact sheets for review by eye (DIR/sheet-NN.png): six styles a sheet, one row per line of
 //       the TEXTS file, over a photo-like background in changing palettes. Prints, per style and
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -83,32 +85,47 @@ void drawFitted(const ui::View& view, gfx::Context& context, const gfx::Rect& ce
     context.restore();
 }
 
+// The style's preview at `scale` pixels per point.
+gfx::ImagePtr preview(SCBSlabTextElementView& element, double scale) {
+    auto context = gfx::Context::create({kPreviewSide, kPreviewSide}, scale);
+    if (!context.ok()) return nullptr;
+    const gfx::Rect cell{0, 0, kPreviewSide, kPreviewSide};
+    drawFitted(element, **context, cell);
+    // A filled badge or a coloured background would swallow the text in a one-colour picture:
+    // the text is cut out of it.
+    const SCBSlabText& slab = *element.slabText();
+    const bool filledBacking = (slab.badge && !slab.badge->emptyCircle) || slab.colorsBackground;
+    if (filledBacking && element.textBorderView()) {
+        const bool badgeHidden = element.badgeImageView() && element.badgeImageView()->isHidden();
+        const gfx::Color background = element.textBorderView()->backgroundColor();
+        const double borderWidth = element.textBorderView()->layer()->borderWidth();
+        if (element.badgeImageView()) element.badgeImageView()->setHidden(true);
+        element.textBorderView()->setBackgroundColor(gfx::Color::clear());
+        element.textBorderView()->layer()->setBorderWidth(0);
+        auto text = gfx::Context::create({kPreviewSide, kPreviewSide}, scale);
+        if (!text.ok()) return nullptr;
+        drawFitted(element, **text, cell);
+        (*context)->save();
+        (*context)->setBlendMode(gfx::BlendMode::DestinationOut);
+        (*context)->drawImage(*(*text)->target(), cell);
+        (*context)->restore();
+        if (element.badgeImageView()) element.badgeImageView()->setHidden(badgeHidden);
+        element.textBorderView()->setBackgroundColor(background);
+        element.textBorderView()->layer()->setBorderWidth(borderWidth);
+    }
+    return (*context)->target();
+}
+
+// Both sizes, so that a look-up by name finds the double-sized one where it prefers it.
 int previews(const fs::path& folder) {
     fs::create_directories(folder);
     int failures = 0;
     for (const SCBSlabTextStylePtr& style : SCBTextStylesManager::sharedManager().allPresets()) {
         auto element = makeElement(style, style->name, {gfx::Color::white()});
-        auto context = gfx::Context::create({kPreviewSide, kPreviewSide}, 1);
-        if (!context.ok()) return 1;
-        const gfx::Rect cell{0, 0, kPreviewSide, kPreviewSide};
-        drawFitted(*element, **context, cell);
-        // A filled badge or a coloured background would swallow the text in a one-colour picture:
-        // the text is cut out of it.
-        const SCBSlabText& slab = *element->slabText();
-        const bool filledBacking = (slab.badge && !slab.badge->emptyCircle) || slab.colorsBackground;
-        if (filledBacking && element->textBorderView()) {
-            if (element->badgeImageView()) element->badgeImageView()->setHidden(true);
-            element->textBorderView()->setBackgroundColor(gfx::Color::clear());
-            element->textBorderView()->layer()->setBorderWidth(0);
-            auto text = gfx::Context::create({kPreviewSide, kPreviewSide}, 1);
-            if (!text.ok()) return 1;
-            drawFitted(*element, **text, cell);
-            (*context)->save();
-            (*context)->setBlendMode(gfx::BlendMode::DestinationOut);
-            (*context)->drawImage(*(*text)->target(), cell);
-            (*context)->restore();
+        for (const auto& [scale, suffix] : {std::pair{1.0, ".png"}, std::pair{2.0, "@2x.png"}}) {
+            const gfx::ImagePtr image = preview(*element, scale);
+            if (!image || !writePng(*image, folder / (style->imageName + suffix))) ++failures;
         }
-        if (!writePng(*(*context)->target(), folder / (style->imageName + ".png"))) ++failures;
     }
     return failures ? 1 : 0;
 }

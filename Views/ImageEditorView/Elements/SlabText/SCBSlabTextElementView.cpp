@@ -23,26 +23,28 @@ namespace {
 constexpr double kCurvedLineFontSize = 30;
 constexpr float kCurvedLineArcSize = 50;
 
-// Frame setters that pass the value through single precision, as the layout of a slab does.
+// The frame values the layout of a slab sets one at a time, each passed through single precision.
+enum class FrameValue { Top, Left, Width, Height };
+void setFrameValue(ui::View& view, FrameValue which, float value) {
+    gfx::Rect frame = view.frame();
+    switch (which) {
+    case FrameValue::Top:
+        frame.origin.y = value;
+        break;
+    case FrameValue::Left:
+        frame.origin.x = value;
+        break;
+    case FrameValue::Width:
+        frame.size.width = value;
+        break;
+    case FrameValue::Height:
+        frame.size.height = value;
+        break;
+    }
+    view.setFrame(frame);
+}
 void setTop(ui::View& view, float y) {
-    gfx::Rect frame = view.frame();
-    frame.origin.y = y;
-    view.setFrame(frame);
-}
-void setLeft(ui::View& view, float x) {
-    gfx::Rect frame = view.frame();
-    frame.origin.x = x;
-    view.setFrame(frame);
-}
-void setWidth(ui::View& view, float width) {
-    gfx::Rect frame = view.frame();
-    frame.size.width = width;
-    view.setFrame(frame);
-}
-void setHeight(ui::View& view, float height) {
-    gfx::Rect frame = view.frame();
-    frame.size.height = height;
-    view.setFrame(frame);
+    setFrameValue(view, FrameValue::Top, y);
 }
 void setCenterX(ui::View& view, double x) {
     view.setCenter({x, view.center().y});
@@ -212,9 +214,9 @@ void SCBSlabTextElementView::buildTree() {
             line->setTag(D.index);
             setCenterX(*line, Q);
             if (slab.textAlignment == 0)
-                setLeft(*line, 0);
+                setFrameValue(*line, FrameValue::Left, 0);
             else if (slab.textAlignment == 2)
-                setLeft(*line, float(containerWidth - double(float(D.lineWidth))));
+                setFrameValue(*line, FrameValue::Left, float(containerWidth - double(float(D.lineWidth))));
 
             const bool itemListed = D.leftRightItemIndex < slab.leftRightItems.size();
             if (!hasRibbon && D.placesLeftRightItems && itemListed && font && font->leftRightItemable &&
@@ -291,8 +293,8 @@ void SCBSlabTextElementView::buildTree() {
         m_textBorderView->layer()->setBorderWidth(T);
     }
 
-    setHeight(container, float(B - G));
-    setHeight(*m_textBorderView, float(container.frame().height() + 2 * L));
+    setFrameValue(container, FrameValue::Height, float(B - G));
+    setFrameValue(*m_textBorderView, FrameValue::Height, float(container.frame().height() + 2 * L));
 
     double u = 1;
     if (m_textBorderView->frame().height() > frame().height())
@@ -306,8 +308,8 @@ void SCBSlabTextElementView::buildTree() {
         m_textBorderView->setCenter(m_badgeImageView->center());
     } else {
         const gfx::Rect box = m_textBorderView->frame();
-        setWidth(*this, float(2 * box.x() + box.width()));
-        setHeight(*this, float(2 * box.y() + box.height()));
+        setFrameValue(*this, FrameValue::Width, float(2 * box.x() + box.width()));
+        setFrameValue(*this, FrameValue::Height, float(2 * box.y() + box.height()));
     }
 
     const double width = frame().width(), height = frame().height();
