@@ -7,6 +7,7 @@
 // few while working on them.
 
 #include "Canvas.h"
+#include "Handles.h"
 #include "Overlays.h"
 #include "Previews.h"
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path output = argv[1];
     const std::string only = argc > 3 ? argv[3] : "";
     std::error_code ignored;
-    for (const char* folder : {"Overlays", "FilterPreviews", "CropRatios"})
+    for (const char* folder : {"Overlays", "FilterPreviews", "CropRatios", "Elements"})
         std::filesystem::create_directories(output / folder, ignored);
 
     std::vector<Job> jobs;
@@ -103,6 +104,12 @@ int main(int argc, char** argv) {
                             return resgen::writeRatioThumbnail(ratio, folder / (ratio.imageName + ".png"));
                         }});
     }
+    jobs.push_back({"ElementRotateAndScaleIcon", [folder = output / "Elements"] {
+                        return resgen::writeRotateAndScaleHandle(folder / "ElementRotateAndScaleIcon.png");
+                    }});
+    jobs.push_back({"ElementDeleteIcon", [folder = output / "Elements"] {
+                        return resgen::writeDeleteHandle(folder / "ElementDeleteIcon.png");
+                    }});
     if (!only.empty())
         std::erase_if(jobs, [&](const Job& job) { return job.name.find(only) == std::string::npos; });
 
