@@ -16,6 +16,7 @@
 #include "model/SCBProjectsManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tests/support/TestSupport.h"
@@ -437,7 +438,8 @@ TEST_F(SlabElementFadeIn, StagedScheduleWithABadge) {
     EXPECT_EQ(pieces[1]->alpha(), 1);
     EXPECT_TRUE(pieces[1]->transform().isIdentity());
     // An empty-circle badge without a coloured background masks the gradient by the items container.
-    EXPECT_EQ(view->gradientSource, view->itemsContainerView().get());
+    ASSERT_TRUE(view->gradientLayer());
+    EXPECT_EQ(view->gradientLayer()->frame().size, view->itemsContainerView()->frame().size);
 }
 
 TEST_F(SlabElementFadeIn, ZeroDurationShowsEverythingAtOnce) {
@@ -449,7 +451,9 @@ TEST_F(SlabElementFadeIn, ZeroDurationShowsEverythingAtOnce) {
     EXPECT_EQ(completions, 1);
     for (const auto& piece : view->slabTextContainerView()->subviews())
         EXPECT_EQ(piece->alpha(), 1);
-    EXPECT_EQ(view->gradientSource, view->slabTextContainerView().get());
+    // A coloured background masks it by the text container.
+    ASSERT_TRUE(view->gradientLayer());
+    EXPECT_EQ(view->gradientLayer()->frame().size, view->slabTextContainerView()->frame().size);
 
     view->setTextOpacity(1);
     view->resizeGradientMask();

@@ -10,6 +10,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/Font.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextMeasuring.h"
