@@ -40,5 +40,12 @@ find_library(GIF_LIBRARY gif REQUIRED)
 add_library(deps::gif INTERFACE IMPORTED GLOBAL)
 target_link_libraries(deps::gif INTERFACE ${GIF_LIBRARY})
 
-# litehtml ships a CMake package on Debian.
-find_package(litehtml QUIET)
+# litehtml's CMake package on Debian points its headers at the wrong prefix, so it is found by hand
+# (built for UTF-8, on the gumbo HTML parser).
+find_path(LITEHTML_INCLUDE_DIR litehtml.h PATH_SUFFIXES litehtml REQUIRED)
+find_library(LITEHTML_LIBRARY litehtml REQUIRED)
+find_library(GUMBO_LIBRARY gumbo REQUIRED)
+add_library(deps::litehtml INTERFACE IMPORTED GLOBAL)
+target_include_directories(deps::litehtml INTERFACE "${LITEHTML_INCLUDE_DIR}")
+target_compile_definitions(deps::litehtml INTERFACE LITEHTML_UTF8)
+target_link_libraries(deps::litehtml INTERFACE ${LITEHTML_LIBRARY} ${GUMBO_LIBRARY})

@@ -3,6 +3,7 @@
 #include "content/SCBAnalyticsUserId.h"
 #include "content/SCBHttpsAnalyticsSink.h"
 #include "content/SCBJsonLinesAnalyticsSink.h"
+#include "foundation/SCBUsageEvents.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -30,6 +31,14 @@ SCBAnalyticsManager& SCBAnalyticsManager::sharedManager() {
                                    std::make_unique<SCBNoAttributionProvider>(),
                                    core::KeychainStore::shared());
     }();
+    // The screens of the foundation layer send their events through it too.
+    static const bool installed = [] {
+        SCBSetUsageEventSender([](const std::string& name, const SCBUsageEventParameters& parameters) {
+            sharedManager().logEvent(name, SCBAnalyticsParameters(parameters.begin(), parameters.end()));
+        });
+        return true;
+    }();
+    (void)installed;
     return manager;
 }
 

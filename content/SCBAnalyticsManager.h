@@ -7,7 +7,8 @@
 //
 // The shared manager writes to the JSON-lines file "analytics.jsonl" in the data folder, or to an
 // HTTPS collector when "analytics.collectorURL" is configured; its attribution provider offers no
-// request, so checkSearchAdsAttribution does nothing on Linux.
+// request, so checkSearchAdsAttribution does nothing on Linux. Once made, the shared manager is also
+// the sender of the usage events of the foundation layer's screens (foundation/SCBUsageEvents.h).
 
 #include "content/SCBAnalyticsSink.h"
 #include "content/SCBSearchAdsAttribution.h"

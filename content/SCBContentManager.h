@@ -62,7 +62,7 @@ public:
     // none. No screen uses it.
     static std::vector<SCBOverlayItemPtr> getOverlayWithFolderPath(const std::filesystem::path& folder);
 
-    // A picture among the resources by file name, with or without its extension (PNG, then JPEG);
+    // A picture among the resources by file name, with or without its extension (gfx::imageNamed);
     // nullptr when missing or not decodable.
     static gfx::ImagePtr resourceImageNamed(std::string_view name);
 

@@ -9,6 +9,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/Resources.h"
 #include "platform/gfx/ImageDecoder.h"
+#include "platform/gfx/ImageNamed.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -64,16 +65,7 @@ template <class List, class Completion> void complete(core::Result<List> list, c
 } // namespace
 
 gfx::ImagePtr SCBContentManager::resourceImageNamed(std::string_view name) {
-    if (name.empty()) return nullptr;
-    std::optional<std::filesystem::path> path = core::Resources::pathForResource(name, "");
-    // A name without its extension is looked for as PNG, then JPEG.
-    for (const char* type : {"png", "jpg"}) {
-        if (path) break;
-        path = core::Resources::pathForResource(name, type);
-    }
-    if (!path) return nullptr;
-    auto image = gfx::decodeImageFile(*path);
-    return image ? *image : nullptr;
+    return gfx::imageNamed(name);
 }
 
 SCBFilterPtr SCBContentManager::getFilter(const core::Value& dictionary) {

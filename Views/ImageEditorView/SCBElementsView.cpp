@@ -1,9 +1,25 @@
 #include "Views/ImageEditorView/SCBElementsView.h"
 
-#include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
 #include "Views/ImageEditorView/SCBLayerSupport.h"
+#include "foundation/SCBConstants.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/SystemInfo.h"
+
+#include <cmath>
+
+namespace {
+
+void scaleFrames(ui::View& view, double m, int depth) {
+    if (depth > 9) return;
+    for (const auto& sub : view.subviews()) {
+        const gfx::Rect f = sub->frame();
+        sub->setFrame({f.origin.x * m, f.origin.y * m, f.size.width * m, f.size.height * m});
+        sub->setAutoresizesSubviews(false);
+        scaleFrames(*sub, m, depth + 1);
+    }
+}
+
+} // namespace
 
 SCBElementsView::SCBElementsView(const gfx::Rect& frame)
     : SCBBaseView(frame) {
@@ -11,9 +27,23 @@ SCBElementsView::SCBElementsView(const gfx::Rect& frame)
     setBackgroundColor(gfx::Color::clear());
 }
 
+template <typename F> void SCBElementsView::forEachElement(F&& f) const {
+    // A copy: an element may leave the layer while it is being told something.
+    const std::vector<ui::ViewPtr> views = subviews();
+    for (const auto& view : views)
+        if (auto* element = dynamic_cast<SCBBaseElementView*>(view.get())) f(*element);
+}
+
+template <typename F> void SCBElementsView::tellDelegate(F&& message) {
+    auto keep = shared_from_this();
+    if (auto d = delegate.lock()) message(*d);
+}
+
 void SCBElementsView::addElementView(const SCBBaseElementViewPtr& element) {
     if (!element) return;
     element->setTag(++lastAddedElementViewTag);
+    element->setDelegate(std::shared_ptr<SCBBaseElementViewDelegate>(
+        std::static_pointer_cast<SCBElementsView>(shared_from_this()), this));
     addSubview(element);
     m_selected = element;
 }
@@ -27,14 +57,131 @@ void SCBElementsView::makeAllElementsHidden(bool hidden) {
         view->setHidden(hidden);
 }
 
-void SCBElementsView::renderViewWithSize(gfx::Size size, std::function<void(gfx::ImagePtr)> completion) {
-    const double pause = core::SystemInfo::shared().systemVersionAtLeast(13) ? 0.01 : 0.001;
-    auto self = std::static_pointer_cast<SCBElementsView>(shared_from_this());
-    core::dispatchMainAfter(pause, [self, size, completion = std::move(completion)] {
-        completion(SCBRenderLayerView(*self, size));
+void SCBElementsView::scaleSubViewsWithMultiplier(double m) {
+    scaleFrames(*this, m, 1);
+}
+
+// --- Size changes -----------------------------------------------------------------------------------
+
+void SCBElementsView::resetElementViewSubViewRotationAndTransforms() {
+    // FIXME: the slab-text element's resetSubViewRotationAndTransforms, once it exists.
+}
+
+void SCBElementsView::storeElementViewOriginalFrameValues() {
+    // FIXME: the slab-text element's storeSubViewOriginalFrameValues, once it exists.
+}
+
+void SCBElementsView::resetElementViewRotationAngles() {
+    forEachElement([](SCBBaseElementView& element) { SCBResetElementRotation(element); });
+}
+
+void SCBElementsView::resetElementViewCATransform3D() {
+    forEachElement([](SCBBaseElementView& element) {
+        element.mainContentView()->layer()->setTransform(gfx::Transform3D::identity());
     });
 }
 
+void SCBElementsView::setElementViewRotationAnglesToOriginal() {
+    forEachElement([](SCBBaseElementView& element) { SCBRestoreElementRotation(element); });
+}
+
+void SCBElementsView::setElementViewSubViewsTransformsToOriginal() {
+    // FIXME: the slab-text element's handleSubViewTransforms, once it exists.
+}
+
+void SCBElementsView::setElementViewCATransform3DToOriginalWithScale(double s) {
+    // A canvas that shrank to nothing gives no factor to keep the look by.
+    if (!(s > 0) || !std::isfinite(s)) return;
+    forEachElement([s](SCBBaseElementView& element) {
+        const double p = 0.5 + (element.threeDimensionalPerspectiveValue() - 0.5) / s;
+        element.setThreeDimensionalPerspectiveValue(p);
+        element.mainContentView()->layer()->setTransform(element.threeDimensionalTransform(p));
+    });
+}
+
+void SCBElementsView::setElementViewEraseMasksToNewSize() {
+    forEachElement([](SCBBaseElementView& element) { element.updateEraseMaskAfterOrientationChange(); });
+}
+
+void SCBElementsView::setElementViewGradientMasksToNewSize() {
+    // FIXME: the slab-text element's resizeGradientMask for a gradient fill above 0, once it exists.
+}
+
+// --- Export -----------------------------------------------------------------------------------------
+
+void SCBElementsView::renderViewWithSize(gfx::Size size, std::function<void(gfx::ImagePtr)> completion) {
+    const bool modern = core::SystemInfo::shared().systemVersionAtLeast(13);
+    const bool lowPerformance = !modern && SCBConstants::isLowPerformanceDevice();
+    bool tilted = false;
+    forEachElement([&](SCBBaseElementView& element) {
+        tilted = tilted || element.hasThreeDimension();
+        // Older systems drew the elements from rasterised pictures, except, on a slow device, those
+        // whose gradient or shadow would make the picture costly.
+        if (!modern)
+            element.setRasterizesContent(!lowPerformance || !(element.hasGradient() || element.hasShadow()));
+        element.setSelected(false);
+    });
+    auto self = std::static_pointer_cast<SCBElementsView>(shared_from_this());
+    core::dispatchMainAfter(
+        modern ? 0.01 : 0.001, [self, size, modern, tilted, completion = std::move(completion)] {
+            gfx::ImagePtr image;
+            if (!modern) {
+                const double s = core::SystemInfo::shared().screenScale();
+                image = SCBRenderLayerView(*self, {size.width / s, size.height / s});
+            } else if (tilted) {
+                image = SCBRenderLayerView(*self, size);
+            } else {
+                image = SCBSnapshotLayerView(*self, SCBConstants::getRenderImageQuality());
+            }
+            completion(image);
+        });
+}
+
+void SCBElementsView::invalidate() {
+    forEachElement([](SCBBaseElementView& element) { element.invalidate(); });
+}
+
+// --- Touches and element events ---------------------------------------------------------------------
+
 ui::View* SCBElementsView::hitTest(gfx::Point point, const ui::Event* event) {
     return SCBHitTestElements(*this, point, event);
+}
+
+void SCBElementsView::elementViewSelected(SCBBaseElementView& element) {
+    m_selected = std::static_pointer_cast<SCBBaseElementView>(element.shared_from_this());
+    bringSubviewToFront(&element);
+    tellDelegate([&](SCBElementsViewDelegate& d) { d.elementsViewSelectedElementView(*this, element); });
+}
+
+void SCBElementsView::elementViewDeleted(SCBBaseElementView&) {
+    tellDelegate([&](SCBElementsViewDelegate& d) { d.elementsViewRemovedElementView(*this); });
+    if (subviews().empty()) {
+        m_selected = nullptr;
+        return;
+    }
+    // The bottom-most element that is left; selecting it brings it to the front.
+    auto next = std::dynamic_pointer_cast<SCBBaseElementView>(subviews().front());
+    if (!next) return;
+    next->setSelected(true);
+    m_selected = next;
+}
+
+void SCBElementsView::elementViewDoubledTapped(SCBBaseElementView& element) {
+    tellDelegate([&](SCBElementsViewDelegate& d) { d.elementsViewElementViewDoubledTapped(*this, element); });
+}
+
+void SCBElementsView::elementViewTouchesBegan(SCBBaseElementView& element) {
+    tellDelegate([&](SCBElementsViewDelegate& d) { d.elementsViewElementViewTouchesBegan(*this, element); });
+}
+
+void SCBElementsView::elementViewTouchesEnded(SCBBaseElementView& element) {
+    tellDelegate([&](SCBElementsViewDelegate& d) { d.elementsViewElementViewTouchesEnded(*this, element); });
+}
+
+void SCBElementsView::elementViewShowMagnifyingGlassWithTouch(const ui::Touch& touch) {
+    tellDelegate([&](SCBElementsViewDelegate& d) { d.elementsViewShowMagnifyingGlassWithTouch(touch); });
+}
+
+void SCBElementsView::elementViewMoveMagnifyingGlassWithTouch(const ui::Touch& touch) {
+    tellDelegate([&](SCBElementsViewDelegate& d) { d.elementsViewMoveMagnifyingGlassWithTouch(touch); });
 }

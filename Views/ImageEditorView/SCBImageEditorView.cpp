@@ -3,12 +3,14 @@
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
 #include "Views/ImageEditorView/SCBGridView.h"
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
+#include "Views/ImageEditorView/SCBMagnifyingGlassView.h"
 #include "Views/ImageEditorView/SCBMasksView.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/layout/LayoutHelpers.h"
 
 #include <algorithm>
@@ -225,10 +227,17 @@ ui::View* SCBImageEditorView::getElementViewWithTag(int tag) const {
 
 void SCBImageEditorView::setMode(int mode) {
     if (mode != 0 && mode != 1) return;
+    // Through the element's own setter, which also hides its handles and deselects it.
+    auto enable = [](const ui::ViewPtr& view, bool enabled) {
+        if (auto* element = dynamic_cast<SCBBaseElementView*>(view.get()))
+            element->setUserInteractionEnabled(enabled);
+        else
+            view->setUserInteractionEnabled(enabled);
+    };
     for (const auto& view : m_elementsView->subviews())
-        view->setUserInteractionEnabled(mode == 0);
+        enable(view, mode == 0);
     for (const auto& view : m_watermarkElementsView->subviews())
-        view->setUserInteractionEnabled(mode == 1);
+        enable(view, mode == 1);
 }
 
 ui::View* SCBImageEditorView::hitTest(gfx::Point point, const ui::Event* event) {
@@ -256,6 +265,7 @@ void SCBImageEditorView::elementsViewSelectedElementView(SCBElementsView&, SCBBa
         [&](SCBImageEditorViewDelegate& d) { d.imageEditorViewSelectedElementView(*this, element); });
 }
 void SCBImageEditorView::elementsViewElementViewDoubledTapped(SCBElementsView&, SCBBaseElementView& element) {
+    removeMagnifyingGlass();
     tellDelegate(
         [&](SCBImageEditorViewDelegate& d) { d.imageEditorViewElementViewDoubledTapped(*this, element); });
 }
@@ -267,8 +277,15 @@ void SCBImageEditorView::elementsViewElementViewTouchesBegan(SCBElementsView&, S
 void SCBImageEditorView::elementsViewElementViewTouchesEnded(SCBElementsView&, SCBBaseElementView& element) {
     auto grid = m_gridView;
     ui::View::animate(0.2, [grid] { grid->setAlpha(0); });
+    removeMagnifyingGlass();
     tellDelegate(
         [&](SCBImageEditorViewDelegate& d) { d.imageEditorViewElementViewTouchesEnded(*this, element); });
+}
+void SCBImageEditorView::elementsViewShowMagnifyingGlassWithTouch(const ui::Touch& touch) {
+    createMagnifyingGlassAtPoint(touch);
+}
+void SCBImageEditorView::elementsViewMoveMagnifyingGlassWithTouch(const ui::Touch& touch) {
+    moveMagnifyingGlassAtPoint(touch);
 }
 void SCBImageEditorView::elementsViewRemovedElementView(SCBElementsView&) {
     tellDelegate([&](SCBImageEditorViewDelegate& d) { d.imageEditorViewSlabTextElementViewRemoved(*this); });
@@ -369,4 +386,70 @@ void SCBImageEditorView::getOutputImageAtResolution(gfx::Size resolution, bool, 
 void SCBImageEditorView::invalidate() {
     m_mainImageView->invalidate();
     m_elementsView->invalidate();
+    if (m_magnifyingGlassUpdateTimer) m_magnifyingGlassUpdateTimer->invalidate();
+}
+
+// --- The eraser's loupe -----------------------------------------------------------------------------
+
+void SCBImageEditorView::createMagnifyingGlassAtPoint(const ui::Touch& touch) {
+    createMagnifyingGlassAtPoint(touch.locationInView(this));
+}
+
+void SCBImageEditorView::createMagnifyingGlassAtPoint(gfx::Point point) {
+    if (!m_magnifyingGlass) {
+        m_magnifyingGlass = std::make_shared<SCBMagnifyingGlassView>(gfx::Rect{75, 75, 150, 150});
+        m_magnifyingGlass->viewToMagnify = m_elementsView;
+    }
+    // Taken at every touch rather than once, so a canvas resized since still places it right.
+    m_magnifyingGlass->selfViewSize = frame().size;
+    m_magnifyingGlass->superViewSize = superview() ? superview()->frame().size : frame().size;
+    m_magnifyingGlass->shouldAnimate = false;
+    m_magnifyingGlass->setTouchPoint(point);
+    if (const SCBBaseElementViewPtr& selected = m_elementsView->selectedSlabTextElementView())
+        m_magnifyingGlass->eraserSize = selected->eraserSize();
+    // The photo as the canvas frames it, once per touch; the moves redraw only the elements.
+    const ui::ScrollView& scroll = *m_imageScrollView;
+    const double zoom = scroll.zoomScale();
+    const gfx::Point offset = scroll.contentOffset();
+    const gfx::Size visible = scroll.frame().size;
+    m_magnifyingGlass->backgroundImage = m_mainImageView->getOutputImageCroppingWithFrame(
+        {offset.x / zoom, offset.y / zoom, visible.width / zoom, visible.height / zoom},
+        m_elementsView->frame().size, true);
+    m_magnifyingGlass->setNeedsDisplay();
+    addMagnifyingGlass();
+}
+
+void SCBImageEditorView::moveMagnifyingGlassAtPoint(const ui::Touch& touch) {
+    moveMagnifyingGlassAtPoint(touch.locationInView(this));
+}
+
+void SCBImageEditorView::moveMagnifyingGlassAtPoint(gfx::Point point) {
+    if (!m_magnifyingGlass) createMagnifyingGlassAtPoint(point);
+    m_magnifyingGlass->setTouchPoint(point);
+    m_magnifyingGlass->setNeedsDisplay();
+    m_magnifyingGlass->shouldAnimate = true;
+    scheduleMagnifyingGlassUpdate();
+}
+
+void SCBImageEditorView::addMagnifyingGlass() {
+    if (View* parent = superview()) parent->addSubview(m_magnifyingGlass);
+    m_magnifyingGlass->setNeedsDisplay();
+    scheduleMagnifyingGlassUpdate();
+}
+
+void SCBImageEditorView::updateMagnifyingGlass() {
+    if (m_magnifyingGlass) m_magnifyingGlass->setNeedsDisplay();
+}
+
+void SCBImageEditorView::scheduleMagnifyingGlassUpdate() {
+    // Earlier timers are left to fire: each only asks for one more redraw.
+    std::weak_ptr<SCBImageEditorView> weak = std::static_pointer_cast<SCBImageEditorView>(shared_from_this());
+    m_magnifyingGlassUpdateTimer =
+        core::Timer::scheduledTimer(0.1, core::Timer::Repeats::No, [weak](core::Timer&) {
+            if (auto self = weak.lock()) self->updateMagnifyingGlass();
+        });
+}
+
+void SCBImageEditorView::removeMagnifyingGlass() {
+    if (m_magnifyingGlass) m_magnifyingGlass->removeFromSuperview();
 }

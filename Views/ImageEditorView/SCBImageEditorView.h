@@ -11,6 +11,7 @@
 #include "content/SCBMask.h"
 #include "foundation/SCBBaseView.h"
 #include "model/Forward.h"
+#include "platform/core/RunLoop.h"
 #include "platform/gfx/Forward.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/scroll/ScrollView.h"
@@ -114,6 +115,19 @@ public:
     void getOutputImageAtResolution(gfx::Size resolution, bool transparent, bool showsScribloLogo,
                                     std::function<void(gfx::ImagePtr)> completion);
 
+    // The eraser's loupe: made at the first erase touch, shown in the canvas's superview at every
+    // touch that begins erasing, moved with the finger and taken off the screen (kept) when the
+    // touch ends. The point forms take the finger in canvas coordinates.
+    const std::shared_ptr<SCBMagnifyingGlassView>& magnifyingGlass() const { return m_magnifyingGlass; }
+    void createMagnifyingGlassAtPoint(const ui::Touch& touch);
+    void createMagnifyingGlassAtPoint(gfx::Point point);
+    void moveMagnifyingGlassAtPoint(const ui::Touch& touch);
+    void moveMagnifyingGlassAtPoint(gfx::Point point);
+    // Adds the loupe to the canvas's superview, redraws it and again 0.1 s later.
+    void addMagnifyingGlass();
+    void updateMagnifyingGlass();
+
+    // Stops the photo view's drawing, the elements' timers and the loupe's refresh.
     void invalidate();
 
     ui::View* hitTest(gfx::Point point, const ui::Event* event = nullptr) override;
@@ -130,8 +144,8 @@ public:
     void elementsViewElementViewDoubledTapped(SCBElementsView&, SCBBaseElementView& element) override;
     void elementsViewElementViewTouchesBegan(SCBElementsView&, SCBBaseElementView& element) override;
     void elementsViewElementViewTouchesEnded(SCBElementsView&, SCBBaseElementView& element) override;
-    void elementsViewShowMagnifyingGlassWithTouch(const ui::Touch&) override {}
-    void elementsViewMoveMagnifyingGlassWithTouch(const ui::Touch&) override {}
+    void elementsViewShowMagnifyingGlassWithTouch(const ui::Touch& touch) override;
+    void elementsViewMoveMagnifyingGlassWithTouch(const ui::Touch& touch) override;
     void elementsViewRemovedElementView(SCBElementsView&) override;
 
     // Watermark layer.
@@ -147,6 +161,8 @@ protected:
 private:
     void setUp(gfx::ImagePtr image, std::vector<SCBMask> masks, bool scrollEnabled);
     void centerContent();
+    void scheduleMagnifyingGlassUpdate();
+    void removeMagnifyingGlass();
     // Stops a bounce or a glide and puts the photo back inside the scrollable range.
     void settleScrolling();
     template <typename F> void tellDelegate(F&& message) {
@@ -162,6 +178,8 @@ private:
     SCBMasksViewPtr m_masksView;
     SCBWatermarkElementsViewPtr m_watermarkElementsView;
     SCBGridViewPtr m_gridView;
+    std::shared_ptr<SCBMagnifyingGlassView> m_magnifyingGlass;
+    core::TimerPtr m_magnifyingGlassUpdateTimer;
 
     SCBFilterPtr m_filter;
     double m_filterIntensity = 0;

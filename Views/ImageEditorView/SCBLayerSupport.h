@@ -2,6 +2,7 @@
 // What the canvas layers share: how they render themselves for the export, and how the element
 // and watermark layers answer hit tests.
 
+#include "Views/ImageEditorView/Forward.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/Forward.h"
@@ -11,7 +12,28 @@
 // rather than scaled up from a screen bitmap. None only when the size is empty or too large.
 gfx::ImagePtr SCBRenderLayerView(const ui::View& view, gfx::Size size);
 
+// The layer's bounds drawn at `scale` pixels per point through the compositor; none when that
+// bitmap cannot be made.
+gfx::ImagePtr SCBSnapshotLayerView(const ui::View& view, double scale);
+
+// A layer's image for an export of `size` pixels, as the mask and watermark layers (and the
+// element layer without a tilted element) give it: from system version 13 its bounds at the render
+// quality's pixels per point, whatever the size; before 13 stretched over size / s pixels, s the
+// screen's scale. The composition stretches it over the whole export either way.
+gfx::ImagePtr SCBRenderCanvasLayer(const ui::View& view, gfx::Size size);
+
 // The topmost element under the point (the layer's coordinates) that takes it, or none: never the
 // layer itself, so a touch on no element falls through to what lies below. A hidden layer or one
 // at alpha 0 answers none.
 ui::View* SCBHitTestElements(ui::View& layer, gfx::Point point, const ui::Event* event);
+
+// Takes the rotation out of the element's transform and keeps its scale (the angle taken in
+// single precision), or turns it by its rotationAngle again: around a change of the canvas's size
+// and the export's resize.
+void SCBResetElementRotation(SCBBaseElementView& element);
+void SCBRestoreElementRotation(SCBBaseElementView& element);
+
+// The watermark elements resize their inner views with themselves: the element, its border, its
+// content views and its gradient follow every change of size (mask 63), the handles keep to the
+// right and bottom edges (mask 9).
+void SCBMakeElementFollowItsSize(SCBBaseElementView& element);

@@ -121,6 +121,42 @@ private:
     ui::ViewPtr m_separator;
 };
 
+// The flow layout spreads a short last row across the width; a grid of pictures keeps every item
+// under the column it would take in a full row, so the last row starts at the left.
+class GridLayout final : public ui::CollectionViewFlowLayout {
+public:
+    void prepareLayout() override {
+        CollectionViewFlowLayout::prepareLayout();
+        m_columns.clear();
+        auto first = CollectionViewFlowLayout::layoutAttributesForItemAtIndexPath({0, 0});
+        for (int item = 0; first; ++item) {
+            auto attributes = CollectionViewFlowLayout::layoutAttributesForItemAtIndexPath({0, item});
+            if (!attributes || attributes->frame.y() != first->frame.y()) break;
+            m_columns.push_back(attributes->frame.x());
+        }
+    }
+    std::vector<ui::CollectionViewLayoutAttributes>
+    layoutAttributesForElementsInRect(const gfx::Rect& rect) const override {
+        auto elements = CollectionViewFlowLayout::layoutAttributesForElementsInRect(rect);
+        for (auto& attributes : elements)
+            align(attributes);
+        return elements;
+    }
+    std::optional<ui::CollectionViewLayoutAttributes>
+    layoutAttributesForItemAtIndexPath(const ui::IndexPath& indexPath) const override {
+        auto attributes = CollectionViewFlowLayout::layoutAttributesForItemAtIndexPath(indexPath);
+        if (attributes) align(*attributes);
+        return attributes;
+    }
+
+private:
+    void align(ui::CollectionViewLayoutAttributes& attributes) const {
+        if (!attributes.isCell() || attributes.indexPath.section != 0 || m_columns.empty()) return;
+        attributes.frame.origin.x = m_columns[size_t(attributes.indexPath.item) % m_columns.size()];
+    }
+    std::vector<double> m_columns; // the left edge of each column, from the first row
+};
+
 } // namespace
 
 PicturePicker::PicturePicker(PhotoLibrary& library)
@@ -178,7 +214,7 @@ void PicturePicker::loadView() {
     });
     bar->addSubview(m_leftButton);
 
-    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    auto layout = std::make_shared<GridLayout>();
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
     m_collection = ui::CollectionView::create({}, layout);

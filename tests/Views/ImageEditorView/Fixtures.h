@@ -1,6 +1,7 @@
 #pragma once
 // Small pictures for the canvas tests.
 
+#include "platform/core/UserDefaults.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageOps.h"
@@ -56,6 +57,12 @@ inline int maxDifference(const gfx::Image& a, const gfx::Image& b) {
                 worst = std::max(worst, std::abs(d));
             }
     return worst;
+}
+
+// The render quality the user chose, warning accepted: exports render their layers at it.
+inline void setRenderQuality(int quality) {
+    core::UserDefaults::standard().setInteger(quality, "user_selected_quality");
+    core::UserDefaults::standard().setBool(true, "quality_disclaimer_accepted");
 }
 
 } // namespace canvas_test

@@ -153,6 +153,20 @@ TEST_F(ServiceScreensTest, PickerBrowsesAlbumsAndHandsBackThePicture) {
     settle();
     ASSERT_EQ(picker->pictures()->count(), 6u);
     screenshot("picker-all-pictures");
+    // Four to a row; the short second row stays under the first two columns.
+    {
+        auto* grid = dynamic_cast<ui::CollectionView*>(picker->view()->subviews()[1].get());
+        ASSERT_TRUE(grid);
+        auto frame = [&](int item) {
+            auto cell = grid->cellForItemAtIndexPath({0, item});
+            return cell ? cell->frame() : gfx::Rect{};
+        };
+        EXPECT_EQ(frame(3).y(), frame(0).y());
+        EXPECT_GT(frame(4).y(), frame(0).y());
+        EXPECT_EQ(frame(4).x(), frame(0).x());
+        EXPECT_EQ(frame(5).x(), frame(1).x());
+        EXPECT_EQ(frame(5).y(), frame(4).y());
+    }
 
     tapButton("Albums");
     EXPECT_FALSE(picker->shownAlbum().has_value());
