@@ -6,12 +6,12 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/gfx/ImageEncoder.h"
+#include "platform/gfx/Parallel.h"
 #include "platform/services/Process.h"
 #include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/screens/Window.h"
 
 #include <libexif/exif-data.h>
-#include <libexif/exif-loader.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +22,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <span>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kHeadBytes = 64 * 1024;
 constexpr size_t kMaxPictureBytes = 200u << 20;
 
 bool isHidden(const std::string& name) {
@@ -47,30 +47,54 @@ bool hasPictureExtension(const fs::path& path) {
                        [&](const char* e) { return ext == e; });
 }
 
-std::vector<uint8_t> readHead(const fs::path& path, size_t limit, bool& whole) {
-    std::vector<uint8_t> bytes;
-    whole = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    bytes.resize(limit);
-    size_t got = 0;
-    while (got < limit) {
-        ssize_t n = ::read(fd, bytes.data() + got, limit - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            whole = n == 0;
-            break;
+// The first bytes of a file, read a block at a time as far as they are asked for, and never
+// more than kMaxHeadBytes: what a look at a picture's headers needs, without its pixels.
+class FileHead {
+public:
+    static constexpr size_t kBlock = 4096;
+    static constexpr size_t kMaxHeadBytes = 256 * 1024;
+
+    explicit FileHead(const fs::path& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        ensure(kBlock);
+    }
+    ~FileHead() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileHead(const FileHead&) = delete;
+    FileHead& operator=(const FileHead&) = delete;
+
+    // Whether the first `size` bytes are at hand, reading on when they are not yet.
+    bool ensure(size_t size) {
+        if (size <= m_bytes.size()) return true;
+        if (m_fd < 0 || m_atEnd || size > kMaxHeadBytes) return false;
+        size_t got = m_bytes.size();
+        m_bytes.resize(std::min(kMaxHeadBytes, std::max(size, got + kBlock)));
+        while (got < m_bytes.size()) {
+            ssize_t n = ::read(m_fd, m_bytes.data() + got, m_bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                m_atEnd = true;
+                break;
+            }
+            got += size_t(n);
         }
-        got += static_cast<size_t>(n);
+        m_bytes.resize(got);
+        return size <= got;
     }
-    if (got == limit) {
-        char probe;
-        whole = ::read(fd, &probe, 1) == 0;
-    }
-    ::close(fd);
-    bytes.resize(got);
-    return bytes;
-}
+    // Whether the whole file was read (a request went past its end).
+    bool atEnd() const { return m_atEnd; }
+    std::span<const uint8_t> bytes() const { return m_bytes; }
+    const uint8_t* data(size_t at) const { return m_bytes.data() + at; }
+    uint32_t byte(size_t at) const { return m_bytes[at]; }
+    uint32_t bigEndian16(size_t at) const { return byte(at) << 8 | byte(at + 1); }
+    uint32_t bigEndian32(size_t at) const { return bigEndian16(at) << 16 | bigEndian16(at + 2); }
+
+private:
+    int m_fd;
+    std::vector<uint8_t> m_bytes;
+    bool m_atEnd = false;
+};
 
 // "YYYY:MM:DD HH:MM:SS" in local time.
 std::optional<core::Date> parseExifDate(const char* text) {
@@ -101,34 +125,113 @@ std::optional<core::Date> exifDate(ExifData* exif) {
     return date;
 }
 
-// The EXIF creation date in the first bytes of a JPEG or PNG file.
-std::optional<core::Date> readExifDate(const std::vector<uint8_t>& head, gfx::ImageFormat format) {
-    if (format == gfx::ImageFormat::JPEG) {
-        ExifLoader* loader = exif_loader_new();
-        if (!loader) return std::nullopt;
-        exif_loader_write(loader, const_cast<unsigned char*>(head.data()),
-                          static_cast<unsigned>(head.size()));
-        ExifData* exif = exif_loader_get_data(loader);
-        exif_loader_unref(loader);
-        return exifDate(exif);
-    }
-    if (format == gfx::ImageFormat::PNG) {
-        size_t at = 8;
-        while (at + 12 <= head.size()) {
-            uint32_t length = (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) |
-                              (uint32_t(head[at + 2]) << 8) | uint32_t(head[at + 3]);
-            const uint8_t* type = head.data() + at + 4;
-            if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
-            if (length > head.size() - at - 12) break;
-            if (std::memcmp(type, "eXIf", 4) == 0) {
-                std::vector<uint8_t> block = {'E', 'x', 'i', 'f', 0, 0};
-                block.insert(block.end(), type + 4, type + 4 + length);
-                return exifDate(exif_data_new_from_data(block.data(), static_cast<unsigned>(block.size())));
-            }
-            at += 12 + length;
+// The date of an EXIF block ("Exif\0\0" and its TIFF structure). The block is read as it stands:
+// neither checked against the tag tables nor completed with the entries the standard requires,
+// which is most of what reading it would cost.
+std::optional<core::Date> exifBlockDate(const uint8_t* block, size_t size) {
+    ExifData* exif = exif_data_new();
+    if (!exif) return std::nullopt;
+    exif_data_unset_option(exif, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(exif, block, static_cast<unsigned>(size));
+    return exifDate(exif);
+}
+
+// What the headers of a picture file tell: whether it looks whole enough to show, and the date an
+// EXIF block names.
+struct PictureHead {
+    bool usable = false;
+    std::optional<core::Date> date;
+};
+
+// A JPEG's segments up to its frame header: the frame gives the picture a size, an APP1 "Exif"
+// segment before it may hold the date. A file that ends first is damaged; one whose headers go
+// on past what we read is taken as it is.
+PictureHead readJpegHead(FileHead& head) {
+    PictureHead result;
+    for (size_t at = 2;;) {
+        if (!head.ensure(at + 4)) {
+            result.usable = !head.atEnd();
+            return result;
         }
+        if (head.byte(at) != 0xff || head.byte(at + 1) == 0xff) { // bytes between segments, fill bytes
+            ++at;
+            continue;
+        }
+        uint32_t marker = head.byte(at + 1);
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) { // markers without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xd9 || marker == 0xda) return result; // the end, or a scan before any frame
+        size_t length = head.bigEndian16(at + 2);
+        if (length < 2) return result;
+        size_t body = at + 4, end = at + 2 + length;
+        if (marker == 0xe1 && !result.date && length >= 8 && head.ensure(end) &&
+            std::memcmp(head.data(body), "Exif\0\0", 6) == 0)
+            result.date = exifBlockDate(head.data(body), length - 2);
+        bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (!head.ensure(body + 5)) {
+                result.usable = !head.atEnd();
+                return result;
+            }
+            result.usable = head.bigEndian16(body + 3) > 0; // the width (a height may come later)
+            return result;
+        }
+        at = end;
     }
-    return std::nullopt;
+}
+
+// A PNG's header chunk gives the size; an eXIf chunk before the image data may hold the date.
+PictureHead readPngHead(FileHead& head) {
+    PictureHead result;
+    if (!head.ensure(33) || head.bigEndian32(8) != 13 || std::memcmp(head.data(12), "IHDR", 4) != 0 ||
+        head.bigEndian32(16) == 0 || head.bigEndian32(20) == 0)
+        return result;
+    result.usable = true;
+    for (size_t at = 33; head.ensure(at + 8);) {
+        size_t length = head.bigEndian32(at);
+        const uint8_t* type = head.data(at + 4);
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "eXIf", 4) == 0) {
+            if (length <= FileHead::kMaxHeadBytes && head.ensure(at + 8 + length)) {
+                std::vector<uint8_t> block = {'E', 'x', 'i', 'f', 0, 0};
+                block.insert(block.end(), head.data(at + 8), head.data(at + 8 + length));
+                result.date = exifBlockDate(block.data(), block.size());
+            }
+            break;
+        }
+        at += 12 + length;
+    }
+    return result;
+}
+
+// Whether the file at `path` is a picture we can read, and its creation date when it names one,
+// from its headers only.
+bool readPictureHead(const fs::path& path, core::Date& creationDate) {
+    FileHead head(path);
+    PictureHead picture;
+    switch (gfx::sniffImageFormat(head.bytes())) {
+    case gfx::ImageFormat::Unknown:
+        return false;
+    case gfx::ImageFormat::JPEG:
+        picture = readJpegHead(head);
+        break;
+    case gfx::ImageFormat::PNG:
+        picture = readPngHead(head);
+        break;
+    default:
+        // Other formats: a file that fits in the first block is checked by its decoder.
+        picture.usable = !head.atEnd() || gfx::readImageInfo(head.bytes()).ok();
+        break;
+    }
+    if (picture.date) creationDate = *picture.date;
+    return picture.usable;
+}
+
+std::string childOf(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + '/' + name;
 }
 
 int64_t mtimeNanoseconds(const struct stat& st) {
@@ -161,17 +264,7 @@ std::shared_ptr<PhotoLibrary> g_shared;
 std::optional<PhotoChangeDetails>
 PhotoLibraryChange::changeDetailsForFetchResult(const PhotoFetchResultPtr& fetchResult) const {
     if (!fetchResult) return std::nullopt;
-    const PhotoFetchOptions& options = fetchResult->options();
-    std::vector<PhotoAsset> assets;
-    for (const PhotoAsset& asset : m_assetsAfter) {
-        if (!options.albumIdentifier.empty() &&
-            fs::path(asset.localIdentifier).parent_path().string() != options.albumIdentifier)
-            continue;
-        assets.push_back(asset);
-    }
-    sortAssets(assets, options.ascending);
-    auto after = std::make_shared<const PhotoFetchResult>(options, std::move(assets));
-    PhotoChangeDetails details = diffFetchResults(fetchResult, after);
+    PhotoChangeDetails details = applyAssetChanges(fetchResult, m_gone, m_come);
     if (!details.hasChanges()) return std::nullopt;
     return details;
 }
@@ -294,12 +387,57 @@ void FolderPhotoLibrary::requestAuthorization(AuthorizationHandler handler) {
     });
 }
 
-void FolderPhotoLibrary::scanFolder(const fs::path& folder, std::vector<PhotoAsset>& assets,
-                                    std::map<std::string, FileInfo>& seen, std::vector<fs::path>& folders) {
-    folders.push_back(folder);
+void FolderPhotoLibrary::openAuthorizationSettings() {
+    if (authorizationStatus() != PhotoAuthorizationStatus::Denied) return;
+    m_defaults.remove(kConsentKey);
+    (void)m_defaults.synchronize();
+    requestAuthorization({});
+}
+
+PhotoAsset FolderPhotoLibrary::assetFor(const std::string& folder, const std::string& name,
+                                        const FileInfo& info) const {
+    PhotoAsset asset;
+    asset.localIdentifier = childOf(folder, name);
+    asset.path = m_root / asset.localIdentifier;
+    asset.creationDate = info.creationDate;
+    asset.modificationDate = core::Date{double(info.mtimeNs) / 1e9};
+    asset.statusChangeDate = core::Date{double(info.ctimeNs) / 1e9};
+    asset.fileSize = info.size;
+    return asset;
+}
+
+FolderPhotoLibrary::Changes FolderPhotoLibrary::lookAt(const std::vector<std::string>& folders, bool deep) {
+    Changes changes;
+    std::vector<Pending> pending;
+    for (const std::string& folder : folders)
+        // A folder its parent's look just dropped is gone with it.
+        if (deep || m_folders.count(folder)) refresh(folder, deep, changes, pending);
+    readPending(pending, changes);
+    return changes;
+}
+
+void FolderPhotoLibrary::refresh(const std::string& folder, bool deep, Changes& changes,
+                                 std::vector<Pending>& pending) {
+    fs::path path = folder.empty() ? m_root : m_root / folder;
     std::error_code error;
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-    if (error) return;
+    // A folder that went away, or became a link, takes its pictures with it.
+    if ((!folder.empty() && fs::is_symlink(path, error)) || !fs::is_directory(path, error)) {
+        dropFolder(folder, changes);
+        return;
+    }
+    fs::directory_iterator it(path, fs::directory_options::skip_permission_denied, error);
+    if (error) return; // unreadable for now: keep what we knew
+    Folder& known = m_folders[folder];
+    if (m_inotify >= 0 && known.watch < 0) {
+        known.watch =
+            ::inotify_add_watch(m_inotify, path.c_str(),
+                                IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                    IN_ATTRIB | IN_DELETE_SELF | IN_DONT_FOLLOW | IN_ONLYDIR);
+        if (known.watch >= 0) m_watchedFolders[known.watch] = folder;
+    }
+
+    std::vector<std::pair<std::string, struct stat>> files;
+    std::set<std::string> subfolders;
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error) break;
         const fs::directory_entry& entry = *it;
@@ -308,7 +446,7 @@ void FolderPhotoLibrary::scanFolder(const fs::path& folder, std::vector<PhotoAss
         std::error_code statError;
         bool isLink = entry.is_symlink(statError);
         if (!isLink && entry.is_directory(statError)) {
-            scanFolder(entry.path(), assets, seen, folders);
+            subfolders.insert(name);
             continue;
         }
         if (!hasPictureExtension(entry.path())) continue;
@@ -316,64 +454,135 @@ void FolderPhotoLibrary::scanFolder(const fs::path& folder, std::vector<PhotoAss
         if (isLink && !isInsideRoot(entry.path())) continue;
         struct stat st {};
         if (::stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        std::string identifier = entry.path().lexically_relative(m_root).string();
-        FileInfo info;
-        auto known = m_files.find(identifier);
-        if (known != m_files.end() && known->second.mtimeNs == mtimeNanoseconds(st) &&
-            known->second.ctimeNs == ctimeNanoseconds(st) && known->second.size == uint64_t(st.st_size)) {
-            info = known->second;
-        } else {
-            info.mtimeNs = mtimeNanoseconds(st);
-            info.ctimeNs = ctimeNanoseconds(st);
-            info.size = uint64_t(st.st_size);
-            bool whole = false;
-            std::vector<uint8_t> head = readHead(entry.path(), kHeadBytes, whole);
-            gfx::ImageFormat format = gfx::sniffImageFormat(head);
-            info.usable = format != gfx::ImageFormat::Unknown;
-            if (info.usable && whole) {
-                auto header = gfx::readImageInfo(head);
-                info.usable = header.ok();
-            }
-            if (!info.usable)
-                core::log("Photo library: skipping ", identifier, ", which is not a readable picture");
-            info.creationDate = core::Date{double(info.mtimeNs) / 1e9};
-            if (info.usable)
-                if (auto date = readExifDate(head, format)) info.creationDate = *date;
+        files.emplace_back(std::move(name), st);
+    }
+
+    // Sub-folders that went away first: a folder renamed in place gets its watch back below.
+    std::vector<std::string> goneFolders;
+    std::string prefix = folder.empty() ? "" : folder + '/';
+    for (auto child = m_folders.upper_bound(prefix); child != m_folders.end(); ++child) {
+        if (child->first.compare(0, prefix.size(), prefix) != 0) break;
+        std::string_view rest = std::string_view(child->first).substr(prefix.size());
+        if (rest.find('/') == std::string_view::npos && !subfolders.count(std::string(rest)))
+            goneFolders.push_back(child->first);
+    }
+    for (const std::string& gone : goneFolders)
+        dropFolder(gone, changes);
+
+    std::set<std::string> present;
+    for (const auto& [name, st] : files) {
+        present.insert(name);
+        auto old = known.files.find(name);
+        if (old != known.files.end() && old->second.mtimeNs == mtimeNanoseconds(st) &&
+            old->second.ctimeNs == ctimeNanoseconds(st) && old->second.size == uint64_t(st.st_size))
+            continue;
+        Pending file{folder, name, {}};
+        file.info.mtimeNs = mtimeNanoseconds(st);
+        file.info.ctimeNs = ctimeNanoseconds(st);
+        file.info.size = uint64_t(st.st_size);
+        pending.push_back(std::move(file));
+    }
+    for (auto file = known.files.begin(); file != known.files.end();) {
+        if (present.count(file->first)) {
+            ++file;
+            continue;
         }
-        seen[identifier] = info;
-        if (!info.usable) continue;
-        PhotoAsset asset;
-        asset.localIdentifier = identifier;
-        asset.path = entry.path();
-        asset.creationDate = info.creationDate;
-        asset.modificationDate = core::Date{double(info.mtimeNs) / 1e9};
-        asset.statusChangeDate = core::Date{double(info.ctimeNs) / 1e9};
-        asset.fileSize = info.size;
-        assets.push_back(std::move(asset));
+        if (file->second.usable) changes.gone.push_back(assetFor(folder, file->first, file->second));
+        file = known.files.erase(file);
+    }
+
+    for (const std::string& name : subfolders) {
+        std::string child = childOf(folder, name);
+        if (deep || !m_folders.count(child)) refresh(child, true, changes, pending);
     }
 }
 
-std::vector<PhotoAsset> FolderPhotoLibrary::scan() {
-    std::lock_guard lock(m_scanMutex);
+void FolderPhotoLibrary::dropFolder(const std::string& folder, Changes& changes) {
+    for (auto it = m_folders.lower_bound(folder); it != m_folders.end();) {
+        const std::string& name = it->first;
+        bool under = folder.empty() || name == folder ||
+                     (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 &&
+                      name[folder.size()] == '/');
+        if (!under) {
+            // Names that only start like the folder ("Trips-2019" beside "Trips/") sort among
+            // its sub-folders; past the prefix there is nothing more of it.
+            if (name.compare(0, folder.size(), folder) != 0) break;
+            ++it;
+            continue;
+        }
+        for (const auto& [file, info] : it->second.files)
+            if (info.usable) changes.gone.push_back(assetFor(name, file, info));
+        auto watch = m_watchedFolders.find(it->second.watch);
+        if (watch != m_watchedFolders.end() && watch->second == name) {
+            ::inotify_rm_watch(m_inotify, watch->first);
+            m_watchedFolders.erase(watch);
+        }
+        it = m_folders.erase(it);
+    }
+}
+
+void FolderPhotoLibrary::readPending(std::vector<Pending>& pending, Changes& changes) {
+    // The first bytes of each file, read in parallel: most of a first look's time.
+    gfx::parallelFor(0, int(pending.size()), 8, [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            Pending& file = pending[size_t(i)];
+            std::string identifier = childOf(file.folder, file.name);
+            file.info.creationDate = core::Date{double(file.info.mtimeNs) / 1e9};
+            file.info.usable = readPictureHead(m_root / identifier, file.info.creationDate);
+            if (!file.info.usable)
+                core::log("Photo library: skipping ", identifier, ", which is not a readable picture");
+        }
+    });
+    for (Pending& file : pending) {
+        auto folder = m_folders.find(file.folder);
+        if (folder == m_folders.end()) continue;
+        FileInfo& info = folder->second.files[file.name];
+        if (info.usable) changes.gone.push_back(assetFor(file.folder, file.name, info));
+        if (file.info.usable) changes.come.push_back(assetFor(file.folder, file.name, file.info));
+        info = file.info;
+    }
+}
+
+std::vector<PhotoAsset> FolderPhotoLibrary::allAssets() const {
     std::vector<PhotoAsset> assets;
-    std::map<std::string, FileInfo> seen;
-    std::vector<fs::path> folders;
-    std::error_code error;
-    if (fs::is_directory(m_root, error)) scanFolder(m_root, assets, seen, folders);
-    m_files = std::move(seen);
-    if (m_inotify >= 0)
-        for (const fs::path& folder : folders)
-            ::inotify_add_watch(m_inotify, folder.c_str(),
-                                IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                    IN_ATTRIB | IN_DELETE_SELF | IN_DONT_FOLLOW | IN_ONLYDIR);
+    for (const auto& [folder, contents] : m_folders)
+        for (const auto& [name, info] : contents.files)
+            if (info.usable) assets.push_back(assetFor(folder, name, info));
     return assets;
 }
 
+// Observers hear of what a look found once they are watching; the first look finds everything
+// and tells nothing.
+void FolderPhotoLibrary::publish(Changes changes) {
+    bool first = !m_scanned;
+    m_scanned = true;
+    if (first || !m_watching || (changes.gone.empty() && changes.come.empty())) return;
+    std::weak_ptr<FolderPhotoLibrary> weak = weak_from_this();
+    core::dispatchMain([weak, changes = std::move(changes)] {
+        auto self = weak.lock();
+        if (!self) return;
+        std::vector<std::shared_ptr<PhotoLibraryChangeObserver>> observers;
+        {
+            std::lock_guard lock(self->m_scanMutex);
+            for (const auto& weakObserver : self->m_observers)
+                if (auto observer = weakObserver.lock()) observers.push_back(observer);
+        }
+        PhotoLibraryChange change(changes.gone, changes.come);
+        for (const auto& observer : observers)
+            observer->photoLibraryDidChange(change);
+    });
+}
+
 PhotoFetchResultPtr FolderPhotoLibrary::fetchAssets(const PhotoFetchOptions& options) {
-    PhotoLibraryChange everything(scan());
-    auto empty = std::make_shared<const PhotoFetchResult>(options, std::vector<PhotoAsset>{});
-    auto details = everything.changeDetailsForFetchResult(empty);
-    return details ? details->fetchResultAfterChanges : empty;
+    std::vector<PhotoAsset> assets;
+    {
+        std::lock_guard lock(m_scanMutex);
+        publish(lookAt({""}, true));
+        for (PhotoAsset& asset : allAssets())
+            if (options.includes(asset)) assets.push_back(std::move(asset));
+    }
+    sortAssets(assets, options.ascending);
+    return std::make_shared<const PhotoFetchResult>(options, std::move(assets));
 }
 
 std::vector<PhotoAlbum> FolderPhotoLibrary::fetchAlbums() {
@@ -549,6 +758,7 @@ void FolderPhotoLibrary::startWatching() {
         m_inotify = -1;
         return;
     }
+    m_watching = true;
     m_watcher = std::thread([this] { watch(); });
 }
 
@@ -565,11 +775,15 @@ void FolderPhotoLibrary::stopWatching() {
 }
 
 void FolderPhotoLibrary::watch() {
-    m_lastAssets = scan(); // also places the watches
-    sortAssets(m_lastAssets, true);
-    bool dirty = false;
+    {
+        std::lock_guard lock(m_scanMutex);
+        publish(lookAt({""}, true)); // also places the watches
+    }
+    std::set<int> touched;
+    bool overflowed = false;
     auto firstEvent = std::chrono::steady_clock::now();
     for (;;) {
+        bool dirty = overflowed || !touched.empty();
         pollfd fds[2] = {{m_inotify, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
         int latencyMs = std::max(1, int(m_latency.load() * 1000));
         int ready = ::poll(fds, 2, dirty ? latencyMs : -1);
@@ -582,45 +796,44 @@ void FolderPhotoLibrary::watch() {
                 for (char* at = buffer; at < buffer + n;) {
                     auto* event = reinterpret_cast<inotify_event*>(at);
                     at += sizeof(inotify_event) + event->len;
+                    if (event->mask & IN_IGNORED) continue;
                     std::string name = event->len ? event->name : "";
                     if (isHidden(name)) continue;
                     // A new file is looked at once it is written (closed) or moved in.
                     if ((event->mask & IN_CREATE) && !(event->mask & IN_ISDIR)) continue;
-                    if (!dirty) firstEvent = std::chrono::steady_clock::now();
-                    dirty = true;
+                    if (!overflowed && touched.empty()) firstEvent = std::chrono::steady_clock::now();
+                    if (event->mask & IN_Q_OVERFLOW)
+                        overflowed = true;
+                    else
+                        touched.insert(event->wd);
                 }
             }
             // Keep gathering while events come, but never hold a change back for long.
-            if (dirty &&
+            if ((overflowed || !touched.empty()) &&
                 std::chrono::steady_clock::now() - firstEvent < std::chrono::milliseconds(latencyMs * 4))
                 continue;
         }
-        if (dirty) {
-            dirty = false;
-            publishChanges();
+        if (overflowed || !touched.empty()) {
+            publishChanges(touched, overflowed);
+            touched.clear();
+            overflowed = false;
         }
     }
 }
 
-void FolderPhotoLibrary::publishChanges() {
-    std::vector<PhotoAsset> assets = scan();
-    sortAssets(assets, true);
-    if (assets == m_lastAssets) return;
-    m_lastAssets = assets;
-    std::weak_ptr<FolderPhotoLibrary> weak = weak_from_this();
-    core::dispatchMain([weak, assets = std::move(assets)] {
-        auto self = weak.lock();
-        if (!self) return;
-        std::vector<std::shared_ptr<PhotoLibraryChangeObserver>> observers;
-        {
-            std::lock_guard lock(self->m_scanMutex);
-            for (const auto& weakObserver : self->m_observers)
-                if (auto observer = weakObserver.lock()) observers.push_back(observer);
-        }
-        PhotoLibraryChange change(assets);
-        for (const auto& observer : observers)
-            observer->photoLibraryDidChange(change);
-    });
+// Looks again at the folders the events came from (all of the library when events were lost).
+void FolderPhotoLibrary::publishChanges(const std::set<int>& watches, bool everything) {
+    std::lock_guard lock(m_scanMutex);
+    std::vector<std::string> folders;
+    if (everything) {
+        folders.push_back("");
+    } else {
+        for (int watch : watches)
+            if (auto found = m_watchedFolders.find(watch); found != m_watchedFolders.end())
+                folders.push_back(found->second);
+        std::sort(folders.begin(), folders.end()); // parents before their sub-folders
+    }
+    publish(lookAt(folders, everything));
 }
 
 core::Result<PhotoAlbum> FolderPhotoLibrary::createAlbum(const std::string& title) {

@@ -2,8 +2,9 @@
 // The desktop's photo library: the picture files under one folder (the user's Pictures folder).
 // Hidden folders are skipped and no symbolic link leads out of it; a file that is not a picture
 // we can read is left out with a log line. Albums are the folder's sub-folders; the application's
-// album is the sub-folder "Scriblo". Changes on disk are watched with inotify and handed to
-// observers as changes against their last fetch. Consent is the application's own, kept as a
+// album is the sub-folder "Scriblo". Changes on disk are watched with inotify: only the folders
+// the events name are looked at again, and what changed there reaches observers, who apply it to
+// the fetch results they hold. Consent is the application's own, kept as a
 // setting, and asked for with an alert.
 
 #include "platform/services/PhotoLibrary.h"
@@ -45,6 +46,8 @@ public:
 
     PhotoAuthorizationStatus authorizationStatus() override;
     void requestAuthorization(AuthorizationHandler handler) override;
+    // The consent is the application's own: a refused one is forgotten and asked for again.
+    void openAuthorizationSettings() override;
     PhotoFetchResultPtr fetchAssets(const PhotoFetchOptions& options = {}) override;
     std::vector<PhotoAlbum> fetchAlbums() override;
     RequestId requestImage(const PhotoAsset& asset, gfx::Size targetPixelSize, PhotoContentMode mode,
@@ -60,9 +63,6 @@ public:
     core::Result<PhotoAsset> addImageToAlbum(const gfx::Image& image, const std::string& title,
                                              double dotsPerInch) override;
 
-    // Every asset now on disk, in no particular order (what fetches filter and sort).
-    std::vector<PhotoAsset> scan();
-
 private:
     struct FileInfo {
         int64_t mtimeNs = 0;
@@ -71,13 +71,35 @@ private:
         bool usable = false;
         core::Date creationDate;
     };
+    struct Folder {
+        int watch = -1;
+        std::map<std::string, FileInfo> files; // by name: every picture-named file, usable or not
+    };
+    // What a look at the disk found: assets that went away or changed (as they were), and
+    // assets that arrived or changed (as they are now).
+    struct Changes {
+        std::vector<PhotoAsset> gone, come;
+    };
+    // A new or changed file whose first bytes are still to be read.
+    struct Pending {
+        std::string folder, name;
+        FileInfo info;
+    };
+
     bool isInsideRoot(const std::filesystem::path& path) const;
-    void scanFolder(const std::filesystem::path& folder, std::vector<PhotoAsset>& assets,
-                    std::map<std::string, FileInfo>& seen, std::vector<std::filesystem::path>& folders);
+    PhotoAsset assetFor(const std::string& folder, const std::string& name, const FileInfo& info) const;
+    // These run with m_scanMutex held.
+    Changes lookAt(const std::vector<std::string>& folders, bool deep);
+    void refresh(const std::string& folder, bool deep, Changes& changes, std::vector<Pending>& pending);
+    void dropFolder(const std::string& folder, Changes& changes);
+    void readPending(std::vector<Pending>& pending, Changes& changes);
+    std::vector<PhotoAsset> allAssets() const;
+    void publish(Changes changes);
+
     void startWatching();
     void stopWatching();
     void watch();
-    void publishChanges();
+    void publishChanges(const std::set<int>& watches, bool everything);
 
     std::filesystem::path m_root;
     std::filesystem::path m_canonicalRoot;
@@ -86,8 +108,10 @@ private:
     ThumbnailCache m_thumbnails;
 
     std::mutex m_scanMutex;
-    std::map<std::string, FileInfo> m_files; // by identifier, what the last scan read
-    std::vector<PhotoAsset> m_lastAssets;
+    std::map<std::string, Folder> m_folders;     // by path relative to the root ("" is the root)
+    std::map<int, std::string> m_watchedFolders; // by inotify watch
+    bool m_scanned = false;                      // a first look was taken
+    bool m_watching = false;                     // observers hear of changes
 
     std::mutex m_requestMutex;
     std::set<RequestId> m_pending;

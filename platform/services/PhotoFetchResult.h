@@ -15,6 +15,8 @@ namespace services {
 struct PhotoFetchOptions {
     std::string albumIdentifier;
     bool ascending = true;
+    // Whether `asset` belongs in a fetch with these options (it lies directly in the album).
+    bool includes(const PhotoAsset& asset) const;
     bool operator==(const PhotoFetchOptions&) const = default;
 };
 
@@ -37,6 +39,7 @@ private:
 using PhotoFetchResultPtr = std::shared_ptr<const PhotoFetchResult>;
 
 // Orders assets by creation date (then by identifier, so equal dates keep one order).
+bool assetPrecedes(const PhotoAsset& a, const PhotoAsset& b, bool ascending);
 void sortAssets(std::vector<PhotoAsset>& assets, bool ascending);
 
 // How a fetch result changed. Removed indexes count in the result before the change; inserted
@@ -55,8 +58,13 @@ struct PhotoChangeDetails {
     }
 };
 
-// The details between two fetch results of the same options. Assets are the same asset when their
-// identifiers match; a renamed file is one removed and one inserted asset.
-PhotoChangeDetails diffFetchResults(const PhotoFetchResultPtr& before, const PhotoFetchResultPtr& after);
+// How `before` changes when the assets `gone` went away (or changed; as they were) and `come`
+// arrived (or changed; as they are now). Assets are the same asset when their identifiers match:
+// one in both lists is changed (and moved when its place among the others changed), a renamed
+// file is one removed and one inserted asset. The work is in proportion to the change, plus one
+// copy of the result; a `before` that missed earlier changes is still brought up to date with
+// these ones.
+PhotoChangeDetails applyAssetChanges(const PhotoFetchResultPtr& before, const std::vector<PhotoAsset>& gone,
+                                     const std::vector<PhotoAsset>& come);
 
 } // namespace services

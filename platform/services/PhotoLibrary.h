@@ -17,17 +17,20 @@
 
 namespace services {
 
-// A change of the library, handed to observers. It answers, for a fetch result the observer
-// holds, how that result changed (nothing when it did not).
+// A change of the library, handed to observers: the assets that went away or changed (as they
+// were) and those that arrived or changed (as they are now). It answers, for a fetch result the
+// observer holds, how that result changed (nothing when it did not).
 class PhotoLibraryChange {
 public:
-    explicit PhotoLibraryChange(std::vector<PhotoAsset> assetsAfter)
-        : m_assetsAfter(std::move(assetsAfter)) {}
+    PhotoLibraryChange(std::vector<PhotoAsset> gone, std::vector<PhotoAsset> come)
+        : m_gone(std::move(gone))
+        , m_come(std::move(come)) {}
     std::optional<PhotoChangeDetails>
     changeDetailsForFetchResult(const PhotoFetchResultPtr& fetchResult) const;
 
 private:
-    std::vector<PhotoAsset> m_assetsAfter; // every asset of the library after the change
+    std::vector<PhotoAsset> m_gone;
+    std::vector<PhotoAsset> m_come;
 };
 
 class PhotoLibraryChangeObserver {
@@ -52,6 +55,9 @@ public:
     virtual PhotoAuthorizationStatus authorizationStatus() = 0;
     // Asks the user when the status is not determined yet; the handler gets the status after.
     virtual void requestAuthorization(AuthorizationHandler handler) = 0;
+    // Where the user changes a refused consent (the system's settings page of the application).
+    // The default does nothing.
+    virtual void openAuthorizationSettings() {}
 
     virtual PhotoFetchResultPtr fetchAssets(const PhotoFetchOptions& options = {}) = 0;
     virtual std::vector<PhotoAlbum> fetchAlbums() = 0;

@@ -45,6 +45,20 @@ gfx::Rect grownHitArea(const gfx::Rect& frame) {
              frame.height() + SCBBaseElementView::kHitAreaGrowth}};
 }
 
+// A plain layer showing the mask picture stretched over (0, 0, size).
+ui::LayerPtr maskLayer(const gfx::ImagePtr& image, gfx::Size size) {
+    auto mask = ui::Layer::create();
+    mask->setContents(image);
+    mask->setFrame({{0, 0}, size});
+    return mask;
+}
+
+// Start and end of the gradient from the first two points; (0, 0) for a missing one.
+void placeGradient(ui::GradientLayer& gradient, const std::vector<gfx::Point>& points) {
+    gradient.setStartPoint(points.size() > 0 ? points[0] : gfx::Point{});
+    gradient.setEndPoint(points.size() > 1 ? points[1] : gfx::Point{});
+}
+
 bool isEnded(ui::GestureRecognizerState state) {
     return state == ui::GestureRecognizerState::Ended || state == ui::GestureRecognizerState::Cancelled;
 }
@@ -572,8 +586,7 @@ void SCBBaseElementView::setupGradientWithView(ui::View& view) {
     else if (!m_colors.empty())
         gradient->setColors({m_colors.front(), m_colors.front()});
     // With no colour at all the layer has none and draws nothing.
-    gradient->setStartPoint(m_gradientPoints.size() > 0 ? m_gradientPoints[0] : gfx::Point{});
-    gradient->setEndPoint(m_gradientPoints.size() > 1 ? m_gradientPoints[1] : gfx::Point{});
+    placeGradient(*gradient, m_gradientPoints);
     gradient->setMask(nullptr);
     gradient->setMask(mask);
     m_gradientLayer = gradient;
@@ -603,9 +616,7 @@ void SCBBaseElementView::setGradientEndColor(const gfx::Color& color) {
 
 void SCBBaseElementView::setGradientPoints(std::vector<gfx::Point> points) {
     m_gradientPoints = std::move(points);
-    if (!m_gradientLayer) return;
-    m_gradientLayer->setStartPoint(m_gradientPoints.size() > 0 ? m_gradientPoints[0] : gfx::Point{});
-    m_gradientLayer->setEndPoint(m_gradientPoints.size() > 1 ? m_gradientPoints[1] : gfx::Point{});
+    if (m_gradientLayer) placeGradient(*m_gradientLayer, m_gradientPoints);
 }
 
 void SCBBaseElementView::setGradientFillOpacity(double opacity) {
@@ -716,17 +727,12 @@ void SCBBaseElementView::createEreasingMask() {
 
 void SCBBaseElementView::applyEraseMaskImage(const gfx::ImagePtr& image) {
     if (!image) return;
-    const gfx::Size size = eraseMaskPointSize();
-    auto mask = ui::Layer::create();
-    mask->setContents(image);
-    mask->setFrame({0, 0, size.width, size.height});
-    mask->setShouldRasterize(false);
     const ui::LayerPtr& content = m_contentView->layer();
     if (const ui::LayerPtr& old = content->mask()) {
         for (const ui::LayerPtr& sub : std::vector<ui::LayerPtr>(old->sublayers()))
             sub->removeFromSuperlayer();
     }
-    content->setMask(mask);
+    content->setMask(maskLayer(image, eraseMaskPointSize()));
 }
 
 void SCBBaseElementView::setHighResolutionEraseMaskImage(gfx::ImagePtr image) {
@@ -737,13 +743,9 @@ void SCBBaseElementView::setHighResolutionEraseMaskImage(gfx::ImagePtr image) {
 void SCBBaseElementView::switchMask() {
     // Without a mask there is nothing to reinstall; an empty mask layer would hide the content.
     if (!m_highResolutionEraseMaskImage) return;
-    const gfx::Size size = eraseMaskPointSize();
-    auto mask = ui::Layer::create();
-    mask->setContents(m_highResolutionEraseMaskImage);
-    mask->setFrame({0, 0, size.width, size.height});
     const ui::LayerPtr& content = m_contentView->layer();
     content->setMask(nullptr);
-    content->setMask(mask);
+    content->setMask(maskLayer(m_highResolutionEraseMaskImage, eraseMaskPointSize()));
 }
 
 void SCBBaseElementView::undoLastErase() {
@@ -797,23 +799,41 @@ void SCBBaseElementView::deleteWithoutSwipe(const ui::TouchSet& touches) {
 void SCBBaseElementView::eraseMask() {
     const gfx::Size size = eraseMaskPointSize();
     if (size.isEmpty()) return;
-    auto context = gfx::Context::create(size, kEraseMaskScale);
-    if (!context) return;
-    gfx::Context& ctx = **context;
-    ctx.setShouldAntialias(true);
-    ctx.setInterpolationQuality(gfx::InterpolationQuality::High);
-    if (m_highResolutionEraseMaskImage) ctx.drawImage(*m_highResolutionEraseMaskImage, {{0, 0}, size});
-    // Every point under the brush ends at exactly this alpha, however often it is rubbed: the
-    // stroke replaces what lies under it (bounded by its coverage) instead of blending with it.
-    ctx.setLineCap(gfx::LineCap::Round);
-    ctx.setLineWidth(getScaledEreaserSize());
-    ctx.setBlendMode(gfx::BlendMode::Copy);
-    ctx.setAlpha(1 - m_eraserIntesity);
-    ctx.setFillColor(gfx::Color(1, 0, 0, 1));
-    ctx.setStrokeColor(gfx::Color(1, 0, 0, 1));
-    ctx.addPath(m_path);
-    ctx.strokePath();
-    m_highResolutionEraseMaskImage = ctx.target();
+    // The step draws into a copy of the live mask (its pixels as they are; a mask of another size
+    // is drawn stretched into a fresh one): the live mask may be shown or kept elsewhere.
+    gfx::ImagePtr next;
+    const gfx::ImagePtr& live = m_highResolutionEraseMaskImage;
+    const int width = int(std::ceil(size.width * kEraseMaskScale)),
+              height = int(std::ceil(size.height * kEraseMaskScale));
+    if (live && live->pixelWidth() == width && live->pixelHeight() == height &&
+        live->scale() == kEraseMaskScale && live->orientation() == gfx::ImageOrientation::Up) {
+        if (auto copy = live->copy()) next = *copy;
+    } else if (auto fresh = gfx::Image::create(width, height, kEraseMaskScale)) {
+        next = *fresh;
+        if (live) {
+            auto context = gfx::Context::forImage(next);
+            context->setInterpolationQuality(gfx::InterpolationQuality::High);
+            context->drawImage(*live, {{0, 0}, size});
+        }
+    }
+    if (!next) return;
+    {
+        auto context = gfx::Context::forImage(next);
+        gfx::Context& ctx = *context;
+        ctx.setShouldAntialias(true);
+        // Every point under the brush ends at exactly this alpha, however often it is rubbed: the
+        // stroke replaces what lies under it (bounded by its coverage) instead of blending with it.
+        ctx.setLineCap(gfx::LineCap::Round);
+        ctx.setLineWidth(getScaledEreaserSize());
+        ctx.setBlendMode(gfx::BlendMode::Copy);
+        ctx.setAlpha(1 - m_eraserIntesity);
+        ctx.setFillColor(gfx::Color(1, 0, 0, 1));
+        ctx.setStrokeColor(gfx::Color(1, 0, 0, 1));
+        ctx.addPath(m_path);
+        ctx.strokePath();
+    }
+    next->markDirty();
+    m_highResolutionEraseMaskImage = next;
     m_path = gfx::Path();
     applyEraseMaskImage(m_highResolutionEraseMaskImage);
 }

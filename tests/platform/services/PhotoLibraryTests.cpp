@@ -85,11 +85,19 @@ TEST_F(PhotoLibraryTest, FetchOrdersByExifDateThenFileTimeAndKeepsToTheFolder) {
     // A link to a picture inside the folder is kept.
     fs::create_symlink(root() / "plain.png", root() / "Trips" / "again.png");
     setFileTime(root() / "plain.png", k2016);
+    // Dates come from the headers however far into them they lie, in JPEG and PNG; a JPEG that ends
+    // before its frame header is damaged.
+    writeBytes(root() / "late-date.jpg", picture_fixtures::jpeg(8, 8, "2011:01:01 10:00:00", 20000));
+    writeBytes(root() / "dated.png", picture_fixtures::png(8, 8, "2015:01:01 10:00:00"));
+    auto cut = picture_fixtures::jpeg(8, 8);
+    cut.resize(60);
+    writeBytes(root() / "cut.jpg", cut);
 
     auto library = makeLibrary();
     auto all = library->fetchAssets();
-    EXPECT_EQ(identifiers(*all), (std::vector<std::string>{"old.jpg", "Trips/beach.PNG", "Trips/again.png",
-                                                           "plain.png", "new.jpg"}));
+    EXPECT_EQ(identifiers(*all),
+              (std::vector<std::string>{"old.jpg", "late-date.jpg", "Trips/beach.PNG", "dated.png",
+                                        "Trips/again.png", "plain.png", "new.jpg"}));
     for (const auto& asset : all->assets())
         EXPECT_EQ(asset.path, root() / asset.localIdentifier);
 
@@ -171,6 +179,26 @@ TEST_F(PhotoLibraryTest, ChangesOnDiskArriveAsIncrementalIndexes) {
     // A new album folder with a picture in it is watched too.
     writeBytes(root() / "New" / "e.png", picture_fixtures::png(4, 4));
     ASSERT_TRUE(runMainUntil([&] { return observer->fetchResult->count() == 3; }));
+    writeBytes(root() / "New" / "f.png", picture_fixtures::png(4, 4));
+    setFileTime(root() / "New" / "f.png", k2012);
+    ASSERT_TRUE(runMainUntil([&] { return observer->fetchResult->count() == 4; }));
+    EXPECT_EQ(observer->changes.back().insertedIndexes, std::vector<size_t>{0});
+
+    // A fetch between a change and its notice does not swallow the notice.
+    writeBytes(root() / "g.png", picture_fixtures::png(4, 4));
+    EXPECT_EQ(library->fetchAssets()->count(), 5u);
+    ASSERT_TRUE(runMainUntil([&] { return observer->fetchResult->count() == 5; }));
+
+    // A folder renamed, then removed, with its pictures.
+    fs::rename(root() / "New", root() / "Newer");
+    ASSERT_TRUE(
+        runMainUntil([&] { return observer->fetchResult->indexOfObject("Newer/f.png").has_value(); }));
+    EXPECT_EQ(observer->fetchResult->count(), 5u);
+    size_t before = observer->changes.size();
+    fs::remove_all(root() / "Newer");
+    ASSERT_TRUE(runMainUntil([&] { return observer->fetchResult->count() == 3; }));
+    EXPECT_EQ(observer->changes.size(), before + 1);
+    EXPECT_EQ(identifiers(*observer->fetchResult), (std::vector<std::string>{"b.png", "d.png", "g.png"}));
 }
 
 TEST_F(PhotoLibraryTest, SavingIntoTheAlbumCreatesItAndTheAssetAppears) {
@@ -241,6 +269,20 @@ TEST_F(PhotoLibraryTest, ConsentIsAskedOnceAndKept) {
         EXPECT_EQ(makeLibrary()->authorizationStatus(), c.expected);
     }
 
+    // The settings page of a refused consent asks again; an allowed one is left alone.
+    defaults.setInteger(2, FolderPhotoLibrary::kConsentKey);
+    auto library = makeLibrary();
+    int asked = 0;
+    library->setConsentPrompt([&](std::function<void(std::optional<bool>)> answer) {
+        ++asked;
+        answer(true);
+    });
+    library->openAuthorizationSettings();
+    ASSERT_TRUE(runMainUntil([&] { return asked == 1; }));
+    EXPECT_EQ(library->authorizationStatus(), PhotoAuthorizationStatus::Authorized);
+    library->openAuthorizationSettings();
+    EXPECT_EQ(asked, 1);
+
     // A Pictures folder this user may not use is restricted (root may use any).
     if (::geteuid() != 0) {
         fs::permissions(root(), fs::perms::none);
@@ -304,22 +346,56 @@ TEST_F(PhotoLibraryTest, ThumbnailsComeAtTheTargetSizeAQuickOneFirstWhenAtHand) 
     EXPECT_FALSE(got[0].degraded);
 }
 
-TEST(PhotoChangeDiff, MovesWhenADateChanges) {
-    auto asset = [](std::string id, double date) {
+TEST(PhotoChangeDetails, ApplyingAChangeToAFetchResult) {
+    auto asset = [](std::string id, double date, uint64_t size = 1) {
         PhotoAsset a;
         a.localIdentifier = std::move(id);
         a.creationDate = core::Date{date};
+        a.fileSize = size;
         return a;
     };
-    auto before = std::make_shared<const PhotoFetchResult>(
-        PhotoFetchOptions{}, std::vector{asset("a", 1), asset("b", 2), asset("c", 3)});
-    auto after = std::make_shared<const PhotoFetchResult>(
-        PhotoFetchOptions{}, std::vector{asset("b", 2), asset("c", 3), asset("a", 4)});
-    auto details = diffFetchResults(before, after);
-    EXPECT_TRUE(details.removedIndexes.empty());
-    EXPECT_TRUE(details.insertedIndexes.empty());
-    ASSERT_FALSE(details.moves.empty());
-    EXPECT_EQ(details.moves[0], (std::pair<size_t, size_t>{0, 2}));
+    using Assets = std::vector<PhotoAsset>;
+    using Indexes = std::vector<size_t>;
+    using Moves = std::vector<std::pair<size_t, size_t>>;
+    const Assets abc{asset("a", 1), asset("b", 2), asset("c", 3)};
+    struct Case {
+        const char* what;
+        PhotoFetchOptions options;
+        Assets before, gone, come;
+        std::vector<std::string> after;
+        Indexes removed, inserted, changed;
+        Moves moves;
+    } cases[] = {
+        // clang-format off
+        {"inserted in the middle", {}, abc, {}, {asset("x", 2.5)}, {"a", "b", "x", "c"}, {}, {2}, {}, {}},
+        {"removed", {}, abc, {asset("b", 2)}, {}, {"a", "c"}, {1}, {}, {}, {}},
+        {"renamed", {}, abc, {asset("c", 3)}, {asset("d", 3)}, {"a", "b", "d"}, {2}, {2}, {}, {}},
+        {"changed in place", {}, abc, {asset("b", 2)}, {asset("b", 2, 9)}, {"a", "b", "c"}, {}, {}, {1}, {}},
+        // Only the asset whose place changed moves; the others shift with it.
+        {"a new date moves", {}, abc, {asset("a", 1)}, {asset("a", 4)}, {"b", "c", "a"}, {}, {}, {2}, {{0, 2}}},
+        {"newest first", {"", false}, {asset("c", 3), asset("a", 1)}, {}, {asset("b", 2)},
+         {"c", "b", "a"}, {}, {1}, {}, {}},
+        {"other albums are left out", {"Trips", true}, {asset("Trips/a", 1)}, {asset("b", 1)},
+         {asset("Trips/x", 0), asset("Trips/Old/y", 0), asset("Home/z", 0)},
+         {"Trips/x", "Trips/a"}, {}, {0}, {}, {}},
+        // A result that missed an earlier change of b still ends with one b.
+        {"a result behind the library", {}, abc, {asset("b", 5)}, {asset("b", 6)},
+         {"a", "c", "b"}, {}, {}, {2}, {{1, 2}}},
+        {"nothing of this result", {"Trips", true}, {asset("Trips/a", 1)}, {}, {asset("z", 1)},
+         {"Trips/a"}, {}, {}, {}, {}},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto before = std::make_shared<const PhotoFetchResult>(c.options, c.before);
+        PhotoChangeDetails details = applyAssetChanges(before, c.gone, c.come);
+        EXPECT_EQ(identifiers(*details.fetchResultAfterChanges), c.after);
+        EXPECT_EQ(details.fetchResultAfterChanges->options(), c.options);
+        EXPECT_EQ(details.removedIndexes, c.removed);
+        EXPECT_EQ(details.insertedIndexes, c.inserted);
+        EXPECT_EQ(details.changedIndexes, c.changed);
+        EXPECT_EQ(details.moves, c.moves);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/gfx/ImageEncoder.h"
 
 #include <libexif/exif-data.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,20 +44,43 @@ inline std::vector<uint8_t> exifWithDate(const std::string& date) {
     return block;
 }
 
-inline std::vector<uint8_t> jpeg(int width, int height, const std::string& exifDate = {}) {
+// `padding` bytes of an application segment go before the EXIF block (at most 65533).
+inline std::vector<uint8_t> jpeg(int width, int height, const std::string& exifDate = {},
+                                 size_t padding = 0) {
     std::vector<uint8_t> bytes = *gfx::encodeJPEG(*plainImage(width, height));
-    if (!exifDate.empty()) {
-        std::vector<uint8_t> block = exifWithDate(exifDate);
-        size_t length = block.size() + 2;
-        std::vector<uint8_t> app1 = {0xff, 0xe1, uint8_t(length >> 8), uint8_t(length & 0xff)};
-        app1.insert(app1.end(), block.begin(), block.end());
-        bytes.insert(bytes.begin() + 2, app1.begin(), app1.end());
-    }
+    auto insertSegment = [&](uint8_t marker, const std::vector<uint8_t>& body) {
+        size_t length = body.size() + 2;
+        std::vector<uint8_t> segment = {0xff, marker, uint8_t(length >> 8), uint8_t(length & 0xff)};
+        segment.insert(segment.end(), body.begin(), body.end());
+        bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
+    };
+    if (!exifDate.empty()) insertSegment(0xe1, exifWithDate(exifDate));
+    if (padding) insertSegment(0xe2, std::vector<uint8_t>(padding, 0x20));
     return bytes;
 }
 
-inline std::vector<uint8_t> png(int width, int height) {
-    return *gfx::encodePNG(*plainImage(width, height));
+// With an eXIf chunk (the EXIF block without its "Exif\0\0" header) after the header chunk.
+inline std::vector<uint8_t> png(int width, int height, const std::string& exifDate = {}) {
+    std::vector<uint8_t> bytes = *gfx::encodePNG(*plainImage(width, height));
+    if (!exifDate.empty()) {
+        std::vector<uint8_t> block = exifWithDate(exifDate);
+        block.erase(block.begin(), block.begin() + 6);
+        uint32_t length = uint32_t(block.size());
+        std::vector<uint8_t> chunk = {uint8_t(length >> 24),
+                                      uint8_t(length >> 16),
+                                      uint8_t(length >> 8),
+                                      uint8_t(length),
+                                      'e',
+                                      'X',
+                                      'I',
+                                      'f'};
+        chunk.insert(chunk.end(), block.begin(), block.end());
+        uint32_t crc = uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4)));
+        for (int shift : {24, 16, 8, 0})
+            chunk.push_back(uint8_t(crc >> shift));
+        bytes.insert(bytes.begin() + 33, chunk.begin(), chunk.end()); // after the signature and IHDR
+    }
+    return bytes;
 }
 
 } // namespace picture_fixtures
