@@ -52,6 +52,7 @@ SCBSlabTextElementViewPtr makeElement(const SCBSlabTextStylePtr& style, const st
                                       const std::vector<gfx::Color>& colors) {
     auto slab = std::make_shared<SCBSlabText>(style, text, kBoxWidth, colors, false);
     auto element = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, kBoxWidth, kBoxWidth}, slab);
+    element->setDeletable(false); // no handle in the pictures
     element->setColors(colors);
     const gfx::Color& first = colors.front();
     if (slab->badge && slab->badge->emptyCircle)

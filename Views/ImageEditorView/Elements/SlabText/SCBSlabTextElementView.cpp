@@ -6,6 +6,7 @@
 #include "content/SCBContentManager.h"
 #include "content/SCBFont.h"
 #include "foundation/UIImageExtension.h"
+#include "foundation/UIViewExtension.h"
 #include "model/SCBProject.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/AttributedString.h"
@@ -24,29 +25,6 @@ namespace {
 constexpr double kCurvedLineFontSize = 30;
 constexpr float kCurvedLineArcSize = 50;
 
-// The frame values the layout of a slab sets one at a time, each passed through single precision.
-enum class FrameValue { Top, Left, Width, Height };
-void setFrameValue(ui::View& view, FrameValue which, float value) {
-    gfx::Rect frame = view.frame();
-    switch (which) {
-    case FrameValue::Top:
-        frame.origin.y = value;
-        break;
-    case FrameValue::Left:
-        frame.origin.x = value;
-        break;
-    case FrameValue::Width:
-        frame.size.width = value;
-        break;
-    case FrameValue::Height:
-        frame.size.height = value;
-        break;
-    }
-    view.setFrame(frame);
-}
-void setTop(ui::View& view, float y) {
-    setFrameValue(view, FrameValue::Top, y);
-}
 void setCenterX(ui::View& view, double x) {
     view.setCenter({x, view.center().y});
 }
@@ -168,7 +146,7 @@ void SCBSlabTextElementView::buildTree() {
             curved->setBackgroundColor(gfx::Color::clear());
             curved->setAlpha(0);
             setCenterX(*curved, Q);
-            setTop(*curved, float(Y));
+            qrv_setVerticalPosition(*curved, float(Y));
             Y = G + Y + 0.22 * curved->frame().height();
             B = Y;
             placedCurvedLine = true;
@@ -189,7 +167,7 @@ void SCBSlabTextElementView::buildTree() {
             block->setAlpha(0);
             block->setTag(D.index);
             setCenterX(*block, Q);
-            setTop(*block, float(Y));
+            qrv_setVerticalPosition(*block, float(Y));
             Y = G + Y + block->frame().height();
             B = Y;
             V = block;
@@ -215,9 +193,9 @@ void SCBSlabTextElementView::buildTree() {
             line->setTag(D.index);
             setCenterX(*line, Q);
             if (slab.textAlignment == 0)
-                setFrameValue(*line, FrameValue::Left, 0);
+                qrv_setHorizontalPosition(*line, 0);
             else if (slab.textAlignment == 2)
-                setFrameValue(*line, FrameValue::Left, float(containerWidth - double(float(D.lineWidth))));
+                qrv_setHorizontalPosition(*line, float(containerWidth - double(float(D.lineWidth))));
 
             const bool itemListed = D.leftRightItemIndex < slab.leftRightItems.size();
             if (!hasRibbon && D.placesLeftRightItems && itemListed && font && font->leftRightItemable &&
@@ -225,7 +203,7 @@ void SCBSlabTextElementView::buildTree() {
                 const double s = slab.forcesEqualFontSizes ? 0.75 : 0.5;
                 line->setTransform(line->transform().scaledBy(s, s));
                 line->setTargetScale(s);
-                setTop(*line, float(Y));
+                qrv_setVerticalPosition(*line, float(Y));
                 const gfx::Rect lineFrame = line->frame();
                 const double w = (containerWidth - lineFrame.width()) * 0.5;
                 const SCBSlabLeftRightItem& item = *slab.leftRightItems[D.leftRightItemIndex];
@@ -294,8 +272,8 @@ void SCBSlabTextElementView::buildTree() {
         m_textBorderView->layer()->setBorderWidth(T);
     }
 
-    setFrameValue(container, FrameValue::Height, float(B - G));
-    setFrameValue(*m_textBorderView, FrameValue::Height, float(container.frame().height() + 2 * L));
+    qrv_setHeight(container, float(B - G));
+    qrv_setHeight(*m_textBorderView, float(container.frame().height() + 2 * L));
 
     double u = 1;
     if (m_textBorderView->frame().height() > frame().height())
@@ -309,8 +287,8 @@ void SCBSlabTextElementView::buildTree() {
         m_textBorderView->setCenter(m_badgeImageView->center());
     } else {
         const gfx::Rect box = m_textBorderView->frame();
-        setFrameValue(*this, FrameValue::Width, float(2 * box.x() + box.width()));
-        setFrameValue(*this, FrameValue::Height, float(2 * box.y() + box.height()));
+        qrv_setWidth(*this, float(2 * box.x() + box.width()));
+        qrv_setHeight(*this, float(2 * box.y() + box.height()));
     }
 
     const double width = frame().width(), height = frame().height();
