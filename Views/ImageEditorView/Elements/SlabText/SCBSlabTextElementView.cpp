@@ -1,0 +1,524 @@
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
+
+#include "Views/ImageEditorView/Elements/SlabText/SCBCurvedTextView.h"
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextMultipleLineView.h"
+#include "content/SCBContentManager.h"
+#include "content/SCBFont.h"
+#include "foundation/UIImageExtension.h"
+#include "foundation/UIViewExtension.h"
+#include "model/SCBProject.h"
+#include "platform/gfx/Image.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/Font.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "textstyles/SCBSlabText.h"
+#include "textstyles/SCBTextMeasuring.h"
+#include "textstyles/SCBTextUtilities.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kCurvedLineFontSize = 30;
+constexpr float kCurvedLineArcSize = 50;
+
+void setCenterX(ui::View& view, double x) {
+    view.setCenter({x, view.center().y});
+}
+
+bool isBlank(const std::string& text) {
+    return slabtext::trimmed(text).empty();
+}
+
+std::shared_ptr<ui::ImageView> pieceImageView(const gfx::Rect& frame, gfx::ImagePtr image,
+                                              ui::ContentMode mode = ui::ContentMode::ScaleAspectFit) {
+    auto view = std::make_shared<ui::ImageView>(frame);
+    view->setImage(std::move(image));
+    view->setContentMode(mode);
+    view->setAlpha(0);
+    return view;
+}
+
+gfx::ImagePtr tinted(const gfx::ImagePtr& image, const std::optional<gfx::Color>& color) {
+    return color ? qrv_maskWithColor(image, *color) : image;
+}
+
+// The same pixels at scale 1, shown in another orientation.
+gfx::ImagePtr reoriented(const gfx::ImagePtr& image, gfx::ImageOrientation orientation) {
+    if (!image) return nullptr;
+    return image->withScale(1)->withOrientation(orientation);
+}
+
+} // namespace
+
+SCBSlabTextElementView::SCBSlabTextElementView(const gfx::Rect& frame, std::shared_ptr<SCBSlabText> slabText)
+    : SCBBaseElementView(frame)
+    , m_slabText(std::move(slabText)) {
+    setAutoresizesSubviews(false);
+    if (!m_slabText) m_slabText = std::make_shared<SCBSlabText>();
+    buildTree();
+}
+
+double SCBSlabTextElementView::borderThickness() const {
+    return m_slabText->borderThicknessPercentage * frame().width() / 100 / scale();
+}
+
+void SCBSlabTextElementView::buildTree() {
+    const SCBSlabText& slab = *m_slabText;
+    const double W0 = frame().width();
+    const double H0 = frame().height();
+    const auto& linesData = slab.linesData();
+    const double F0 = linesData.empty() ? 0 : double(float(linesData.front().fontSize));
+    const double I = W0 * slab.widthBasedLineSpacingPercentage / 100;
+    const double T = borderThickness();
+    const double L = T + W0 * slab.borderPaddingPercentage / 100;
+    const double G = I + slab.lineSpacingPercentage * F0 / 100;
+    const double K = slab.letterKerningPercentage;
+
+    setColors(slab.colors);
+    if (isBlank(slab.text())) return;
+
+    const ui::ViewPtr& content = contentView();
+    m_itemsContainerView =
+        std::make_shared<ui::View>(gfx::Rect{0, 0, content->frame().width(), content->frame().height()});
+    m_itemsContainerView->setAutoresizesSubviews(false);
+    content->addSubview(m_itemsContainerView);
+
+    if (slab.badge) {
+        m_badgeImage = SCBContentManager::resourceImageNamed(slab.badge->imageName);
+        m_badgeImageView = pieceImageView({0, 0, W0, H0}, m_badgeImage);
+        m_badgeImageView->setAutoresizesSubviews(false);
+        m_itemsContainerView->addSubview(m_badgeImageView);
+    }
+
+    m_textBorderView = std::make_shared<ui::View>(gfx::Rect{I, I, W0 - 2 * I, W0 - 2 * I});
+    m_textBorderView->setAlpha(0);
+    m_textBorderView->setAutoresizesSubviews(false);
+    if (slab.curvesBorderCorners) m_textBorderView->layer()->setCornerRadius(0.5 * T);
+    m_itemsContainerView->addSubview(m_textBorderView);
+    if (slab.colorsBackground) m_textBorderView->setBackgroundColor(gfx::Color::black());
+
+    const gfx::Rect border = m_textBorderView->frame();
+    m_slabTextContainerView =
+        std::make_shared<ui::View>(gfx::Rect{L, L, border.width() - 2 * L, border.height() - 2 * L});
+    m_slabTextContainerView->setAutoresizesSubviews(false);
+    m_textBorderView->addSubview(m_slabTextContainerView);
+    ui::View& container = *m_slabTextContainerView;
+    const double containerWidth = container.frame().width();
+    const double Q = containerWidth / 2;
+
+    txt::ParagraphStyle paragraph;
+    paragraph.alignment = slab.textAlignment == 0   ? txt::TextAlignment::Left
+                          : slab.textAlignment == 2 ? txt::TextAlignment::Right
+                                                    : txt::TextAlignment::Center;
+
+    double Y = 0, B = 0;
+    gfx::ImagePtr headerImage;
+    if (slab.showsHeaderOrnament) {
+        if (slab.headerOrnamentImageName)
+            headerImage = SCBContentManager::resourceImageNamed(*slab.headerOrnamentImageName);
+        auto header = pieceImageView({0, 0, containerWidth, slab.headerOrnamentImageHeight * W0},
+                                     tinted(headerImage, slab.headerOrnamentColor()));
+        header->setBackgroundColor(gfx::Color::clear());
+        container.addSubview(header);
+        Y = G + header->frame().height();
+    }
+
+    const size_t lineCount = slab.lines().size();
+    bool placedCurvedLine = false;
+    for (size_t n = 0; n < linesData.size(); ++n) {
+        const SCBSlabLineData& D = linesData[n];
+        const gfx::Color color = D.color.value_or(gfx::Color::black());
+        const SCBFont* font = D.font.get();
+        const std::string fontName = font ? font->postScriptName.value_or("") : "";
+        const double fontSize = double(float(D.fontSize));
+        const size_t length = slabtext::utf16Length(D.text);
+        ui::ViewPtr V;
+        bool hasRibbon = false;
+
+        if (n == 0 && slab.curvesFirstAndLastLines && length >= 5 && length <= 11 && font && font->curvable) {
+            auto curved = std::make_shared<SCBCurvedTextView>(
+                gfx::Rect{0, Y, W0, 0.7 * W0}, fontForPostScriptName(fontName, kCurvedLineFontSize), D.text,
+                float(0.5 * W0), kCurvedLineArcSize, color);
+            curved->setBackgroundColor(gfx::Color::clear());
+            curved->setAlpha(0);
+            setCenterX(*curved, Q);
+            qrv_setVerticalPosition(*curved, float(Y));
+            Y = G + Y + 0.22 * curved->frame().height();
+            B = Y;
+            placedCurvedLine = true;
+            V = curved;
+        } else if (D.multilineBlockedText || D.multilineOrnamentedText) {
+            std::vector<SCBConstFontPtr> fonts = slab.fonts;
+            if (slab.useSameFontForAllLines && !fonts.empty()) fonts.resize(1);
+            const std::vector<std::string> phrases = D.phrases.value_or(std::vector<std::string>{});
+            std::shared_ptr<SCBSlabTextMultipleLineView> block;
+            if (D.multilineBlockedText)
+                block = std::make_shared<SCBSlabTextMultipleLineView>(
+                    gfx::Point{0, Y}, slab.slabTextContainerWidth(), phrases,
+                    D.twoLinesOnLeft.value_or(0) != 0, fonts, color);
+            else
+                block = std::make_shared<SCBSlabTextMultipleLineView>(
+                    gfx::Point{0, Y}, slab.slabTextContainerWidth(), phrases,
+                    D.ornamentOnLeftSide.value_or(0) != 0, fonts, D.blockedLineOrnamentImageName, color);
+            block->setAlpha(0);
+            block->setTag(D.index);
+            setCenterX(*block, Q);
+            qrv_setVerticalPosition(*block, float(Y));
+            Y = G + Y + block->frame().height();
+            B = Y;
+            V = block;
+        } else {
+            const txt::FontPtr F = fontForPostScriptName(fontName, fontSize);
+            txt::TextAttributes attributes;
+            attributes.font = F;
+            attributes.kern = K * fontSize;
+            attributes.foregroundColor = color;
+            attributes.paragraphStyle = paragraph;
+
+            SCBSlabRibbonPtr ribbon;
+            if (D.ribbon) {
+                const float ratio = float(D.lineWidth) / float(D.lineHeight);
+                if (D.ribbon->imageName == "ribbon5" || (ratio > 4 && ratio < 10 && font && font->ribbonable))
+                    ribbon = D.ribbon;
+            }
+            hasRibbon = ribbon != nullptr;
+            auto line = std::make_shared<SCBSlabTextLineView>(gfx::Point{0, Y}, D.text, attributes, ribbon,
+                                                              slab.lineSpacingMode == 0);
+            line->setAlpha(0);
+            line->setLetterKerningPercentage(K);
+            line->setTag(D.index);
+            setCenterX(*line, Q);
+            if (slab.textAlignment == 0)
+                qrv_setHorizontalPosition(*line, 0);
+            else if (slab.textAlignment == 2)
+                qrv_setHorizontalPosition(*line, float(containerWidth - double(float(D.lineWidth))));
+
+            const bool itemListed = D.leftRightItemIndex < slab.leftRightItems.size();
+            if (!hasRibbon && D.placesLeftRightItems && itemListed && font && font->leftRightItemable &&
+                length >= 6 && length <= 17) {
+                const double s = slab.forcesEqualFontSizes ? 0.75 : 0.5;
+                line->setTransform(line->transform().scaledBy(s, s));
+                line->setTargetScale(s);
+                qrv_setVerticalPosition(*line, float(Y));
+                const gfx::Rect lineFrame = line->frame();
+                const double w = (containerWidth - lineFrame.width()) * 0.5;
+                const SCBSlabLeftRightItem& item = *slab.leftRightItems[D.leftRightItemIndex];
+                const ui::ContentMode mode =
+                    item.contentMode == 1 ? ui::ContentMode::ScaleAspectFit : ui::ContentMode::ScaleToFill;
+                const gfx::ImagePtr image = SCBContentManager::resourceImageNamed(item.imageName);
+                container.addSubview(
+                    pieceImageView({0, lineFrame.y(), w, lineFrame.height()}, tinted(image, color), mode));
+                container.addSubview(pieceImageView(
+                    {containerWidth - w, lineFrame.y(), w, lineFrame.height()},
+                    tinted(reoriented(image, gfx::ImageOrientation::UpMirrored), color), mode));
+            }
+            if (slab.lineSpacingMode == 1) {
+                const double xHeight = F->metrics().xHeight;
+                Y = G + Y + xHeight;
+                B = Y + line->frame().height() - xHeight;
+            } else {
+                Y = G + Y + line->frame().height();
+                B = Y;
+            }
+            V = line;
+        }
+        container.addSubview(V);
+
+        if (!hasRibbon && D.placesSeparatorLine && !placedCurvedLine && n + 1 < lineCount) {
+            const double width = slab.forcesEqualFontSizes ? V->frame().width() : containerWidth;
+            const double x = slab.forcesEqualFontSizes ? (containerWidth - width) * 0.5 : 0;
+            ui::ViewPtr separator;
+            if (!slab.separatorImageNames.empty()) {
+                // An index past the list (from a damaged archive) draws the line without it.
+                if (D.separatorLineIndex < slab.separatorImageNames.size())
+                    separator = pieceImageView({x, Y, width, 2 * G},
+                                               tinted(SCBContentManager::resourceImageNamed(
+                                                          slab.separatorImageNames[D.separatorLineIndex]),
+                                                      color));
+            } else {
+                separator = std::make_shared<ui::View>(gfx::Rect{x, Y, width, 0.5 * T});
+                separator->setBackgroundColor(color);
+                separator->setAlpha(0);
+            }
+            if (separator) {
+                container.addSubview(separator);
+                Y = G + Y + separator->frame().height();
+                B = Y;
+            }
+        }
+    }
+
+    if (slab.showsFooterOrnament) {
+        gfx::ImagePtr image;
+        if (slab.footerOrnamentImageName)
+            image = SCBContentManager::resourceImageNamed(*slab.footerOrnamentImageName);
+        else if (slab.headerOrnamentImageName)
+            image =
+                reoriented(headerImage ? headerImage
+                                       : SCBContentManager::resourceImageNamed(*slab.headerOrnamentImageName),
+                           gfx::ImageOrientation::DownMirrored);
+        auto footer = pieceImageView({0, Y, containerWidth, slab.footerOrnamentImageHeight * W0},
+                                     tinted(image, slab.footerOrnamentColor()));
+        container.addSubview(footer);
+        B = G + Y + footer->frame().height();
+    }
+
+    if (slab.drawsBorderAroundWholeText && !slab.forcesEqualFontSizes) {
+        if (slab.borderColor()) m_textBorderView->layer()->setBorderColor(*slab.borderColor());
+        m_textBorderView->layer()->setBorderWidth(T);
+    }
+
+    qrv_setHeight(container, float(B - G));
+    qrv_setHeight(*m_textBorderView, float(container.frame().height() + 2 * L));
+
+    double u = 1;
+    if (m_textBorderView->frame().height() > frame().height())
+        u = frame().height() / m_textBorderView->frame().height();
+    if (m_textBorderView->frame().width() > frame().width())
+        u = frame().width() / m_textBorderView->frame().width();
+
+    if (slab.badge) {
+        const double s = slab.badge->textAreaScale * u;
+        m_textBorderView->setTransform(m_textBorderView->transform().scaledBy(s, s));
+        m_textBorderView->setCenter(m_badgeImageView->center());
+    } else {
+        const gfx::Rect box = m_textBorderView->frame();
+        qrv_setWidth(*this, float(2 * box.x() + box.width()));
+        qrv_setHeight(*this, float(2 * box.y() + box.height()));
+    }
+
+    const double width = frame().width(), height = frame().height();
+    const gfx::Rect whole{0, 0, width, height};
+    m_itemsContainerView->setFrame(whole);
+    borderView()->setFrame(whole);
+    contentView()->setFrame(whole);
+    mainContentView()->setFrame(whole);
+    gradientView()->setFrame(whole);
+    rotateAndScaleButton()->setFrame({width - 12.5, height - 12.5, 25, 25});
+    deleteButton()->setFrame({width - 12.5, -12.5, 25, 25});
+
+    handleSubViewTransforms();
+}
+
+void SCBSlabTextElementView::layoutSubviews() {
+    SCBBaseElementView::layoutSubviews();
+    ui::View::animate(0.15, [this] { adjustBorderThickness(); });
+}
+
+void SCBSlabTextElementView::adjustBorderThickness() {
+    if (!m_textBorderView || !m_slabText->drawsBorderAroundWholeText || m_slabText->forcesEqualFontSizes)
+        return;
+    const double thickness = borderThickness();
+    m_textBorderView->layer()->setBorderWidth(thickness);
+    if (m_slabText->curvesBorderCorners) m_textBorderView->layer()->setCornerRadius(0.5 * thickness);
+}
+
+void SCBSlabTextElementView::setColors(std::vector<gfx::Color> colors) {
+    SCBBaseElementView::setColors(colors);
+    if (colors.empty() || !m_textBorderView) return;
+    m_textBorderView->layer()->setBorderColor(colors.front());
+    size_t k = 0;
+    for (const ui::ViewPtr& piece : m_slabTextContainerView->subviews()) {
+        const gfx::Color& c = colors[k++ % colors.size()];
+        if (auto line = std::dynamic_pointer_cast<SCBSlabTextLineView>(piece))
+            line->setColor(c);
+        else if (auto block = std::dynamic_pointer_cast<SCBSlabTextMultipleLineView>(piece))
+            block->setColor(c);
+        else if (auto curved = std::dynamic_pointer_cast<SCBCurvedTextView>(piece))
+            curved->setColor(c);
+        else if (auto image = std::dynamic_pointer_cast<ui::ImageView>(piece))
+            image->setImage(qrv_maskWithColor(image->image(), c));
+        else
+            piece->setBackgroundColor(c);
+    }
+}
+
+void SCBSlabTextElementView::setBadgeColor(const gfx::Color& color) {
+    m_badgeColor = color;
+    if (m_badgeImageView) m_badgeImageView->setImage(qrv_maskWithColor(m_badgeImage, color));
+    if (m_textBorderView && m_slabText->colorsBackground) m_textBorderView->setBackgroundColor(color);
+}
+
+void SCBSlabTextElementView::setTextOpacity(double opacity) {
+    if (m_slabTextContainerView) m_slabTextContainerView->setAlpha(opacity);
+}
+
+SCBSlabTextElementViewDesignDataPtr SCBSlabTextElementView::designData() {
+    if (!m_designData) m_designData = std::make_shared<SCBSlabTextElementViewDesignData>();
+    SCBSlabTextElementViewDesignData& data = *m_designData;
+    data.textStyle = m_slabText->textStyle;
+    data.colors = colors();
+    data.opacity = opacity();
+    data.scale = scale();
+    data.position = center();
+    data.rotationAngle = rotationAngle();
+    data.shadowOpacity = shadowOpacity();
+    data.shadowColor = shadowColor();
+    data.shadowOffset = shadowOffset();
+    data.shadowBlurRadius = shadowBlurRadius();
+    data.gradientFillOpacity = gradientFillOpacity();
+    data.gradientReferencePoints = gradientPoints();
+    data.gradientStartColor = gradientStartColor();
+    data.gradientEndColor = gradientEndColor();
+    data.eraserSize = eraserSize();
+    data.eraserIntensity = eraserIntesity();
+    data.eraseMaskImage = eraseMaskImage();
+    data.highResolutionEraseMaskImage = highResolutionEraseMaskImage();
+    data.threeDRotateAngleForX = threeDimensionRotateAngleForX();
+    data.threeDRotateAngleForY = threeDimensionRotateAngleForY();
+    data.threeDPerspectiveValue = threeDimensionalPerspectiveValue();
+    return m_designData;
+}
+
+void SCBSlabTextElementView::setDesignData(SCBSlabTextElementViewDesignDataPtr designData) {
+    m_designData = std::move(designData);
+    if (!m_designData) return;
+    const SCBSlabTextElementViewDesignData& data = *m_designData;
+    setOpacity(data.opacity);
+    setScale(data.scale);
+    setShadowBlurRadius(data.shadowBlurRadius);
+    if (data.shadowColor) setShadowColor(*data.shadowColor);
+    setShadowOffset(data.shadowOffset);
+    setGradientPoints(data.gradientReferencePoints);
+    setEraserIntesity(data.eraserIntensity);
+    setEraserSize(data.eraserSize);
+    setThreeDimensionRotateAngleForX(data.threeDRotateAngleForX);
+    setThreeDimensionRotateAngleForY(data.threeDRotateAngleForY);
+    setThreeDimensionalPerspectiveValue(data.threeDPerspectiveValue);
+    if (data.gradientStartColor) setGradientStartColor(*data.gradientStartColor);
+    if (data.gradientEndColor) setGradientEndColor(*data.gradientEndColor);
+}
+
+void SCBSlabTextElementView::setButtonsZoomScale(float scale) {
+    SCBBaseElementView::setButtonsZoomScale(scale);
+    adjustBorderThickness();
+}
+
+void SCBSlabTextElementView::adjustScaleToFitScreen() {
+    if (const ui::View* parent = superview()) {
+        const gfx::Rect bounds = parent->frame();
+        if (frame().height() > bounds.height()) {
+            const double f = bounds.height() / frame().height() * 0.8;
+            setTransform(transform().scaledBy(f, f));
+        }
+        if (frame().width() > bounds.width()) {
+            const double f = bounds.width() / frame().width() * 0.8;
+            setTransform(transform().scaledBy(f, f));
+        }
+    }
+    const gfx::AffineTransform t = transform();
+    setScale(std::sqrt(t.a * t.a + t.c * t.c));
+    setButtonsZoomScale(float(1 / scale()));
+}
+
+ui::View* SCBSlabTextElementView::gradientMaskingView(ui::View* fallback) const {
+    if (m_slabText->badge && !m_slabText->badge->emptyCircle) return m_textBorderView.get();
+    if (m_slabText->colorsBackground) return m_slabTextContainerView.get();
+    return fallback;
+}
+
+void SCBSlabTextElementView::resizeGradientMask() {
+    if (!m_slabTextContainerView) return;
+    m_slabTextContainerView->setAlpha(1);
+    ui::View* masking = gradientMaskingView(m_textBorderView.get());
+    m_slabTextContainerView->setNeedsLayout();
+    m_slabTextContainerView->layoutIfNeeded();
+    setupGradientWithView(*masking);
+    m_slabTextContainerView->setAlpha(textOpacity());
+}
+
+void SCBSlabTextElementView::showSubViewsWithAnimationDuration(double d, std::function<void()> completion) {
+    if (m_textBorderView) m_textBorderView->setAlpha(0);
+    if (m_badgeImageView) m_badgeImageView->setAlpha(0);
+    const size_t pieces = m_slabTextContainerView ? m_slabTextContainerView->subviews().size() : 0;
+    double t = 0;
+    if (m_badgeImageView) {
+        fadeIn(m_badgeImageView, d, t, [] {});
+        t = 0.75 * d;
+    }
+    if (m_textBorderView) {
+        fadeIn(m_textBorderView, d, t, [] {});
+        t += 0.75 * d;
+    }
+    // No piece to wait for (a blank text): the caller's chain goes on at once.
+    if (pieces == 0) {
+        finishFadeIn(completion);
+        return;
+    }
+    auto counter = std::make_shared<size_t>(0);
+    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    for (const ui::ViewPtr& piece : m_slabTextContainerView->subviews()) {
+        fadeIn(piece, 0.6 * d, t, [weakSelf, counter, pieces, completion] {
+            if (*counter == pieces - 1) {
+                if (auto self = std::static_pointer_cast<SCBSlabTextElementView>(weakSelf.lock()))
+                    self->finishFadeIn(completion);
+            }
+            ++*counter;
+        });
+        t += 0.4 * d;
+    }
+}
+
+void SCBSlabTextElementView::finishFadeIn(const std::function<void()>& completion) {
+    if (m_itemsContainerView) setupGradientWithView(*gradientMaskingView(m_itemsContainerView.get()));
+    if (completion) completion();
+}
+
+void SCBSlabTextElementView::fadeIn(const ui::ViewPtr& view, double duration, double delay,
+                                    std::function<void()> completion) {
+    view->setTransform(view->transform().scaledBy(2, 2));
+    ui::View::animate(
+        duration, delay, ui::AnimationOptions::CurveLinear,
+        [&view] {
+            view->setAlpha(1);
+            view->setTransform(view->transform().scaledBy(0.5, 0.5));
+        },
+        [completion = std::move(completion)](bool) {
+            if (completion) completion();
+        });
+}
+
+void SCBSlabTextElementView::storeSubViewOriginalFrameValues() {
+    if (!m_slabTextContainerView) return;
+    for (const ui::ViewPtr& piece : m_slabTextContainerView->subviews()) {
+        if (auto line = std::dynamic_pointer_cast<SCBSlabTextLineView>(piece))
+            line->frameBeforeAutoResize = line->frame();
+        else if (auto curved = std::dynamic_pointer_cast<SCBCurvedTextView>(piece))
+            curved->frameBeforeAutoResize = curved->frame();
+        else if (auto block = std::dynamic_pointer_cast<SCBSlabTextMultipleLineView>(piece))
+            block->storeSubViewOriginalFrameValues();
+    }
+}
+
+void SCBSlabTextElementView::resetSubViewRotationAndTransforms() {
+    if (!m_slabTextContainerView) return;
+    for (const ui::ViewPtr& piece : m_slabTextContainerView->subviews())
+        piece->setTransform(gfx::AffineTransform::identity());
+}
+
+void SCBSlabTextElementView::handleSubViewTransforms() {
+    if (!m_slabTextContainerView) return;
+    const auto& pieces = m_slabTextContainerView->subviews();
+    if (m_slabText->skewsLines) {
+        for (const SCBSlabLineData& D : m_slabText->linesData()) {
+            for (const ui::ViewPtr& piece : pieces) {
+                if (piece->tag() != D.index) continue;
+                const double angle = double(D.skewingAngle.value_or(0.0f)) * std::numbers::pi / 180;
+                piece->setTransform(gfx::AffineTransform::rotation(angle));
+                break;
+            }
+        }
+    } else if (m_slabText->slantsLines) {
+        for (const ui::ViewPtr& piece : pieces)
+            piece->setTransform(gfx::AffineTransform(1, -0.15, 0, 1, 0, 0));
+    } else {
+        for (const ui::ViewPtr& piece : pieces)
+            if (auto line = std::dynamic_pointer_cast<SCBSlabTextLineView>(piece);
+                line && line->targetScale() > 0)
+                line->setTransform(gfx::AffineTransform::scale(line->targetScale(), line->targetScale()));
+    }
+}

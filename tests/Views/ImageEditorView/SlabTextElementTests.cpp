@@ -1,0 +1,566 @@
+// The slab-text element: the tree it builds from an instance (order, keep rules, geometry, guards),
+// its colours, transforms, design record, fit and staged fade-in.
+//
+// Instances are drawn from small styles of our own with chances of 0 or 100 and a random source
+// that always draws 0, so every chance that is above 0 fires and every pick takes the first entry.
+// A measurer whose ink is `ratio` x size wide and `size` tall gives each line the proportions a
+// case needs.
+
+#include "Views/ImageEditorView/Elements/SlabText/SCBCurvedTextView.h"
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextMultipleLineView.h"
+#include "content/SCBContentArchiving.h"
+#include "content/SCBFont.h"
+#include "model/SCBProject.h"
+#include "model/SCBProjectsManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "tests/support/ScriptedRandom.h"
+#include "tests/support/TestSupport.h"
+#include "textstyles/SCBSlabText.h"
+#include "textstyles/SCBSlabTextStyle.h"
+#include "textstyles/SCBTextMeasuring.h"
+#include "textstyles/SCBTextUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr double kBox = 300;
+const gfx::Color kRed{1, 0, 0}, kGreen{0, 1, 0}, kBlue{0, 0, 1};
+
+// Ink `ratio` x size wide (half a unit per UTF-16 unit unless the text has its own ratio) and
+// `size` tall, sitting on the baseline.
+class ProportionalMeasurer final : public SCBTextMeasurer {
+public:
+    std::map<std::string, double> ratio;
+    SCBInkRect inkBounds(std::string_view text, const std::string&, double size, double kerning) override {
+        const auto it = ratio.find(std::string(text));
+        const double r = it != ratio.end() ? it->second : 0.5 * double(slabtext::utf16Length(text));
+        return {0, 0, r * size + kerning * double(slabtext::utf16Length(text)), size};
+    }
+    bool fontHasGlyph(const std::string&, char32_t) override { return true; }
+};
+
+SCBConstFontPtr font(bool curvable = false, bool ribbonable = false, bool leftRightItemable = true) {
+    auto made = std::make_shared<SCBFont>();
+    made->postScriptName = "LeagueGothic-Regular";
+    made->curvable = curvable;
+    made->ribbonable = ribbonable;
+    made->leftRightItemable = leftRightItemable;
+    return made;
+}
+
+class SlabElement : public ::testing::Test {
+protected:
+    SlabElement() {
+        core::RandomSource::install(random);
+        SCBTextMeasurer::install(measurer);
+    }
+    ~SlabElement() override {
+        core::RunLoop::main().cancelAllTimers();
+        core::RandomSource::install(nullptr);
+        SCBTextMeasurer::install(nullptr);
+    }
+
+    // A style with one font and whatever `adjust` sets; lines are given one per text line.
+    SCBSlabTextElementViewPtr element(const std::string& text,
+                                      const std::function<void(SCBSlabTextStyleValues&)>& adjust,
+                                      std::vector<gfx::Color> colors = {kRed}) {
+        SCBSlabTextStyleValues values;
+        values.name = "Test";
+        values.fonts = {font()};
+        values.useSameFontForAllLines = true;
+        values.averageCharacterCountPerLineRange = {20, 0};
+        adjust(values);
+        auto style = std::make_shared<const SCBSlabTextStyle>(values);
+        slab = std::make_shared<SCBSlabText>(style, text, kBox, colors, true);
+        return std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, kBox, kBox}, slab);
+    }
+
+    static std::vector<std::string> kinds(const SCBSlabTextElementView& view) {
+        std::vector<std::string> made;
+        for (const auto& piece : view.slabTextContainerView()->subviews()) {
+            if (dynamic_cast<SCBSlabTextLineView*>(piece.get()))
+                made.push_back("line");
+            else if (dynamic_cast<SCBCurvedTextView*>(piece.get()))
+                made.push_back("curved");
+            else if (dynamic_cast<SCBSlabTextMultipleLineView*>(piece.get()))
+                made.push_back("block");
+            else if (dynamic_cast<ui::ImageView*>(piece.get()))
+                made.push_back("image");
+            else
+                made.push_back("plain");
+        }
+        return made;
+    }
+
+    static SCBSlabTextLineView& lineAt(const SCBSlabTextElementView& view, size_t i) {
+        return dynamic_cast<SCBSlabTextLineView&>(*view.slabTextContainerView()->subviews().at(i));
+    }
+
+    // The straight colour of the most opaque pixel of an image view's picture.
+    static gfx::Color inkColour(const ui::View& piece) {
+        const auto& image = dynamic_cast<const ui::ImageView&>(piece).image();
+        uint32_t best = 0;
+        for (int y = 0; y < image->pixelHeight(); y += 3)
+            for (int x = 0; x < image->pixelWidth(); x += 3)
+                if ((image->pixel(x, y) >> 24) > (best >> 24)) best = image->pixel(x, y);
+        return gfx::Color::fromPremultipliedARGB(best);
+    }
+
+    std::shared_ptr<ScriptedRandom> random = std::make_shared<ScriptedRandom>();
+    std::shared_ptr<ProportionalMeasurer> measurer = std::make_shared<ProportionalMeasurer>();
+    std::shared_ptr<SCBSlabText> slab;
+};
+
+TEST_F(SlabElement, ContainerOrderAndColourCycling) {
+    // Header; line 1 with side items and a plain separator; line 2; footer (the header upside down).
+    auto view = element("LEFT AND RIGHT\nLAST", [](SCBSlabTextStyleValues& s) {
+        s.headerOrnamentImages = {"Heart"};
+        s.chanceToShowHeaderOrnaments = 100;
+        s.chanceToShowFooterOrnaments = 100;
+        s.headerOrnamentImageHeightPercentage = 10;
+        s.footerOrnamentImageHeightPercentage = 10;
+        s.leftRightItems = {SCBSlabLeftRightItem::leftRightItemWithImageName("Hearts", 1)};
+        s.chanceToPutLeftRightLineItems = 100;
+        s.chanceToPutSeparatorLines = 100;
+        s.chanceToDrawBorderAroundWholeText = 100;
+        s.borderThicknessPercentageRange = {2, 0};
+    });
+    EXPECT_EQ(kinds(*view),
+              (std::vector<std::string>{"image", "image", "image", "line", "plain", "line", "image"}));
+    EXPECT_EQ(view->slabTextContainerView()->frame().width(), slab->slabTextContainerWidth());
+
+    view->setColors({kRed, kGreen, kBlue});
+    const auto& pieces = view->slabTextContainerView()->subviews();
+    EXPECT_TRUE(inkColour(*pieces[0]).isClose(kRed));   // header
+    EXPECT_TRUE(inkColour(*pieces[1]).isClose(kGreen)); // left item
+    EXPECT_TRUE(inkColour(*pieces[2]).isClose(kBlue));  // right item
+    EXPECT_EQ(lineAt(*view, 3).color(), kRed);
+    EXPECT_EQ(pieces[4]->backgroundColor(), kGreen); // separator
+    EXPECT_EQ(lineAt(*view, 5).color(), kBlue);
+    EXPECT_TRUE(inkColour(*pieces[6]).isClose(kRed)); // footer
+    EXPECT_EQ(view->textBorderView()->layer()->borderColor(), kRed);
+    EXPECT_EQ(view->colors().size(), 3u);
+
+    // An empty list only empties the stored colours.
+    view->setColors({});
+    EXPECT_EQ(lineAt(*view, 3).color(), kRed);
+    EXPECT_TRUE(view->colors().empty());
+
+    // Every piece starts invisible.
+    for (const auto& piece : pieces)
+        EXPECT_EQ(piece->alpha(), 0);
+    EXPECT_EQ(view->textBorderView()->alpha(), 0);
+}
+
+TEST_F(SlabElement, RibbonKeepRules) {
+    struct Case {
+        const char* ribbon;
+        double ratio;
+        bool ribbonable;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"ribbon5", 2, false, true},  {"ribbon5", 30, false, true}, {"ribbon1", 5, true, true},
+        {"ribbon1", 4, true, false},  {"ribbon1", 10, true, false}, {"ribbon1", 9.5, true, true},
+        {"ribbon1", 5, false, false},
+    };
+    for (const Case& c : cases) {
+        measurer->ratio["RIBBON LINE"] = c.ratio;
+        auto view = element("RIBBON LINE\nNEXT", [&](SCBSlabTextStyleValues& s) {
+            s.fonts = {font(false, c.ribbonable)};
+            s.ribbons = {SCBSlabRibbon::ribbonWithImageName(c.ribbon, 0)};
+            s.chanceToPlaceRibbonsBehindLines = 100;
+            s.leftRightItems = {SCBSlabLeftRightItem::leftRightItemWithImageName("dash", 1)};
+            s.chanceToPutLeftRightLineItems = 100;
+            s.chanceToPutSeparatorLines = 100;
+        });
+        const auto shape = kinds(*view);
+        SCOPED_TRACE(std::string(c.ribbon) + " " + std::to_string(c.ratio));
+        if (c.kept) {
+            // A ribbon line has neither side items nor a separator.
+            EXPECT_EQ(shape, (std::vector<std::string>{"line", "line"}));
+            EXPECT_NE(lineAt(*view, 0).ribbon(), nullptr);
+        } else {
+            EXPECT_EQ(shape, (std::vector<std::string>{"image", "image", "line", "plain", "line"}));
+            EXPECT_EQ(lineAt(*view, 2).ribbon(), nullptr);
+        }
+    }
+}
+
+TEST_F(SlabElement, SideItemsByLengthWithTheirWidthsAndMirror) {
+    struct Case {
+        const char* text;
+        bool items;
+    };
+    const Case cases[] = {
+        {"ABCDE", false}, {"ABCDEF", true}, {"ABCDEFGHIJKLMNOPQ", true}, {"ABCDEFGHIJKLMNOPQR", false}};
+    for (const Case& c : cases) {
+        for (const bool equalSizes : {false, true}) {
+            auto view = element(c.text, [&](SCBSlabTextStyleValues& s) {
+                s.leftRightItems = {SCBSlabLeftRightItem::leftRightItemWithImageName("handdrawnArrow", 1)};
+                s.chanceToPutLeftRightLineItems = 100;
+                s.chanceToForceEqualFontSizes = equalSizes ? 100 : 0;
+            });
+            SCOPED_TRACE(c.text);
+            const auto shape = kinds(*view);
+            if (!c.items) {
+                EXPECT_EQ(shape, std::vector<std::string>{"line"});
+                continue;
+            }
+            ASSERT_EQ(shape, (std::vector<std::string>{"image", "image", "line"}));
+            const auto& pieces = view->slabTextContainerView()->subviews();
+            const auto& line = lineAt(*view, 2);
+            const double s = equalSizes ? 0.75 : 0.5;
+            EXPECT_EQ(line.targetScale(), s);
+            EXPECT_NEAR(line.transform().a, s, 1e-12);
+            const double cw = view->slabTextContainerView()->frame().width();
+            const double w = (cw - line.frame().width()) / 2;
+            EXPECT_NEAR(pieces[0]->frame().width(), w, 1e-9);
+            EXPECT_NEAR(pieces[1]->frame().x(), cw - w, 1e-9);
+            EXPECT_NEAR(pieces[0]->frame().height(), line.frame().height(), 1e-9);
+            // The right item is the left one mirrored.
+            const auto& left = *dynamic_cast<ui::ImageView&>(*pieces[0]).image();
+            const auto& right = *dynamic_cast<ui::ImageView&>(*pieces[1]).image();
+            ASSERT_EQ(left.pixelWidth(), right.pixelWidth());
+            int mismatches = 0;
+            for (int y = 0; y < left.pixelHeight(); y += 7)
+                for (int x = 0; x < left.pixelWidth(); x += 7)
+                    mismatches += left.pixel(x, y) != right.pixel(left.pixelWidth() - 1 - x, y);
+            EXPECT_EQ(mismatches, 0);
+        }
+    }
+}
+
+TEST_F(SlabElement, SideItemsMarkedWithoutItemsAreLeftOut) {
+    // A style that asks for side items but lists none must build the line without them.
+    auto view =
+        element("SKYSCRAPER\nTWO", [](SCBSlabTextStyleValues& s) { s.chanceToPutLeftRightLineItems = 100; });
+    EXPECT_EQ(kinds(*view), (std::vector<std::string>{"line", "line"}));
+    EXPECT_EQ(lineAt(*view, 0).targetScale(), 0);
+}
+
+TEST_F(SlabElement, CurvedFirstLineOnlyForFiveToElevenUnitsAndNoSeparators) {
+    struct Case {
+        const char* text;
+        bool curvedFont;
+        bool curved;
+    };
+    const Case cases[] = {{"ABCD\nSECOND", true, false},       {"ABCDE\nSECOND", true, true},
+                          {"ABCDEFGHIJK\nSECOND", true, true}, {"ABCDEFGHIJKL\nSECOND", true, false},
+                          {"ABCDE\nSECOND", false, false},     {"AB\nCURVE", true, false}};
+    for (const Case& c : cases) {
+        auto view = element(c.text, [&](SCBSlabTextStyleValues& s) {
+            s.fonts = {font(c.curvedFont)};
+            s.chanceToCurveFirstLine = 100;
+            s.chanceToPutSeparatorLines = 100;
+        });
+        SCOPED_TRACE(c.text);
+        const auto shape = kinds(*view);
+        if (c.curved) {
+            EXPECT_EQ(shape, (std::vector<std::string>{"curved", "line"}));
+            EXPECT_NEAR(view->slabTextContainerView()->subviews()[0]->frame().height(), 0.7 * kBox, 1e-9);
+        } else {
+            EXPECT_EQ(shape, (std::vector<std::string>{"line", "plain", "line"}));
+        }
+    }
+}
+
+TEST_F(SlabElement, SeparatorsAndElementHeight) {
+    // Image separators are 2G high, plain ones 0.5 T; the last line never has one.
+    for (const bool images : {false, true}) {
+        auto view = element("ONE\nTWO\nTHREE", [&](SCBSlabTextStyleValues& s) {
+            if (images) s.separatorImageNames = {"Divider1"};
+            s.chanceToPutSeparatorLines = 100;
+            s.widthBasedLineSpacingPercentage = 2;
+            s.lineSpacingPercentageRange = {10, 0};
+            s.borderPaddingPercentageRange = {5, 0};
+            s.borderThicknessPercentageRange = {1, 0};
+        });
+        ASSERT_EQ(kinds(*view), (std::vector<std::string>{"line", images ? "image" : "plain", "line",
+                                                          images ? "image" : "plain", "line"}));
+        const double I = kBox * 0.02, T = kBox * 0.01, L = T + kBox * 0.05;
+        const double G = I + 10 * double(slab->linesData()[0].fontSize) / 100;
+        const auto& pieces = view->slabTextContainerView()->subviews();
+        EXPECT_NEAR(pieces[1]->frame().height(), images ? 2 * G : 0.5 * T, 1e-9);
+        // Lines and separators stack G apart; the container ends at the last line.
+        for (size_t i = 1; i < pieces.size(); ++i)
+            EXPECT_NEAR(pieces[i]->frame().y(), pieces[i - 1]->frame().maxY() + G, 1e-3) << i;
+        const double containerHeight = view->slabTextContainerView()->frame().height();
+        EXPECT_NEAR(containerHeight, pieces.back()->frame().maxY(), 1e-3);
+        // Without a badge the element keeps W0 and takes the text's height.
+        EXPECT_EQ(view->frame().width(), kBox);
+        EXPECT_NEAR(view->frame().height(), 2 * I + 2 * L + containerHeight, 1e-3);
+        EXPECT_EQ(view->contentView()->frame().size, view->frame().size);
+        EXPECT_EQ(view->rotateAndScaleButton()->frame(),
+                  (gfx::Rect{kBox - 12.5, view->frame().height() - 12.5, 25, 25}));
+    }
+}
+
+TEST_F(SlabElement, BadgeKeepsTheSquareAndScalesTheTextInto) {
+    auto view = element("BADGE\nTEXT", [](SCBSlabTextStyleValues& s) {
+        s.badges = {SCBSlabBadge::badgeWithImageName("NewRound1.png", false, 0.8)};
+        s.chanceToShowBadge = 100;
+    });
+    ASSERT_TRUE(view->badgeImageView());
+    EXPECT_EQ(view->frame(), (gfx::Rect{0, 0, kBox, kBox}));
+    EXPECT_NEAR(view->textBorderView()->transform().a, 0.8, 1e-12);
+    EXPECT_EQ(view->textBorderView()->center(), view->badgeImageView()->center());
+    EXPECT_EQ(view->itemsContainerView()->subviews().front(), view->badgeImageView());
+
+    view->setBadgeColor(kBlue);
+    EXPECT_TRUE(inkColour(*view->badgeImageView()).isClose(kBlue));
+}
+
+TEST_F(SlabElement, AlignmentAndTheOverlapOfModeOne) {
+    for (const int64_t alignment : {0, 2}) {
+        random->script = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint32_t(alignment)};
+        auto view = element("SHORT\nA LONGER LINE",
+                            [](SCBSlabTextStyleValues& s) { s.hasRandomTextAlignment = true; });
+        ASSERT_EQ(slab->textAlignment, alignment);
+        const double cw = view->slabTextContainerView()->frame().width();
+        for (size_t i = 0; i < 2; ++i) {
+            const double x = lineAt(*view, i).frame().x();
+            EXPECT_NEAR(x, alignment == 0 ? 0 : cw - double(float(slab->linesData()[i].lineWidth)), 1e-3);
+        }
+    }
+    auto view = element("FIRST\nSECOND", [](SCBSlabTextStyleValues& s) { s.lineSpacingMode = 1; });
+    EXPECT_LT(lineAt(*view, 1).frame().y(), lineAt(*view, 0).frame().maxY());
+}
+
+TEST_F(SlabElement, LineTransforms) {
+    // Skewed: each tagged line turns by its own angle; a curved first line stays upright.
+    auto skewed = element("CURVE\nSKEWED", [](SCBSlabTextStyleValues& s) {
+        s.fonts = {font(true)};
+        s.chanceToCurveFirstLine = 100;
+        s.chanceToSkewLines = 100;
+    });
+    const auto& pieces = skewed->slabTextContainerView()->subviews();
+    EXPECT_TRUE(pieces[0]->transform().isIdentity());
+    const double angle = double(*slab->linesData()[1].skewingAngle) * M_PI / 180;
+    EXPECT_NEAR(pieces[1]->transform().b, std::sin(angle), 1e-9);
+    EXPECT_NE(angle, 0);
+
+    // Slanted: every piece, ornaments included, is sheared by b = -0.15.
+    auto slanted = element("ONE\nTWO", [](SCBSlabTextStyleValues& s) {
+        s.chanceToSlantLines = 100;
+        s.chanceToShowHeaderOrnaments = 100;
+        s.headerOrnamentImages = {"Star"};
+        s.headerOrnamentImageHeightPercentage = 10;
+    });
+    for (const auto& piece : slanted->slabTextContainerView()->subviews())
+        EXPECT_EQ(piece->transform(), gfx::AffineTransform(1, -0.15, 0, 1, 0, 0));
+
+    // Neither: lines with side items are shown at their target scale, after an export reset too.
+    auto plain = element("WITH ITEMS", [](SCBSlabTextStyleValues& s) {
+        s.leftRightItems = {SCBSlabLeftRightItem::leftRightItemWithImageName("Curl", 1)};
+        s.chanceToPutLeftRightLineItems = 100;
+    });
+    plain->resetSubViewRotationAndTransforms();
+    EXPECT_TRUE(lineAt(*plain, 2).transform().isIdentity());
+    plain->handleSubViewTransforms();
+    EXPECT_EQ(lineAt(*plain, 2).transform(), gfx::AffineTransform::scale(0.5, 0.5));
+}
+
+TEST_F(SlabElement, FitToTheCanvas) {
+    auto canvas = std::make_shared<ui::View>(gfx::Rect{0, 0, 400, 100});
+    auto view = element("TALL\nTEXT\nHERE", [](SCBSlabTextStyleValues&) {});
+    gfx::Rect frame = view->frame();
+    frame.size.height = 200;
+    view->setFrame(frame);
+    canvas->addSubview(view);
+    view->adjustScaleToFitScreen();
+    EXPECT_NEAR(view->frame().height(), 80, 1e-9);
+    EXPECT_NEAR(view->scale(), 0.4, 1e-12);
+    EXPECT_FLOAT_EQ(float(view->rotateAndScaleButton()->transform().a), 2.5f);
+
+    // An element that fits keeps its transform; only the scale and zoom are set again.
+    auto small = element("FITS", [](SCBSlabTextStyleValues&) {});
+    canvas->setFrame({0, 0, 1000, 1000});
+    canvas->addSubview(small);
+    small->setScale(7);
+    small->adjustScaleToFitScreen();
+    EXPECT_TRUE(small->transform().isIdentity());
+    EXPECT_EQ(small->scale(), 1);
+}
+
+TEST_F(SlabElement, BlankTextBuildsNoTreeAndCompletesAtOnce) {
+    auto view = element(" \n\t ", [](SCBSlabTextStyleValues&) {});
+    EXPECT_FALSE(view->slabTextContainerView());
+    EXPECT_EQ(view->frame(), (gfx::Rect{0, 0, kBox, kBox}));
+    view->setColors({kRed});
+    view->setBadgeColor(kRed);
+    view->resizeGradientMask();
+    int completions = 0;
+    view->showSubViewsWithAnimationDuration(1, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+}
+
+class SlabElementFadeIn : public SlabElement {
+protected:
+    core::ManualClockScope clock;
+};
+
+TEST_F(SlabElementFadeIn, StagedScheduleWithABadge) {
+    auto view = element("ONE\nTWO", [](SCBSlabTextStyleValues& s) {
+        s.badges = {SCBSlabBadge::badgeWithImageName("NewCircle1.png", true, 0.75)};
+        s.chanceToShowBadge = 100;
+    });
+    int completions = 0;
+    view->showSubViewsWithAnimationDuration(1, [&] { ++completions; });
+    const auto& pieces = view->slabTextContainerView()->subviews();
+    ASSERT_EQ(pieces.size(), 2u);
+    auto start = [&](const ui::ViewPtr& v) {
+        return v->layer()->animationForKey("opacity")->beginTime - clock.clock().now();
+    };
+    EXPECT_NEAR(start(view->badgeImageView()), 0, 1e-9);
+    EXPECT_NEAR(start(view->textBorderView()), 0.75, 1e-9);
+    EXPECT_NEAR(start(pieces[0]), 1.5, 1e-9);
+    EXPECT_NEAR(start(pieces[1]), 1.9, 1e-9);
+    // Each piece grows from double size into place, linearly.
+    EXPECT_NEAR(pieces[0]->layer()->presentation().opacity, 0, 1e-9);
+    clock.advance(1.5 + 0.3);
+    EXPECT_NEAR(pieces[0]->layer()->presentation().opacity, 0.5, 1e-6);
+    EXPECT_EQ(completions, 0);
+    clock.advance(1.9 + 0.6 - 1.8 - 0.01);
+    EXPECT_EQ(completions, 0);
+    clock.advance(0.02);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(pieces[1]->alpha(), 1);
+    EXPECT_TRUE(pieces[1]->transform().isIdentity());
+    // An empty-circle badge without a coloured background masks the gradient by the items container.
+    ASSERT_TRUE(view->gradientLayer());
+    EXPECT_EQ(view->gradientLayer()->frame().size, view->itemsContainerView()->frame().size);
+}
+
+TEST_F(SlabElementFadeIn, ZeroDurationShowsEverythingAtOnce) {
+    auto view =
+        element("ONE\nTWO\nTHREE", [](SCBSlabTextStyleValues& s) { s.chanceToColorBackground = 100; });
+    int completions = 0;
+    view->showSubViewsWithAnimationDuration(0, [&] { ++completions; });
+    clock.advance(0);
+    EXPECT_EQ(completions, 1);
+    for (const auto& piece : view->slabTextContainerView()->subviews())
+        EXPECT_EQ(piece->alpha(), 1);
+    // A coloured background masks it by the text container.
+    ASSERT_TRUE(view->gradientLayer());
+    EXPECT_EQ(view->gradientLayer()->frame().size, view->slabTextContainerView()->frame().size);
+
+    view->setTextOpacity(1);
+    view->resizeGradientMask();
+    EXPECT_EQ(view->slabTextContainerView()->alpha(), 0);
+}
+
+TEST_F(SlabElement, DesignDataIsOneRecordRefreshedOnEveryRead) {
+    auto view = element("DESIGN", [](SCBSlabTextStyleValues&) {});
+    auto record = std::make_shared<SCBSlabTextElementViewDesignData>();
+    record->text = "kept by the editor";
+    record->opacity = 0.7;
+    record->scale = 1.25;
+    record->shadowBlurRadius = 4;
+    record->shadowColor = kBlue;
+    record->shadowOffset = {2, 3};
+    record->gradientReferencePoints = {{0, 0}, {1, 1}};
+    record->eraserIntensity = 0.4;
+    record->eraserSize = 30;
+    record->threeDRotateAngleForX = 10;
+    record->threeDRotateAngleForY = -5;
+    record->threeDPerspectiveValue = 0.3;
+    record->gradientStartColor = kRed;
+    record->gradientEndColor = kGreen;
+    view->setDesignData(record);
+    view->setColors({kGreen});
+    view->setCenter({50, 60});
+
+    auto read = view->designData();
+    EXPECT_EQ(read, record);
+    EXPECT_EQ(view->designData(), record);
+    EXPECT_EQ(read->text, "kept by the editor");
+    EXPECT_EQ(read->textStyle, slab->textStyle);
+    EXPECT_EQ(read->colors, std::vector<gfx::Color>{kGreen});
+    EXPECT_EQ(read->position, (gfx::Point{50, 60}));
+    EXPECT_EQ(read->opacity, 0.7);
+    EXPECT_EQ(read->scale, 1.25);
+    EXPECT_EQ(read->shadowOffset, (gfx::Size{2, 3}));
+    EXPECT_EQ(read->threeDPerspectiveValue, 0.3);
+    EXPECT_EQ(read->gradientEndColor, kGreen);
+
+    // A record is made on the first read when none was set.
+    auto fresh = element("FRESH", [](SCBSlabTextStyleValues&) {});
+    auto made = fresh->designData();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(fresh->designData(), made);
+}
+
+class SlabElementProject : public SlabElement {
+protected:
+    void SetUp() override {
+        registerModelArchiveClasses();
+        registerContentArchiveClasses();
+        registerTextStyleArchiveClasses();
+    }
+    testing_support::TempDir home;
+    testing_support::ScopedEnv env{"SCRIBLO_HOME", home.path().string()};
+    core::ManualClockScope clock;
+};
+
+TEST_F(SlabElementProject, DesignRecordSurvivesASavedAndReopenedProject) {
+    auto view = element("SAVED\nPROJECT", [](SCBSlabTextStyleValues&) {}, {kRed, kBlue});
+    auto record = std::make_shared<SCBSlabTextElementViewDesignData>();
+    record->text = "SAVED PROJECT";
+    record->opacity = 0.8;
+    record->scale = 0.9;
+    record->shadowOffset = {1, -2};
+    record->shadowBlurRadius = 3;
+    record->gradientReferencePoints = {{0.1, 0.2}, {0.9, 0.8}};
+    record->threeDRotateAngleForX = 12;
+    record->threeDPerspectiveValue = 0.4;
+    view->setDesignData(record);
+    view->setCenter({120, 140});
+
+    auto project = SCBProjectsManager::createProject();
+    project->sharedObject = std::make_shared<SCBSharedObject>();
+    project->slabTextItems = {std::make_shared<SCBSlabTextItem>(slab, view->designData())};
+    bool saved = false;
+    SCBProjectsManager::saveProject(project,
+                                    [&](bool success, std::optional<core::Error>) { saved = success; });
+    SCBProjectsManager::waitUntilAllWritesFinish();
+    core::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(saved);
+
+    auto loaded = SCBProjectsManager::loadProjectWithID(project->projectID);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().description;
+    ASSERT_EQ((*loaded)->slabTextItems.size(), 1u);
+    const auto& item = *(*loaded)->slabTextItems[0];
+    auto reopenedSlab = std::dynamic_pointer_cast<SCBSlabText>(item.slabText);
+    ASSERT_TRUE(reopenedSlab);
+    auto reopened = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, kBox, kBox}, reopenedSlab);
+    reopened->setDesignData(item.designData);
+    reopened->setColors(item.designData->colors);
+    reopened->setCenter(item.designData->position);
+
+    EXPECT_EQ(kinds(*reopened), kinds(*view));
+    EXPECT_EQ(reopened->frame().size, view->frame().size);
+    auto back = reopened->designData();
+    EXPECT_EQ(back, item.designData);
+    EXPECT_EQ(back->text, "SAVED PROJECT");
+    EXPECT_EQ(back->colors, (std::vector<gfx::Color>{kRed, kBlue}));
+    EXPECT_FLOAT_EQ(float(back->opacity), 0.8f);
+    EXPECT_FLOAT_EQ(float(back->scale), 0.9f);
+    EXPECT_EQ(back->position, (gfx::Point{120, 140}));
+    EXPECT_EQ(back->shadowOffset, (gfx::Size{1, -2}));
+    EXPECT_FLOAT_EQ(float(back->gradientReferencePoints.at(1).x), 0.9f);
+    EXPECT_FLOAT_EQ(float(back->threeDRotateAngleForX), 12);
+    EXPECT_FLOAT_EQ(float(back->threeDPerspectiveValue), 0.4f);
+}
+
+} // namespace
