@@ -111,13 +111,8 @@ BENCHMARK(BM_Element_TiltDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime(
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    args.insert(args.begin() + 1, repetitions); // a later argument still overrides it
-    argc = int(args.size());
-    argv = args.data();
     bench::TimesReporter reporter;
-    bench::runBenchmarks(argc, argv, reporter);
+    bench::runBenchmarks(argc, argv, reporter, 5);
     bench::PairTable table("bench_elements");
     table.add("eraser move, 300 x 300 points", reporter.ms("BM_Element_EraserMove/real_time"), 1,
               "the same element drawn unmasked", reporter.ms("BM_Element_Recomposite/300/10/real_time"), 1,

@@ -67,18 +67,13 @@ void BM_TextLayerLines(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    args.insert(args.begin() + 1, repetitions); // a later argument still overrides it
-    argc = int(args.size());
-    argv = args.data();
     const auto& styles = SCBTextStylesManager::sharedManager().allPresets();
     for (const auto& style : styles)
         benchmark::RegisterBenchmark(("BM_StyleTap/" + style->name).c_str(), BM_StyleTap, style)
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_TextLayerLines", BM_TextLayerLines)->Unit(benchmark::kMillisecond);
     bench::TimesReporter reporter;
-    bench::runBenchmarks(argc, argv, reporter);
+    bench::runBenchmarks(argc, argv, reporter, 5);
 
     bench::PairTable table("bench_slabtextelement");
     const double reference = reporter.ms("BM_TextLayerLines");

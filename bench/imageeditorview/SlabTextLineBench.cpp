@@ -79,13 +79,8 @@ BENCHMARK(BM_LineView_Ribbon);
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    args.insert(args.begin() + 1, repetitions); // a later argument still overrides it
-    argc = int(args.size());
-    argv = args.data();
     bench::TimesReporter reporter;
-    bench::runBenchmarks(argc, argv, reporter);
+    bench::runBenchmarks(argc, argv, reporter, 5);
     bench::PairTable table("bench_imageeditorview");
     const double reference = reporter.ms("BM_TextLayer_DrawGlyphs");
     table.add("plain line view", reporter.ms("BM_LineView_Plain"), 1,

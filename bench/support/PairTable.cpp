@@ -27,8 +27,13 @@ void TimesReporter::ReportRuns(const std::vector<Run>& runs) {
     }
 }
 
-void runBenchmarks(int& argc, char** argv, TimesReporter& reporter) {
-    benchmark::Initialize(&argc, argv);
+void runBenchmarks(int argc, char** argv, TimesReporter& reporter, int defaultRepetitions) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=" + std::to_string(defaultRepetitions);
+    if (defaultRepetitions > 0 && argc > 0)
+        args.insert(args.begin() + 1, repetitions.data()); // a later argument still overrides it
+    argc = int(args.size());
+    benchmark::Initialize(&argc, args.data());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

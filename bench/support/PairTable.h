@@ -55,7 +55,9 @@ private:
 
 // Takes the library's flags from the command line, runs the benchmarks it chooses through
 // `reporter`, and shuts the library down: what a program does before it prints its table.
-void runBenchmarks(int& argc, char** argv, TimesReporter& reporter);
+// With `defaultRepetitions` above 0 each benchmark runs that many times unless the command line
+// asks for another count.
+void runBenchmarks(int argc, char** argv, TimesReporter& reporter, int defaultRepetitions = 0);
 
 // The machine's load average over the last minute, for the table's header.
 double loadAverage();
