@@ -1,20 +1,43 @@
 #include "app/SCBAppDelegate.h"
 
+#include "content/SCBAnalyticsManager.h"
+#include "content/SCBContentManager.h"
+#include "content/SCBRemoteConfigQualitySource.h"
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBUIManager.h"
 #include "foundation/UIImageExtension.h"
+#include "foundation/UIWindowExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
+#include "model/SCBWatermarksManager.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Config.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/SystemInfo.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageDecoder.h"
+#include "platform/gfx/ImageNamed.h"
+#include "platform/net/Url.h"
+#include "platform/services/CloudBackend.h"
+#include "platform/services/PushClient.h"
+#include "platform/services/RemoteConfig.h"
+#include "platform/services/SocialKit.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/controls/ProgressHUD.h"
+#include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Window.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
 
 constexpr char kFileScheme[] = "file://";
+constexpr std::int32_t kDefaultOpeningBackgroundOption = 3; // stock images
+constexpr std::int64_t kLaunchCountLimit = 120;
 
 // The path of a file: URL (percent escapes decoded); empty for anything else.
 std::filesystem::path pathOfFileURL(const std::string& url) {
@@ -34,46 +57,290 @@ std::filesystem::path pathOfFileURL(const std::string& url) {
     return path;
 }
 
+void synchronize(core::UserDefaults& defaults) {
+    if (auto result = defaults.synchronize(); !result)
+        core::log("Settings could not be written: ", result.error().description);
+}
+
+// Stores the text under the key, or removes the key when there is none, and writes it out.
+void storeOrRemove(core::UserDefaults& defaults, const std::optional<std::string>& text,
+                   std::string_view key) {
+    if (text)
+        defaults.setString(*text, key);
+    else
+        defaults.remove(key);
+    synchronize(defaults);
+}
+
+// Whether `link` is an https page of the store's web host.
+bool isStoreLink(const std::string& link) {
+    std::string host = core::Config::shared().string("store.webHost");
+    auto url = net::Url::parse(link);
+    if (!url || host.empty()) return false;
+    for (char& c : host)
+        c = char(std::tolower((unsigned char)c));
+    return url->scheme == "https" && url->host == host;
+}
+
 } // namespace
+
+// Start-up --------------------------------------------------------------------------------------
 
 bool SCBAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& application) {
     auto& defaults = core::UserDefaults::standard();
-    std::int32_t option = defaults.has("OpeningBackgroundOption")
-                              ? std::int32_t(defaults.integerForKey("OpeningBackgroundOption"))
-                              : 3;
+
+    // 1. The tab the home screen opens on.
+    std::int32_t option = kDefaultOpeningBackgroundOption;
+    if (!defaults.has("OpeningBackgroundOption")) {
+        defaults.setInteger(option, "OpeningBackgroundOption");
+        synchronize(defaults);
+    } else {
+        option = std::int32_t(defaults.integerForKey("OpeningBackgroundOption"));
+    }
+    // 2. The home screen.
     backgroundSelectViewController = std::make_shared<SCBBackgroundSelectViewController>(1, option, nullptr);
-    if (ui::Window* window = application.window()) {
+    // 3. The cloud backend and the remote configuration.
+    (void)services::CloudBackend::shared();
+    configureRemoteConfig();
+    // 4. Analytics.
+    SCBAnalyticsManager::sharedManager().checkSearchAdsAttribution();
+    // 5. The tweet kit.
+    auto& config = core::Config::shared();
+    services::SocialKit::shared().startTweetKit(config.string("tweetKit.consumerKey"),
+                                                config.string("tweetKit.consumerSecret"));
+    // 6. The quotes, fetched and cached early.
+    SCBContentManager::getQuoteswithCompletionBlock([](auto, auto) {});
+    // 7. The launch counter.
+    countLaunch();
+    // 8. The default stock-photo search keyword.
+    SCBContentManager::getDefaultSearchImageKeywordForUserWithCompletionBlock(
+        [](std::optional<std::string> keyword, std::optional<core::Error> error) {
+            if (!error)
+                storeOrRemove(core::UserDefaults::standard(), keyword, "DefaultSearchImageKeywordForUser");
+        });
+    // 9. The push service.
+    startPushService();
+    // 10. A watermark of an older version.
+    SCBWatermarksManager::tryImportingLegacyWatermark();
+    // 11-13. The shared appearance of the progress indicator, sliders and alerts.
+    setUpAppearance();
+    // 14. The window.
+    window = application.window();
+    if (window) {
         window->setRootViewController(backgroundSelectViewController);
         window->makeKeyAndVisible();
     }
+    // 15. The social network's part of the launch.
+    services::SocialKit::shared().applicationDidFinishLaunching();
     return true;
 }
 
+void SCBAppDelegate::configureRemoteConfig() {
+    auto& config = services::RemoteConfig::shared();
+    remoteConfig = &config;
+    config.setMinimumFetchInterval(60);
+    if (auto loaded = config.setDefaultsFromPlist("RemoteConfigDefaults"); !loaded)
+        core::log("Remote config defaults: ", loaded.error().description);
+    config.fetchAndActivate([](services::RemoteConfigFetchStatus status, std::optional<core::Error> error) {
+        switch (status) {
+        case services::RemoteConfigFetchStatus::SuccessFetchedFromRemote:
+            core::log("Remote config: new data available");
+            break;
+        case services::RemoteConfigFetchStatus::SuccessUsingPreFetchedData:
+            core::log("Remote config: same data received");
+            break;
+        case services::RemoteConfigFetchStatus::Error:
+            core::log("Config not fetched");
+            core::log("Error ", error ? error->description : std::string("(none)"));
+            break;
+        }
+    });
+    SCBConstants::setRemoteQualitySource(std::make_shared<SCBRemoteConfigQualitySource>(config));
+}
+
+void SCBAppDelegate::countLaunch() {
+    auto& defaults = core::UserDefaults::standard();
+    if (!defaults.has("numberOfTimesAppOpened")) {
+        defaults.setInteger(1, "numberOfTimesAppOpened");
+    } else {
+        auto count = std::int32_t(defaults.integerForKey("numberOfTimesAppOpened"));
+        if (count >= kLaunchCountLimit) return;
+        defaults.setInteger(count + 1, "numberOfTimesAppOpened");
+    }
+    synchronize(defaults);
+}
+
+void SCBAppDelegate::startPushService() {
+    services::PushStartSettings settings;
+    settings.inFocusDisplay = services::PushInFocusDisplay::None;
+    settings.autoPrompt = false;
+    services::PushClient::shared().start(
+        core::Config::shared().string("push.appId"),
+        [this](const core::Value& payload) { handleNotification(payload); },
+        [this](const std::optional<std::string>& title, const std::optional<std::string>& body) {
+            core::Value::Dictionary alert{{"title", core::Value(title.value_or(""))},
+                                          {"body", core::Value(body.value_or(""))}};
+            core::Value::Dictionary aps{{"alert", core::Value(std::move(alert))}};
+            handleNotification(core::Value(core::Value::Dictionary{{"aps", core::Value(std::move(aps))}}));
+        },
+        settings);
+}
+
+void SCBAppDelegate::setUpAppearance() {
+    using HUD = ui::ProgressHUD;
+    HUD::setFont(SCBUIManager::fontWithSize(20));
+    if (auto done = gfx::imageNamed("DoneIcon")) HUD::setSuccessImage(done);
+    if (auto warning = gfx::imageNamed("WarningIcon")) HUD::setErrorImage(warning);
+    HUD::setDefaultStyle(ui::ProgressHUDStyle::Light);
+    HUD::setDefaultMaskType(ui::ProgressHUDMaskType::Gradient);
+    HUD::setCornerRadius(8);
+    HUD::setRingThickness(4);
+    HUD::setMinimumDismissTimeInterval(3);
+
+    auto& slider = ui::Slider::appearance();
+    slider.thumbImage = gfx::imageNamed("SliderKnob");
+    slider.minimumTrackTintColor = SCBUIManager::colorWithType(SCBColorTypeDarkSlate);
+    slider.maximumTrackTintColor = SCBUIManager::colorWithType(SCBColorTypeLightGrey);
+
+    ui::AlertController::setLabelNumberOfLinesAppearance(2);
+}
+
+// Lifecycle --------------------------------------------------------------------------------------
+
 void SCBAppDelegate::applicationDidEnterBackground(ui::Application&) {
+    core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
     if (auto result = core::UserDefaults::synchronizeAll(); !result)
         core::log("Settings could not be written: ", result.error().description);
 }
 
-bool SCBAppDelegate::applicationOpenURL(ui::Application&, const std::string& url, const ui::OpenURLOptions&) {
-    std::filesystem::path path = pathOfFileURL(url);
-    if (path.empty()) {
-        core::log("Opening ", url, ": nothing here opens it");
-        return false;
+void SCBAppDelegate::applicationWillTerminate(ui::Application&) {
+    if (auto result = core::UserDefaults::synchronizeAll(); !result)
+        core::log("Settings could not be written: ", result.error().description);
+}
+
+void SCBAppDelegate::applicationDidBecomeActive(ui::Application&) {
+    services::SocialKit::shared().activateApp();
+    auto& push = services::PushClient::shared();
+    if (core::SystemInfo::shared().systemVersionAtLeast(10, 0)) {
+        push.removeAllPendingNotificationRequests();
+    } else {
+        push.setApplicationIconBadgeNumber(0);
+        push.cancelAllLocalNotifications();
     }
-    auto decoded = gfx::decodeImageFile(path);
+}
+
+// Opening through a URL ---------------------------------------------------------------------------
+
+bool SCBAppDelegate::takeHandedOverText(core::UserDefaults& suite) {
+    const core::Value entry = suite.objectForKey("inputText");
+    const std::string* text = entry["text"].string();
+    std::optional<std::string> found = text ? std::optional<std::string>(*text) : std::nullopt;
+    storeOrRemove(core::UserDefaults::standard(), found, "inputText");
+    suite.remove("inputText");
+    synchronize(suite);
+    if (found) core::NotificationCenter::defaultCenter().post(kInputTextNotification);
+    return found.has_value();
+}
+
+gfx::ImagePtr SCBAppDelegate::takeHandedOverImage(core::UserDefaults& suite, const std::string& url) {
+    gfx::DecodeOptions options;
+    options.limits.maxBytes = kMaxHandedOverBytes;
+    options.limits.maxPixels = kMaxHandedOverPixels;
+    gfx::ImagePtr image;
+    const core::Value entry = suite.objectForKey("inputImage");
+    if (const core::Data* data = entry["imgData"].data()) {
+        auto decoded = gfx::decodeImage(*data, options);
+        if (decoded.ok())
+            image = *decoded;
+        else
+            core::log("The picture handed over cannot be read: ", decoded.error().description);
+    }
+    suite.remove("inputImage");
+    synchronize(suite);
+    if (image) return image;
+
+    // A picture file (dropped on the window, or given on the command line).
+    std::filesystem::path path = pathOfFileURL(url);
+    if (path.empty()) return nullptr;
+    auto bytes = core::readFileData(path, kMaxHandedOverBytes);
+    auto decoded =
+        bytes.ok() ? gfx::decodeImage(*bytes, options) : core::Result<gfx::ImagePtr>(bytes.error());
     if (!decoded.ok()) {
         core::log("Opening ", path.string(), ": not a picture that can be read (",
                   decoded.error().description, ")");
-        return false;
+        return nullptr;
     }
+    return *decoded;
+}
+
+void SCBAppDelegate::deliverImage(const gfx::ImagePtr& picture) {
     gfx::ImagePtr image =
-        qrv_imageWithNewSizeRespectToLongerSide(*decoded, SCBConstants::getOutPutResolutionSize(), true);
+        qrv_imageWithNewSizeRespectToLongerSide(picture, SCBConstants::getOutPutResolutionSize(), true);
     auto home = backgroundSelectViewController;
-    if (!home || !image) return false;
+    if (!home || !image) return;
     if (home->presentedViewController()) {
         home->dismissViewControllerAnimated(true, [home, image] { home->processImage(image, true); });
     } else {
         home->processImage(image, true);
     }
-    return true;
+}
+
+bool SCBAppDelegate::applicationOpenURL(ui::Application&, const std::string& url,
+                                        const ui::OpenURLOptions& options) {
+    auto& kits = services::SocialKit::shared();
+    bool handled = kits.openURL(url, options.sourceApplication);
+    if (!handled) handled = kits.tweetKitOpenURL(url);
+
+    auto& suite = core::UserDefaults::suite(kApplicationGroupSuite);
+    synchronize(suite); // what another program wrote since
+    bool text = takeHandedOverText(suite);
+    gfx::ImagePtr image = takeHandedOverImage(suite, url);
+    if (image) deliverImage(image);
+    if (!handled && !text && !image) core::log("Opening ", url, ": nothing here opens it");
+    return handled || text || image;
+}
+
+// Push messages ----------------------------------------------------------------------------------
+
+void SCBAppDelegate::handleNotification(const core::Value& payload) {
+    services::PushClient::shared().setApplicationIconBadgeNumber(0);
+    // Every step is type-checked: a payload is outside input.
+    const core::Value& alert = payload["aps"]["alert"];
+    const std::string* body = alert["body"].string();
+    const std::string* title = alert["title"].string();
+    const std::string* link = payload["url"].string();
+
+    auto controller = ui::AlertController::create(title ? std::optional<std::string>(*title) : std::nullopt,
+                                                  body ? std::optional<std::string>(*body) : std::nullopt,
+                                                  ui::AlertControllerStyle::Alert);
+    if (link)
+        controller->addAction(ui::AlertAction::create(SCBConstants::getLocalizedString("Cancel"),
+                                                      ui::AlertActionStyle::Cancel));
+    std::string target = link ? *link : std::string();
+    controller->addAction(ui::AlertAction::create(
+        SCBConstants::getLocalizedString("OK"), ui::AlertActionStyle::Default, [target](ui::AlertAction&) {
+            if (!target.empty() && isStoreLink(target))
+                services::UrlOpener::shared().openURL(target, services::OpenOrigin::UserTap);
+        }));
+    ui::Window* shown = window ? window : ui::Window::keyWindow();
+    if (!shown) return;
+    if (ui::ViewController* top = topMostController(*shown)) top->presentViewController(controller, true);
+}
+
+std::string SCBAppDelegate::deviceTokenAsString(const core::Data& token) {
+    std::string text;
+    char digits[3];
+    for (std::uint8_t byte : token) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+
+std::optional<double> SCBAppDelegate::getOldDeviceQuality() const {
+    return remoteConfig ? remoteConfig->numberForKey("quality_old_device") : std::nullopt;
+}
+
+std::optional<double> SCBAppDelegate::getNewDeviceQuality() const {
+    return remoteConfig ? remoteConfig->numberForKey("quality_new_device") : std::nullopt;
 }

@@ -1,22 +1,72 @@
 #pragma once
-// The application delegate: it makes the start screen (the home screen in mode 1 on the tab kept
-// in "OpeningBackgroundOption", 3 when absent), makes it the window's root, and takes the
-// pictures handed to the application (a file given on the command line or dropped on the window)
-// the way of a picture from another application: scaled to the output size and handed to the
-// start screen once whatever it presents is dismissed.
+// The application delegate. It starts the application in a fixed order (settings, home screen,
+// remote configuration, analytics, social kits, catalogue warm-up, launch counter, push service,
+// legacy watermark import, shared appearance, window), answers the lifecycle messages, takes a
+// text or a picture handed over by another program through the application-group container
+// "group.DM.Scriblo" (a picture file dropped on the window or given on the command line comes the
+// same way), shows push messages as alerts and gives the two render-quality numbers of the remote
+// configuration.
 
+#include "platform/core/Value.h"
+#include "platform/gfx/Forward.h"
 #include "platform/ui/screens/Application.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class SCBBackgroundSelectViewController;
+namespace core {
+class UserDefaults;
+}
+namespace services {
+class RemoteConfig;
+}
+namespace ui {
+class Window;
+}
 
 class SCBAppDelegate : public ui::ApplicationDelegate {
 public:
+    // The container another program leaves a text ("inputText" / "text") or a picture
+    // ("inputImage" / "imgData") in.
+    static constexpr const char* kApplicationGroupSuite = "group.DM.Scriblo";
+    // Posted when the application enters the background; the editor saves the open design.
+    static constexpr const char* kAutoSaveCurrentProjectNotification = "AutoSaveCurrentProject";
+    // Posted when a handed-over text waits under the user default of the same name.
+    static constexpr const char* kInputTextNotification = "inputText";
+    // The most a handed-over picture may be: the encoded bytes and the pixels it declares.
+    static constexpr std::uint64_t kMaxHandedOverBytes = 64ull << 20;
+    static constexpr std::uint64_t kMaxHandedOverPixels = 50'000'000;
+
     bool applicationDidFinishLaunchingWithOptions(ui::Application& application) override;
     void applicationDidEnterBackground(ui::Application& application) override;
+    void applicationDidBecomeActive(ui::Application& application) override;
+    void applicationWillTerminate(ui::Application& application) override;
     bool applicationOpenURL(ui::Application& application, const std::string& url,
                             const ui::OpenURLOptions& options) override;
 
+    // Shows a push message: the payload's "aps" / "alert" title and body, and an OK that opens the
+    // payload's "url" when it is a link to the store's web pages.
+    void handleNotification(const core::Value& payload);
+    // The token as lower-case hexadecimal, two digits a byte.
+    static std::string deviceTokenAsString(const core::Data& token);
+    // "quality_old_device" and "quality_new_device" of the remote configuration.
+    std::optional<double> getOldDeviceQuality() const;
+    std::optional<double> getNewDeviceQuality() const;
+
+    ui::Window* window = nullptr;
+    services::RemoteConfig* remoteConfig = nullptr;
     std::shared_ptr<SCBBackgroundSelectViewController> backgroundSelectViewController;
+
+private:
+    void configureRemoteConfig();
+    void countLaunch();
+    void startPushService();
+    void setUpAppearance();
+    // Takes the suite's text; whether there was one.
+    bool takeHandedOverText(core::UserDefaults& suite);
+    // Takes the suite's picture (else the file of a file: URL), decoded within the limits.
+    gfx::ImagePtr takeHandedOverImage(core::UserDefaults& suite, const std::string& url);
+    void deliverImage(const gfx::ImagePtr& image);
 };

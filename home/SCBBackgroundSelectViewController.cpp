@@ -47,6 +47,7 @@ SCBBackgroundSelectViewController::SCBBackgroundSelectViewController(
 }
 
 void SCBBackgroundSelectViewController::viewDidLoad() {
+    SCBBaseViewController::viewDidLoad();
     view()->setBackgroundColor(themeColor(0));
 
     m_page = std::make_shared<ui::ImageView>();

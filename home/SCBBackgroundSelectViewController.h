@@ -4,8 +4,8 @@
 // on a tab (an SCBBackgroundOption), with its share record; it shows the header with the logo
 // and the row of tabs, and takes an image handed to the application with processImage.
 
+#include "foundation/SCBBaseViewController.h"
 #include "platform/gfx/Forward.h"
-#include "platform/ui/screens/ViewController.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +28,7 @@ public:
                                                              const gfx::ImagePtr& /*image*/) {}
 };
 
-class SCBBackgroundSelectViewController : public ui::ViewController {
+class SCBBackgroundSelectViewController : public SCBBaseViewController {
 public:
     // Mode 1 writes the option into the share record's starting and editing options and into the
     // user default "OpeningBackgroundOption"; mode 2 only into the editing option. Without a share

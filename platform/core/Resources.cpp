@@ -60,14 +60,22 @@ std::vector<fs::path> Resources::searchFolders() {
         while (std::getline(list, item, ':'))
             if (!item.empty()) folders.emplace_back(item);
     }
+    // An installed program uses the resources installed with it, never those of the tree it was
+    // built from (which may have changed or gone since).
+    if (auto exe = executableFolder(); !exe.empty()) {
+        fs::path installed = exe.parent_path() / "share/scriblo/resources";
+        std::error_code error;
+        if (fs::is_directory(installed, error)) {
+            folders.push_back(installed);
+            return folders;
+        }
+    }
 #ifdef SCRIBLO_BUILD_RESOURCES
     folders.emplace_back(SCRIBLO_BUILD_RESOURCES);
 #endif
 #ifdef SCRIBLO_SOURCE_RESOURCES
     folders.emplace_back(SCRIBLO_SOURCE_RESOURCES);
 #endif
-    if (auto exe = executableFolder(); !exe.empty())
-        folders.push_back(exe.parent_path() / "share/scriblo/resources");
     return folders;
 }
 

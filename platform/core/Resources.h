@@ -1,9 +1,9 @@
 #pragma once
 // The application's resource files, found by name and type as in an application bundle:
 // Resources::pathForResource("Filters", "plist"). Searched in order: the folders in
-// $SCRIBLO_RESOURCES (colon-separated), the build's generated resources, the source tree's
-// resources/ and the installed share/scriblo/resources beside the executable. Sub-folders are
-// searched too; a sub-folder name narrows the search ("en.lproj").
+// $SCRIBLO_RESOURCES (colon-separated), then, for an installed program, share/scriblo/resources
+// beside its bin folder alone; otherwise the build's generated resources and the source tree's
+// resources/. Sub-folders are searched too; a sub-folder name narrows the search ("en.lproj").
 
 #include <filesystem>
 #include <mutex>

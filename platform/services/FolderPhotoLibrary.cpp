@@ -387,6 +387,13 @@ void FolderPhotoLibrary::requestAuthorization(AuthorizationHandler handler) {
     });
 }
 
+void FolderPhotoLibrary::openAuthorizationSettings() {
+    if (authorizationStatus() != PhotoAuthorizationStatus::Denied) return;
+    m_defaults.remove(kConsentKey);
+    (void)m_defaults.synchronize();
+    requestAuthorization({});
+}
+
 PhotoAsset FolderPhotoLibrary::assetFor(const std::string& folder, const std::string& name,
                                         const FileInfo& info) const {
     PhotoAsset asset;

@@ -46,6 +46,8 @@ public:
 
     PhotoAuthorizationStatus authorizationStatus() override;
     void requestAuthorization(AuthorizationHandler handler) override;
+    // The consent is the application's own: a refused one is forgotten and asked for again.
+    void openAuthorizationSettings() override;
     PhotoFetchResultPtr fetchAssets(const PhotoFetchOptions& options = {}) override;
     std::vector<PhotoAlbum> fetchAlbums() override;
     RequestId requestImage(const PhotoAsset& asset, gfx::Size targetPixelSize, PhotoContentMode mode,

@@ -55,6 +55,9 @@ public:
     virtual PhotoAuthorizationStatus authorizationStatus() = 0;
     // Asks the user when the status is not determined yet; the handler gets the status after.
     virtual void requestAuthorization(AuthorizationHandler handler) = 0;
+    // Where the user changes a refused consent (the system's settings page of the application).
+    // The default does nothing.
+    virtual void openAuthorizationSettings() {}
 
     virtual PhotoFetchResultPtr fetchAssets(const PhotoFetchOptions& options = {}) = 0;
     virtual std::vector<PhotoAlbum> fetchAlbums() = 0;

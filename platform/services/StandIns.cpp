@@ -3,6 +3,7 @@
 #include "platform/services/Haptics.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/SocialKit.h"
+#include "platform/services/StoreReview.h"
 
 #include <mutex>
 
@@ -26,6 +27,7 @@ template <typename T> void install(std::shared_ptr<T>& slot, std::shared_ptr<T> 
 std::shared_ptr<PushClient> g_push;
 std::shared_ptr<SocialKit> g_social;
 std::shared_ptr<Haptics> g_haptics;
+std::shared_ptr<StoreReview> g_review;
 
 } // namespace
 
@@ -46,6 +48,32 @@ Haptics& Haptics::shared() {
 }
 void Haptics::setShared(std::shared_ptr<Haptics> haptics) {
     install(g_haptics, std::move(haptics));
+}
+StoreReview& StoreReview::shared() {
+    return sharedInstance(g_review);
+}
+void StoreReview::setShared(std::shared_ptr<StoreReview> review) {
+    install(g_review, std::move(review));
+}
+
+} // namespace services
+
+namespace services {
+
+void PushClient::start(const std::string& appId, ReceivedHandler received, OpenedHandler opened,
+                       const PushStartSettings&) {
+    m_appId = appId;
+    m_received = std::move(received);
+    m_opened = std::move(opened);
+}
+
+void PushClient::deliverReceived(const core::Value& payload) {
+    if (m_received) m_received(payload);
+}
+
+void PushClient::deliverOpened(const std::optional<std::string>& title,
+                               const std::optional<std::string>& body) {
+    if (m_opened) m_opened(title, body);
 }
 
 } // namespace services

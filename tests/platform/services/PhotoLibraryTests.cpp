@@ -269,6 +269,20 @@ TEST_F(PhotoLibraryTest, ConsentIsAskedOnceAndKept) {
         EXPECT_EQ(makeLibrary()->authorizationStatus(), c.expected);
     }
 
+    // The settings page of a refused consent asks again; an allowed one is left alone.
+    defaults.setInteger(2, FolderPhotoLibrary::kConsentKey);
+    auto library = makeLibrary();
+    int asked = 0;
+    library->setConsentPrompt([&](std::function<void(std::optional<bool>)> answer) {
+        ++asked;
+        answer(true);
+    });
+    library->openAuthorizationSettings();
+    ASSERT_TRUE(runMainUntil([&] { return asked == 1; }));
+    EXPECT_EQ(library->authorizationStatus(), PhotoAuthorizationStatus::Authorized);
+    library->openAuthorizationSettings();
+    EXPECT_EQ(asked, 1);
+
     // A Pictures folder this user may not use is restricted (root may use any).
     if (::geteuid() != 0) {
         fs::permissions(root(), fs::perms::none);

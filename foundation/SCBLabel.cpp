@@ -1,0 +1,18 @@
+#include "foundation/SCBLabel.h"
+
+#include "foundation/SCBUIManager.h"
+#include "platform/text/TextMeasure.h"
+#include "platform/text/TextUtilities.h"
+
+SCBLabel::SCBLabel(const gfx::Rect& frame)
+    : ui::Label(frame) {
+    setTextColor(*SCBUIManager::colorWithType(SCBColorTypeWhite));
+    if (auto font = SCBUIManager::fontWithSize(16)) setFont(font);
+    setAdjustsFontSizeToFitWidth(true);
+    setMinimumScaleFactor(kMinimumScaleFactor);
+}
+
+double SCBLabel::textWidth() const {
+    if (text().empty() || !font()) return 0;
+    return txt::measureLine(*font(), txt::toUtf16(text())).width;
+}

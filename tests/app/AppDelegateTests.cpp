@@ -1,0 +1,421 @@
+// The application delegate on an offscreen screen: start-up and its defaults, the hand-over of a
+// text or picture through the application-group container, push messages, and the lifecycle.
+
+#include "app/SCBAppDelegate.h"
+#include "foundation/SCBConstants.h"
+#include "foundation/UIImageExtension.h"
+#include "home/SCBBackgroundSelectViewController.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Config.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageEncoder.h"
+#include "platform/host/OffscreenHost.h"
+#include "platform/services/PushClient.h"
+#include "platform/services/SocialKit.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/screens/Application.h"
+#include "platform/ui/screens/Window.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct FakeKits : services::SocialKit {
+    bool socialTakes = false, tweetTakes = false;
+    Log calls;
+    void applicationDidFinishLaunching() override { calls.push_back("launch"); }
+    void activateApp() override { calls.push_back("activate"); }
+    bool openURL(const std::string&, const std::string&) override {
+        calls.push_back("social url");
+        return socialTakes;
+    }
+    void startTweetKit(const std::string& key, const std::string& secret) override {
+        calls.push_back("tweet kit " + std::to_string(key.size()) + "/" + std::to_string(secret.size()));
+    }
+    bool tweetKitOpenURL(const std::string&) override {
+        calls.push_back("tweet url");
+        return tweetTakes;
+    }
+};
+
+struct FakePush : services::PushClient {
+    Log calls;
+    void start(const std::string& appId, ReceivedHandler received, OpenedHandler opened,
+               const services::PushStartSettings& settings) override {
+        calls.push_back("start " + appId + (settings.autoPrompt ? " prompt" : "") +
+                        (settings.inFocusDisplay == services::PushInFocusDisplay::None ? " silent" : ""));
+        services::PushClient::start(appId, std::move(received), std::move(opened), settings);
+    }
+    void setApplicationIconBadgeNumber(int number) override {
+        calls.push_back("badge " + std::to_string(number));
+    }
+    void removeAllPendingNotificationRequests() override { calls.push_back("remove pending"); }
+    void cancelAllLocalNotifications() override { calls.push_back("cancel local"); }
+};
+
+struct FakeOpener : services::UrlOpener {
+    Log opened;
+    bool canOpenURL(std::string_view) override { return true; }
+    bool openURL(std::string_view url, services::OpenOrigin) override {
+        opened.emplace_back(url);
+        return true;
+    }
+    bool openFile(const std::filesystem::path&) override { return false; }
+};
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    core::ManualClockScope clock;
+    host::OffscreenHost screen{host::ScreenProfile::phone()};
+    std::shared_ptr<FakeKits> kits = std::make_shared<FakeKits>();
+    std::shared_ptr<FakePush> push = std::make_shared<FakePush>();
+    std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
+    std::shared_ptr<SCBAppDelegate> delegate = std::make_shared<SCBAppDelegate>();
+    core::UserDefaults& defaults = core::UserDefaults::standard();
+    core::UserDefaults& suite = core::UserDefaults::suite(SCBAppDelegate::kApplicationGroupSuite);
+    ui::Application& application = ui::Application::shared();
+
+    AppDelegateTest() {
+        for (const char* key : {"OpeningBackgroundOption", "numberOfTimesAppOpened", "inputText"})
+            defaults.remove(key);
+        suite.remove("inputText");
+        suite.remove("inputImage");
+        services::SocialKit::setShared(kits);
+        services::PushClient::setShared(push);
+        services::UrlOpener::setShared(opener);
+        application.setWindow(screen.window());
+        application.setDelegate(delegate);
+    }
+    ~AppDelegateTest() override {
+        screen.window()->setRootViewController(nullptr);
+        application.reset();
+        services::SocialKit::setShared(nullptr);
+        services::PushClient::setShared(nullptr);
+        services::UrlOpener::setShared(nullptr);
+        core::SystemInfo::shared().setSystemVersion(std::nullopt);
+        core::RunLoop::main().cancelAllTimers();
+    }
+
+    void launch() {
+        ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions(application));
+        clock.advance(0.1);
+    }
+    static core::Data png(int width, int height) {
+        auto image = imageFromColor(gfx::Color{0.2, 0.4, 0.6}, {double(width), double(height)});
+        auto bytes = gfx::encodePNG(*image);
+        EXPECT_TRUE(bytes.ok());
+        return bytes.ok() ? *bytes : core::Data{};
+    }
+    void handOver(std::optional<std::string> text, std::optional<core::Data> image) {
+        if (text) suite.setDictionary({{"text", core::Value(*text)}}, "inputText");
+        if (image) suite.setDictionary({{"imgData", core::Value(*image)}}, "inputImage");
+        ASSERT_TRUE(suite.synchronize().ok());
+    }
+    ui::AlertController* shownAlert() {
+        return dynamic_cast<ui::AlertController*>(
+            delegate->backgroundSelectViewController->presentedViewController());
+    }
+    Log buttons() {
+        Log titles;
+        if (auto* alert = shownAlert())
+            for (const auto& action : alert->actions())
+                titles.push_back(action->title().value_or(""));
+        return titles;
+    }
+};
+
+TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {
+    launch();
+    EXPECT_EQ(defaults.integerForKey("OpeningBackgroundOption"), 3);
+    EXPECT_EQ(defaults.integerForKey("numberOfTimesAppOpened"), 1);
+    auto home = delegate->backgroundSelectViewController;
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->mode, 1);
+    EXPECT_EQ(home->selectedBackgroundOption, 3);
+    EXPECT_EQ(screen.window()->rootViewController(), home.get());
+    EXPECT_TRUE(screen.window()->isKeyWindow());
+    EXPECT_EQ(delegate->window, screen.window().get());
+    // The tweet kit gets the configured key (25) and secret (50); the social kit's launch is last.
+    EXPECT_EQ(kits->calls, (Log{"tweet kit 25/50", "launch"}));
+    EXPECT_EQ(push->calls, (Log{"start 4b7f02de-91ac-4c5e-8d37-f6a0b2c9e418 silent"}));
+    // The render-quality numbers come from the remote configuration's defaults.
+    EXPECT_EQ(delegate->getOldDeviceQuality(), 4);
+    EXPECT_EQ(delegate->getNewDeviceQuality(), 8);
+    EXPECT_EQ(SCBConstants::getRenderImageQuality(), 8);
+    // Written through to the file at once.
+    core::UserDefaults fromDisk(defaults.file());
+    EXPECT_EQ(fromDisk.integerForKey("numberOfTimesAppOpened"), 1);
+}
+
+TEST_F(AppDelegateTest, LaunchCounterAndTheOpeningTab) {
+    struct Case {
+        int stored, expected;
+    };
+    const Case cases[] = {{1, 2}, {119, 120}, {120, 120}, {150, 150}};
+    for (const auto& c : cases) {
+        defaults.setInteger(c.stored, "numberOfTimesAppOpened");
+        defaults.setInteger(2, "OpeningBackgroundOption");
+        delegate = std::make_shared<SCBAppDelegate>();
+        launch();
+        EXPECT_EQ(defaults.integerForKey("numberOfTimesAppOpened"), c.expected) << c.stored;
+        EXPECT_EQ(delegate->backgroundSelectViewController->selectedBackgroundOption, 2);
+    }
+}
+
+TEST_F(AppDelegateTest, HandOverTable) {
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    int textPosts = 0;
+    gfx::ImagePtr imageAtPost;
+    auto observation = core::NotificationCenter::defaultCenter().addObserver(
+        SCBAppDelegate::kInputTextNotification, nullptr, [&](const core::Notification&) {
+            ++textPosts;
+            imageAtPost = home->processedImage;
+        });
+    struct Case {
+        const char* what;
+        bool socialTakes, tweetTakes;
+        std::optional<std::string> text;
+        std::optional<core::Data> image;
+        bool expected;
+        std::optional<gfx::Size> delivered; // pixel size reaching the home screen
+    };
+    const Case cases[] = {
+        {"empty suite, kits say no", false, false, {}, {}, false, {}},
+        {"empty suite, the social kit takes it", true, false, {}, {}, true, {}},
+        {"empty suite, the tweet kit takes it", false, true, {}, {}, true, {}},
+        {"text and picture", false, false, "Hello world", png(4000, 3000), true, gfx::Size{1600, 1200}},
+        {"small picture scaled up", false, false, {}, png(800, 600), true, gfx::Size{1600, 1200}},
+        {"not a picture", false, false, {}, core::Data{'n', 'o', 'p', 'e'}, false, {}},
+        {"text only", false, false, "Quote", {}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kits->socialTakes = c.socialTakes;
+        kits->tweetTakes = c.tweetTakes;
+        kits->calls.clear();
+        home->processedImage = nullptr;
+        imageAtPost = nullptr;
+        textPosts = 0;
+        defaults.setString("left over", "inputText");
+        handOver(c.text, c.image);
+
+        EXPECT_EQ(delegate->applicationOpenURL(application, "scriblo://open", {"other"}), c.expected);
+        // The tweet kit is asked only when the social kit says no.
+        EXPECT_EQ(kits->calls, c.socialTakes ? Log{"social url"} : (Log{"social url", "tweet url"}));
+        EXPECT_EQ(defaults.stringForKey("inputText"), c.text);
+        EXPECT_EQ(textPosts, c.text ? 1 : 0);
+        EXPECT_EQ(imageAtPost, nullptr); // the text is announced before the picture is handed on
+        // The entries are taken out of the container in every case.
+        core::UserDefaults container(suite.file());
+        EXPECT_FALSE(container.has("inputText"));
+        EXPECT_FALSE(container.has("inputImage"));
+        if (c.delivered) {
+            ASSERT_NE(home->processedImage, nullptr);
+            EXPECT_EQ(home->processedImage->pixelWidth(), c.delivered->width);
+            EXPECT_EQ(home->processedImage->pixelHeight(), c.delivered->height);
+        } else {
+            EXPECT_EQ(home->processedImage, nullptr);
+        }
+    }
+}
+
+TEST_F(AppDelegateTest, APictureWaitsForWhatTheHomeScreenPresents) {
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    auto shown = std::make_shared<ui::ViewController>();
+    ASSERT_TRUE(home->presentViewController(shown, false));
+    handOver({}, png(1200, 1600));
+    EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
+    EXPECT_EQ(home->processedImage, nullptr);
+    screen.runFor(1);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+    ASSERT_NE(home->processedImage, nullptr);
+    EXPECT_EQ(home->processedImage->pixelWidth(), 1200);
+    EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+}
+
+TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
+    launch();
+    testing_support::TempDir folder;
+    auto file = folder.path() / "a photo.png";
+    ASSERT_TRUE(core::writeFileAtomically(file, png(320, 160)).ok());
+    EXPECT_TRUE(
+        delegate->applicationOpenURL(application, "file://" + folder.path().string() + "/a%20photo.png", {}));
+    auto home = delegate->backgroundSelectViewController;
+    ASSERT_NE(home->processedImage, nullptr);
+    EXPECT_EQ(home->processedImage->pixelWidth(), 1600);
+    EXPECT_EQ(home->processedImage->pixelHeight(), 800);
+    // A picture in the container comes first; a file that is not a picture opens nothing.
+    handOver({}, png(100, 100));
+    EXPECT_TRUE(delegate->applicationOpenURL(application, "file://" + file.string(), {}));
+    EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    testing_support::writeFile(folder.path() / "notes.png", "not a picture");
+    home->processedImage = nullptr;
+    EXPECT_FALSE(
+        delegate->applicationOpenURL(application, "file://" + (folder.path() / "notes.png").string(), {}));
+    EXPECT_EQ(home->processedImage, nullptr);
+}
+
+TEST_F(AppDelegateTest, AnOversizedPictureIsRefusedBeforeItIsDecoded) {
+    launch();
+    // A small picture whose header claims 8000 x 8000, 64 million pixels: more than a handed-over
+    // picture may have. It must be refused from the header, before anything is allocated.
+    core::Data bytes = png(10, 10);
+    const size_t ihdr = 12; // the chunk type after the signature and the chunk length
+    for (size_t at : {ihdr + 4, ihdr + 8}) {
+        bytes[at] = 0, bytes[at + 1] = 0, bytes[at + 2] = 0x1f, bytes[at + 3] = 0x40;
+    }
+    uLong crc = crc32(0, bytes.data() + ihdr, 4 + 13);
+    for (int i = 0; i < 4; ++i)
+        bytes[ihdr + 17 + i] = std::uint8_t(crc >> (24 - 8 * i));
+    handOver({}, bytes);
+    EXPECT_FALSE(delegate->applicationOpenURL(application, "scriblo://open", {}));
+    EXPECT_EQ(delegate->backgroundSelectViewController->processedImage, nullptr);
+}
+
+TEST_F(AppDelegateTest, PushMessageTable) {
+    core::Config::shared().set("store.webHost", core::Value("apps.store.example"));
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    using V = core::Value;
+    using D = core::Value::Dictionary;
+    auto message = [](V alert, std::optional<std::string> url) {
+        D payload{{"aps", V(D{{"alert", std::move(alert)}})}};
+        if (url) payload["url"] = V(*url);
+        return V(payload);
+    };
+    const V news(D{{"title", V("New styles")}, {"body", V("Ten new styles are in")}});
+    struct Case {
+        const char* what;
+        V payload;
+        std::optional<std::string> title, body;
+        Log buttons;
+        Log opened; // after OK
+    };
+    const Case cases[] = {
+        {"no url", message(news, {}), "New styles", "Ten new styles are in", {"OK"}, {}},
+        {"store link",
+         message(news, "https://apps.store.example/app/id1"),
+         "New styles",
+         "Ten new styles are in",
+         {"Cancel", "OK"},
+         {"https://apps.store.example/app/id1"}},
+        {"not a store link",
+         message(news, "https://example.org/"),
+         "New styles",
+         "Ten new styles are in",
+         {"Cancel", "OK"},
+         {}},
+        {"store host in the query",
+         message(news, "https://evil.example/?apps.store.example"),
+         "New styles",
+         "Ten new styles are in",
+         {"Cancel", "OK"},
+         {}},
+        {"store host as a prefix",
+         message(news, "https://apps.store.example.evil.example/x"),
+         "New styles",
+         "Ten new styles are in",
+         {"Cancel", "OK"},
+         {}},
+        {"plain http",
+         message(news, "http://apps.store.example/app/id1"),
+         "New styles",
+         "Ten new styles are in",
+         {"Cancel", "OK"},
+         {}},
+        {"no aps", V(D{{"url", V(7)}}), {}, {}, {"OK"}, {}},
+        {"alert as text", message(V("Hello"), {}), {}, {}, {"OK"}, {}},
+        {"title a number", message(V(D{{"title", V(3)}, {"body", V("b")}}), {}), {}, "b", {"OK"}, {}},
+        {"not a dictionary", V("garbage"), {}, {}, {"OK"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        push->calls.clear();
+        opener->opened.clear();
+        push->deliverReceived(c.payload);
+        EXPECT_EQ(push->calls, Log{"badge 0"});
+        auto* alert = shownAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->alertTitle(), c.title);
+        EXPECT_EQ(alert->message(), c.body);
+        EXPECT_EQ(buttons(), c.buttons);
+        alert->chooseAction(alert->actions().back());
+        screen.runFor(1);
+        EXPECT_EQ(opener->opened, c.opened);
+        EXPECT_EQ(home->presentedViewController(), nullptr);
+    }
+
+    // An opened notification without title and body: an empty alert with OK only.
+    push->deliverOpened(std::nullopt, std::nullopt);
+    ASSERT_NE(shownAlert(), nullptr);
+    EXPECT_EQ(shownAlert()->alertTitle(), std::optional<std::string>(""));
+    EXPECT_EQ(shownAlert()->message(), std::optional<std::string>(""));
+    EXPECT_EQ(buttons(), Log{"OK"});
+
+    // It goes on top of whatever is presented.
+    shownAlert()->chooseAction(shownAlert()->actions().back());
+    screen.runFor(1);
+    auto card = std::make_shared<ui::ViewController>();
+    card->modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
+    ASSERT_TRUE(home->presentViewController(card, false));
+    push->deliverOpened("Hi", "There");
+    EXPECT_NE(dynamic_cast<ui::AlertController*>(card->presentedViewController()), nullptr);
+    screen.runFor(1);
+    home->dismissViewControllerAnimated(false);
+    core::Config::shared().set("store.webHost", core::Value("apps.apple.com"));
+}
+
+TEST_F(AppDelegateTest, LifecycleMessages) {
+    launch();
+    // Becoming active on both sides of system 10.0.
+    struct Case {
+        const char* version;
+        Log push;
+    };
+    const Case cases[] = {
+        {"13.0", {"remove pending"}}, {"10.0", {"remove pending"}}, {"9.3", {"badge 0", "cancel local"}}};
+    for (const auto& c : cases) {
+        core::SystemInfo::shared().setSystemVersion(std::string(c.version));
+        push->calls.clear();
+        kits->calls.clear();
+        delegate->applicationDidBecomeActive(application);
+        EXPECT_EQ(push->calls, c.push) << c.version;
+        EXPECT_EQ(kits->calls, Log{"activate"});
+    }
+
+    // Entering the background asks the editor to save and writes the settings out.
+    int saves = 0;
+    auto observation = core::NotificationCenter::defaultCenter().addObserver(
+        SCBAppDelegate::kAutoSaveCurrentProjectNotification, nullptr,
+        [&](const core::Notification&) { ++saves; });
+    defaults.setInteger(77, "numberOfTimeShared");
+    delegate->applicationDidEnterBackground(application);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(core::UserDefaults(defaults.file()).integerForKey("numberOfTimeShared"), 77);
+    defaults.setInteger(78, "numberOfTimeShared");
+    delegate->applicationWillTerminate(application);
+    EXPECT_EQ(core::UserDefaults(defaults.file()).integerForKey("numberOfTimeShared"), 78);
+    defaults.remove("numberOfTimeShared");
+}
+
+TEST(AppDelegate, DeviceTokenAsText) {
+    EXPECT_EQ(SCBAppDelegate::deviceTokenAsString({}), "");
+    EXPECT_EQ(SCBAppDelegate::deviceTokenAsString({0x00, 0x0f, 0xa0, 0xff}), "000fa0ff");
+}
+
+} // namespace
