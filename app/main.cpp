@@ -4,6 +4,7 @@
 #include "app/SCBAppDelegate.h"
 #include "app/SCBArchiveClasses.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/RunLoop.h"
 #include "platform/host/InstanceChannel.h"
 #include "platform/host/SdlHost.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    core::keepLargeBlocksForReuse();
     core::RunLoop::main().bindToCurrentThread();
     registerArchiveClasses();
 

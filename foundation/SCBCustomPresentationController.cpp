@@ -10,10 +10,12 @@ SCBCustomPresentationController::SCBCustomPresentationController(const ui::ViewC
                                                                  ui::ViewController* presenting)
     : ui::PresentationController(presented, presenting) {
     visualEffectView = std::make_shared<ui::BlurEffectView>(ui::BlurEffectStyle::Dark, gfx::Rect{});
-    // The recogniser lives with the blur view, which this controller owns: a raw pointer back
-    // cannot outlive it.
-    auto tap = std::make_shared<ui::TapGestureRecognizer>(
-        [this](ui::GestureRecognizer& recognizer) { visualEffectViewTapped(recognizer); });
+    // The blur's container may outlive this controller: the tap reaches it only while it lives.
+    m_alive = std::make_shared<SCBCustomPresentationController*>(this);
+    std::weak_ptr<SCBCustomPresentationController*> alive = m_alive;
+    auto tap = std::make_shared<ui::TapGestureRecognizer>([alive](ui::GestureRecognizer& recognizer) {
+        if (auto self = alive.lock()) (*self)->visualEffectViewTapped(recognizer);
+    });
     visualEffectView->addGestureRecognizer(tap);
 }
 

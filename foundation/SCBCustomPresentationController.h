@@ -40,4 +40,7 @@ public:
 private:
     // Fades the blur to `alpha` along with the running transition, or at once without one.
     void fadeBlurTo(double alpha);
+
+    // Expires with this controller, so a tap on a blur that outlives it does nothing.
+    std::shared_ptr<SCBCustomPresentationController*> m_alive;
 };

@@ -440,19 +440,38 @@ gfx::ImagePtr SCBImageEditorImageView::cropImage(const gfx::ImagePtr& image, con
                                                  gfx::Size resolution, bool transparent) {
     if (!image) return nullptr;
     const double s = image->scale();
-    const gfx::IntRect pixels{int(std::floor(rect.origin.x * s)), int(std::floor(rect.origin.y * s)),
-                              int(std::floor(rect.size.width * s)), int(std::floor(rect.size.height * s))};
-    auto cut = gfx::cropImage(*image, pixels);
-    if (!cut) return nullptr;
+    const int pw = image->pixelWidth(), ph = image->pixelHeight();
+    const gfx::IntRect cut =
+        gfx::IntRect{int(std::floor(rect.origin.x * s)), int(std::floor(rect.origin.y * s)),
+                     int(std::floor(rect.size.width * s)), int(std::floor(rect.size.height * s))}
+            .intersection({0, 0, pw, ph});
+    if (cut.isEmpty()) return nullptr;
     const double W = std::floor(float(resolution.width)), H = std::floor(float(resolution.height));
+    if (!(W > 0) || !(H > 0)) return nullptr;
+    const gfx::Rect drawn = fittedRect(cut.width, cut.height, W, H);
+    const bool upright = image->orientation() == gfx::ImageOrientation::Up;
+    // All of the picture at its own size: the picture itself (it is never written once handed out).
+    if (upright && cut == gfx::IntRect{0, 0, pw, ph} && W == pw && H == ph && drawn == gfx::Rect{0, 0, W, H})
+        return s == 1 ? image : image->withScale(1);
     auto context = gfx::Context::create({W, H});
     if (!context) return nullptr;
     gfx::Context& cx = **context;
-    cx.setFillColor(gfx::Color::white(1, transparent ? 0 : 1));
-    cx.fillRect({0, 0, W, H});
-    cx.drawImage(**cut, fittedRect((*cut)->pixelWidth(), (*cut)->pixelHeight(), W, H));
-    auto result = cx.makeImage();
-    return result ? *result : nullptr;
+    if (!transparent && !drawn.contains(gfx::Rect{0, 0, W, H})) {
+        cx.setFillColor(gfx::Color::white());
+        cx.fillRect({0, 0, W, H});
+    }
+    if (upright) {
+        // The cut is drawn straight from the picture, no copy of it made: the whole picture is
+        // placed so that the cut lands on the drawn rectangle, and clipped to it.
+        const double fx = drawn.width() / cut.width, fy = drawn.height() / cut.height;
+        cx.clipToRect(drawn);
+        cx.drawImage(*image, {drawn.x() - cut.x * fx, drawn.y() - cut.y * fy, pw * fx, ph * fy});
+    } else {
+        auto piece = gfx::cropImage(*image, cut);
+        if (!piece) return nullptr;
+        cx.drawImage(**piece, drawn);
+    }
+    return cx.target();
 }
 
 void SCBImageEditorImageView::invalidate() {

@@ -3,6 +3,7 @@
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
 #include "Views/ImageEditorView/SCBGridView.h"
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
+#include "Views/ImageEditorView/SCBLayerSupport.h"
 #include "Views/ImageEditorView/SCBMagnifyingGlassView.h"
 #include "Views/ImageEditorView/SCBMasksView.h"
 #include "foundation/SCBConstants.h"
@@ -367,20 +368,50 @@ void SCBImageEditorView::getOutputImageAtResolution(gfx::Size resolution, bool, 
 
     auto self = std::static_pointer_cast<SCBImageEditorView>(shared_from_this());
     m_elementsView->renderViewWithSize(
-        size, [self, photo, size, completion = std::move(completion)](gfx::ImagePtr elements) {
-            gfx::ImagePtr masks = self->m_masksView->renderViewWithSize(size);
-            gfx::ImagePtr watermark = self->m_watermarkElementsView->renderViewWithSize(size);
+        size, [self, photo, size, completion = std::move(completion)](gfx::ImagePtr elements) mutable {
+            const gfx::Rect all{0, 0, size.width, size.height};
+            std::vector<ExportLayer> layers;
+            layers.push_back({std::move(elements), SCBLayerPaintedRect(*self->m_elementsView, all)});
+            layers.push_back(
+                {self->m_masksView->renderViewWithSize(size), SCBLayerPaintedRect(*self->m_masksView, all)});
+            layers.push_back({self->m_watermarkElementsView->renderViewWithSize(size),
+                              SCBLayerPaintedRect(*self->m_watermarkElementsView, all)});
             const double scale =
                 SCBConstants::getRenderImageQuality() <= 5 ? 1 : core::SystemInfo::shared().screenScale();
-            gfx::ImagePtr result;
-            if (auto context = gfx::Context::create(size, scale)) {
-                const gfx::Rect all{0, 0, size.width, size.height};
-                for (const gfx::ImagePtr& layer : {photo, elements, masks, watermark})
-                    if (layer) (*context)->drawImage(*layer, all);
-                if (auto image = (*context)->makeImage()) result = *image;
-            }
-            completion(result);
+            completion(composeExport(std::move(photo), layers, size, scale));
         });
+}
+
+gfx::ImagePtr SCBImageEditorView::composeExport(gfx::ImagePtr photo, const std::vector<ExportLayer>& layers,
+                                                gfx::Size size, double scale) {
+    const gfx::Rect all{0, 0, size.width, size.height};
+    std::unique_ptr<gfx::Context> context;
+    // A photo cut and fitted for this export alone, already of the export's pixels, is drawn into
+    // as it is; one held elsewhere too (the photo view's own output, when the canvas shows all of
+    // its photo at the photo's resolution) is copied first, since the view keeps showing it.
+    if (photo && scale == 1 && photo->pixelWidth() == int(size.width) &&
+        photo->pixelHeight() == int(size.height) && photo->scale() == 1 &&
+        photo->orientation() == gfx::ImageOrientation::Up) {
+        if (photo.use_count() > 1 || photo->sharesPixels()) {
+            auto copy = photo->copy();
+            if (!copy) return nullptr;
+            photo = *copy;
+        }
+        context = gfx::Context::forImage(photo);
+    } else {
+        auto made = gfx::Context::create(size, scale);
+        if (!made) return nullptr;
+        context = std::move(*made);
+        if (photo) context->drawImage(*photo, all);
+    }
+    for (const ExportLayer& layer : layers) {
+        if (!layer.image || layer.painted.isNull() || layer.painted.isEmpty()) continue;
+        context->save();
+        context->clipToRect(layer.painted);
+        context->drawImage(*layer.image, all);
+        context->restore();
+    }
+    return context->target();
 }
 
 void SCBImageEditorView::invalidate() {

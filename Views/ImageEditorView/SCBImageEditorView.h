@@ -115,6 +115,18 @@ public:
     void getOutputImageAtResolution(gfx::Size resolution, bool transparent, bool showsScribloLogo,
                                     std::function<void(gfx::ImagePtr)> completion);
 
+    // One layer of the export: its image, stretched over the whole export, and the part of the
+    // export (in points) that it may paint; nothing shows from it elsewhere.
+    struct ExportLayer {
+        gfx::ImagePtr image;
+        gfx::Rect painted;
+    };
+    // The export's composition: a bitmap of `size` points at `scale` with the photo stretched over
+    // it and the layers drawn over that in order. A photo that nobody else holds may become the
+    // result itself.
+    static gfx::ImagePtr composeExport(gfx::ImagePtr photo, const std::vector<ExportLayer>& layers,
+                                       gfx::Size size, double scale);
+
     // The eraser's loupe: made at the first erase touch, shown in the canvas's superview at every
     // touch that begins erasing, moved with the finger and taken off the screen (kept) when the
     // touch ends. The point forms take the finger in canvas coordinates.

@@ -13,17 +13,42 @@
 #include <cmath>
 #include <numbers>
 
+gfx::Rect SCBLayerPaintedExtent(const ui::View& view) {
+    const gfx::Rect& b = view.bounds();
+    if (b.isEmpty() || view.isHidden() || !(view.alpha() > 0)) return gfx::Rect::null();
+    if (view.backgroundColor().alpha > 0 || view.layer()->contents()) return b;
+    gfx::Rect painted = gfx::Rect::null();
+    for (const auto& subview : view.subviews())
+        painted = painted.unionWith(ui::Renderer::placedExtent(*subview->layer()));
+    painted = painted.intersection(b);
+    return painted.isEmpty() ? gfx::Rect::null() : painted;
+}
+
+gfx::Rect SCBLayerPaintedRect(const ui::View& view, const gfx::Rect& target) {
+    const gfx::Rect painted = SCBLayerPaintedExtent(view);
+    if (painted.isNull()) return painted;
+    const gfx::Rect& b = view.bounds();
+    const double sx = target.width() / b.width(), sy = target.height() / b.height();
+    return {target.x() + (painted.x() - b.x()) * sx, target.y() + (painted.y() - b.y()) * sy,
+            painted.width() * sx, painted.height() * sy};
+}
+
 gfx::ImagePtr SCBRenderLayerView(const ui::View& view, gfx::Size size) {
-    const gfx::Size pixels{std::floor(size.width), std::floor(size.height)};
-    auto context = gfx::Context::create(pixels);
-    if (!context) {
-        core::log("Canvas layer could not be rendered: ", context.error().description);
+    const int width = int(std::floor(size.width)), height = int(std::floor(size.height));
+    auto image = gfx::Image::create(width, height);
+    if (!image) {
+        core::log("Canvas layer could not be rendered: ", image.error().description);
         return nullptr;
     }
-    if (view.bounds().size.width > 0 && view.bounds().size.height > 0)
-        ui::Renderer::drawViewHierarchy(view, **context, {0, 0, pixels.width, pixels.height});
-    auto image = (*context)->makeImage();
-    return image ? *image : nullptr;
+    // Mostly a few words on an export-sized bitmap: drawing is kept to what they may cover.
+    const gfx::Rect all{0, 0, double(width), double(height)};
+    const gfx::Rect painted = SCBLayerPaintedRect(view, all);
+    if (!painted.isNull()) {
+        auto context = gfx::Context::forImage(*image);
+        context->clipToRect(painted.integral());
+        ui::Renderer::drawViewHierarchy(view, *context, all);
+    }
+    return *image;
 }
 
 gfx::ImagePtr SCBSnapshotLayerView(const ui::View& view, double scale) {

@@ -9,8 +9,16 @@
 
 // The layer's view tree drawn with its bounds stretched over a transparent bitmap of floor(size)
 // pixels at scale 1, through the compositor, so text and shapes are drawn at the target scale
-// rather than scaled up from a screen bitmap. None only when the size is empty or too large.
+// rather than scaled up from a screen bitmap. Only what SCBLayerPaintedExtent() covers is drawn
+// into; the rest stays transparent. None only when the size is empty or too large.
 gfx::ImagePtr SCBRenderLayerView(const ui::View& view, gfx::Size size);
+
+// The part of the layer that its tree may paint, in its bounds coordinates: what its subviews may
+// paint (their transforms, shadows and subviews included) within the bounds, or the whole bounds
+// when the layer has a background or contents of its own. Rect::null() when nothing would show.
+gfx::Rect SCBLayerPaintedExtent(const ui::View& view);
+// That extent where the layer's bounds are stretched over `target`.
+gfx::Rect SCBLayerPaintedRect(const ui::View& view, const gfx::Rect& target);
 
 // The layer's bounds drawn at `scale` pixels per point through the compositor; none when that
 // bitmap cannot be made.

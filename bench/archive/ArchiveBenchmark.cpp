@@ -6,12 +6,12 @@
 
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Memory.h"
 #include "platform/core/PropertyList.h"
 
 #include "PairTable.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 using namespace core;
 
@@ -249,8 +249,7 @@ BENCHMARK(BM_Reference_PlainPlistRead)->Unit(benchmark::kMicrosecond);
 // of touching fresh memory (costly in virtual machines) swamp both figures depending on which
 // allocation happens to be freed last; the heap is kept so both sides measure their own work.
 int main(int argc, char** argv) {
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    core::keepLargeBlocksForReuse();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::TimesReporter reporter;

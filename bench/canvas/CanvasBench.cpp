@@ -8,11 +8,13 @@
 // fill zoom is shown at 1000 x 1000 pixels), as while the user drags a slider.
 // Run under taskset on two CPUs (tools/bench --cpus 0,1 canvas) for the two-thread figure.
 //
-// export: a quality-5 export of the design at 2048 x 2048 with three text elements and a text
+// export: a quality-5 export of the design at 1600 x 1600 with three text elements and a text
 // watermark, split into its parts: the chain (the photo re-rendered after a change), the cut and
 // fit of the photo, the element and watermark renders, the composition and the PNG encode. The
-// parts' sum is set against the chain alone (goal: at most 4x); the whole call, which also waits
-// the element layer's fixed 10 ms pause on the main queue, is reported beside it.
+// canvas is square like the photo (the editor sizes it to the photo's proportions), 375 x 375
+// points, showing all of the photo. The parts' sum is set against the chain alone (goal: at most
+// 4x); the whole call, which also waits the element layer's fixed 10 ms pause on the main queue,
+// is reported beside it.
 
 #include "PairTable.h"
 
@@ -22,6 +24,7 @@
 #include "Views/ImageEditorView/SCBLayerSupport.h"
 #include "Views/ImageEditorView/SCBMasksView.h"
 #include "model/SCBFilter.h"
+#include "platform/core/Memory.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Context.h"
@@ -43,8 +46,9 @@ namespace {
 
 constexpr int kSide = 1600;
 constexpr gfx::Size kCanvas{375, 500};
+constexpr gfx::Size kSquareCanvas{375, 375};
 constexpr double kScale = 2;
-constexpr gfx::Size kExport{2048, 2048};
+constexpr gfx::Size kExport{1600, 1600};
 
 gfx::ImagePtr photoLike(uint32_t seed) {
     auto image = gfx::Image::create(kSide, kSide).value();
@@ -99,10 +103,11 @@ SCBBaseElementViewPtr textElement(const gfx::Rect& frame, const char* text, doub
 }
 
 struct Design {
-    ui::ViewPtr root = ui::View::create({0, 0, kCanvas.width, kCanvas.height});
+    ui::ViewPtr root;
     SCBImageEditorViewPtr canvas;
 
-    explicit Design(bool elements) {
+    explicit Design(bool elements, gfx::Size size = kCanvas) {
+        root = ui::View::create({0, 0, size.width, size.height});
         canvas = SCBImageEditorView::create(photoLike(1), {}, true);
         canvas->setFrame(root->bounds());
         root->addSubview(canvas);
@@ -116,7 +121,8 @@ struct Design {
             canvas->addElementView(textElement({30, 60, 300, 60}, "Good morning", 44));
             canvas->addElementView(textElement({40, 200, 280, 50}, "sunshine", 36));
             canvas->addElementView(textElement({60, 330, 250, 40}, "and coffee", 30));
-            canvas->addWatermarkElementView(textElement({250, 460, 110, 24}, "@scriblo", 14));
+            canvas->addWatermarkElementView(
+                textElement({size.width - 125, size.height - 40, 110, 24}, "@scriblo", 14));
         }
         root->layoutIfNeeded();
         (void)canvas->mainImageView()->getOutputImage();
@@ -178,7 +184,7 @@ void BM_ChainOnly(benchmark::State& state) {
 
 // The export's parts, each timed, in the order the export runs them.
 void BM_ExportParts(benchmark::State& state) {
-    Design design(true);
+    Design design(true, kSquareCanvas);
     SCBImageEditorView& canvas = *design.canvas;
     int step = 0;
     std::vector<double> chain, cut, elements, composition, png, total;
@@ -196,12 +202,17 @@ void BM_ExportParts(benchmark::State& state) {
             watermark = canvas.watermarkElementsView()->renderViewWithSize(kExport);
         });
         const double m = timeMs([&] {
-            auto context = gfx::Context::create(kExport).value();
-            for (const gfx::ImagePtr& layer : {photo, text, masks, watermark})
-                context->drawImage(*layer, {0, 0, kExport.width, kExport.height});
-            result = context->makeImage().value();
+            const gfx::Rect all{0, 0, kExport.width, kExport.height};
+            result = SCBImageEditorView::composeExport(
+                std::move(photo),
+                {{text, SCBLayerPaintedRect(*canvas.elementsView(), all)},
+                 {masks, SCBLayerPaintedRect(*canvas.masksView(), all)},
+                 {watermark, SCBLayerPaintedRect(*canvas.watermarkElementsView(), all)}},
+                kExport, 1);
         });
-        const double p = timeMs([&] { benchmark::DoNotOptimize(gfx::encodePNG(*result).value()); });
+        size_t bytes = 0;
+        const double p = timeMs([&] { bytes = gfx::encodePNG(*result).value().size(); });
+        state.counters["png_bytes"] = double(bytes);
         chain.push_back(c);
         cut.push_back(k);
         elements.push_back(e);
@@ -220,7 +231,7 @@ void BM_ExportParts(benchmark::State& state) {
 
 // The whole call as the editor makes it, pause and all, and the PNG encode after it.
 void BM_ExportCall(benchmark::State& state) {
-    Design design(true);
+    Design design(true, kSquareCanvas);
     int step = 0;
     std::vector<double> times;
     for (auto _ : state) {
@@ -242,6 +253,8 @@ void BM_ExportCall(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the application does: frame-sized buffers are reused rather than mapped afresh.
+    core::keepLargeBlocksForReuse();
     core::RunLoop::main().bindToCurrentThread();
     auto add = [](const char* name, void (*fn)(benchmark::State&)) {
         benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -276,10 +289,11 @@ int main(int argc, char** argv) {
                std::to_string(counter("export/parts", "cut_ms")) + ", elements + masks + watermark " +
                std::to_string(counter("export/parts", "elements_ms")) + ", composition " +
                std::to_string(counter("export/parts", "composition_ms")) + ", PNG encode " +
-               std::to_string(counter("export/parts", "png_ms")));
+               std::to_string(counter("export/parts", "png_ms")) + " (" +
+               std::to_string(int(counter("export/parts", "png_bytes"))) + " bytes)");
     table.note(
-        "1600 x 1600 photo, preset + screened overlay + two adjustments; canvas 375 x 500 points at scale 2; "
-        "export 2048 x 2048 at quality 5 with three text elements and a watermark");
+        "1600 x 1600 photo, preset + screened overlay + two adjustments; canvas 375 x 500 points at scale 2 "
+        "(export: 375 x 375); export 1600 x 1600 at quality 5 with three text elements and a watermark");
     table.print();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Images and drawing against the libraries they stand in for, measured in one run: JPEG decoding
-// (full and 1/8) against libvips on one thread each; PNG encoding against libspng with the same
-// compression level, strategy and row filters (one thread each, and ours on the pool's width), and
+// (full and 1/8) against libvips on one thread each; PNG encoding against libspng at zlib's
+// fastest settings for photographs and the same row filters (one thread each, and ours on the
+// pool's width), and
 // against cairo_surface_write_to_png, which is what a Cairo program does (zlib's default level on
 // one thread); Gaussian blur against libvips' gaussblur of the same sigma, our time including the
 // copy of the input, as libvips writes a new image; and the projective warp against pixman's
@@ -123,9 +124,9 @@ void pngOurs(benchmark::State& state, int threads) {
     state.counters["bytes"] = double(g_ourPngSize);
 }
 
-// What our encoder does to a photograph, with libspng: the straight RGB rows (converted from the
+// A photograph as zlib writes it fastest, with libspng: the straight RGB rows (converted from the
 // premultiplied pixels, as ours converts them), zlib level 1 with run-length matching, the
-// adaptive choice among all five row filters.
+// adaptive choice among all five row filters, as ours filters.
 void pngSpng(benchmark::State& state) {
     const Image& image = *photo2048();
     const int w = image.pixelWidth(), h = image.pixelHeight();
@@ -278,9 +279,9 @@ int main(int argc, char** argv) {
     bench::PairTable table("bench_gfx");
     table.add("JPEG 4000x3000 decode, full", ms("jpeg_full/ours"), 1, "libvips", ms("jpeg_full/vips"), 1);
     table.add("JPEG 4000x3000 decode, 1/8", ms("jpeg_eighth/ours"), 1, "libvips", ms("jpeg_eighth/vips"), 1);
-    table.add("PNG 2048x2048 photo encode", ms("png/ours_1"), 1, "libspng, same level and filters",
+    table.add("PNG 2048x2048 photo encode", ms("png/ours_1"), 1, "libspng, zlib level 1 RLE, same filters",
               ms("png/spng"), 1);
-    table.add("PNG 2048x2048 photo encode", ms("png/ours"), width, "libspng, same level and filters",
+    table.add("PNG 2048x2048 photo encode", ms("png/ours"), width, "libspng, zlib level 1 RLE, same filters",
               ms("png/spng"), 1, "libspng compresses on one thread only");
     table.add("PNG 2048x2048 photo encode", ms("png/ours"), width, "cairo_surface_write_to_png",
               ms("png/cairo"), 1, "what a Cairo program does: zlib's default level 6, one thread");

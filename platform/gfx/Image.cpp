@@ -143,6 +143,10 @@ core::Result<ImagePtr> Image::copy() const {
     return out;
 }
 
+bool Image::sharesPixels() const {
+    return cairo_surface_get_reference_count(m_surface) > 1;
+}
+
 bool Image::isOpaque() const {
     for (int y = 0; y < m_height; ++y) {
         const uint32_t* r = row(y);

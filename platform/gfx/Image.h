@@ -97,6 +97,9 @@ public:
     ImagePtr withRenderingMode(ImageRenderingMode mode) const;
     // A deep copy of the pixels (same scale and orientation).
     [[nodiscard]] core::Result<ImagePtr> copy() const;
+    // True when another image (a copy with another scale, orientation or mode) or a drawing in
+    // progress uses these pixels too.
+    bool sharesPixels() const;
     // True when every pixel has alpha 255.
     bool isOpaque() const;
 

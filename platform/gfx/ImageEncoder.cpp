@@ -9,6 +9,7 @@
 
 #include "platform/gfx/ImageOps.h"
 #include "platform/gfx/JpegError.h"
+#include "platform/gfx/LiteralDeflate.h"
 #include "platform/gfx/Parallel.h"
 
 #include <jpeglib.h>
@@ -190,9 +191,10 @@ double residualEntropy(const uint8_t* data, size_t size) {
 }
 
 // Above this entropy the string matcher finds almost nothing worth its time: in filtered photo
-// data the only repeats are runs, so run-length matching (zlib's RLE strategy) is several times
-// faster than level 6 and no larger. Below it (graphics, text, flat colour) full matching pays off
-// many times over. Levels 7-9 always use full matching.
+// data the few repeats are short runs, so coding every byte as a literal (LiteralDeflate.h) is
+// many times faster than zlib at any level and within a few percent of its size. Below it
+// (graphics, text, flat colour) full matching pays off many times over. Levels 7-9 always use
+// full matching.
 constexpr double kPhotographicEntropy = 3.0;
 
 // One slice of the zlib stream: a band of rows, filtered and deflated on one thread.
@@ -261,13 +263,14 @@ void compressSlice(const PngRowFilter& filter, Slice& slice, bool last, int leve
     slice.filteredSize = size;
     slice.adler = uint32_t(libdeflate_adler32(1, data, size));
 
-    int sliceLevel = level, strategy = level == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
     if (level >= 1 && level <= 6 && residualEntropy(data, size) > kPhotographicEntropy) {
-        sliceLevel = 1;
-        strategy = Z_RLE;
+        slice.deflated = std::make_unique_for_overwrite<uint8_t[]>(detail::deflateLiteralsBound(size));
+        slice.deflatedSize = detail::deflateLiterals(data, size, last, slice.deflated.get());
+        return;
     }
+    const int strategy = level == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
     z_stream z{};
-    if (deflateInit2(&z, sliceLevel, Z_DEFLATED, -15, 9, strategy) != Z_OK) {
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, strategy) != Z_OK) {
         slice.failed = true;
         return;
     }

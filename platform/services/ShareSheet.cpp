@@ -176,12 +176,14 @@ void ShareSheet::viewDidLayoutSubviews() {
 
 core::Result<void> ShareSheet::perform(const std::string& type) {
     if (!m_image) return core::platformError(51, "There is no picture to share");
+    // The picture's points at 72 to the inch: its pixels carry its scale into the file.
+    const double dotsPerInch = 72 * m_image->scale();
     if (type == kActivityTypeSaveToCameraRoll) {
-        auto saved = PhotoLibrary::shared().addImageToAlbum(*m_image, kApplicationAlbumTitle, 0);
+        auto saved = PhotoLibrary::shared().addImageToAlbum(*m_image, kApplicationAlbumTitle, dotsPerInch);
         if (!saved) return saved.error();
         return {};
     }
-    auto png = gfx::encodePNG(*m_image);
+    auto png = gfx::encodePNG(*m_image, {.dotsPerInch = dotsPerInch});
     if (!png) return png.error();
     if (type == kActivityTypeCopyToPasteboard) return ClipboardImage::shared().setPNG(*png);
     if (type == kActivityTypeOpenInViewer) {

@@ -45,6 +45,17 @@ void Renderer::renderPlaced(const Layer& layer, gfx::Context& context, LayerTree
     context.restore();
 }
 
+gfx::Rect Renderer::placedExtent(const Layer& layer, LayerTree tree) {
+    if (layer.isHidden()) return gfx::Rect::null();
+    Compositor compositor(tree);
+    LayerProperties scratch;
+    const LayerProperties& p = layer.properties(tree, scratch);
+    if (!(p.opacity > 0)) return gfx::Rect::null();
+    const gfx::Transform3D m = p.transformToSuperlayer();
+    if (!m.isAffine()) return gfx::Rect{-1e7, -1e7, 2e7, 2e7};
+    return m.affine().apply(compositor.visualExtent(layer, p));
+}
+
 void Renderer::drawViewHierarchy(const View& view, gfx::Context& context, const gfx::Rect& rect) {
     const gfx::Rect& b = view.bounds();
     if (b.isEmpty() || rect.isEmpty()) return;

@@ -32,6 +32,10 @@ public:
     // superlayer's bounds coordinates.
     static void renderPlaced(const Layer& layer, gfx::Context& context,
                              LayerTree tree = LayerTree::Presentation);
+    // A box around everything the layer and its tree may paint (its transform, shadow and
+    // sublayers included) in its superlayer's coordinates: Rect::null() for a hidden or fully
+    // transparent layer, unbounded when a projection is involved.
+    static gfx::Rect placedExtent(const Layer& layer, LayerTree tree = LayerTree::Presentation);
     // Draws the view's tree with its bounds stretched into `rect` of the context.
     static void drawViewHierarchy(const View& view, gfx::Context& context, const gfx::Rect& rect);
     // A transparent bitmap of the layer's bounds at `scale` pixels per point with the layer drawn in.

@@ -19,6 +19,7 @@
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
 #include "tests/support/TestSupport.h"
@@ -155,6 +156,9 @@ TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {
     EXPECT_EQ(delegate->getOldDeviceQuality(), 4);
     EXPECT_EQ(delegate->getNewDeviceQuality(), 8);
     EXPECT_EQ(SCBConstants::getRenderImageQuality(), 8);
+    // The shared appearance takes the pictures the build draws.
+    ASSERT_NE(ui::Slider::appearance().thumbImage, nullptr);
+    EXPECT_EQ(ui::Slider::appearance().thumbImage->size(), (gfx::Size{28, 28}));
     // Written through to the file at once.
     core::UserDefaults fromDisk(defaults.file());
     EXPECT_EQ(fromDisk.integerForKey("numberOfTimesAppOpened"), 1);

@@ -360,6 +360,26 @@ TEST_F(Export, TransparentPhotoAndFlagsAndABounce) {
     EXPECT_EQ(scroll().contentOffset(), (gfx::Point{0, 0}));
 }
 
+// Layers are drawn only where they may paint, which must take in a shadow cast beyond the
+// element; and the photo view's own output, shared with the export when it is already of the
+// export's size, is never drawn into.
+TEST_F(Export, ShadowBeyondTheElementAndThePhotoViewLeftAlone) {
+    setQuality(5);
+    auto shadowed = element({10, 10, 20, 20});
+    shadowed->layer()->setShadowColor({0, 0, 0});
+    shadowed->layer()->setShadowOpacity(1);
+    shadowed->layer()->setShadowRadius(0);
+    shadowed->layer()->setShadowOffset({15, 15});
+    canvas->addElementView(shadowed);
+    const gfx::ImagePtr before = canvas->mainImageView()->getOutputImage()->copy().value();
+    const gfx::ImagePtr out = exportImage({200, 160});
+    ASSERT_TRUE(out);
+    const RGBA shade = at(*out, 80, 80), element = at(*out, 40, 40);
+    EXPECT_EQ(shade.r + shade.g + shade.b, 0);
+    EXPECT_EQ(element.r, 255);
+    EXPECT_EQ(maxDifference(*before, *canvas->mainImageView()->getOutputImage()), 0);
+}
+
 TEST_F(Export, EmptyMaskLayerIsTransparent) {
     const gfx::ImagePtr masks = canvas->masksView()->renderViewWithSize({64, 32});
     ASSERT_TRUE(masks);

@@ -163,9 +163,14 @@ TEST(PngEncoding, RoundTripsThroughOtherDecodersAtEveryLevel) {
     // 700 x 500 RGBA is larger than one compression slice, so the slices must join up.
     ImagePtr translucent = translucentPattern(700, 500);
     ImagePtr opaque = makeImage(300, 200, photoPixel);
+    // Sensor-like noise: its slices are coded as literals, the others by zlib.
+    ImagePtr noisy = makeImage(700, 500, [](int x, int y) {
+        const uint32_t h = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 2246822519u);
+        return photoPixel(x, y) ^ ((h >> 11) & 0x1f1f1fu);
+    });
     for (int level : {0, 1, 6, 9}) {
         SCOPED_TRACE("level " + std::to_string(level));
-        for (const ImagePtr& source : {translucent, opaque}) {
+        for (const ImagePtr& source : {translucent, opaque, noisy}) {
             auto png = encodePNG(*source, {.compressionLevel = level});
             ASSERT_TRUE(png);
             ImagePtr byCairo = decodeWithCairo(*png);

@@ -201,7 +201,8 @@ TEST_F(ServiceScreensTest, ShareSheetPerformsTheChosenActivity) {
     ClipboardImage::setShared(clipboard);
     auto opener = std::make_shared<FakeOpener>();
     UrlOpener::setShared(opener);
-    auto image = picture_fixtures::plainImage(300, 200, 0xffd04060);
+    // An export at twice the points' resolution: written at 144 pixels to the inch.
+    auto image = picture_fixtures::plainImage(600, 400, 0xffd04060)->withScale(2);
 
     struct Outcome {
         std::optional<std::string> type;
@@ -228,12 +229,18 @@ TEST_F(ServiceScreensTest, ShareSheetPerformsTheChosenActivity) {
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].type, std::string(kActivityTypeSaveToCameraRoll));
     EXPECT_TRUE(outcomes[0].completed);
-    EXPECT_EQ(library->fetchAssets({"Scriblo", true})->count(), 1u);
+    auto saved = library->fetchAssets({"Scriblo", true});
+    ASSERT_EQ(saved->count(), 1u);
+    const std::string file = testing_support::readFile(saved->objectAtIndex(0).path);
+    const size_t phys = file.find("pHYs");
+    ASSERT_NE(phys, std::string::npos);
+    const auto* ppm = reinterpret_cast<const unsigned char*>(file.data() + phys + 4);
+    EXPECT_EQ((ppm[0] << 24) | (ppm[1] << 16) | (ppm[2] << 8) | ppm[3], 5669); // 144 / 0.0254
 
     present();
     tapButton("Copy Picture");
     EXPECT_TRUE(outcomes.back().completed);
-    EXPECT_EQ(clipboard->png_, *gfx::encodePNG(*image));
+    EXPECT_EQ(clipboard->png_, *gfx::encodePNG(*image, {.dotsPerInch = 144}));
 
     // Without a clipboard the activity reports not completed, with the reason.
     clipboard->available = false;

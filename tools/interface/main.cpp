@@ -1,0 +1,105 @@
+// scriblo_interface OUTPUT_FOLDER
+// Draws "DoneIcon" (a tick in a ring) and "WarningIcon" (an exclamation mark in a triangle), the
+// marks the progress indicator shows on success and on error, in the dark slate of the theme at
+// 28 points, and "SliderKnob", the sliders' white knob with a soft shadow, at 28 points; all at two
+// pixels a point (name@2x.png).
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kScale = 2;
+// The theme's dark slate (#40434E).
+constexpr double kSlate[3] = {0x40 / 255.0, 0x43 / 255.0, 0x4E / 255.0};
+
+bool draw(const std::filesystem::path& folder, const char* name, double points,
+          const std::function<void(cairo_t*, double)>& paint) {
+    const int side = int(points * kScale);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kScale, kScale);
+    paint(cr, points);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const std::filesystem::path path = folder / (std::string(name) + "@2x.png");
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+void slate(cairo_t* cr) {
+    cairo_set_source_rgb(cr, kSlate[0], kSlate[1], kSlate[2]);
+}
+
+void done(cairo_t* cr, double side) {
+    const double c = side / 2;
+    slate(cr);
+    cairo_set_line_width(cr, 2.5);
+    cairo_arc(cr, c, c, c - 1.5, 0, 2 * kPi);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, side * 0.28, side * 0.52);
+    cairo_line_to(cr, side * 0.44, side * 0.68);
+    cairo_line_to(cr, side * 0.73, side * 0.36);
+    cairo_stroke(cr);
+}
+
+void warning(cairo_t* cr, double side) {
+    slate(cr);
+    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, side / 2, 2);
+    cairo_line_to(cr, side - 1.5, side - 3);
+    cairo_line_to(cr, 1.5, side - 3);
+    cairo_close_path(cr);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, side / 2, side * 0.36);
+    cairo_line_to(cr, side / 2, side * 0.62);
+    cairo_stroke(cr);
+    cairo_arc(cr, side / 2, side * 0.76, 1.6, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
+void knob(cairo_t* cr, double side) {
+    const double c = side / 2, r = c - 3;
+    // A soft shadow below: rings of falling alpha.
+    for (int i = 6; i >= 1; --i) {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.035 * (7 - i));
+        cairo_arc(cr, c, c + 1, r + i * 0.45, 0, 2 * kPi);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_arc(cr, c, c, r, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.08);
+    cairo_set_line_width(cr, 0.5);
+    cairo_arc(cr, c, c, r - 0.25, 0, 2 * kPi);
+    cairo_stroke(cr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    bool ok = draw(folder, "DoneIcon", 28, done);
+    ok = draw(folder, "WarningIcon", 28, warning) && ok;
+    ok = draw(folder, "SliderKnob", 28, knob) && ok;
+    if (!ok)
+        std::fprintf(stderr, "scriblo_interface: could not write every picture into %s\n", folder.c_str());
+    return ok ? 0 : 1;
+}
