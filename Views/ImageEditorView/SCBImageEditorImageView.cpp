@@ -456,7 +456,7 @@ gfx::ImagePtr SCBImageEditorImageView::cropImage(const gfx::ImagePtr& image, con
     auto context = gfx::Context::create({W, H});
     if (!context) return nullptr;
     gfx::Context& cx = **context;
-    if (!transparent && !drawn.contains(gfx::Rect{0, 0, W, H})) {
+    if (!transparent) {
         cx.setFillColor(gfx::Color::white());
         cx.fillRect({0, 0, W, H});
     }

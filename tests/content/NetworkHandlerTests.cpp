@@ -59,6 +59,17 @@ protected:
                         return true;
                     });
             });
+        // The same picture held back after its first piece until the test has seen progress for it,
+        // so a loaded machine cannot read the whole body at once and report only its end.
+        server.server().Get("/stepped.png", [this](const httplib::Request&, httplib::Response& response) {
+            const std::string body = png(300, 200);
+            response.set_content_provider(
+                body.size(), "image/png", [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset > 0) firstPieceSeen.wait();
+                    sink.write(body.data() + offset, std::min<size_t>(16384, body.size() - offset));
+                    return true;
+                });
+        });
         server.server().Get("/page.html", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(png(2, 2), "text/html");
         });
@@ -83,11 +94,13 @@ protected:
     }
     void TearDown() override {
         gate.release();
+        firstPieceSeen.release();
         handler.cancelGetImageFromURL();
         runMainUntil([] { return false; }, 0.1);
     }
 
     testing_support::Gate gate;
+    testing_support::Gate firstPieceSeen;
     testing_support::LoopbackServer server;
     SCBNetworkHandler handler;
 };
@@ -103,11 +116,13 @@ TEST(NetworkHandler, ProgressIsTheSinglePrecisionFractionTruncated) {
 
 TEST_F(NetworkHandlerTest, DownloadsReportProgressAndAreCachedForTenDays) {
     core::ManualClockScope clock;
-    const std::string url = server.url("/300x200.png");
+    const std::string url = server.url("/stepped.png");
     EXPECT_FALSE(handler.isImageCachedForURL(url));
     Download first;
     first.start(handler, url);
     EXPECT_EQ(first.calls, 0);
+    ASSERT_TRUE(runMainUntil([&] { return !first.progress.empty(); }));
+    firstPieceSeen.release();
     ASSERT_TRUE(first.wait());
     ASSERT_TRUE(first.image) << first.error->description;
     EXPECT_EQ(first.image->pixelWidth(), 300);

@@ -338,6 +338,12 @@ TEST(CropAndFit, UncoveredPartsAreWhiteOrTransparent) {
         EXPECT_EQ(middle.r, 255);
         EXPECT_EQ(middle.g, 0);
     }
+    // A see-through photo filling the whole output: white beneath it unless transparent.
+    const auto clear = solid(40, 20, gfx::Color::clear());
+    for (bool transparent : {true, false})
+        EXPECT_EQ(
+            at(*SCBImageEditorImageView::cropImage(clear, {0, 0, 40, 20}, {20, 10}, transparent), 5, 5).a,
+            transparent ? 0 : 255);
 }
 
 TEST_F(PhotoView, CroppingFrameIsRoundedOutward) {
