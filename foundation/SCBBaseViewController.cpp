@@ -1,5 +1,6 @@
 #include "foundation/SCBBaseViewController.h"
 
+#include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBCustomTransitioningDelegate.h"
 #include "foundation/SCBUIManager.h"
@@ -288,7 +289,15 @@ void SCBBaseViewController::showClipvistaAdWithShowRemindMeLaterAlert(bool showR
     isClipvistaAdShowed = true;
     auto self = std::static_pointer_cast<SCBBaseViewController>(shared_from_this());
     const auto& factory = clipvistaAdFactory();
-    ui::ViewControllerPtr promotion = factory ? factory(self, showRemindMeLaterAlert) : nullptr;
+    ui::ViewControllerPtr promotion;
+    if (factory) {
+        promotion = factory(self, showRemindMeLaterAlert);
+    } else {
+        auto card = std::make_shared<SCBClipvistaAdViewController>();
+        card->delegate = self;
+        card->showRemindMeLaterAlert = showRemindMeLaterAlert;
+        promotion = card;
+    }
     if (!promotion) {
         core::log("The promotion screen is not available");
         hasActiveDialog = false;

@@ -56,7 +56,8 @@ public:
     bool prefersStatusBarHidden() const override;
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
 
-    // Closes the screen, animated (the close and back buttons).
+    // Closes the screen, animated (the close and back buttons). A screen with more to end first (the
+    // promotion card's clip) overrides it.
     virtual void dismissViewController();
 
     // True only when the photo library is authorised. Not determined answers false silently; the
@@ -84,8 +85,9 @@ public:
     void showClipvistaAdWithShowRemindMeLaterAlert(bool showRemindMeLaterAlert);
     void clipvistaAdViewControllerDismissed(ui::ViewController& controller) override;
 
-    // Makes the promotion screen, with its delegate and remind-me-later flag set; the promotion's
-    // module installs it. Without one the promotion is not shown and the flag is cleared.
+    // Makes the promotion screen, with its delegate and remind-me-later flag set, in place of the
+    // SCBClipvistaAdViewController made without one (tests); a factory that makes none leaves the
+    // promotion unshown and clears the flag.
     using ClipvistaAdFactory = std::function<ui::ViewControllerPtr(
         const std::shared_ptr<SCBClipvistaAdViewControllerDelegate>& delegate, bool showRemindMeLaterAlert)>;
     static void setClipvistaAdFactory(ClipvistaAdFactory factory);

@@ -346,8 +346,11 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         EXPECT_EQ(made, 1);
     }
     EXPECT_EQ(remindFlags, (std::vector<bool>{true}));
-    // Without the promotion's module the flag is not left set.
-    SCBBaseViewController::setClipvistaAdFactory(nullptr);
+    // A promotion that cannot be made does not leave the flag set.
+    SCBBaseViewController::setClipvistaAdFactory(
+        [](const std::shared_ptr<SCBClipvistaAdViewControllerDelegate>&, bool) {
+            return ui::ViewControllerPtr();
+        });
     home->showClipvistaAdWithShowRemindMeLaterAlert(false);
     EXPECT_FALSE(home->hasActiveDialog);
 }

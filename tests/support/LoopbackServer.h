@@ -7,6 +7,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/Url.h"
+#include "tests/support/TestSupport.h"
 
 #include <httplib.h>
 
@@ -85,17 +86,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<RecordedRequest> m_requests;
 };
-
-// Runs the main run loop until the condition holds or the real time runs out; true when it holds.
-inline bool runMainUntil(const std::function<bool()>& condition, double seconds = 10) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        core::RunLoop::main().runUntilIdle();
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
 
 // Holds the handlers of a test server that call wait() until release(), so a test can act while
 // requests are in flight. Release before the server stops: its stop waits for its handlers.

@@ -1,9 +1,13 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/core/RunLoop.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace testing_support {
@@ -59,6 +63,16 @@ fs::path testData(const std::string& relative) {
 #else
     return fs::path("tests/data") / relative;
 #endif
+}
+
+bool runMainUntil(const std::function<bool()>& condition, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        core::RunLoop::main().runUntilIdle();
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 } // namespace testing_support

@@ -2,6 +2,7 @@
 // Helpers shared by every test program.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testing_support {
@@ -35,6 +36,9 @@ private:
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& contents);
+
+// Runs the main run loop until the condition holds or the real time runs out; true when it holds.
+bool runMainUntil(const std::function<bool()>& condition, double seconds = 10);
 
 // tests/data/<relative>
 std::filesystem::path testData(const std::string& relative);

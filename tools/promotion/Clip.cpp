@@ -36,15 +36,6 @@ Rgb cycle(const Rgb* palette, int count, double phase) {
     return mix(palette[index], palette[(index + 1) % count], t);
 }
 
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
-
 // One frame of the loop; every motion is periodic in `phase` (0..1), so the last frame leads into
 // the first: a sky going through the hours of a day, a sun on its circle, rolling waves, rising
 // sparks, and an editing timeline whose six clips pass once under a playhead.

@@ -32,6 +32,8 @@ bool save(cairo_surface_t* surface, const std::filesystem::path& path) {
     return ok;
 }
 
+} // namespace
+
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
@@ -40,8 +42,6 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
     cairo_close_path(cr);
 }
-
-} // namespace
 
 bool writeBackground(const std::filesystem::path& folder) {
     const int width = 900, height = 1300;

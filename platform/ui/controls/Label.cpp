@@ -379,7 +379,8 @@ void Label::drawRect(gfx::Context& context, const gfx::Rect&) {
     if (f.lines.empty()) return;
     const gfx::Rect b = bounds();
     double top = b.y() + (b.height() - f.size.height) / 2;
-    if (f.scale < 1 && m_baselineAdjustment != BaselineAdjustment::AlignCenters) {
+    // The adjustment holds for one line only; shrunk lines of a longer text stay centred.
+    if (f.scale < 1 && m_numberOfLines == 1 && m_baselineAdjustment != BaselineAdjustment::AlignCenters) {
         // Where the full-size text would sit: metrics scale with the fonts.
         double fullTop = b.y() + (b.height() - f.size.height / f.scale) / 2;
         top = m_baselineAdjustment == BaselineAdjustment::None

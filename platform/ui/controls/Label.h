@@ -8,7 +8,7 @@
 //   mode) when text is left over; clipping and the wrapping modes cut it off instead;
 // - adjustsFontSizeToFitWidth shrinks every font by one factor, down to minimumScaleFactor, until
 //   the text fits the width (one line) or the lines and height (more lines); baselineAdjustment
-//   says where shrunk text sits.
+//   says where a shrunk single line sits (shrunk text of more lines stays centred).
 //
 // Labels take no touches unless user interaction is turned on.
 

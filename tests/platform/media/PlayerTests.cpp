@@ -8,20 +8,9 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
-bool runMainUntil(const std::function<bool()>& condition, double seconds = 10) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        core::RunLoop::main().runUntilIdle();
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
+using testing_support::runMainUntil;
 
 class PlayerTest : public testing::Test {
 protected:

@@ -198,4 +198,27 @@ TEST(LabelTest, ShrunkTextKeepsTheBaselineOrTheCentre) {
     EXPECT_LT(c.bottom, b.bottom);
 }
 
+TEST(LabelTest, ShrunkTextOfMoreLinesStaysCentred) {
+    // A 50-point name in a 30-point-high label of any number of lines shrinks to the height and is
+    // centred in it whatever the baseline adjustment says: it holds for a single line only.
+    auto make = [](ui::BaselineAdjustment adjustment) {
+        auto label = std::make_shared<ui::Label>(Rect{0, 0, 300, 30});
+        label->setText("HHHH");
+        label->setFont(txt::FontRegistry::shared().systemFont(50));
+        label->setNumberOfLines(0);
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumScaleFactor(0.1);
+        label->setBaselineAdjustment(adjustment);
+        return label;
+    };
+    auto baselines = make(ui::BaselineAdjustment::AlignBaselines);
+    ASSERT_LT(baselines->currentScaleFactor(), 0.7);
+    InkRows a = inkRows(*uitest::renderPlaced(*baselines->layer(), {300, 30}));
+    InkRows b =
+        inkRows(*uitest::renderPlaced(*make(ui::BaselineAdjustment::AlignCenters)->layer(), {300, 30}));
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(a.bottom, b.bottom);
+    EXPECT_LT(a.bottom, 29); // the baseline inside the label, not below it
+}
+
 } // namespace

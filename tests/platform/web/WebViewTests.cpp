@@ -53,6 +53,11 @@ protected:
         server.server().Get("/picture.png", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(std::string("\x89PNG\r\n\x1a\n", 8), "image/png");
         });
+        server.server().Get("/tall.png", [](const httplib::Request&, httplib::Response& response) {
+            auto image = gfx::Image::create(20, 600);
+            auto bytes = gfx::encodePNG(**image);
+            response.set_content(std::string(bytes->begin(), bytes->end()), "image/png");
+        });
         server.server().Get("/silent", [this](const httplib::Request&, httplib::Response& response) {
             gate.wait();
             response.set_content("<p>late</p>", "text/html");
@@ -173,6 +178,19 @@ TEST_F(WebViewTest, TappedLinksLeaveForTheBrowserResolvedAgainstThePage) {
     view->tapPage({10, 100});
     view->tapPage({10, 140});
     EXPECT_EQ(opener->opened, std::vector<std::string>{"https://example.org/about?x=1"});
+}
+
+TEST_F(WebViewTest, APictureArrivingAfterThePageLaysItOutAgain) {
+    view->loadHTMLString("<body style='margin:0'><p>Above</p><img src='tall.png'><p>Below</p></body>",
+                         server.url("/"));
+    ASSERT_TRUE(runMainUntil([&] { return recorder->ended(); }));
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->pageSize().height, 480); // the view's height: the picture is not in yet
+    ASSERT_TRUE(runMainUntil([&] {
+        view->layoutIfNeeded();
+        return view->pageSize().height > 600;
+    }));
+    EXPECT_EQ(recorder->finished, 1);
 }
 
 TEST_F(WebViewTest, ALongPageScrolls) {
