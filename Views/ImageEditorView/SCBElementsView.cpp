@@ -1,5 +1,6 @@
 #include "Views/ImageEditorView/SCBElementsView.h"
 
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "Views/ImageEditorView/SCBLayerSupport.h"
 #include "foundation/SCBConstants.h"
 #include "platform/core/Dispatch.h"
@@ -34,6 +35,12 @@ template <typename F> void SCBElementsView::forEachElement(F&& f) const {
         if (auto* element = dynamic_cast<SCBBaseElementView*>(view.get())) f(*element);
 }
 
+template <typename F> void SCBElementsView::forEachSlabTextElement(F&& f) const {
+    forEachElement([&](SCBBaseElementView& element) {
+        if (auto* slabText = dynamic_cast<SCBSlabTextElementView*>(&element)) f(*slabText);
+    });
+}
+
 template <typename F> void SCBElementsView::tellDelegate(F&& message) {
     auto keep = shared_from_this();
     if (auto d = delegate.lock()) message(*d);
@@ -64,11 +71,13 @@ void SCBElementsView::scaleSubViewsWithMultiplier(double m) {
 // --- Size changes -----------------------------------------------------------------------------------
 
 void SCBElementsView::resetElementViewSubViewRotationAndTransforms() {
-    // FIXME: the slab-text element's resetSubViewRotationAndTransforms, once it exists.
+    forEachSlabTextElement(
+        [](SCBSlabTextElementView& element) { element.resetSubViewRotationAndTransforms(); });
 }
 
 void SCBElementsView::storeElementViewOriginalFrameValues() {
-    // FIXME: the slab-text element's storeSubViewOriginalFrameValues, once it exists.
+    forEachSlabTextElement(
+        [](SCBSlabTextElementView& element) { element.storeSubViewOriginalFrameValues(); });
 }
 
 void SCBElementsView::resetElementViewRotationAngles() {
@@ -86,7 +95,7 @@ void SCBElementsView::setElementViewRotationAnglesToOriginal() {
 }
 
 void SCBElementsView::setElementViewSubViewsTransformsToOriginal() {
-    // FIXME: the slab-text element's handleSubViewTransforms, once it exists.
+    forEachSlabTextElement([](SCBSlabTextElementView& element) { element.handleSubViewTransforms(); });
 }
 
 void SCBElementsView::setElementViewCATransform3DToOriginalWithScale(double s) {
@@ -104,7 +113,9 @@ void SCBElementsView::setElementViewEraseMasksToNewSize() {
 }
 
 void SCBElementsView::setElementViewGradientMasksToNewSize() {
-    // FIXME: the slab-text element's resizeGradientMask for a gradient fill above 0, once it exists.
+    forEachSlabTextElement([](SCBSlabTextElementView& element) {
+        if (element.gradientFillOpacity() > 0) element.resizeGradientMask();
+    });
 }
 
 // --- Export -----------------------------------------------------------------------------------------

@@ -88,6 +88,7 @@ public:
 
 private:
     template <typename F> void forEachElement(F&& f) const;
+    template <typename F> void forEachSlabTextElement(F&& f) const;
     template <typename F> void tellDelegate(F&& message);
 
     SCBBaseElementViewPtr m_selected;

@@ -119,6 +119,7 @@ Context::Context(ImagePtr target, cairo_t* cr, Size size, double scale, bool opa
 
 Context::~Context() {
     cairo_destroy(m_cr);
+    if (m_target) m_target->markDirty(); // what was drawn may have been shown before
 }
 
 core::Result<ImagePtr> Context::makeImage() const {

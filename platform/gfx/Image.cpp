@@ -3,8 +3,35 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace gfx {
+
+namespace {
+
+cairo_user_data_key_t kVersionKey;
+
+// The version counter of a pixel buffer, made with it on first use and freed with it.
+std::atomic<uint64_t>* versionOf(cairo_surface_t* surface) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    if (auto* version =
+            static_cast<std::atomic<uint64_t>*>(cairo_surface_get_user_data(surface, &kVersionKey)))
+        return version;
+    auto* version = new std::atomic<uint64_t>(0);
+    if (cairo_surface_set_user_data(surface, &kVersionKey, version, [](void* p) {
+            delete static_cast<std::atomic<uint64_t>*>(p);
+        }) != CAIRO_STATUS_SUCCESS) {
+        // Only a surface in an error state refuses; it has no pixels to change. Kept for the
+        // program's life so the image's pointer stays valid.
+        static std::atomic<uint64_t> frozen{0};
+        delete version;
+        return &frozen;
+    }
+    return version;
+}
+
+} // namespace
 
 ImageOrientation orientationFromExif(int exif) {
     switch (exif) {
@@ -54,6 +81,7 @@ ImagePtr Image::fromSurface(cairo_surface_t* surface, double scale, ImageOrienta
 
 Image::Image(cairo_surface_t* surface, double scale, ImageOrientation orientation)
     : m_surface(cairo_surface_reference(surface))
+    , m_version(versionOf(surface))
     , m_width(cairo_image_surface_get_width(surface))
     , m_height(cairo_image_surface_get_height(surface))
     , m_stride(cairo_image_surface_get_stride(surface))
@@ -81,6 +109,7 @@ const uint8_t* Image::data() const {
 
 void Image::markDirty() {
     cairo_surface_mark_dirty(m_surface);
+    m_version->fetch_add(1, std::memory_order_acq_rel);
 }
 
 ImagePtr Image::withScale(double scale) const {

@@ -7,13 +7,15 @@
 //
 // Images are shared (ImagePtr) and treated as read-only once handed out; code that makes an image
 // may write its pixels before sharing it. Copies with another scale, orientation or rendering mode
-// share pixels.
+// share pixels. An owner that does change shared pixels in place says so with markDirty(), which
+// moves the pixels' version on, so work derived from them (a shrunk copy) is made again.
 
 #include "platform/core/Error.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Geometry.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -68,7 +70,7 @@ public:
     Size size() const;
 
     // The pixel bytes, pixelHeight() rows of stride() bytes. Call markDirty() after writing them
-    // if the image has been drawn through Cairo before.
+    // if the image has been drawn through Cairo or shared before.
     uint8_t* data();
     const uint8_t* data() const;
     uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(data() + static_cast<size_t>(y) * m_stride); }
@@ -76,6 +78,9 @@ public:
         return reinterpret_cast<const uint32_t*>(data() + static_cast<size_t>(y) * m_stride);
     }
     void markDirty();
+    // Moves on with every change of the pixels made after they were first shown: markDirty() and
+    // the end of a Context drawing into the image. Shared by every Image over the same pixels.
+    uint64_t version() const { return m_version->load(std::memory_order_acquire); }
 
     // The Cairo surface over the same pixels, for drawing into or from. Borrowed: valid while the
     // image lives.
@@ -102,6 +107,8 @@ private:
     Image(cairo_surface_t* surface, double scale, ImageOrientation orientation);
 
     cairo_surface_t* m_surface;
+    // Kept with the pixel buffer (as its user data), so images sharing pixels share it.
+    std::atomic<uint64_t>* m_version;
     int m_width;
     int m_height;
     int m_stride;

@@ -13,11 +13,15 @@ ScaledImageCache& ScaledImageCache::shared() {
 gfx::ImagePtr ScaledImageCache::scaledCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight) {
     if (!image || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
     Key key{image.get(), pixelWidth, pixelHeight};
+    // Read before shrinking: a change made meanwhile leaves the copy older than the version kept.
+    const uint64_t version = image->version();
     {
         std::lock_guard lock(m_mutex);
         if (auto it = m_index.find(key); it != m_index.end()) {
-            // The same address may belong to a new image once the old one is gone.
-            if (it->second->second.source.lock() == image) {
+            // The same address may belong to a new image once the old one is gone, and the same
+            // image may have been drawn into since.
+            const Entry& entry = it->second->second;
+            if (entry.source.lock() == image && entry.version == version) {
                 m_entries.splice(m_entries.begin(), m_entries, it->second);
                 return it->second->second.copy;
             }
@@ -33,7 +37,7 @@ gfx::ImagePtr ScaledImageCache::scaledCopy(const gfx::ImagePtr& image, int pixel
     size_t bytes = size_t(copy->stride()) * size_t(copy->pixelHeight());
     std::lock_guard lock(m_mutex);
     if (m_index.count(key)) return copy; // made meanwhile by another thread
-    m_entries.emplace_front(key, Entry{image, copy, bytes});
+    m_entries.emplace_front(key, Entry{image, version, copy, bytes});
     m_index[key] = m_entries.begin();
     m_bytes += bytes;
     evict();

@@ -1,13 +1,15 @@
 #pragma once
 // Copies of pictures shrunk to the size they are shown at. A large picture shown small (a photo
 // in a thumbnail cell) is then drawn from a copy of that size, a plain copy each frame, instead of
-// being filtered down on every frame. Images do not change once shared, so a copy stays right as
-// long as its source lives; the cache keeps the copies used most recently within a memory budget.
+// being filtered down on every frame. A copy stays right while its source lives at the version it
+// was made from (a mask drawn into in place moves on); the cache keeps the copies used most recently
+// within a memory budget.
 // Safe to use from any thread.
 
 #include "platform/gfx/Forward.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -32,6 +34,7 @@ public:
 private:
     struct Entry {
         std::weak_ptr<gfx::Image> source;
+        uint64_t version = 0;
         gfx::ImagePtr copy;
         size_t bytes = 0;
     };

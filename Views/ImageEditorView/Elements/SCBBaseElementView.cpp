@@ -722,6 +722,7 @@ void SCBBaseElementView::createEreasingMask() {
     (*image)->markDirty();
     m_eraseMaskImage = *image;
     m_highResolutionEraseMaskImage = *image;
+    m_eraserOwnedMask = nullptr;
     m_eraseMaskImagesArray.push_back(storeMask(**image));
 }
 
@@ -737,6 +738,7 @@ void SCBBaseElementView::applyEraseMaskImage(const gfx::ImagePtr& image) {
 
 void SCBBaseElementView::setHighResolutionEraseMaskImage(gfx::ImagePtr image) {
     m_highResolutionEraseMaskImage = std::move(image);
+    m_eraserOwnedMask = nullptr;
     applyEraseMaskImage(m_highResolutionEraseMaskImage);
 }
 
@@ -754,6 +756,7 @@ void SCBBaseElementView::undoLastErase() {
     if (!restored) return;
     m_highResolutionEraseMaskImage = restored;
     m_eraseMaskImage = restored;
+    m_eraserOwnedMask = nullptr;
     m_eraseMaskImagesArray.pop_back();
     applyEraseMaskImage(restored);
 }
@@ -799,15 +802,20 @@ void SCBBaseElementView::deleteWithoutSwipe(const ui::TouchSet& touches) {
 void SCBBaseElementView::eraseMask() {
     const gfx::Size size = eraseMaskPointSize();
     if (size.isEmpty()) return;
-    // The step draws into a copy of the live mask (its pixels as they are; a mask of another size
-    // is drawn stretched into a fresh one): the live mask may be shown or kept elsewhere.
+    // The step draws into the live mask in place when an earlier step made it and no one else has
+    // it; otherwise into a copy (its pixels as they are; a mask of another size is drawn stretched
+    // into a fresh one), as the live mask may then be kept elsewhere.
     gfx::ImagePtr next;
     const gfx::ImagePtr& live = m_highResolutionEraseMaskImage;
     const int width = int(std::ceil(size.width * kEraseMaskScale)),
               height = int(std::ceil(size.height * kEraseMaskScale));
     if (live && live->pixelWidth() == width && live->pixelHeight() == height &&
         live->scale() == kEraseMaskScale && live->orientation() == gfx::ImageOrientation::Up) {
-        if (auto copy = live->copy()) next = *copy;
+        if (live.get() == m_eraserOwnedMask && live != m_eraseMaskImage) {
+            next = live;
+        } else if (auto copy = live->copy()) {
+            next = *copy;
+        }
     } else if (auto fresh = gfx::Image::create(width, height, kEraseMaskScale)) {
         next = *fresh;
         if (live) {
@@ -831,9 +839,9 @@ void SCBBaseElementView::eraseMask() {
         ctx.setStrokeColor(gfx::Color(1, 0, 0, 1));
         ctx.addPath(m_path);
         ctx.strokePath();
-    }
-    next->markDirty();
+    } // the context's end moves the mask's version on, so no stale shrunk copy of it is shown
     m_highResolutionEraseMaskImage = next;
+    m_eraserOwnedMask = next.get();
     m_path = gfx::Path();
     applyEraseMaskImage(m_highResolutionEraseMaskImage);
 }

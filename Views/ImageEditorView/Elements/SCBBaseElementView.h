@@ -241,8 +241,12 @@ public:
     double getScaledEreaserSize() const;
 
     // The live mask the content shows (strokes update it) and the mask as created, undone to or set
-    // from outside. Setting either leaves the undo stack alone.
-    const gfx::ImagePtr& highResolutionEraseMaskImage() const { return m_highResolutionEraseMaskImage; }
+    // from outside. Setting either leaves the undo stack alone. A live mask once handed out is not
+    // drawn into again: the next stroke step draws into a copy.
+    const gfx::ImagePtr& highResolutionEraseMaskImage() const {
+        m_eraserOwnedMask = nullptr;
+        return m_highResolutionEraseMaskImage;
+    }
     void setHighResolutionEraseMaskImage(gfx::ImagePtr image);
     const gfx::ImagePtr& eraseMaskImage() const { return m_eraseMaskImage; }
     void setEraseMaskImage(gfx::ImagePtr image) { m_eraseMaskImage = std::move(image); }
@@ -372,6 +376,9 @@ private:
     double m_eraserIntesity = 0.3;
     gfx::ImagePtr m_highResolutionEraseMaskImage;
     gfx::ImagePtr m_eraseMaskImage;
+    // The live mask when a stroke step made it and no one else has it: the next step draws into it
+    // in place instead of copying it.
+    mutable const gfx::Image* m_eraserOwnedMask = nullptr;
     std::vector<StoredMask> m_eraseMaskImagesArray;
     gfx::Path m_path;
     bool m_erasingWithSwipe = false;

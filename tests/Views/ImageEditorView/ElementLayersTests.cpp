@@ -5,11 +5,15 @@
 #include "ViewPixels.h"
 
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 #include "Views/ImageEditorView/SCBElementsView.h"
 #include "Views/ImageEditorView/SCBWatermarkElementsView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
 #include "tests/support/TestSupport.h"
+#include "textstyles/SCBSlabText.h"
+#include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
 
@@ -324,3 +328,19 @@ TEST_F(Layers, WatermarkRenderSizeByBranchWithoutItsBorder) {
 }
 
 } // namespace
+
+// A slab-text element in the layer: the steps around a size change reach its text views.
+TEST_F(Layers, SizeChangeStepsReachSlabTextElements) {
+    const SCBSlabTextStylePtr style = SCBTextStylesManager::sharedManager().getTextStyles().front();
+    auto slab = std::make_shared<SCBSlabText>(style, "Double tap to edit text", 80.0,
+                                              std::vector<gfx::Color>{{1, 1, 1}}, true);
+    auto text = std::make_shared<SCBSlabTextElementView>(gfx::Rect{10, 10, 80, 60}, slab);
+    elements->addElementView(text);
+    std::vector<SCBBaseView*> lines;
+    for (const auto& piece : text->slabTextContainerView()->subviews())
+        if (auto* line = dynamic_cast<SCBSlabTextLineView*>(piece.get())) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    elements->storeElementViewOriginalFrameValues();
+    for (SCBBaseView* line : lines)
+        EXPECT_EQ(line->frameBeforeAutoResize, line->frame());
+}

@@ -563,6 +563,23 @@ TEST_F(Element, UndoStackKeepsTheLast26Masks) {
     EXPECT_EQ(maskAlpha({15, 20}), 0);
 }
 
+TEST_F(Element, LiveMaskHandedOutMidStrokeIsNotDrawnIntoLater) {
+    element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    element->setEraserIntesity(1);
+    router->touchDown(1, {110, 150});
+    router->touchMove(1, {130, 150});
+    clock.advance(0.1);
+    router->touchMove(1, {150, 150});
+    clock.advance(0.1); // the second step draws into the mask the first one made
+    const gfx::ImagePtr handedOut = element->highResolutionEraseMaskImage();
+    const gfx::ImagePtr before = handedOut->copy().value();
+    router->touchMove(1, {150, 190});
+    clock.advance(0.1);
+    router->touchUp(1, {150, 190});
+    EXPECT_EQ(viewpixels::maxDifference(*handedOut, *before), 0);
+    EXPECT_GT(viewpixels::maxDifference(*element->highResolutionEraseMaskImage(), *before), 200);
+}
+
 TEST_F(Element, BrushKeepsItsSizeOnScreenAtScale2) {
     element->setTransform(gfx::AffineTransform::scale(2, 2));
     element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);

@@ -227,4 +227,37 @@ TEST_F(ScreenRendererTest, ALargePictureShownSmallIsShrunkOnceAndReused) {
     EXPECT_TRUE(pixelAt(shown, 12, 12).near({255, 51, 102, 204}, 3)) << pixelAt(shown, 12, 12);
 }
 
+TEST_F(ScreenRendererTest, APictureChangedInPlaceIsNeverShownFromAStaleShrunkCopy) {
+    auto photo = gfx::Image::create(1600, 1200).value();
+    gfx::Context::forImage(photo)->fillRect({0, 0, 1600, 1200}); // black
+    ui::ScaledImageCache::shared().clear();
+    auto thumb = ui::View::create({5, 5, 40, 30});
+    // Shown through another image over the same pixels: a change through either counts.
+    thumb->layer()->setContents(photo->withScale(1));
+    root->addSubview(thumb);
+    screen.setNeedsFullRedraw();
+    screen.render(*root->layer());
+    ASSERT_TRUE(pixelAt(*screen.frame(), 50, 40).near({255, 0, 0, 0}, 3)) << pixelAt(*screen.frame(), 50, 40);
+
+    // Drawn into through a context, then written pixel by pixel and marked dirty.
+    {
+        auto draw = gfx::Context::forImage(photo);
+        draw->setFillColor(gfx::Color(0, 1, 0));
+        draw->fillRect({0, 0, 1600, 1200});
+    }
+    screen.setNeedsFullRedraw();
+    screen.render(*root->layer());
+    EXPECT_TRUE(pixelAt(*screen.frame(), 50, 40).near({255, 0, 255, 0}, 3))
+        << pixelAt(*screen.frame(), 50, 40);
+
+    for (int y = 0; y < photo->pixelHeight(); ++y)
+        std::fill_n(photo->row(y), photo->pixelWidth(), 0xFFFF00FFu);
+    photo->markDirty();
+    screen.setNeedsFullRedraw();
+    screen.render(*root->layer());
+    EXPECT_TRUE(pixelAt(*screen.frame(), 50, 40).near({255, 255, 0, 255}, 3))
+        << pixelAt(*screen.frame(), 50, 40);
+    EXPECT_EQ(ui::ScaledImageCache::shared().count(), 1u); // the stale copies are replaced, not kept
+}
+
 } // namespace
