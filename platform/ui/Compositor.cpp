@@ -3,13 +3,19 @@
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageOps.h"
 #include "platform/gfx/Warp.h"
 #include "platform/ui/ScaledImageCache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cairo.h>
 #include <cmath>
+#include <list>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace ui {
 
@@ -74,7 +80,133 @@ bool shadowVisible(const LayerProperties& p) {
     return p.shadowOpacity > 0 && p.shadowColor.alpha > 0;
 }
 
+// The values of a layer that its own drawing depends on (all but where it sits), as one number.
+uint64_t drawnValuesKey(const LayerProperties& p) {
+    const double values[] = {p.bounds.x(),
+                             p.bounds.y(),
+                             p.bounds.width(),
+                             p.bounds.height(),
+                             p.opacity,
+                             p.backgroundColor.red,
+                             p.backgroundColor.green,
+                             p.backgroundColor.blue,
+                             p.backgroundColor.alpha,
+                             p.cornerRadius,
+                             p.borderWidth,
+                             p.borderColor.red,
+                             p.borderColor.green,
+                             p.borderColor.blue,
+                             p.borderColor.alpha,
+                             p.shadowColor.red,
+                             p.shadowColor.green,
+                             p.shadowColor.blue,
+                             p.shadowColor.alpha,
+                             p.shadowOpacity,
+                             p.shadowRadius,
+                             p.shadowOffset.width,
+                             p.shadowOffset.height};
+    uint64_t key = 0;
+    for (double v : values)
+        key = mixKey(key, std::bit_cast<uint64_t>(v));
+    return key;
+}
+
+// Flat renders of layers drawn under a projection, kept while nothing they show changes: a layer
+// that only turns (a tilt dragged by a finger, a turn animating) is warped each frame from the
+// picture of the frame before instead of being drawn again. One picture per layer and tree (the
+// last one asked for); past the memory budget those of layers that are gone go first, then the
+// least recently used. Safe from any thread.
+class FlatRenderCache {
+public:
+    using Picture = Compositor::FlatPicture;
+    // What a picture was made from: the layer's drawing, the bitmap's scale and the part of its
+    // bounds it covers.
+    struct Source {
+        uint64_t content;
+        double scale;
+        gfx::Rect extent;
+        bool operator==(const Source&) const = default;
+    };
+
+    static FlatRenderCache& shared() {
+        static FlatRenderCache cache;
+        return cache;
+    }
+
+    std::optional<Picture> find(const Layer& layer, LayerTree tree, const Source& source) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_index.find({layer.identifier(), tree});
+        if (it == m_index.end() || !(it->second->source == source)) return std::nullopt;
+        m_entries.splice(m_entries.begin(), m_entries, it->second);
+        return it->second->picture;
+    }
+
+    void store(const Layer& layer, LayerTree tree, const Source& source, Picture picture) {
+        std::weak_ptr<const Layer> owner = layer.weak_from_this();
+        if (owner.expired()) return; // not shared: nothing tells when it is gone
+        const size_t bytes = size_t(picture.image->stride()) * size_t(picture.image->pixelHeight());
+        const Key key{layer.identifier(), tree};
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_index.find(key); it != m_index.end()) {
+            m_bytes -= it->second->bytes;
+            m_entries.erase(it->second);
+            m_index.erase(it);
+        }
+        m_entries.push_front({key, std::move(owner), source, std::move(picture), bytes});
+        m_index[key] = m_entries.begin();
+        m_bytes += bytes;
+        for (auto it = m_entries.begin(); it != m_entries.end() && m_bytes > kBudget;) {
+            if (it->layer.expired()) {
+                it = drop(it);
+            } else {
+                ++it;
+            }
+        }
+        while (m_bytes > kBudget && m_entries.size() > 1)
+            drop(std::prev(m_entries.end()));
+    }
+
+private:
+    static constexpr size_t kBudget = 48u << 20;
+    using Key = std::pair<uint64_t, LayerTree>;
+    struct Entry {
+        Key key;
+        std::weak_ptr<const Layer> layer;
+        Source source;
+        Picture picture;
+        size_t bytes;
+    };
+
+    std::list<Entry>::iterator drop(std::list<Entry>::iterator it) {
+        m_bytes -= it->bytes;
+        m_index.erase(it->key);
+        return m_entries.erase(it);
+    }
+
+    std::mutex m_mutex;
+    size_t m_bytes = 0;
+    std::list<Entry> m_entries; // most recently used first
+    std::map<Key, std::list<Entry>::iterator> m_index;
+};
+
 } // namespace
+
+uint64_t mixKey(uint64_t seed, uint64_t value) {
+    uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+uint64_t layerTreeKey(const Layer& layer, bool& animating) {
+    uint64_t key = mixKey(mixKey(layer.identifier(), layer.contentVersion()), layer.placementVersion());
+    if (layer.contents()) key = mixKey(key, layer.contents()->version());
+    animating = animating || layer.hasAnimations();
+    if (layer.mask()) key = mixKey(key, layerTreeKey(*layer.mask(), animating));
+    for (const auto& sub : layer.sublayers())
+        key = mixKey(key, layerTreeKey(*sub, animating));
+    return key;
+}
 
 // The user space is the superlayer's bounds coordinates.
 void Compositor::renderPlaced(const Layer& layer, gfx::Context& ctx) {
@@ -363,6 +495,32 @@ void Compositor::renderRasterized(const Layer& layer, const LayerProperties& p, 
     ctx.drawImage(*image, extent);
 }
 
+// The layer drawn flat into a bitmap covering `extent` at `scale`, kept from an earlier frame when
+// nothing it shows has changed since.
+Compositor::FlatPicture Compositor::flatPicture(const Layer& layer, const LayerProperties& p,
+                                                const gfx::Rect& extent, double scale) {
+    // The number stands for the layer's own drawing (as the tree being drawn has it) and for its
+    // tree's, less where the layer itself sits: turning it does not change the flat picture.
+    bool animating = false;
+    uint64_t content = mixKey(drawnValuesKey(p), layer.contentVersion());
+    if (layer.contents()) content = mixKey(content, layer.contents()->version());
+    if (layer.mask()) content = mixKey(content, layerTreeKey(*layer.mask(), animating));
+    for (const auto& sub : layer.sublayers())
+        content = mixKey(content, layerTreeKey(*sub, animating));
+    // Drawing that stops inside this tree (a backdrop) is not what a frame shows.
+    const bool keep = !animating && !m_stop && !m_stopped;
+    const FlatRenderCache::Source source{content, scale, extent};
+    if (keep) {
+        if (auto kept = FlatRenderCache::shared().find(layer, m_tree, source)) return *kept;
+    }
+    FlatPicture picture;
+    picture.image = renderOffscreen(layer, p, extent, scale);
+    if (!picture.image) return picture;
+    picture.painted = gfx::paintedBounds(*picture.image);
+    if (keep) FlatRenderCache::shared().store(layer, m_tree, source, picture);
+    return picture;
+}
+
 // Draws a layer whose map to its superlayer is the homography `h` (perspective).
 void Compositor::renderWarped(const Layer& layer, const LayerProperties& p, const gfx::Homography& h,
                               gfx::Context& ctx) {
@@ -383,17 +541,28 @@ void Compositor::renderWarped(const Layer& layer, const LayerProperties& p, cons
     if (extent.width() > 1e6 || extent.height() > 1e6) extent = p.bounds.standardized();
     extent = extent.integral();
     if (extent.isEmpty()) return;
-    // Flat resolution: the device scale of the layer's plane near its centre.
-    double scale = deviceScale(cr) * std::max(1.0, std::sqrt(std::abs(h.m[0] * h.m[4] - h.m[1] * h.m[3])));
-    auto flat = renderOffscreen(layer, p, extent, scale);
-    if (!flat) return;
-    double px = flat->pixelWidth() / extent.width(), py = flat->pixelHeight() / extent.height();
+    // Flat resolution: the device scale of the layer's plane at its centre, where the projection
+    // magnifies areas by det(h) / w^3 (w its divisor there); never below the plain device scale.
+    const gfx::Point centre{p.bounds.midX(), p.bounds.midY()};
+    const double w = h.w(centre);
+    const auto& m = h.m;
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    const double magnification = w > 0 ? std::sqrt(std::abs(det / (w * w * w))) : 1;
+    double scale = deviceScale(cr) * (std::isfinite(magnification) ? std::max(1.0, magnification) : 1.0);
+    FlatPicture flat = flatPicture(layer, p, extent, scale);
+    if (!flat.image || flat.painted.isEmpty()) return;
+    double px = flat.image->pixelWidth() / extent.width(), py = flat.image->pixelHeight() / extent.height();
     // Flat pixel -> layer point -> device pixel.
     gfx::Homography pixelToLayer{{1 / px, 0, extent.x(), 0, 1 / py, extent.y(), 0, 0, 1}};
     gfx::Homography map = pixelToLayer.concatenating(toDevice);
-    gfx::IntRect target = gfx::warpedBounds(flat->pixelWidth(), flat->pixelHeight(), map, clip);
+    // Only where the flat picture is painted, so a text's clear margins cost nothing: the target
+    // pixels whose samples lie within a pixel of the painted box.
+    const gfx::IntRect& painted = flat.painted;
+    const gfx::IntRect reach{painted.x - 1, painted.y - 1, painted.width + 2, painted.height + 2};
+    gfx::IntRect target = gfx::warpedBounds(reach, map, clip);
     if (target.isEmpty()) return;
-    auto warped = gfx::warpImage(*flat, map, target);
+    auto warped = gfx::warpImage(*flat.image, painted, map, target);
     if (!warped.ok()) return;
     CairoSaver saved(cr);
     cairo_identity_matrix(cr);

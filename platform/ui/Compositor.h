@@ -8,11 +8,21 @@
 #include "platform/gfx/Transform3D.h"
 #include "platform/ui/Layer.h"
 
+#include <cstdint>
+
 typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace ui {
 
 class Compositor;
+
+// Mixes a value into a running key (splitmix64 over the running value).
+uint64_t mixKey(uint64_t seed, uint64_t value);
+// What a layer's tree draws, as one number that moves on with any change of it: the versions of
+// the layer, its mask and every layer below (where each sits included) and of the pictures they
+// show. `animating` is raised when any of them runs an animation; the number then does not tell
+// one frame from the next.
+uint64_t layerTreeKey(const Layer& layer, bool& animating);
 
 // What a renderer that keeps a frame lends the walk while it redraws part of it.
 class CompositorFrame {
@@ -29,6 +39,12 @@ public:
 
 class Compositor {
 public:
+    // A layer drawn flat (to be warped), and the box of its pixels that are not clear.
+    struct FlatPicture {
+        gfx::ImagePtr image;
+        gfx::IntRect painted;
+    };
+
     // With `stop`, drawing ends where that layer would begin (what lies behind it).
     explicit Compositor(LayerTree tree, CompositorFrame* frame = nullptr, const Layer* stop = nullptr)
         : m_tree(tree)
@@ -56,6 +72,8 @@ private:
     void renderRasterized(const Layer& layer, const LayerProperties& p, gfx::Context& ctx);
     void renderWarped(const Layer& layer, const LayerProperties& p, const gfx::Homography& h,
                       gfx::Context& ctx);
+    FlatPicture flatPicture(const Layer& layer, const LayerProperties& p, const gfx::Rect& extent,
+                            double scale);
 
     LayerTree m_tree;
     CompositorFrame* m_frame;

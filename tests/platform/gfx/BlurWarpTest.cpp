@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/ImageEncoder.h"
+#include "platform/gfx/ImageOps.h"
 #include "platform/gfx/Warp.h"
 
 #include <hwy/targets.h>
@@ -173,6 +174,38 @@ TEST(Warp, ClipsBehindTheViewer) {
     EXPECT_EQ(warpedBounds(10, 10, Homography::identity(), {0, 0, 100, 100}), (IntRect{0, 0, 11, 11}));
     Homography behind{{1, 0, 0, 0, 1, 0, 0, 0, -1}};
     EXPECT_TRUE(warpedBounds(10, 10, behind, {0, 0, 100, 100}).isEmpty());
+}
+
+// A layer's flat picture is mostly clear margin; warping only its painted box must give what
+// warping all of it gives, whatever lies outside that box.
+TEST(Warp, OnlyThePaintedBoxIsRead) {
+    auto painted = [](int x, int y) { return x >= 10 && x < 25 && y >= 8 && y < 20; };
+    ImagePtr source = makeImage(40, 30, [&](int x, int y) { return painted(x, y) ? photoPixel(x, y) : 0; });
+    const IntRect box = paintedBounds(*source);
+    EXPECT_EQ(box, (IntRect{10, 8, 15, 12}));
+    EXPECT_TRUE(paintedBounds(*makeImage(5, 5, [](int, int) { return 0u; })).isEmpty());
+    EXPECT_EQ(paintedBounds(*makeImage(5, 5, [](int x, int y) { return x == 4 && y == 0 ? 1u : 0u; })),
+              (IntRect{4, 0, 1, 1}));
+
+    Transform3D t3;
+    t3.m34 = -1.0 / 60;
+    const Homography h = Transform3D::translation(-20, -15, 0)
+                             .concatenating(Transform3D::rotation(0.7, 0.3, 1, 0))
+                             .concatenating(t3)
+                             .concatenating(Transform3D::translation(20.3, 15.6, 0))
+                             .homography();
+    const IntRect target{0, 0, 40, 30};
+    auto whole = warpImage(*source, h, target);
+    ASSERT_TRUE(whole);
+    EXPECT_GT(alphaSum(**whole), 10000u);
+    // Pixels outside the box read as clear, even where the source has some.
+    ImagePtr stray =
+        makeImage(40, 30, [&](int x, int y) { return painted(x, y) ? photoPixel(x, y) : 0xffffffffu; });
+    auto part = warpImage(*stray, box, h, target);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(maxDifference(**part, **whole), 0);
+    // The warped box, one pixel wider for the bilinear edges.
+    EXPECT_EQ(warpedBounds(box, Homography::identity(), {0, 0, 100, 100}), (IntRect{9, 7, 17, 14}));
 }
 
 TEST(Warp, MatchesPixmanBilinearProjective) {
