@@ -90,27 +90,36 @@ TEST(Blur, AlphaOnlyBuffersAndNoOps) {
     gaussianBlur(*image, 1e9); // huge radius: flat, no crash, no huge allocation
 }
 
-// The blur's line pass and the PNG row filter are built for several processor targets; all
-// integer work, so every target gives the same bytes as the SSE2 build.
+// The blur's line pass, the PNG row filter and the warp's row kernel are built for several
+// processor targets; each does the same integer (or single-precision) steps on every target, so
+// every target gives the same bytes as the SSE2 build.
 TEST(Blur, EveryProcessorTargetGivesTheSameBytes) {
     ImagePtr source = makeImage(150, 90, photoPixel);
+    Transform3D perspective;
+    perspective.m34 = -1.0 / 200;
+    const Homography tilt = Transform3D::translation(-75, -45, 0)
+                                .concatenating(Transform3D::rotation(0.5, 1, 0.4, 0))
+                                .concatenating(perspective)
+                                .concatenating(Transform3D::translation(80.3, 50.7, 0))
+                                .homography();
     auto run = [&] {
         ImagePtr image = *source->copy();
         gaussianBlur(*image, 1.3);
         ImagePtr wide = *source->copy();
         gaussianBlur(*wide, 6);
-        return std::make_tuple(image, wide, *encodePNG(*source));
+        return std::make_tuple(image, wide, *encodePNG(*source), *warpImage(*source, tilt, {0, 0, 160, 100}));
     };
     const auto targets = hwy::SupportedAndGeneratedTargets();
     hwy::SetSupportedTargetsForTest(HWY_STATIC_TARGET);
-    const auto [narrow, wide, png] = run();
+    const auto [narrow, wide, png, warped] = run();
     for (int64_t target : targets) {
         SCOPED_TRACE(hwy::TargetName(target));
         hwy::SetSupportedTargetsForTest(target);
-        const auto [n, w, p] = run();
+        const auto [n, w, p, t] = run();
         EXPECT_EQ(maxDifference(*n, *narrow), 0);
         EXPECT_EQ(maxDifference(*w, *wide), 0);
         EXPECT_EQ(p, png);
+        EXPECT_EQ(maxDifference(*t, *warped), 0);
     }
     hwy::SetSupportedTargetsForTest(0);
 }
