@@ -8,14 +8,15 @@
 #include "platform/ui/ScaledImageCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cairo.h>
 #include <cmath>
+#include <initializer_list>
 #include <list>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <unordered_map>
 
 namespace ui {
 
@@ -80,114 +81,117 @@ bool shadowVisible(const LayerProperties& p) {
     return p.shadowOpacity > 0 && p.shadowColor.alpha > 0;
 }
 
-// The values of a layer that its own drawing depends on (all but where it sits), as one number.
-uint64_t drawnValuesKey(const LayerProperties& p) {
-    const double values[] = {p.bounds.x(),
-                             p.bounds.y(),
-                             p.bounds.width(),
-                             p.bounds.height(),
-                             p.opacity,
-                             p.backgroundColor.red,
-                             p.backgroundColor.green,
-                             p.backgroundColor.blue,
-                             p.backgroundColor.alpha,
-                             p.cornerRadius,
-                             p.borderWidth,
-                             p.borderColor.red,
-                             p.borderColor.green,
-                             p.borderColor.blue,
-                             p.borderColor.alpha,
-                             p.shadowColor.red,
-                             p.shadowColor.green,
-                             p.shadowColor.blue,
-                             p.shadowColor.alpha,
-                             p.shadowOpacity,
-                             p.shadowRadius,
-                             p.shadowOffset.width,
-                             p.shadowOffset.height};
-    uint64_t key = 0;
+size_t bytesOf(const gfx::ImagePtr& image) {
+    return size_t(image->stride()) * size_t(image->pixelHeight());
+}
+size_t bytesOf(const Compositor::FlatPicture& picture) {
+    return bytesOf(picture.image);
+}
+
+// Pictures of layers drawn again only when something in the layer's tree changed: the bitmaps of
+// rasterised layers (a selection frame with a blurred shadow then costs one copy per frame) and the
+// flat renders of layers under a projection (a layer that only turns, as under a finger tilting it,
+// is warped each frame from the picture of the frame before). One picture per layer; entries go
+// with their layer or, least recently used first, beyond the memory budget.
+template <typename Picture> class LayerPictureCache {
+public:
+    static LayerPictureCache& shared() {
+        static LayerPictureCache cache;
+        return cache;
+    }
+
+    // An empty picture when none is kept for this key.
+    Picture find(const Layer& layer, uint64_t key) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_index.find(layer.identifier());
+        if (it == m_index.end() || it->second->key != key) return {};
+        m_entries.splice(m_entries.begin(), m_entries, it->second);
+        return it->second->picture;
+    }
+
+    void store(const Layer& layer, uint64_t key, const Picture& picture) {
+        std::weak_ptr<const Layer> owner = layer.weak_from_this();
+        if (owner.expired()) return; // not owned by a pointer: nothing tells when it goes
+        const size_t bytes = bytesOf(picture);
+        if (bytes > kBudget / 4) return;
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_index.find(layer.identifier()); it != m_index.end()) drop(it->second);
+        m_entries.push_front({layer.identifier(), std::move(owner), key, picture, bytes});
+        m_index[layer.identifier()] = m_entries.begin();
+        m_bytes += bytes;
+        for (auto it = m_entries.begin(); it != m_entries.end();)
+            it = it->owner.expired() ? drop(it) : std::next(it);
+        while (m_bytes > kBudget)
+            drop(std::prev(m_entries.end()));
+    }
+
+private:
+    static constexpr size_t kBudget = 32u << 20;
+    struct Entry {
+        uint64_t id;
+        std::weak_ptr<const Layer> owner;
+        uint64_t key;
+        Picture picture;
+        size_t bytes;
+    };
+    typename std::list<Entry>::iterator drop(typename std::list<Entry>::iterator it) {
+        m_bytes -= it->bytes;
+        m_index.erase(it->id);
+        return m_entries.erase(it);
+    }
+
+    std::mutex m_mutex;
+    std::list<Entry> m_entries; // most recently used first
+    std::unordered_map<uint64_t, typename std::list<Entry>::iterator> m_index;
+    size_t m_bytes = 0;
+};
+
+using RasterCache = LayerPictureCache<gfx::ImagePtr>;
+using FlatRenderCache = LayerPictureCache<Compositor::FlatPicture>;
+
+// A number no other render has, for the keys of trees that animate.
+uint64_t nextRender() {
+    static std::atomic<uint64_t> renders{0};
+    return ++renders;
+}
+
+// Folds real numbers into a key.
+uint64_t mixValues(uint64_t key, std::initializer_list<double> values) {
     for (double v : values)
         key = mixKey(key, std::bit_cast<uint64_t>(v));
     return key;
 }
 
-// Flat renders of layers drawn under a projection, kept while nothing they show changes: a layer
-// that only turns (a tilt dragged by a finger, a turn animating) is warped each frame from the
-// picture of the frame before instead of being drawn again. One picture per layer and tree (the
-// last one asked for); past the memory budget those of layers that are gone go first, then the
-// least recently used. Safe from any thread.
-class FlatRenderCache {
-public:
-    using Picture = Compositor::FlatPicture;
-    // What a picture was made from: the layer's drawing, the bitmap's scale and the part of its
-    // bounds it covers.
-    struct Source {
-        uint64_t content;
-        double scale;
-        gfx::Rect extent;
-        bool operator==(const Source&) const = default;
-    };
-
-    static FlatRenderCache& shared() {
-        static FlatRenderCache cache;
-        return cache;
-    }
-
-    std::optional<Picture> find(const Layer& layer, LayerTree tree, const Source& source) {
-        std::lock_guard lock(m_mutex);
-        auto it = m_index.find({layer.identifier(), tree});
-        if (it == m_index.end() || !(it->second->source == source)) return std::nullopt;
-        m_entries.splice(m_entries.begin(), m_entries, it->second);
-        return it->second->picture;
-    }
-
-    void store(const Layer& layer, LayerTree tree, const Source& source, Picture picture) {
-        std::weak_ptr<const Layer> owner = layer.weak_from_this();
-        if (owner.expired()) return; // not shared: nothing tells when it is gone
-        const size_t bytes = size_t(picture.image->stride()) * size_t(picture.image->pixelHeight());
-        const Key key{layer.identifier(), tree};
-        std::lock_guard lock(m_mutex);
-        if (auto it = m_index.find(key); it != m_index.end()) {
-            m_bytes -= it->second->bytes;
-            m_entries.erase(it->second);
-            m_index.erase(it);
-        }
-        m_entries.push_front({key, std::move(owner), source, std::move(picture), bytes});
-        m_index[key] = m_entries.begin();
-        m_bytes += bytes;
-        for (auto it = m_entries.begin(); it != m_entries.end() && m_bytes > kBudget;) {
-            if (it->layer.expired()) {
-                it = drop(it);
-            } else {
-                ++it;
-            }
-        }
-        while (m_bytes > kBudget && m_entries.size() > 1)
-            drop(std::prev(m_entries.end()));
-    }
-
-private:
-    static constexpr size_t kBudget = 48u << 20;
-    using Key = std::pair<uint64_t, LayerTree>;
-    struct Entry {
-        Key key;
-        std::weak_ptr<const Layer> layer;
-        Source source;
-        Picture picture;
-        size_t bytes;
-    };
-
-    std::list<Entry>::iterator drop(std::list<Entry>::iterator it) {
-        m_bytes -= it->bytes;
-        m_index.erase(it->key);
-        return m_entries.erase(it);
-    }
-
-    std::mutex m_mutex;
-    size_t m_bytes = 0;
-    std::list<Entry> m_entries; // most recently used first
-    std::map<Key, std::list<Entry>::iterator> m_index;
-};
+// The values of a layer that its own drawing depends on (all but where it sits), as one number.
+uint64_t drawnValuesKey(const LayerProperties& p) {
+    const gfx::Rect& b = p.bounds;
+    const gfx::Color& fill = p.backgroundColor;
+    const gfx::Color& border = p.borderColor;
+    const gfx::Color& shadow = p.shadowColor;
+    return mixValues(0, {b.x(),
+                         b.y(),
+                         b.width(),
+                         b.height(),
+                         p.opacity,
+                         fill.red,
+                         fill.green,
+                         fill.blue,
+                         fill.alpha,
+                         p.cornerRadius,
+                         p.borderWidth,
+                         border.red,
+                         border.green,
+                         border.blue,
+                         border.alpha,
+                         shadow.red,
+                         shadow.green,
+                         shadow.blue,
+                         shadow.alpha,
+                         p.shadowOpacity,
+                         p.shadowRadius,
+                         p.shadowOffset.width,
+                         p.shadowOffset.height});
+}
 
 } // namespace
 
@@ -198,13 +202,14 @@ uint64_t mixKey(uint64_t seed, uint64_t value) {
     return z ^ (z >> 31);
 }
 
-uint64_t layerTreeKey(const Layer& layer, bool& animating) {
+uint64_t treeKey(const Layer& layer, uint64_t frame) {
     uint64_t key = mixKey(mixKey(layer.identifier(), layer.contentVersion()), layer.placementVersion());
-    if (layer.contents()) key = mixKey(key, layer.contents()->version());
-    animating = animating || layer.hasAnimations();
-    if (layer.mask()) key = mixKey(key, layerTreeKey(*layer.mask(), animating));
+    // A picture drawn into in place shows differently with the layer unchanged.
+    if (const auto& contents = layer.contents()) key = mixKey(key, contents->version());
+    if (layer.hasAnimations()) key = mixKey(key, frame);
+    if (layer.mask()) key = mixKey(key, treeKey(*layer.mask(), frame));
     for (const auto& sub : layer.sublayers())
-        key = mixKey(key, layerTreeKey(*sub, animating));
+        key = mixKey(key, treeKey(*sub, frame));
     return key;
 }
 
@@ -490,8 +495,18 @@ gfx::ImagePtr Compositor::renderOffscreen(const Layer& layer, const LayerPropert
 void Compositor::renderRasterized(const Layer& layer, const LayerProperties& p, gfx::Context& ctx) {
     gfx::Rect extent = visualExtent(layer, p).integral();
     if (extent.isEmpty()) return;
-    auto image = renderOffscreen(layer, p, extent, layer.rasterizationScale());
-    if (!image) return;
+    const double scale = layer.rasterizationScale();
+    // What the bitmap shows; an animation anywhere in the tree makes every render new. A walk that
+    // stops early draws only part of the layer, so it neither uses nor keeps a bitmap.
+    const uint64_t key = mixValues(treeKey(layer, nextRender()),
+                                   {extent.x(), extent.y(), extent.width(), extent.height(), scale});
+    RasterCache& cache = RasterCache::shared();
+    gfx::ImagePtr image = m_stop ? nullptr : cache.find(layer, key);
+    if (!image) {
+        image = renderOffscreen(layer, p, extent, scale);
+        if (!image) return;
+        if (!m_stop) cache.store(layer, key, image);
+    }
     ctx.drawImage(*image, extent);
 }
 
@@ -499,25 +514,27 @@ void Compositor::renderRasterized(const Layer& layer, const LayerProperties& p, 
 // nothing it shows has changed since.
 Compositor::FlatPicture Compositor::flatPicture(const Layer& layer, const LayerProperties& p,
                                                 const gfx::Rect& extent, double scale) {
-    // The number stands for the layer's own drawing (as the tree being drawn has it) and for its
-    // tree's, less where the layer itself sits: turning it does not change the flat picture.
-    bool animating = false;
-    uint64_t content = mixKey(drawnValuesKey(p), layer.contentVersion());
-    if (layer.contents()) content = mixKey(content, layer.contents()->version());
-    if (layer.mask()) content = mixKey(content, layerTreeKey(*layer.mask(), animating));
+    // What the picture shows: the layer's own drawing (as the tree being drawn has it) and its
+    // tree's, less where the layer itself sits, as turning it does not change the flat picture.
+    // An animation below makes every render new; a walk that stops early draws only part of it.
+    const uint64_t render = nextRender();
+    uint64_t key = mixKey(drawnValuesKey(p), layer.contentVersion());
+    if (const auto& contents = layer.contents()) key = mixKey(key, contents->version());
+    if (layer.mask()) key = mixKey(key, treeKey(*layer.mask(), render));
     for (const auto& sub : layer.sublayers())
-        content = mixKey(content, layerTreeKey(*sub, animating));
-    // Drawing that stops inside this tree (a backdrop) is not what a frame shows.
-    const bool keep = !animating && !m_stop && !m_stopped;
-    const FlatRenderCache::Source source{content, scale, extent};
+        key = mixKey(key, treeKey(*sub, render));
+    key = mixValues(key, {extent.x(), extent.y(), extent.width(), extent.height(), scale});
+    const bool keep = !m_stop;
+    FlatRenderCache& cache = FlatRenderCache::shared();
     if (keep) {
-        if (auto kept = FlatRenderCache::shared().find(layer, m_tree, source)) return *kept;
+        FlatPicture kept = cache.find(layer, key);
+        if (kept.image) return kept;
     }
     FlatPicture picture;
     picture.image = renderOffscreen(layer, p, extent, scale);
     if (!picture.image) return picture;
     picture.painted = gfx::paintedBounds(*picture.image);
-    if (keep) FlatRenderCache::shared().store(layer, m_tree, source, picture);
+    if (keep) cache.store(layer, key, picture);
     return picture;
 }
 

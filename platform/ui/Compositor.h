@@ -16,13 +16,11 @@ namespace ui {
 
 class Compositor;
 
-// Mixes a value into a running key (splitmix64 over the running value).
+// Folds `value` into the running key `seed` (splitmix64).
 uint64_t mixKey(uint64_t seed, uint64_t value);
-// What a layer's tree draws, as one number that moves on with any change of it: the versions of
-// the layer, its mask and every layer below (where each sits included) and of the pictures they
-// show. `animating` is raised when any of them runs an animation; the number then does not tell
-// one frame from the next.
-uint64_t layerTreeKey(const Layer& layer, bool& animating);
+// What changes inside a layer's tree, as one number: the versions of every layer in it (its mask's
+// too) and of the pictures they show, and whether any animates (then it changes with `frame`).
+uint64_t treeKey(const Layer& layer, uint64_t frame);
 
 // What a renderer that keeps a frame lends the walk while it redraws part of it.
 class CompositorFrame {

@@ -34,13 +34,6 @@ gfx::AffineTransform currentMatrix(cairo_t* cr) {
     return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
 }
 
-// What changes inside a layer's tree, as one number; with an animation in it, a new one each frame.
-uint64_t treeKey(const Layer& layer, uint64_t frame) {
-    bool animating = false;
-    uint64_t key = layerTreeKey(layer, animating);
-    return animating ? mixKey(key, frame) : key;
-}
-
 } // namespace
 
 struct ScreenRenderer::Impl : CompositorFrame {
