@@ -33,6 +33,18 @@ double blurredSpan(double t, double from, double to, double sigma) {
     return cdf(t - from) - cdf(t - to);
 }
 
+// A picture of `size` turned about its centre by `angle` radians about the axis (ax, ay, 0) under
+// the perspective m34, its centre then put at `centre`: the map from its pixels to the target's.
+Homography turned(Size size, double angle, double ax, double ay, double m34, Point centre) {
+    Transform3D perspective;
+    perspective.m34 = m34;
+    return Transform3D::translation(-size.width / 2, -size.height / 2, 0)
+        .concatenating(Transform3D::rotation(angle, ax, ay, 0))
+        .concatenating(perspective)
+        .concatenating(Transform3D::translation(centre.x, centre.y, 0))
+        .homography();
+}
+
 } // namespace
 
 TEST(Blur, KeepsTotalAlphaAndFollowsTheGaussian) {
@@ -95,13 +107,7 @@ TEST(Blur, AlphaOnlyBuffersAndNoOps) {
 // every target gives the same bytes as the SSE2 build.
 TEST(Blur, EveryProcessorTargetGivesTheSameBytes) {
     ImagePtr source = makeImage(150, 90, photoPixel);
-    Transform3D perspective;
-    perspective.m34 = -1.0 / 200;
-    const Homography tilt = Transform3D::translation(-75, -45, 0)
-                                .concatenating(Transform3D::rotation(0.5, 1, 0.4, 0))
-                                .concatenating(perspective)
-                                .concatenating(Transform3D::translation(80.3, 50.7, 0))
-                                .homography();
+    const Homography tilt = turned({150, 90}, 0.5, 1, 0.4, -1.0 / 200, {80.3, 50.7});
     auto run = [&] {
         ImagePtr image = *source->copy();
         gaussianBlur(*image, 1.3);
@@ -196,13 +202,7 @@ TEST(Warp, OnlyThePaintedBoxIsRead) {
     EXPECT_EQ(paintedBounds(*makeImage(5, 5, [](int x, int y) { return x == 4 && y == 0 ? 1u : 0u; })),
               (IntRect{4, 0, 1, 1}));
 
-    Transform3D t3;
-    t3.m34 = -1.0 / 60;
-    const Homography h = Transform3D::translation(-20, -15, 0)
-                             .concatenating(Transform3D::rotation(0.7, 0.3, 1, 0))
-                             .concatenating(t3)
-                             .concatenating(Transform3D::translation(20.3, 15.6, 0))
-                             .homography();
+    const Homography h = turned({40, 30}, 0.7, 0.3, 1, -1.0 / 60, {20.3, 15.6});
     const IntRect target{0, 0, 40, 30};
     auto whole = warpImage(*source, h, target);
     ASSERT_TRUE(whole);
@@ -219,13 +219,7 @@ TEST(Warp, OnlyThePaintedBoxIsRead) {
 
 TEST(Warp, MatchesPixmanBilinearProjective) {
     ImagePtr source = makeImage(64, 48, photoPixel);
-    Transform3D t3;
-    t3.m34 = -1.0 / 300;
-    Transform3D layer = Transform3D::translation(-32, -24, 0)
-                            .concatenating(Transform3D::rotation(0.6, 1, 1, 0))
-                            .concatenating(t3)
-                            .concatenating(Transform3D::translation(40, 30, 0));
-    Homography h = layer.homography();
+    Homography h = turned({64, 48}, 0.6, 1, 1, -1.0 / 300, {40, 30});
     auto ours = warpImage(*source, h, {0, 0, 80, 60});
     ASSERT_TRUE(ours);
 
