@@ -153,7 +153,9 @@ Shape shapeOf(const SCBSlabTextElementView& element) {
                dynamic_cast<const SCBCurvedTextView*>(piece) ||
                dynamic_cast<const SCBSlabTextMultipleLineView*>(piece);
     };
-    auto isImage = [](const ui::View* piece) { return dynamic_cast<const SCBSlabPictureView*>(piece) != nullptr; };
+    auto isImage = [](const ui::View* piece) {
+        return dynamic_cast<const SCBSlabPictureView*>(piece) != nullptr;
+    };
     for (size_t i = first; i < end; ++i) {
         const ui::View* piece = pieces[i].get();
         if (isLine(piece)) {

@@ -30,11 +30,11 @@ TEST(DecorationPictures, LevelsHalveThePictureAndTheShownSizePicksTheSmallestTha
         gfx::Size shown;
         gfx::Size level;
     } cases[] = {
-        {{400, 80}, {400, 80}},       // exactly a level
-        {{390, 20}, {400, 80}},       // the longer side decides
-        {{401, 10}, {800, 160}},      // a pixel more than a level
-        {{3000, 600}, {1600, 320}},   // shown larger than the picture
-        {{0.5, 0.5}, {2, 1}},         // the deepest level kept at least a pixel
+        {{400, 80}, {400, 80}},     // exactly a level
+        {{390, 20}, {400, 80}},     // the longer side decides
+        {{401, 10}, {800, 160}},    // a pixel more than a level
+        {{3000, 600}, {1600, 320}}, // shown larger than the picture
+        {{0.5, 0.5}, {2, 1}},       // the deepest level kept at least a pixel
     };
     for (const auto& c : cases)
         EXPECT_EQ(pixelsOf(pictures.pictureCovering(kRibbon, c.shown)), c.level)
@@ -80,7 +80,8 @@ TEST(DecorationPictures, ThreadsShareTheCache) {
     std::vector<std::thread> threads;
     std::vector<gfx::Size> made(8);
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] { made[t] = pixelsOf(pictures.picture(t % 2 ? "ribbon3" : "ribbon4", t % 4)); });
+        threads.emplace_back(
+            [&, t] { made[t] = pixelsOf(pictures.picture(t % 2 ? "ribbon3" : "ribbon4", t % 4)); });
     for (auto& thread : threads)
         thread.join();
     for (int t = 0; t < 8; ++t)
@@ -121,7 +122,8 @@ TEST(DecorationPictures, ATintedPictureHasTheShownPixelsTheColourAndTheShape) {
 
 TEST(DecorationPictures, AViewDrawsItsPictureFittedAtTheTargetsResolution) {
     // A 1600 x 320 picture fitted into 100 x 100 points: 100 x 20, centred, at the target's scale.
-    SCBSlabPictureView view({0, 0, 100, 100}, kRibbon, ui::ContentMode::ScaleAspectFit, gfx::Color(0, 0, 1, 1));
+    SCBSlabPictureView view({0, 0, 100, 100}, kRibbon, ui::ContentMode::ScaleAspectFit,
+                            gfx::Color(0, 0, 1, 1));
     for (const double scale : {1.0, 3.0}) {
         auto context = gfx::Context::create({100, 100}, scale);
         view.drawRect(**context, view.bounds());

@@ -58,13 +58,15 @@ gfx::ImagePtr SCBDecorationPictures::decode(const std::string& name) {
     {
         // A name that did not decode is not tried again.
         std::lock_guard lock(m_mutex);
-        if (const auto known = m_decoded.find(name); known != m_decoded.end() && !known->second) return nullptr;
+        if (const auto known = m_decoded.find(name); known != m_decoded.end() && !known->second)
+            return nullptr;
     }
     // Decoded outside the lock: other threads keep drawing the pictures they have meanwhile.
     gfx::ImagePtr made = SCBContentManager::resourceImageNamed(name);
     std::lock_guard lock(m_mutex);
     m_decoded[name] =
-        made ? std::optional<Decoded>(Decoded{made->pixelWidth(), made->pixelHeight(), made->scale()}) : std::nullopt;
+        made ? std::optional<Decoded>(Decoded{made->pixelWidth(), made->pixelHeight(), made->scale()})
+             : std::nullopt;
     m_lastDecoded = {name, made};
     return made;
 }
@@ -163,8 +165,8 @@ gfx::ImagePtr SCBTintedPicture::at(gfx::Size pixels, const std::optional<gfx::Co
     const double width = std::ceil(std::min(pixels.width, stored->width));
     const double height = std::ceil(std::min(pixels.height, stored->height));
     if (!(width >= 1) || !(height >= 1)) return nullptr;
-    const gfx::Size made = gfx::orientationSwapsAxes(m_orientation) ? gfx::Size{height, width}
-                                                                    : gfx::Size{width, height};
+    const gfx::Size made =
+        gfx::orientationSwapsAxes(m_orientation) ? gfx::Size{height, width} : gfx::Size{width, height};
     if (m_made && m_made->pixelWidth() == int(made.width) && m_made->pixelHeight() == int(made.height) &&
         m_madeWith == color)
         return m_made;

@@ -33,8 +33,8 @@ bool isBlank(const std::string& text) {
 
 // A decoration piece, invisible until the fade-in.
 std::shared_ptr<SCBSlabPictureView>
-pieceImageView(const gfx::Rect& frame, std::optional<std::string> pictureName, std::optional<gfx::Color> color,
-               ui::ContentMode mode = ui::ContentMode::ScaleAspectFit,
+pieceImageView(const gfx::Rect& frame, std::optional<std::string> pictureName,
+               std::optional<gfx::Color> color, ui::ContentMode mode = ui::ContentMode::ScaleAspectFit,
                gfx::ImageOrientation orientation = gfx::ImageOrientation::Up) {
     auto view = std::make_shared<SCBSlabPictureView>(frame, std::move(pictureName), mode, color, orientation);
     view->setAlpha(0);
@@ -196,9 +196,9 @@ void SCBSlabTextElementView::buildTree() {
                     item.contentMode == 1 ? ui::ContentMode::ScaleAspectFit : ui::ContentMode::ScaleToFill;
                 container.addSubview(
                     pieceImageView({0, lineFrame.y(), w, lineFrame.height()}, item.imageName, color, mode));
-                container.addSubview(pieceImageView({containerWidth - w, lineFrame.y(), w, lineFrame.height()},
-                                                    item.imageName, color, mode,
-                                                    gfx::ImageOrientation::UpMirrored));
+                container.addSubview(
+                    pieceImageView({containerWidth - w, lineFrame.y(), w, lineFrame.height()}, item.imageName,
+                                   color, mode, gfx::ImageOrientation::UpMirrored));
             }
             if (slab.lineSpacingMode == 1) {
                 const double xHeight = F->metrics().xHeight;
@@ -237,10 +237,11 @@ void SCBSlabTextElementView::buildTree() {
     if (slab.showsFooterOrnament) {
         // Without a footer picture of its own, the header's upside down.
         const bool ownPicture = slab.footerOrnamentImageName.has_value();
-        auto footer = pieceImageView({0, Y, containerWidth, slab.footerOrnamentImageHeight * W0},
-                                     ownPicture ? slab.footerOrnamentImageName : slab.headerOrnamentImageName,
-                                     slab.footerOrnamentColor(), ui::ContentMode::ScaleAspectFit,
-                                     ownPicture ? gfx::ImageOrientation::Up : gfx::ImageOrientation::DownMirrored);
+        auto footer =
+            pieceImageView({0, Y, containerWidth, slab.footerOrnamentImageHeight * W0},
+                           ownPicture ? slab.footerOrnamentImageName : slab.headerOrnamentImageName,
+                           slab.footerOrnamentColor(), ui::ContentMode::ScaleAspectFit,
+                           ownPicture ? gfx::ImageOrientation::Up : gfx::ImageOrientation::DownMirrored);
         container.addSubview(footer);
         B = G + Y + footer->frame().height();
     }

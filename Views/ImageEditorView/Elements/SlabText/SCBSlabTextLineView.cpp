@@ -85,8 +85,9 @@ void SCBSlabTextLineView::drawRect(gfx::Context& context, const gfx::Rect& rect)
     if (!m_font) return;
     m_textAttributes.foregroundColor = m_color;
     if (m_ribbon) {
-        // The ribbon is made at the pixels the line covers in the target. A ribbon without its picture shows the line as a plain line: the text would otherwise
-        // exist only as a hole in nothing.
+        // The ribbon is made at the pixels the line covers in the target. A ribbon without its
+        // picture shows the line as a plain line: the text would otherwise exist only as a hole in
+        // nothing.
         if (const gfx::ImagePtr ribbon = m_ribbonPicture.at(pixelsCovered(context, rect), m_color)) {
             drawRibbon(context, rect, *ribbon);
             return;
