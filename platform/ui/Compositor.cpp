@@ -7,9 +7,14 @@
 #include "platform/ui/ScaledImageCache.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cairo.h>
 #include <cmath>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace ui {
 
@@ -74,7 +79,80 @@ bool shadowVisible(const LayerProperties& p) {
     return p.shadowOpacity > 0 && p.shadowColor.alpha > 0;
 }
 
+// Bitmaps of rasterised layers, drawn again only when something in the layer's tree changed (a
+// selection frame with a blurred shadow then costs one copy per frame). Entries go with their
+// layer or, least recently used first, beyond the memory budget.
+class RasterCache {
+public:
+    static RasterCache& shared() {
+        static RasterCache cache;
+        return cache;
+    }
+
+    gfx::ImagePtr find(const Layer& layer, uint64_t key) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_index.find(layer.identifier());
+        if (it == m_index.end() || it->second->key != key) return nullptr;
+        m_entries.splice(m_entries.begin(), m_entries, it->second);
+        return it->second->image;
+    }
+
+    void store(const Layer& layer, uint64_t key, const gfx::ImagePtr& image) {
+        std::weak_ptr<const Layer> owner = layer.weak_from_this();
+        if (owner.expired()) return; // not owned by a pointer: nothing tells when it goes
+        const size_t bytes = size_t(image->stride()) * size_t(image->pixelHeight());
+        if (bytes > kBudget / 4) return;
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_index.find(layer.identifier()); it != m_index.end()) drop(it->second);
+        m_entries.push_front({layer.identifier(), std::move(owner), key, image, bytes});
+        m_index[layer.identifier()] = m_entries.begin();
+        m_bytes += bytes;
+        for (auto it = m_entries.begin(); it != m_entries.end();)
+            it = it->owner.expired() ? drop(it) : std::next(it);
+        while (m_bytes > kBudget)
+            drop(std::prev(m_entries.end()));
+    }
+
+private:
+    static constexpr size_t kBudget = 32u << 20;
+    struct Entry {
+        uint64_t id;
+        std::weak_ptr<const Layer> owner;
+        uint64_t key;
+        gfx::ImagePtr image;
+        size_t bytes;
+    };
+    std::list<Entry>::iterator drop(std::list<Entry>::iterator it) {
+        m_bytes -= it->bytes;
+        m_index.erase(it->id);
+        return m_entries.erase(it);
+    }
+
+    std::mutex m_mutex;
+    std::list<Entry> m_entries; // most recently used first
+    std::unordered_map<uint64_t, std::list<Entry>::iterator> m_index;
+    size_t m_bytes = 0;
+};
+
 } // namespace
+
+uint64_t mixKey(uint64_t seed, uint64_t value) {
+    uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+uint64_t treeKey(const Layer& layer, uint64_t frame) {
+    uint64_t key = mixKey(mixKey(layer.identifier(), layer.contentVersion()), layer.placementVersion());
+    // A picture drawn into in place shows differently with the layer unchanged.
+    if (const auto& contents = layer.contents()) key = mixKey(key, contents->version());
+    if (layer.hasAnimations()) key = mixKey(key, frame);
+    if (layer.mask()) key = mixKey(key, treeKey(*layer.mask(), frame));
+    for (const auto& sub : layer.sublayers())
+        key = mixKey(key, treeKey(*sub, frame));
+    return key;
+}
 
 // The user space is the superlayer's bounds coordinates.
 void Compositor::renderPlaced(const Layer& layer, gfx::Context& ctx) {
@@ -358,8 +436,20 @@ gfx::ImagePtr Compositor::renderOffscreen(const Layer& layer, const LayerPropert
 void Compositor::renderRasterized(const Layer& layer, const LayerProperties& p, gfx::Context& ctx) {
     gfx::Rect extent = visualExtent(layer, p).integral();
     if (extent.isEmpty()) return;
-    auto image = renderOffscreen(layer, p, extent, layer.rasterizationScale());
-    if (!image) return;
+    const double scale = layer.rasterizationScale();
+    // What the bitmap shows; an animation anywhere in the tree makes every render new. A walk that
+    // stops early draws only part of the layer, so it neither uses nor keeps a bitmap.
+    static std::atomic<uint64_t> renders{0};
+    uint64_t key = treeKey(layer, ++renders);
+    for (double v : {extent.x(), extent.y(), extent.width(), extent.height(), scale})
+        key = mixKey(key, std::bit_cast<uint64_t>(v));
+    RasterCache& cache = RasterCache::shared();
+    gfx::ImagePtr image = m_stop ? nullptr : cache.find(layer, key);
+    if (!image) {
+        image = renderOffscreen(layer, p, extent, scale);
+        if (!image) return;
+        if (!m_stop) cache.store(layer, key, image);
+    }
     ctx.drawImage(*image, extent);
 }
 

@@ -8,11 +8,19 @@
 #include "platform/gfx/Transform3D.h"
 #include "platform/ui/Layer.h"
 
+#include <cstdint>
+
 typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace ui {
 
 class Compositor;
+
+// Folds `value` into the running key `seed` (splitmix64).
+uint64_t mixKey(uint64_t seed, uint64_t value);
+// What changes inside a layer's tree, as one number: the versions of every layer in it (its mask's
+// too) and of the pictures they show, and whether any animates (then it changes with `frame`).
+uint64_t treeKey(const Layer& layer, uint64_t frame);
 
 // What a renderer that keeps a frame lends the walk while it redraws part of it.
 class CompositorFrame {

@@ -19,14 +19,6 @@ constexpr double kLargestPictureShare = 0.5;
 constexpr double kLargestPictureSide = 4096;
 constexpr size_t kDefaultPictureBudget = 64u << 20;
 
-uint64_t mix(uint64_t seed, uint64_t value) {
-    // splitmix64 over the running value
-    uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
 bool shadowVisible(const LayerProperties& p) {
     return p.shadowOpacity > 0 && p.shadowColor.alpha > 0;
 }
@@ -40,17 +32,6 @@ gfx::AffineTransform currentMatrix(cairo_t* cr) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-}
-
-// What changes inside a layer's tree, as one number: versions of every layer below (the mask's
-// too) and whether any animates (then it changes with every frame).
-uint64_t treeKey(const Layer& layer, uint64_t frame) {
-    uint64_t key = mix(mix(layer.identifier(), layer.contentVersion()), layer.placementVersion());
-    if (layer.hasAnimations()) key = mix(key, frame);
-    if (layer.mask()) key = mix(key, treeKey(*layer.mask(), frame));
-    for (const auto& sub : layer.sublayers())
-        key = mix(key, treeKey(*sub, frame));
-    return key;
 }
 
 } // namespace
@@ -120,12 +101,12 @@ struct ScreenRenderer::Impl : CompositorFrame {
                   uint64_t parentId) {
         bool root = up == nullptr;
         uint64_t id = layer.identifier();
-        if (layer.isHidden()) return {gfx::Rect{}, mix(mix(id, layer.contentVersion()), 1)};
+        if (layer.isHidden()) return {gfx::Rect{}, mixKey(mixKey(id, layer.contentVersion()), 1)};
         LayerProperties scratch;
         const LayerProperties& p = layer.properties(LayerTree::Presentation, scratch);
         bool animating = layer.hasAnimations();
         if (!(p.opacity > 0))
-            return {gfx::Rect{}, mix(mix(id, layer.contentVersion()), animating ? frameNumber : 2)};
+            return {gfx::Rect{}, mixKey(mixKey(id, layer.contentVersion()), animating ? frameNumber : 2)};
         ++stats.layersVisited;
 
         auto [it, isNew] = records.try_emplace(id);
@@ -139,8 +120,8 @@ struct ScreenRenderer::Impl : CompositorFrame {
         gfx::AffineTransform m = root ? toDevice : placement.affine().concatenating(toDevice);
         gfx::Rect extent;
         double fullArea = 0;
-        uint64_t key = mix(mix(id, layer.contentVersion()), maskKey);
-        if (animating) key = mix(key, frameNumber);
+        uint64_t key = mixKey(mixKey(id, layer.contentVersion()), maskKey);
+        if (animating) key = mixKey(key, frameNumber);
         if (affine) {
             gfx::Rect own = m.apply(p.bounds.standardized());
             gfx::Rect inner = layer.masksToBounds() ? clip.intersection(own) : clip;
@@ -148,7 +129,7 @@ struct ScreenRenderer::Impl : CompositorFrame {
             for (const auto& sub : layer.sublayers()) {
                 Visited v = visit(*sub, m, inner, &r, id);
                 if (!v.extent.isEmpty()) tree = tree.unionWith(v.extent);
-                key = mix(mix(key, sub->placementVersion()), v.key);
+                key = mixKey(mixKey(key, sub->placementVersion()), v.key);
             }
             if (shadowVisible(p)) {
                 double pad = (3 * std::max(p.shadowRadius, 0.0) + 1) * std::sqrt(std::abs(m.determinant()));
@@ -159,7 +140,7 @@ struct ScreenRenderer::Impl : CompositorFrame {
             extent = tree.intersection(clip);
         } else {
             // A projected tree is drawn as one: any change in it redraws all it may cover.
-            key = mix(key, treeKey(layer, frameNumber));
+            key = mixKey(key, treeKey(layer, frameNumber));
             extent = clip;
             fullArea = std::abs(clip.width() * clip.height());
         }

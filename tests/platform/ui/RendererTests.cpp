@@ -292,6 +292,34 @@ TEST(Renderer, RasterizedLayerIsDrawnFromItsOwnBitmap) {
     EXPECT_GT(pixelAt(*soft, 17, 16).a, 200);
 }
 
+TEST(Renderer, RasterizedLayerIsDrawnAgainWhenAnythingInItsTreeChanges) {
+    // Each change is made after a render that kept the layer's bitmap; the next render shows it.
+    auto layer = solid({0, 0, 8, 8}, Color(0, 0, 0, 0));
+    layer->setShouldRasterize(true);
+    auto sub = solid({0, 0, 4, 8}, Color(1, 0, 0));
+    layer->addSublayer(sub);
+    auto picture = gfx::Image::create(8, 8).value();
+    auto shown = solid({4, 0, 4, 8}, Color(0, 0, 0, 0));
+    shown->setContents(picture);
+    layer->addSublayer(shown);
+    auto expect = [&](Pixel left, Pixel right, const char* after) {
+        auto out = renderPlaced(*layer, {8, 8});
+        EXPECT_EQ(pixelAt(*out, 1, 4), left) << after;
+        EXPECT_EQ(pixelAt(*out, 6, 4), right) << after;
+    };
+    expect(kRed, kClear, "first render");
+    expect(kRed, kClear, "second render");
+    sub->setBackgroundColor(Color(0, 0, 1));
+    expect(kBlue, kClear, "a sublayer's colour");
+    gfx::Context::forImage(picture)->fillRect({0, 0, 8, 8}); // black, drawn in place
+    expect(kBlue, kBlack, "a picture drawn into in place");
+    layer->addSublayer(solid({0, 0, 2, 8}, Color(0, 1, 0)));
+    expect(kGreen, kBlack, "a sublayer added");
+    auto mask = solid({4, 0, 4, 8}, Color(0, 0, 0));
+    layer->setMask(mask);
+    expect(kClear, kBlack, "a mask set");
+}
+
 class Canvas : public ui::View {
 public:
     using View::View;
