@@ -55,17 +55,53 @@ Animator& Animator::shared() {
     return animator;
 }
 
-void Animator::track(const LayerPtr& layer) {
-    bool known =
-        std::any_of(m_layers.begin(), m_layers.end(), [&](const auto& w) { return w.lock() == layer; });
-    if (!known) m_layers.push_back(layer);
-    reschedule();
+namespace {
+constexpr size_t kUntracked = std::numeric_limits<size_t>::max();
+} // namespace
+
+double Animator::nextEventOf(const Layer& layer, double next) {
+    for (const auto& [key, a] : layer.m_animations) {
+        if (!a->m_started)
+            next = std::min(next, a->beginTime);
+        else if (!a->m_stopped)
+            next = std::min(next, a->endTime());
+    }
+    return next;
+}
+
+void Animator::track(Layer& layer) {
+    if (layer.m_animatorSlot == kUntracked) {
+        layer.m_animatorSlot = m_layers.size();
+        m_layers.push_back(&layer);
+    }
+    // The sweep reschedules once it is done.
+    if (m_updating) return;
+    const double next = nextEventOf(layer, std::numeric_limits<double>::infinity());
+    if (std::isfinite(next)) fireBy(next);
+}
+
+void Animator::untrack(Layer& layer) {
+    if (layer.m_animatorSlot == kUntracked) return;
+    m_layers[layer.m_animatorSlot] = nullptr;
+    layer.m_animatorSlot = kUntracked;
+    ++m_vacant;
+    if (m_vacant > 64 && 2 * m_vacant > m_layers.size()) compact();
+}
+
+void Animator::compact() {
+    size_t kept = 0;
+    for (Layer* layer : m_layers) {
+        if (!layer) continue;
+        layer->m_animatorSlot = kept;
+        m_layers[kept++] = layer;
+    }
+    m_layers.resize(kept);
+    m_vacant = 0;
 }
 
 bool Animator::hasRunningAnimations() {
     double now = core::Clock::current().now();
-    for (const auto& weak : m_layers) {
-        auto layer = weak.lock();
+    for (const Layer* layer : m_layers) {
         if (!layer) continue;
         for (const auto& [key, a] : layer->m_animations) {
             if (!a->m_stopped && now < a->endTime()) return true;
@@ -84,29 +120,39 @@ void Animator::update() {
         bool stop;
     };
     std::vector<Event> events;
-    std::vector<std::weak_ptr<Layer>> still;
-    for (const auto& weak : m_layers) {
-        auto layer = weak.lock();
-        if (!layer || layer->m_animations.empty()) continue;
-        still.push_back(weak);
-        for (auto it = layer->m_animations.begin(); it != layer->m_animations.end();) {
+    size_t kept = 0;
+    for (Layer* raw : m_layers) {
+        if (!raw) continue;
+        if (raw->m_animations.empty()) {
+            raw->m_animatorSlot = kUntracked;
+            continue;
+        }
+        raw->m_animatorSlot = kept;
+        m_layers[kept++] = raw;
+        LayerPtr layer;
+        for (auto it = raw->m_animations.begin(); it != raw->m_animations.end();) {
             AnimationPtr a = it->second;
-            if (!a->m_started && now >= a->beginTime - kTimeEpsilon) {
+            bool start = !a->m_started && now >= a->beginTime - kTimeEpsilon;
+            bool stop = !a->m_stopped && now >= a->endTime() - kTimeEpsilon;
+            // Held for the notifications, which may drop the layer's last owner.
+            if ((start || stop) && !layer) layer = raw->shared_from_this();
+            if (start) {
                 a->m_started = true;
                 events.push_back({layer, a, false});
             }
-            if (!a->m_stopped && now >= a->endTime() - kTimeEpsilon) {
+            if (stop) {
                 events.push_back({layer, a, true});
                 if (a->removedOnCompletion) {
-                    it = layer->m_animations.erase(it);
+                    it = raw->m_animations.erase(it);
                     continue;
                 }
             }
             ++it;
         }
     }
-    m_layers = std::move(still);
-    // Notifications run after the sweep: they may add and remove animations.
+    m_layers.resize(kept);
+    m_vacant = 0;
+    // Notifications run after the sweep: they may add and remove animations and layers.
     for (auto& e : events) {
         if (!e.stop) {
             if (auto d = e.animation->delegate.lock()) d->animationDidStart(*e.animation);
@@ -121,22 +167,21 @@ void Animator::update() {
 void Animator::reschedule() {
     if (m_updating) return;
     double next = std::numeric_limits<double>::infinity();
-    for (const auto& weak : m_layers) {
-        auto layer = weak.lock();
-        if (!layer) continue;
-        for (const auto& [key, a] : layer->m_animations) {
-            if (!a->m_started)
-                next = std::min(next, a->beginTime);
-            else if (!a->m_stopped)
-                next = std::min(next, a->endTime());
-        }
+    for (const Layer* layer : m_layers) {
+        if (layer) next = nextEventOf(*layer, next);
     }
     if (m_timer && m_timer->isValid() && m_timerFireTime == next) return;
     if (m_timer) m_timer->invalidate();
     m_timer.reset();
-    if (!std::isfinite(next)) return;
-    m_timerFireTime = next;
-    double delay = std::max(0.0, next - core::Clock::current().now());
+    if (std::isfinite(next)) fireBy(next);
+}
+
+void Animator::fireBy(double time) {
+    // A timer that fires sooner than needed finds nothing due and sets the next one.
+    if (m_timer && m_timer->isValid() && m_timerFireTime <= time) return;
+    if (m_timer) m_timer->invalidate();
+    m_timerFireTime = time;
+    double delay = std::max(0.0, time - core::Clock::current().now());
     m_timer = core::Timer::scheduledTimer(delay, core::Timer::Repeats::No, [this](core::Timer&) {
         m_timer.reset();
         update();

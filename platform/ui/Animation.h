@@ -85,6 +85,11 @@ private:
 
 // Keeps the clock timer that tells animations they started and ended. One per process, used on
 // the main thread only.
+//
+// It knows the layers that hold animations. A layer joins when an animation is added to it and
+// leaves when it is destroyed or, at a timer sweep, has none left; both are constant time, so
+// building and dropping many animated layers between two timer fires costs nothing per layer
+// already known.
 class Animator {
 public:
     static Animator& shared();
@@ -96,10 +101,19 @@ public:
 
 private:
     friend class Layer;
-    void track(const LayerPtr& layer);
+    void track(Layer& layer);
+    void untrack(Layer& layer);
     void reschedule();
+    // Makes the timer fire no later than `time`.
+    void fireBy(double time);
+    void compact();
+    // The earliest start still to announce or end still to reach among the layer's animations,
+    // if sooner than `next`.
+    static double nextEventOf(const Layer& layer, double next);
 
-    std::vector<std::weak_ptr<Layer>> m_layers;
+    // In the order the layers joined; empty places are left by destroyed layers until compacted.
+    std::vector<Layer*> m_layers;
+    size_t m_vacant = 0;
     core::TimerPtr m_timer;
     double m_timerFireTime = 0;
     bool m_updating = false;

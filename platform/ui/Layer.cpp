@@ -167,6 +167,7 @@ Layer::~Layer() {
     auto animations = std::move(m_animations);
     for (auto& [key, animation] : animations)
         stopAnimation(animation, false);
+    Animator::shared().untrack(*this);
 }
 
 namespace {
@@ -329,7 +330,7 @@ void Layer::addAnimation(const AnimationPtr& animation, std::string key) {
     animation->m_stopped = false;
     m_animations.emplace_back(std::move(key), animation);
     changed();
-    Animator::shared().track(shared_from_this());
+    Animator::shared().track(*this);
 }
 
 AnimationPtr Layer::animationForKey(const std::string& key) const {

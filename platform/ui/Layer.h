@@ -19,6 +19,7 @@
 #include "platform/ui/Forward.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -265,6 +266,8 @@ private:
     bool m_needsDisplay = true;
     std::vector<std::pair<std::string, AnimationPtr>> m_animations;
     uint64_t m_nextAnimationKey = 0;
+    // This layer's place in the animator's list of animated layers.
+    size_t m_animatorSlot = std::numeric_limits<size_t>::max();
     uint64_t m_identifier;
     uint64_t m_placementVersion = 0;
     uint64_t m_contentVersion = 0;

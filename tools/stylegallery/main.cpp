@@ -14,6 +14,7 @@
 // reproducible; the application itself never seeds it.
 
 #include "Views/ImageEditorView/Elements/SlabText/SCBCurvedTextView.h"
+#include "Views/ImageEditorView/Elements/SlabText/SCBDecorationPictures.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextMultipleLineView.h"
@@ -23,7 +24,6 @@
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/Renderer.h"
-#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBSlabTextStyle.h"
@@ -153,7 +153,9 @@ Shape shapeOf(const SCBSlabTextElementView& element) {
                dynamic_cast<const SCBCurvedTextView*>(piece) ||
                dynamic_cast<const SCBSlabTextMultipleLineView*>(piece);
     };
-    auto isImage = [](const ui::View* piece) { return dynamic_cast<const ui::ImageView*>(piece) != nullptr; };
+    auto isImage = [](const ui::View* piece) {
+        return dynamic_cast<const SCBSlabPictureView*>(piece) != nullptr;
+    };
     for (size_t i = first; i < end; ++i) {
         const ui::View* piece = pieces[i].get();
         if (isLine(piece)) {

@@ -7,6 +7,7 @@
 // case needs.
 
 #include "Views/ImageEditorView/Elements/SlabText/SCBCurvedTextView.h"
+#include "Views/ImageEditorView/Elements/SlabText/SCBDecorationPictures.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextMultipleLineView.h"
@@ -16,8 +17,9 @@
 #include "model/SCBProjectsManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gfx/Context.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/ImageView.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tests/support/TestSupport.h"
 #include "textstyles/SCBSlabText.h"
@@ -94,7 +96,7 @@ protected:
                 made.push_back("curved");
             else if (dynamic_cast<SCBSlabTextMultipleLineView*>(piece.get()))
                 made.push_back("block");
-            else if (dynamic_cast<ui::ImageView*>(piece.get()))
+            else if (dynamic_cast<SCBSlabPictureView*>(piece.get()))
                 made.push_back("image");
             else
                 made.push_back("plain");
@@ -106,9 +108,17 @@ protected:
         return dynamic_cast<SCBSlabTextLineView&>(*view.slabTextContainerView()->subviews().at(i));
     }
 
-    // The straight colour of the most opaque pixel of an image view's picture.
-    static gfx::Color inkColour(const ui::View& piece) {
-        const auto& image = dynamic_cast<const ui::ImageView&>(piece).image();
+    // A picture piece drawn on its own into a bitmap of its size at scale 2.
+    static gfx::ImagePtr drawn(ui::View& piece) {
+        auto context = gfx::Context::create(piece.bounds().size, 2);
+        EXPECT_TRUE(context.ok());
+        dynamic_cast<SCBSlabPictureView&>(piece).drawRect(**context, piece.bounds());
+        return (*context)->target();
+    }
+
+    // The straight colour of the most opaque pixel of a picture piece as drawn.
+    static gfx::Color inkColour(ui::View& piece) {
+        const gfx::ImagePtr image = drawn(piece);
         uint32_t best = 0;
         for (int y = 0; y < image->pixelHeight(); y += 3)
             for (int x = 0; x < image->pixelWidth(); x += 3)
@@ -229,14 +239,12 @@ TEST_F(SlabElement, SideItemsByLengthWithTheirWidthsAndMirror) {
             EXPECT_NEAR(pieces[1]->frame().x(), cw - w, 1e-9);
             EXPECT_NEAR(pieces[0]->frame().height(), line.frame().height(), 1e-9);
             // The right item is the left one mirrored.
-            const auto& left = *dynamic_cast<ui::ImageView&>(*pieces[0]).image();
-            const auto& right = *dynamic_cast<ui::ImageView&>(*pieces[1]).image();
-            ASSERT_EQ(left.pixelWidth(), right.pixelWidth());
-            int mismatches = 0;
-            for (int y = 0; y < left.pixelHeight(); y += 7)
-                for (int x = 0; x < left.pixelWidth(); x += 7)
-                    mismatches += left.pixel(x, y) != right.pixel(left.pixelWidth() - 1 - x, y);
-            EXPECT_EQ(mismatches, 0);
+            const auto& left = dynamic_cast<SCBSlabPictureView&>(*pieces[0]).picture();
+            const auto& right = dynamic_cast<SCBSlabPictureView&>(*pieces[1]).picture();
+            EXPECT_EQ(left.name(), "handdrawnArrow");
+            EXPECT_EQ(right.name(), "handdrawnArrow");
+            EXPECT_EQ(left.orientation(), gfx::ImageOrientation::Up);
+            EXPECT_EQ(right.orientation(), gfx::ImageOrientation::UpMirrored);
         }
     }
 }

@@ -4,10 +4,10 @@
 
 #include "ViewPixels.h"
 
+#include "Views/ImageEditorView/Elements/SlabText/SCBDecorationPictures.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextMultipleLineView.h"
 #include "content/SCBFont.h"
-#include "platform/ui/controls/ImageView.h"
 #include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ TEST(SlabTextMultipleLineView, OrnamentIsAColumnHighSquareBesideThePhrases) {
         EXPECT_EQ(draws.random->bounds, (std::vector<std::uint32_t>{3, 3}));
         ASSERT_EQ(block->subviews().size(), 3u);
         auto v1 = lineAt(*block, 0), v2 = lineAt(*block, 1);
-        auto ornament = std::dynamic_pointer_cast<ui::ImageView>(block->subviews()[2]);
+        auto ornament = std::dynamic_pointer_cast<SCBSlabPictureView>(block->subviews()[2]);
         ASSERT_TRUE(ornament);
         EXPECT_EQ(v1->text(), "MERRY");
         EXPECT_EQ(v2->font()->postScriptName(), "Quicksand-Bold");
@@ -119,7 +119,7 @@ TEST(SlabTextMultipleLineView, OrnamentIsAColumnHighSquareBesideThePhrases) {
         EXPECT_NEAR(ornament->frame().width(), column, kEps);
         EXPECT_NEAR(ornament->frame().height(), column, kEps);
         EXPECT_EQ(ornament->contentMode(), ui::ContentMode::ScaleAspectFit);
-        ASSERT_TRUE(ornament->image());
+        ASSERT_TRUE(ornament->hasPicture());
         const double phrasesX = ornamentOnLeftSide ? column + 15 : 0;
         EXPECT_NEAR(v1->frame().x(), phrasesX, kEps);
         EXPECT_NEAR(v2->frame().x(), phrasesX, kEps);
@@ -142,16 +142,17 @@ TEST(SlabTextMultipleLineView, SetColorRecoloursThePhrasesAndTintsTheOrnamentAga
     auto block = std::make_shared<SCBSlabTextMultipleLineView>(
         gfx::Point{0, 0}, 300, std::vector<std::string>{"summer", "travel"}, true, kFonts,
         std::optional<std::string>("TravelDoodleIcon3"), gfx::Color(1, 0, 0, 1));
-    auto ornament = std::dynamic_pointer_cast<ui::ImageView>(block->subviews()[2]);
-    ASSERT_TRUE(ornament && ornament->image());
-    EXPECT_TRUE(opaqueColourOf(*ornament->image()).isClose(gfx::Color(1, 0, 0, 1)));
+    auto ornament = std::dynamic_pointer_cast<SCBSlabPictureView>(block->subviews()[2]);
+    ASSERT_TRUE(ornament && ornament->hasPicture());
+    const gfx::Size size = ornament->bounds().size;
+    EXPECT_TRUE(opaqueColourOf(*viewpixels::render(*ornament, 1, size)).isClose(gfx::Color(1, 0, 0, 1)));
 
     const gfx::Color blue(0, 0, 1, 1);
     block->setColor(blue);
     EXPECT_EQ(block->color(), blue);
     EXPECT_EQ(lineAt(*block, 0)->color(), blue);
     EXPECT_EQ(lineAt(*block, 1)->color(), blue);
-    EXPECT_TRUE(opaqueColourOf(*ornament->image()).isClose(blue));
+    EXPECT_TRUE(opaqueColourOf(*viewpixels::render(*ornament, 1, size)).isClose(blue));
 }
 
 TEST(SlabTextMultipleLineView, LayoutPutsTheScaleBackUnderTheElementsTurn) {
@@ -185,8 +186,8 @@ TEST(SlabTextMultipleLineView, StoresEachPhrasesFrameBeforeAnExportResize) {
     auto block = std::make_shared<SCBSlabTextMultipleLineView>(
         gfx::Point{0, 0}, 200, std::vector<std::string>{"one", "two"}, false, kFonts,
         std::optional<std::string>("NoSuchOrnament"), gfx::Color::black());
-    auto ornament = std::dynamic_pointer_cast<ui::ImageView>(block->subviews()[2]);
-    EXPECT_FALSE(ornament->image()); // an empty ornament, the layout unchanged
+    auto ornament = std::dynamic_pointer_cast<SCBSlabPictureView>(block->subviews()[2]);
+    EXPECT_FALSE(ornament->hasPicture()); // an empty ornament, the layout unchanged
     EXPECT_NEAR(ornament->frame().width(), block->bounds().height(), kEps);
     block->storeSubViewOriginalFrameValues();
     for (size_t i = 0; i < 2; ++i)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -298,6 +299,63 @@ TEST_F(AnimationTest, DestroyedLayerStopsItsAnimationsUnfinished) {
     EXPECT_FALSE(finished);
     clock.advance(2);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AnimationTest, ManyLayersDroppedBeforeTheClockRunsLeaveTheKeptOnesOnTime) {
+    // Hundreds of animated views made and dropped while the clock stands still (taps in quick
+    // succession), a few kept; dropping kept ones afterwards must not disturb the others.
+    std::vector<ui::ViewPtr> kept;
+    std::vector<int> finished;
+    int removed = 0;
+    for (int i = 0; i < 400; ++i) {
+        auto view = ui::View::create({0, 0, 10, 10});
+        const bool keep = i % 50 == 0;
+        const size_t index = finished.size();
+        if (keep) finished.push_back(0);
+        ui::View::animate(
+            1 + 0.001 * i, [&] { view->setAlpha(0); },
+            [&, keep, index](bool f) {
+                if (!f)
+                    ++removed;
+                else if (keep)
+                    ++finished[index];
+            });
+        if (keep) kept.push_back(view);
+    }
+    EXPECT_EQ(removed, 392);
+    kept[1].reset();
+    kept[5].reset();
+    EXPECT_EQ(removed, 394);
+    EXPECT_TRUE(ui::Animator::shared().hasRunningAnimations());
+    clock.advance(2);
+    EXPECT_EQ(finished, (std::vector<int>{1, 0, 1, 1, 1, 0, 1, 1}));
+    EXPECT_FALSE(ui::Animator::shared().hasRunningAnimations());
+}
+
+TEST_F(AnimationTest, StopHandlersMayDropAndAnimateOtherLayers) {
+    auto a = ui::View::create({0, 0, 10, 10});
+    auto b = ui::View::create({0, 0, 10, 10});
+    auto c = ui::View::create({0, 0, 10, 10});
+    std::vector<std::string> log;
+    auto note = [&](const char* name) {
+        return [&log, name](bool f) { log.push_back(std::string(name) + (f ? " finished" : " removed")); };
+    };
+    ui::View::animate(
+        1, [&] { a->setAlpha(0); },
+        [&](bool f) {
+            note("a")(f);
+            b.reset();
+            ui::View::animate(
+                1, [&] { c->setAlpha(0); }, note("c"));
+        });
+    ui::View::animate(
+        2, [&] { b->setAlpha(0); }, note("b"));
+    clock.advance(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a finished", "b removed"}));
+    EXPECT_TRUE(ui::Animator::shared().hasRunningAnimations());
+    clock.advance(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a finished", "b removed", "c finished"}));
+    EXPECT_FALSE(ui::Animator::shared().hasRunningAnimations());
 }
 
 TEST_F(AnimationTest, HitTestingSeesPresentationValues) {

@@ -1,18 +1,16 @@
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 
 #include "Views/ImageEditorView/Elements/SlabText/SCBCurvedTextView.h"
+#include "Views/ImageEditorView/Elements/SlabText/SCBDecorationPictures.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextMultipleLineView.h"
-#include "content/SCBContentManager.h"
 #include "content/SCBFont.h"
-#include "foundation/UIImageExtension.h"
 #include "foundation/UIViewExtension.h"
 #include "model/SCBProject.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/ImageView.h"
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextMeasuring.h"
 #include "textstyles/SCBTextUtilities.h"
@@ -33,23 +31,14 @@ bool isBlank(const std::string& text) {
     return slabtext::trimmed(text).empty();
 }
 
-std::shared_ptr<ui::ImageView> pieceImageView(const gfx::Rect& frame, gfx::ImagePtr image,
-                                              ui::ContentMode mode = ui::ContentMode::ScaleAspectFit) {
-    auto view = std::make_shared<ui::ImageView>(frame);
-    view->setImage(std::move(image));
-    view->setContentMode(mode);
+// A decoration piece, invisible until the fade-in.
+std::shared_ptr<SCBSlabPictureView>
+pieceImageView(const gfx::Rect& frame, std::optional<std::string> pictureName,
+               std::optional<gfx::Color> color, ui::ContentMode mode = ui::ContentMode::ScaleAspectFit,
+               gfx::ImageOrientation orientation = gfx::ImageOrientation::Up) {
+    auto view = std::make_shared<SCBSlabPictureView>(frame, std::move(pictureName), mode, color, orientation);
     view->setAlpha(0);
     return view;
-}
-
-gfx::ImagePtr tinted(const gfx::ImagePtr& image, const std::optional<gfx::Color>& color) {
-    return color ? qrv_maskWithColor(image, *color) : image;
-}
-
-// The same pixels at scale 1, shown in another orientation.
-gfx::ImagePtr reoriented(const gfx::ImagePtr& image, gfx::ImageOrientation orientation) {
-    if (!image) return nullptr;
-    return image->withScale(1)->withOrientation(orientation);
 }
 
 } // namespace
@@ -88,8 +77,7 @@ void SCBSlabTextElementView::buildTree() {
     content->addSubview(m_itemsContainerView);
 
     if (slab.badge) {
-        m_badgeImage = SCBContentManager::resourceImageNamed(slab.badge->imageName);
-        m_badgeImageView = pieceImageView({0, 0, W0, H0}, m_badgeImage);
+        m_badgeImageView = pieceImageView({0, 0, W0, H0}, slab.badge->imageName, std::nullopt);
         m_badgeImageView->setAutoresizesSubviews(false);
         m_itemsContainerView->addSubview(m_badgeImageView);
     }
@@ -116,12 +104,9 @@ void SCBSlabTextElementView::buildTree() {
                                                     : txt::TextAlignment::Center;
 
     double Y = 0, B = 0;
-    gfx::ImagePtr headerImage;
     if (slab.showsHeaderOrnament) {
-        if (slab.headerOrnamentImageName)
-            headerImage = SCBContentManager::resourceImageNamed(*slab.headerOrnamentImageName);
         auto header = pieceImageView({0, 0, containerWidth, slab.headerOrnamentImageHeight * W0},
-                                     tinted(headerImage, slab.headerOrnamentColor()));
+                                     slab.headerOrnamentImageName, slab.headerOrnamentColor());
         header->setBackgroundColor(gfx::Color::clear());
         container.addSubview(header);
         Y = G + header->frame().height();
@@ -209,12 +194,11 @@ void SCBSlabTextElementView::buildTree() {
                 const SCBSlabLeftRightItem& item = *slab.leftRightItems[D.leftRightItemIndex];
                 const ui::ContentMode mode =
                     item.contentMode == 1 ? ui::ContentMode::ScaleAspectFit : ui::ContentMode::ScaleToFill;
-                const gfx::ImagePtr image = SCBContentManager::resourceImageNamed(item.imageName);
                 container.addSubview(
-                    pieceImageView({0, lineFrame.y(), w, lineFrame.height()}, tinted(image, color), mode));
-                container.addSubview(pieceImageView(
-                    {containerWidth - w, lineFrame.y(), w, lineFrame.height()},
-                    tinted(reoriented(image, gfx::ImageOrientation::UpMirrored), color), mode));
+                    pieceImageView({0, lineFrame.y(), w, lineFrame.height()}, item.imageName, color, mode));
+                container.addSubview(
+                    pieceImageView({containerWidth - w, lineFrame.y(), w, lineFrame.height()}, item.imageName,
+                                   color, mode, gfx::ImageOrientation::UpMirrored));
             }
             if (slab.lineSpacingMode == 1) {
                 const double xHeight = F->metrics().xHeight;
@@ -236,9 +220,7 @@ void SCBSlabTextElementView::buildTree() {
                 // An index past the list (from a damaged archive) draws the line without it.
                 if (D.separatorLineIndex < slab.separatorImageNames.size())
                     separator = pieceImageView({x, Y, width, 2 * G},
-                                               tinted(SCBContentManager::resourceImageNamed(
-                                                          slab.separatorImageNames[D.separatorLineIndex]),
-                                                      color));
+                                               slab.separatorImageNames[D.separatorLineIndex], color);
             } else {
                 separator = std::make_shared<ui::View>(gfx::Rect{x, Y, width, 0.5 * T});
                 separator->setBackgroundColor(color);
@@ -253,16 +235,13 @@ void SCBSlabTextElementView::buildTree() {
     }
 
     if (slab.showsFooterOrnament) {
-        gfx::ImagePtr image;
-        if (slab.footerOrnamentImageName)
-            image = SCBContentManager::resourceImageNamed(*slab.footerOrnamentImageName);
-        else if (slab.headerOrnamentImageName)
-            image =
-                reoriented(headerImage ? headerImage
-                                       : SCBContentManager::resourceImageNamed(*slab.headerOrnamentImageName),
-                           gfx::ImageOrientation::DownMirrored);
-        auto footer = pieceImageView({0, Y, containerWidth, slab.footerOrnamentImageHeight * W0},
-                                     tinted(image, slab.footerOrnamentColor()));
+        // Without a footer picture of its own, the header's upside down.
+        const bool ownPicture = slab.footerOrnamentImageName.has_value();
+        auto footer =
+            pieceImageView({0, Y, containerWidth, slab.footerOrnamentImageHeight * W0},
+                           ownPicture ? slab.footerOrnamentImageName : slab.headerOrnamentImageName,
+                           slab.footerOrnamentColor(), ui::ContentMode::ScaleAspectFit,
+                           ownPicture ? gfx::ImageOrientation::Up : gfx::ImageOrientation::DownMirrored);
         container.addSubview(footer);
         B = G + Y + footer->frame().height();
     }
@@ -330,8 +309,8 @@ void SCBSlabTextElementView::setColors(std::vector<gfx::Color> colors) {
             block->setColor(c);
         else if (auto curved = std::dynamic_pointer_cast<SCBCurvedTextView>(piece))
             curved->setColor(c);
-        else if (auto image = std::dynamic_pointer_cast<ui::ImageView>(piece))
-            image->setImage(qrv_maskWithColor(image->image(), c));
+        else if (auto picture = std::dynamic_pointer_cast<SCBSlabPictureView>(piece))
+            picture->setColor(c);
         else
             piece->setBackgroundColor(c);
     }
@@ -339,7 +318,7 @@ void SCBSlabTextElementView::setColors(std::vector<gfx::Color> colors) {
 
 void SCBSlabTextElementView::setBadgeColor(const gfx::Color& color) {
     m_badgeColor = color;
-    if (m_badgeImageView) m_badgeImageView->setImage(qrv_maskWithColor(m_badgeImage, color));
+    if (m_badgeImageView) m_badgeImageView->setColor(color);
     if (m_textBorderView && m_slabText->colorsBackground) m_textBorderView->setBackgroundColor(color);
 }
 

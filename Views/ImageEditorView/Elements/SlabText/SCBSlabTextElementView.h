@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+class SCBSlabPictureView;
+
 // Adds nothing to the base element's delegate.
 class SCBSlabTextElementViewDelegate : public SCBBaseElementViewDelegate {};
 
@@ -36,7 +38,7 @@ public:
 
     // None for an element without a tree (blank text); the badge only with a badge.
     const ui::ViewPtr& itemsContainerView() const { return m_itemsContainerView; }
-    const std::shared_ptr<ui::ImageView>& badgeImageView() const { return m_badgeImageView; }
+    const std::shared_ptr<SCBSlabPictureView>& badgeImageView() const { return m_badgeImageView; }
     const ui::ViewPtr& textBorderView() const { return m_textBorderView; }
     const ui::ViewPtr& slabTextContainerView() const { return m_slabTextContainerView; }
     const ui::ViewPtr& getSlabTextContainerView() const { return m_slabTextContainerView; }
@@ -104,8 +106,7 @@ private:
 
     std::shared_ptr<SCBSlabText> m_slabText;
     ui::ViewPtr m_itemsContainerView;
-    std::shared_ptr<ui::ImageView> m_badgeImageView;
-    gfx::ImagePtr m_badgeImage; // untinted
+    std::shared_ptr<SCBSlabPictureView> m_badgeImageView;
     ui::ViewPtr m_textBorderView;
     ui::ViewPtr m_slabTextContainerView;
     gfx::Color m_badgeColor;

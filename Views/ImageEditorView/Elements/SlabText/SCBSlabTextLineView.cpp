@@ -1,7 +1,5 @@
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 
-#include "content/SCBContentManager.h"
-#include "foundation/UIImageExtension.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/TextDrawing.h"
@@ -30,6 +28,7 @@ SCBSlabTextLineView::SCBSlabTextLineView(gfx::Point position, std::string text,
     m_color = m_textAttributes.foregroundColor;
     setShadowSize(0);
     m_ribbon = std::move(ribbon);
+    if (m_ribbon) m_ribbonPicture = SCBTintedPicture(m_ribbon->imageName);
 
     double height = m_textBoundingRect.height();
     if (!m_alignsTextToBounds) height = m_font ? m_font->metrics().ascender - m_font->metrics().descender : 0;
@@ -86,13 +85,10 @@ void SCBSlabTextLineView::drawRect(gfx::Context& context, const gfx::Rect& rect)
     if (!m_font) return;
     m_textAttributes.foregroundColor = m_color;
     if (m_ribbon) {
-        // The pixels the rectangle covers in the target, whatever scale or turn the line is shown at.
-        const gfx::AffineTransform t = context.ctm();
-        const gfx::Size pixels{std::ceil(rect.width() * std::hypot(t.a, t.b) * context.scale()),
-                               std::ceil(rect.height() * std::hypot(t.c, t.d) * context.scale())};
-        // A ribbon without its picture shows the line as a plain line: the text would otherwise
-        // exist only as a hole in nothing.
-        if (const gfx::ImagePtr ribbon = tintedRibbon(pixels)) {
+        // The ribbon is made at the pixels the line covers in the target. A ribbon without its
+        // picture shows the line as a plain line: the text would otherwise exist only as a hole in
+        // nothing.
+        if (const gfx::ImagePtr ribbon = m_ribbonPicture.at(pixelsCovered(context, rect), m_color)) {
             drawRibbon(context, rect, *ribbon);
             return;
         }
@@ -100,33 +96,6 @@ void SCBSlabTextLineView::drawRect(gfx::Context& context, const gfx::Rect& rect)
     const gfx::Rect& ink = m_textBoundingRect;
     const double y = m_alignsTextToBounds ? ink.height() + ink.y() - m_font->metrics().ascender : 0;
     drawText(context, *m_font, m_letterKerning, {-ink.x(), y});
-}
-
-gfx::ImagePtr SCBSlabTextLineView::tintedRibbon(gfx::Size pixels) {
-    if (!m_ribbonLoaded) {
-        m_ribbonLoaded = true;
-        m_ribbonPicture = SCBContentManager::resourceImageNamed(m_ribbon->imageName);
-    }
-    if (!m_ribbonPicture) return nullptr;
-    // Shrinking the picture is what costs: only then is it resampled ahead, and never to more
-    // pixels than it has. Tinting keeps each pixel's alpha, so tinting the resampled picture gives
-    // what resampling the tinted one would.
-    const gfx::Size picture{double(m_ribbonPicture->pixelWidth()), double(m_ribbonPicture->pixelHeight())};
-    const bool shrinks = pixels.width >= 1 && pixels.height >= 1 && pixels.width < picture.width &&
-                         pixels.height < picture.height;
-    const gfx::Size wanted = shrinks ? pixels : picture;
-    if (!m_sizedRibbon || m_sizedRibbon->pixelWidth() != wanted.width ||
-        m_sizedRibbon->pixelHeight() != wanted.height) {
-        m_sizedRibbon =
-            shrinks ? drawImageInBounds(m_ribbonPicture, {0, 0, pixels.width, pixels.height}) : nullptr;
-        if (!m_sizedRibbon) m_sizedRibbon = m_ribbonPicture;
-        m_tintedRibbon = nullptr;
-    }
-    if (!m_tintedRibbon || m_tintedWith != m_color) {
-        m_tintedRibbon = qrv_maskWithColor(m_sizedRibbon, m_color);
-        m_tintedWith = m_color;
-    }
-    return m_tintedRibbon;
 }
 
 // The ribbon fills the rectangle and the text, at half size, is erased from it. Both are drawn in a

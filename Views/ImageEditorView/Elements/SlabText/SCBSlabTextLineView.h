@@ -10,6 +10,7 @@
 // is never stretched as a bitmap, and the ribbon's knock-out is drawn at the resolution of whatever
 // the view is drawn into.
 
+#include "Views/ImageEditorView/Elements/SlabText/SCBDecorationPictures.h"
 #include "foundation/SCBBaseView.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
@@ -68,9 +69,6 @@ private:
     // baseline lies the font's ascender below it.
     void drawText(gfx::Context& context, const txt::Font& font, double kerning, gfx::Point point) const;
     void drawRibbon(gfx::Context& context, const gfx::Rect& rect, const gfx::Image& ribbon) const;
-    // The ribbon picture tinted in the current colour, resampled to `pixels`; none when the picture
-    // does not exist.
-    gfx::ImagePtr tintedRibbon(gfx::Size pixels);
     void measure();
 
     std::string m_text;
@@ -88,14 +86,9 @@ private:
     double m_targetScale = 0;
     // The bounds size the current font size was set for.
     gfx::Size m_fontBoundsSize;
-    // The ribbon picture as loaded (once); resampled to the pixel size the line was last drawn at,
-    // so that a redraw copies pixels instead of shrinking the whole picture again; and that copy
-    // tinted in m_tintedWith.
-    bool m_ribbonLoaded = false;
-    gfx::ImagePtr m_ribbonPicture;
-    gfx::ImagePtr m_sizedRibbon;
-    gfx::ImagePtr m_tintedRibbon;
-    gfx::Color m_tintedWith;
+    // The ribbon picture in the line's colour at the pixels the line was last drawn at, so that a
+    // redraw copies pixels instead of shrinking the picture again.
+    SCBTintedPicture m_ribbonPicture;
 };
 
 using SCBSlabTextLineViewPtr = std::shared_ptr<SCBSlabTextLineView>;

@@ -1,10 +1,8 @@
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextMultipleLineView.h"
 
+#include "Views/ImageEditorView/Elements/SlabText/SCBDecorationPictures.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
-#include "content/SCBContentManager.h"
 #include "content/SCBFont.h"
-#include "foundation/UIImageExtension.h"
-#include "platform/ui/controls/ImageView.h"
 #include "textstyles/SCBRandomDraws.h"
 #include "textstyles/SCBTextMeasuring.h"
 #include "textstyles/SCBTextUtilities.h"
@@ -78,11 +76,8 @@ SCBSlabTextMultipleLineView::SCBSlabTextMultipleLineView(gfx::Point position, do
         addPhrase(phraseAt(phrases, 1), {0, v1->frame().height() + kStackGap}, true, v1->frame().width());
     const double column = v1->frame().height() + v2->frame().height() + kStackGap;
 
-    auto ornament = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, column, column});
-    if (ornamentImageName)
-        ornament->setImage(
-            qrv_maskWithColor(SCBContentManager::resourceImageNamed(*ornamentImageName), textColor));
-    ornament->setContentMode(ui::ContentMode::ScaleAspectFit);
+    auto ornament = std::make_shared<SCBSlabPictureView>(gfx::Rect{0, 0, column, column}, ornamentImageName,
+                                                         ui::ContentMode::ScaleAspectFit, textColor);
     if (ornamentOnLeftSide) {
         addSubview(ornament);
         moveHorizontally(*v1, column + kOrnamentGap);
@@ -144,8 +139,8 @@ void SCBSlabTextMultipleLineView::setColor(const gfx::Color& color) {
     for (const ui::ViewPtr& subview : subviews()) {
         if (auto line = std::dynamic_pointer_cast<SCBSlabTextLineView>(subview)) {
             line->setColor(color);
-        } else if (auto image = std::dynamic_pointer_cast<ui::ImageView>(subview)) {
-            image->setImage(qrv_maskWithColor(image->image(), color));
+        } else if (auto picture = std::dynamic_pointer_cast<SCBSlabPictureView>(subview)) {
+            picture->setColor(color);
         }
     }
 }
