@@ -182,6 +182,31 @@ TEST(Renderer, PerspectiveLayerCornersLandWhereTheHomographyPutsThem) {
     }
 }
 
+// Where a tilted layer sits does not change how it is drawn: moved by whole pixels, it shows the
+// same pixels moved.
+TEST(Renderer, TiltedLayerLooksTheSameWhereverItSits) {
+    auto build = [](gfx::Point position) {
+        auto layer = solid({0, 0, 100, 60}, Color(0, 0, 1, 0.5));
+        layer->addSublayer(solid({10, 10, 50, 20}, Color(1, 0, 0)));
+        layer->setPosition(position);
+        gfx::Transform3D perspective;
+        perspective.m34 = -1.0 / 150;
+        layer->setTransform(
+            gfx::Transform3D::rotation(35 * M_PI / 180, 0.3, 1, 0).concatenating(perspective));
+        return renderPlaced(*layer, {700, 500}, 2);
+    };
+    auto near = build({80, 60}), far = build({580, 420});
+    ASSERT_TRUE(near && far);
+    int differing = 0, painted = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            painted += near->pixel(x, y) != 0;
+            differing += near->pixel(x, y) != far->pixel(x + 1000, y + 720);
+        }
+    EXPECT_GT(painted, 10000);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(Renderer, PerspectiveBehindTheViewerIsClipped) {
     // Turned nearly edge-on with a strong perspective: the far half has w <= 0 and is not drawn,
     // and nothing crashes or fills the canvas.
