@@ -21,14 +21,18 @@ core::Result<ImagePtr> imageForPoints(Size size, double scale) {
 }
 } // namespace
 
-core::Result<ImagePtr> scaleImage(const Image& image, int width, int height) {
-    auto made = Image::create(width, height, image.scale(), image.orientation());
-    if (!made) return made.error();
-    ImagePtr out = *made;
-    cairo_t* cr = cairo_create(out->surface());
+namespace {
+// Paints `image` resampled to fill `out` (only `region` of it when given).
+void paintScaled(const Image& image, Image& out, const IntRect* region) {
+    cairo_t* cr = cairo_create(out.surface());
+    if (region) {
+        cairo_rectangle(cr, region->x, region->y, region->width, region->height);
+        cairo_clip(cr);
+    }
     cairo_pattern_t* p = cairo_pattern_create_for_surface(image.surface());
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, double(image.pixelWidth()) / width, double(image.pixelHeight()) / height);
+    cairo_matrix_init_scale(&m, double(image.pixelWidth()) / out.pixelWidth(),
+                            double(image.pixelHeight()) / out.pixelHeight());
     cairo_pattern_set_matrix(p, &m);
     // GOOD is a box filter over the covered source pixels when shrinking and bilinear when
     // enlarging; PAD keeps the edges from fading to transparent.
@@ -39,7 +43,33 @@ core::Result<ImagePtr> scaleImage(const Image& image, int width, int height) {
     cairo_paint(cr);
     cairo_pattern_destroy(p);
     cairo_destroy(cr);
+}
+} // namespace
+
+core::Result<ImagePtr> scaleImage(const Image& image, int width, int height) {
+    auto made = Image::create(width, height, image.scale(), image.orientation());
+    if (!made) return made.error();
+    ImagePtr out = *made;
+    paintScaled(image, *out, nullptr);
     return out;
+}
+
+IntRect scaledRegion(const Image& image, const IntRect& changed, int width, int height) {
+    if (changed.isEmpty() || width <= 0 || height <= 0) return {};
+    const double fx = double(width) / image.pixelWidth(), fy = double(height) / image.pixelHeight();
+    // A target pixel reads the source pixels under it and, through the filter, about one more
+    // on each side (or one source pixel's width when enlarging); two pixels' margin covers that.
+    const double mx = 2 + std::ceil(std::max(fx, 1.0)), my = 2 + std::ceil(std::max(fy, 1.0));
+    const int x0 = int(std::floor(changed.x * fx - mx)), y0 = int(std::floor(changed.y * fy - my));
+    const int x1 = int(std::ceil(changed.maxX() * fx + mx)), y1 = int(std::ceil(changed.maxY() * fy + my));
+    return IntRect{x0, y0, x1 - x0, y1 - y0}.intersection({0, 0, width, height});
+}
+
+void rescaleRegion(const Image& image, Image& scaled, const IntRect& region) {
+    const IntRect r = region.intersection({0, 0, scaled.pixelWidth(), scaled.pixelHeight()});
+    if (r.isEmpty()) return;
+    paintScaled(image, scaled, &r);
+    scaled.markDirty(r);
 }
 
 core::Result<ImagePtr> cropImage(const Image& image, const IntRect& rect) {

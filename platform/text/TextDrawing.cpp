@@ -1,12 +1,16 @@
 #include "platform/text/TextDrawing.h"
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/text/FontFace.h"
@@ -110,6 +114,142 @@ void addGlyphs(cairo_t* cr, const FontFace& face, double size, std::span<const c
     cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
 }
 
+// Outlines farther than this beyond the clip (in device pixels) are left to Cairo.
+constexpr double kRasterReach = 4096;
+
+// Fills the glyphs' outlines with the current source and operator, as filling their Cairo path
+// would, but with the coverage computed by FreeType's rasteriser (several times quicker than
+// Cairo's for curved outlines) into one mask over the glyphs' box in device space. Each glyph is
+// rasterised on its own (FreeType works in bands, and one outline as wide as a line would be
+// walked once per band) and the coverages add up to full at most: letters that abut show no seam,
+// and a translucent colour does not darken where script letters overlap. Returns false, having
+// drawn nothing, where Cairo must fill the path instead: a target that is not a bitmap, aliased
+// drawing, outlines too far out. Called with the face's lock held.
+bool rasterizeGlyphs(cairo_t* cr, const FontFace& face, double size, std::span<const cairo_glyph_t> glyphs) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    if (cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE) return false;
+    // Font units (y up) to device pixels: the font matrix selectFace sets, then the user space's.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const double s = size / face.file().unitsPerEm(), shear = face.slant() * s;
+    const double a = ctm.xx * s, c = ctm.xx * shear - ctm.xy * s;
+    const double b = ctm.yx * s, d = ctm.yx * shear - ctm.yy * s;
+    const double determinant = a * d - b * c;
+    if (!std::isfinite(determinant)) return false;
+    if (determinant == 0) return true; // nothing shows
+    double cx0, cy0, cx1, cy1;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr);
+    if (!(cx1 > cx0 && cy1 > cy0)) return true;
+
+    // Every outline in device pixels, one after the other.
+    FT_Face ft = face.file().ftFace();
+    std::vector<gfx::Point> device;
+    std::vector<char> tags;
+    // The last point of each contour, within its glyph.
+    std::vector<std::remove_pointer_t<decltype(FT_Outline::contours)>> contours;
+    std::vector<std::pair<size_t, size_t>> ends; // per glyph: end of its points and of its contours
+    FT_Matrix savedMatrix;
+    FT_Vector savedDelta;
+    FT_Get_Transform(ft, &savedMatrix, &savedDelta);
+    FT_Set_Transform(ft, nullptr, nullptr);
+    for (const cairo_glyph_t& glyph : glyphs) {
+        if (FT_Load_Glyph(ft, FT_UInt(glyph.index),
+                          FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            continue;
+        const FT_Outline& outline = ft->glyph->outline;
+        if (outline.n_points <= 0 || outline.n_contours <= 0) continue;
+        const double tx = ctm.xx * glyph.x + ctm.xy * glyph.y + ctm.x0;
+        const double ty = ctm.yx * glyph.x + ctm.yy * glyph.y + ctm.y0;
+        for (int i = 0; i < outline.n_points; ++i) {
+            const double x = double(outline.points[i].x), y = double(outline.points[i].y);
+            device.push_back({a * x + c * y + tx, b * x + d * y + ty});
+            tags.push_back(outline.tags[i]);
+        }
+        contours.insert(contours.end(), outline.contours, outline.contours + outline.n_contours);
+        ends.emplace_back(device.size(), contours.size());
+    }
+    FT_Set_Transform(ft, &savedMatrix, &savedDelta);
+    if (device.empty()) return true;
+
+    double x0 = device[0].x, x1 = x0, y0 = device[0].y, y1 = y0;
+    for (const gfx::Point& p : device) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    if (!(x0 > cx0 - kRasterReach && x1 < cx1 + kRasterReach && y0 > cy0 - kRasterReach &&
+          y1 < cy1 + kRasterReach))
+        return false;
+    const int left = int(std::floor(std::max(x0, cx0))), top = int(std::floor(std::max(y0, cy0)));
+    const int right = int(std::ceil(std::min(x1, cx1))), bottom = int(std::ceil(std::min(y1, cy1)));
+    if (right <= left || bottom <= top) return true;
+
+    // FreeType's pixel rows count up from the bottom of the mask, in 1/64 pixel.
+    std::vector<FT_Vector> points(device.size());
+    for (size_t i = 0; i < device.size(); ++i)
+        points[i] = {FT_Pos(std::lround((device[i].x - left) * 64)),
+                     FT_Pos(std::lround((bottom - device[i].y) * 64))};
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return false;
+    }
+    cairo_surface_flush(mask);
+    struct Coverage {
+        unsigned char* data;
+        ptrdiff_t stride;
+        int rows;
+    } coverage{cairo_image_surface_get_data(mask), cairo_image_surface_get_stride(mask), bottom - top};
+    FT_Raster_Params params{};
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.clip_box = {0, 0, right - left, bottom - top};
+    params.user = &coverage;
+    params.gray_spans = [](int y, int count, const FT_Span* spans, void* user) {
+        auto* to = static_cast<Coverage*>(user);
+        unsigned char* row = to->data + (to->rows - 1 - y) * to->stride;
+        for (int i = 0; i < count; ++i) {
+            unsigned char* p = row + spans[i].x;
+            for (int k = 0; k < spans[i].len; ++k)
+                p[k] = static_cast<unsigned char>(std::min(255, p[k] + spans[i].coverage));
+        }
+    };
+    bool drawn = true;
+    size_t firstPoint = 0, firstContour = 0;
+    for (auto [pointsEnd, contoursEnd] : ends) {
+        FT_Outline outline{};
+        outline.n_points = decltype(outline.n_points)(pointsEnd - firstPoint);
+        outline.n_contours = decltype(outline.n_contours)(contoursEnd - firstContour);
+        outline.points = points.data() + firstPoint;
+        outline.tags = tags.data() + firstPoint;
+        outline.contours = contours.data() + firstContour;
+        params.source = &outline;
+        drawn = drawn && FT_Outline_Render(ft->glyph->library, &outline, &params) == 0;
+        firstPoint = pointsEnd;
+        firstContour = contoursEnd;
+    }
+    cairo_surface_mark_dirty(mask);
+    if (drawn) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_mask_surface(cr, mask, left, top);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(mask);
+    return drawn;
+}
+
+// Fills the glyphs' outlines with the current source and operator; the current path is dropped.
+void fillGlyphs(cairo_t* cr, const FontFace& face, double size, std::span<const cairo_glyph_t> glyphs) {
+    cairo_new_path(cr);
+    if (glyphs.empty() || rasterizeGlyphs(cr, face, size, glyphs)) return;
+    addGlyphs(cr, face, size, glyphs);
+    cairo_fill(cr);
+}
+
 // Glyphs are positioned relative to `baseline`; consecutive glyphs of one face go to Cairo at once.
 // In Path mode the outlines are added to the current path.
 void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, gfx::Point baseline, Mode mode) {
@@ -143,9 +283,8 @@ void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, gfx::Point ba
                 addBackings(cr, *face, run, batch);
                 cairo_fill(cr);
                 cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-                addGlyphs(cr, *face, size, batch);
-                addGlyphs(cr, *face, size * kTileValueScale, values);
-                cairo_fill(cr);
+                fillGlyphs(cr, *face, size, batch);
+                fillGlyphs(cr, *face, size * kTileValueScale, values);
                 cairo_pop_group_to_source(cr);
                 cairo_paint(cr);
                 cairo_restore(cr);
@@ -158,11 +297,9 @@ void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, gfx::Point ba
             } else if (face->file().hasColorGlyphs()) {
                 cairo_show_glyphs(cr, batch.data(), int(batch.size()));
             } else {
-                // Filled as paths: Cairo's glyph cache puts glyphs at whole pixels, which would
+                // Filled as outlines: Cairo's glyph cache puts glyphs at whole pixels, which would
                 // move the drawn ink up to half a pixel away from the measured ink.
-                cairo_new_path(cr);
-                cairo_glyph_path(cr, batch.data(), int(batch.size()));
-                cairo_fill(cr);
+                fillGlyphs(cr, *face, size, batch);
             }
         }
         start = end;

@@ -213,17 +213,21 @@ void Compositor::renderLayer(const Layer& layer, const LayerProperties& p, gfx::
     } else {
         drawBody(layer, p, ctx);
     }
+    const double opacity = std::clamp(p.opacity, 0.0, 1.0);
     if (layer.mask()) {
         Pattern content(cairo_pop_group(cr));
         cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
         renderPlaced(*layer.mask(), ctx);
         Pattern mask(cairo_pop_group(cr));
-        cairo_push_group(cr);
+        // Fully opaque, the masked result goes straight onto the target instead of through a
+        // group of its own.
+        if (opacity < 1) cairo_push_group(cr);
         cairo_set_source(cr, content.get());
         cairo_mask(cr, mask.get());
+        if (opacity >= 1) return;
     }
     cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, std::clamp(p.opacity, 0.0, 1.0));
+    cairo_paint_with_alpha(cr, opacity);
 }
 
 // Background, contents, drawing, sublayers and border, in bounds coordinates.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/gfx/Image.h"
 #include "platform/text/FontFace.h"
@@ -290,4 +292,89 @@ TEST(Measure, MeasuringAndDrawingWorkFromSeveralThreads) {
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(failures, 0);
+}
+
+namespace {
+
+// Alpha of every pixel of a context, row by row.
+std::vector<int> alphas(gfx::Context& context) {
+    auto image = context.makeImage();
+    EXPECT_TRUE(image);
+    std::vector<int> out;
+    if (!image) return out;
+    for (int y = 0; y < (*image)->pixelHeight(); ++y)
+        for (int x = 0; x < (*image)->pixelWidth(); ++x)
+            out.push_back(int((*image)->row(y)[x] >> 24));
+    return out;
+}
+
+} // namespace
+
+TEST(Drawing, FilledTextCoversWhatItsOutlinesCoverUnderAnyTransform) {
+    // Text is filled from a coverage mask in device space; filling the same glyphs' outlines as a
+    // path is the yardstick. Edges may differ by a little; a glyph misplaced, mirrored or scaled
+    // wrongly differs by whole glyphs.
+    struct Case {
+        const char* font;
+        std::u16string text;
+        gfx::AffineTransform transform;
+    } cases[] = {
+        {"Kristi", u"joined script", gfx::AffineTransform::identity()},
+        {"Kristi", u"joined script", gfx::AffineTransform::rotation(0.4)},
+        {"LeagueGothic-Italic", u"SLANTED FACE", gfx::AffineTransform{1, 0, 0.35, 1, 0, 0}},
+        {"ThirstyScriptMedium", u"Mirror", gfx::AffineTransform{-1, 0, 0, 1, 0, 0}},
+        {"DJBLetterGameTiles3", u"tiles", gfx::AffineTransform::rotation(-0.2)},
+        {"ImpactLabel", u"tape", gfx::AffineTransform{0.7, 0.2, -0.1, 1.3, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        auto f = font(c.font, 40);
+        ASSERT_TRUE(f);
+        const gfx::Point baseline{-0.37 * f->pointSize() * double(c.text.size()) / 2, 0.21};
+        const gfx::FillRule rule = f->face().look() == FaceLook::Tiles || f->face().look() == FaceLook::Tape
+                                       ? gfx::FillRule::EvenOdd
+                                       : gfx::FillRule::Winding;
+        std::vector<int> drawn, outlined;
+        for (bool asText : {true, false}) {
+            auto context = gfx::Context::create(gfx::Size(300, 200), 2);
+            ASSERT_TRUE(context);
+            gfx::Context& cg = **context;
+            cg.translate(150.3, 100.6);
+            cg.concat(c.transform);
+            if (asText) {
+                drawText(cg, *f, c.text, baseline, gfx::Color::black());
+                drawn = alphas(cg);
+            } else {
+                cg.beginPath();
+                for (const Glyph& glyph : layoutGlyphs(*f, c.text).glyphs)
+                    cg.addPath(glyphPath(*f, glyph, {baseline.x + glyph.x, baseline.y}));
+                cg.setFillColor(gfx::Color::black());
+                cg.fillPath(rule);
+                outlined = alphas(cg);
+            }
+        }
+        ASSERT_EQ(drawn.size(), outlined.size());
+        long drawnSum = 0, outlinedSum = 0, inked = 0, apart = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            drawnSum += drawn[i];
+            outlinedSum += outlined[i];
+            inked += outlined[i] > 0;
+            apart += std::abs(drawn[i] - outlined[i]) > 64;
+        }
+        ASSERT_GT(inked, 1000);
+        EXPECT_NEAR(double(drawnSum) / double(outlinedSum), 1.0, 0.01);
+        EXPECT_LT(double(apart) / double(inked), 0.005);
+    }
+}
+
+TEST(Drawing, TranslucentTextDoesNotDarkenWhereGlyphsOverlap) {
+    auto f = font("Kristi", 80);
+    ASSERT_TRUE(f);
+    auto context = gfx::Context::create(gfx::Size(300, 150), 2);
+    ASSERT_TRUE(context);
+    // A strong negative kern pushes each letter well into the one before it.
+    drawText(**context, *f, u"mmmm", {20, 100}, gfx::Color(0, 0, 0, 0.5), -20);
+    const std::vector<int> a = alphas(**context);
+    EXPECT_LE(*std::max_element(a.begin(), a.end()), 129);
+    EXPECT_GE(*std::max_element(a.begin(), a.end()), 126);
 }
