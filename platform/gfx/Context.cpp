@@ -110,6 +110,19 @@ std::unique_ptr<Context> Context::forImage(const ImagePtr& target) {
     return std::unique_ptr<Context>(new Context(target, cr, size, target->scale(), false));
 }
 
+std::unique_ptr<Context> Context::forImage(const ImagePtr& target, const IntRect& region) {
+    auto context = forImage(target);
+    const IntRect r = region.intersection({0, 0, target->pixelWidth(), target->pixelHeight()});
+    context->m_region = r;
+    cairo_t* cr = context->m_cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_restore(cr);
+    cairo_clip(cr);
+    return context;
+}
+
 Context::Context(ImagePtr target, cairo_t* cr, Size size, double scale, bool opaque)
     : m_target(std::move(target))
     , m_cr(cr)
@@ -119,7 +132,11 @@ Context::Context(ImagePtr target, cairo_t* cr, Size size, double scale, bool opa
 
 Context::~Context() {
     cairo_destroy(m_cr);
-    if (m_target) m_target->markDirty(); // what was drawn may have been shown before
+    // What was drawn may have been shown before.
+    if (m_target && m_region)
+        m_target->markDirty(*m_region);
+    else if (m_target)
+        m_target->markDirty();
 }
 
 core::Result<ImagePtr> Context::makeImage() const {

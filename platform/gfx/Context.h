@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -40,6 +41,9 @@ public:
                                                                        Opaque opaque = Opaque::No);
     // A context drawing into an existing image's pixels, in its points (its scale applied).
     static std::unique_ptr<Context> forImage(const ImagePtr& target);
+    // The same, confined to `region` of the stored pixels: drawing outside it is clipped away, and
+    // only the region counts as changed when the context ends.
+    static std::unique_ptr<Context> forImage(const ImagePtr& target, const IntRect& region);
 
     ~Context();
     Context(const Context&) = delete;
@@ -148,6 +152,7 @@ private:
     };
 
     ImagePtr m_target;
+    std::optional<IntRect> m_region; // the part of the target it may change; all when none
     cairo_t* m_cr;
     Size m_size;
     double m_scale;

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -9,29 +10,36 @@ namespace gfx {
 
 namespace {
 
-cairo_user_data_key_t kVersionKey;
-
-// The version counter of a pixel buffer, made with it on first use and freed with it.
-std::atomic<uint64_t>* versionOf(cairo_surface_t* surface) {
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    if (auto* version =
-            static_cast<std::atomic<uint64_t>*>(cairo_surface_get_user_data(surface, &kVersionKey)))
-        return version;
-    auto* version = new std::atomic<uint64_t>(0);
-    if (cairo_surface_set_user_data(surface, &kVersionKey, version, [](void* p) {
-            delete static_cast<std::atomic<uint64_t>*>(p);
-        }) != CAIRO_STATUS_SUCCESS) {
-        // Only a surface in an error state refuses; it has no pixels to change. Kept for the
-        // program's life so the image's pointer stays valid.
-        static std::atomic<uint64_t> frozen{0};
-        delete version;
-        return &frozen;
-    }
-    return version;
-}
+cairo_user_data_key_t kChangesKey;
 
 } // namespace
+
+// The version of a pixel buffer and where its latest changes were.
+struct Image::Changes {
+    static constexpr uint64_t kRemembered = 16;
+    std::mutex mutex;
+    uint64_t version = 0;
+    IntRect rects[kRemembered]; // rects[v % kRemembered]: the change that made version v
+
+    // Made with the buffer on first use and freed with it.
+    static Changes* of(cairo_surface_t* surface) {
+        static std::mutex mutex;
+        std::lock_guard lock(mutex);
+        if (auto* changes = static_cast<Changes*>(cairo_surface_get_user_data(surface, &kChangesKey)))
+            return changes;
+        auto* changes = new Changes;
+        if (cairo_surface_set_user_data(surface, &kChangesKey, changes, [](void* p) {
+                delete static_cast<Changes*>(p);
+            }) != CAIRO_STATUS_SUCCESS) {
+            // Only a surface in an error state refuses; it has no pixels to change. Kept for the
+            // program's life so the image's pointer stays valid.
+            static Changes frozen;
+            delete changes;
+            return &frozen;
+        }
+        return changes;
+    }
+};
 
 ImageOrientation orientationFromExif(int exif) {
     switch (exif) {
@@ -81,7 +89,7 @@ ImagePtr Image::fromSurface(cairo_surface_t* surface, double scale, ImageOrienta
 
 Image::Image(cairo_surface_t* surface, double scale, ImageOrientation orientation)
     : m_surface(cairo_surface_reference(surface))
-    , m_version(versionOf(surface))
+    , m_changes(Changes::of(surface))
     , m_width(cairo_image_surface_get_width(surface))
     , m_height(cairo_image_surface_get_height(surface))
     , m_stride(cairo_image_surface_get_stride(surface))
@@ -108,8 +116,37 @@ const uint8_t* Image::data() const {
 }
 
 void Image::markDirty() {
+    markDirty({0, 0, m_width, m_height});
+}
+
+void Image::markDirty(const IntRect& rect) {
     cairo_surface_mark_dirty(m_surface);
-    m_version->fetch_add(1, std::memory_order_acq_rel);
+    std::lock_guard lock(m_changes->mutex);
+    const uint64_t version = ++m_changes->version;
+    m_changes->rects[version % Changes::kRemembered] = rect.intersection({0, 0, m_width, m_height});
+}
+
+uint64_t Image::version() const {
+    std::lock_guard lock(m_changes->mutex);
+    return m_changes->version;
+}
+
+std::optional<IntRect> Image::changedSince(uint64_t version) const {
+    std::lock_guard lock(m_changes->mutex);
+    const uint64_t now = m_changes->version;
+    if (version > now || now - version > Changes::kRemembered) return std::nullopt;
+    IntRect changed;
+    for (uint64_t v = version + 1; v <= now; ++v) {
+        const IntRect& r = m_changes->rects[v % Changes::kRemembered];
+        if (r.isEmpty()) continue;
+        if (changed.isEmpty()) {
+            changed = r;
+            continue;
+        }
+        const int x0 = std::min(changed.x, r.x), y0 = std::min(changed.y, r.y);
+        changed = {x0, y0, std::max(changed.maxX(), r.maxX()) - x0, std::max(changed.maxY(), r.maxY()) - y0};
+    }
+    return changed;
 }
 
 ImagePtr Image::withScale(double scale) const {

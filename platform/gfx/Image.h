@@ -8,16 +8,17 @@
 // Images are shared (ImagePtr) and treated as read-only once handed out; code that makes an image
 // may write its pixels before sharing it. Copies with another scale, orientation or rendering mode
 // share pixels. An owner that does change shared pixels in place says so with markDirty(), which
-// moves the pixels' version on, so work derived from them (a shrunk copy) is made again.
+// moves the pixels' version on, so work derived from them (a shrunk copy) is made again; a change
+// confined to a rectangle says where, so such work can be redone there only.
 
 #include "platform/core/Error.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Geometry.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -78,9 +79,14 @@ public:
         return reinterpret_cast<const uint32_t*>(data() + static_cast<size_t>(y) * m_stride);
     }
     void markDirty();
+    // The same for a change confined to `rect` of the stored pixels.
+    void markDirty(const IntRect& rect);
     // Moves on with every change of the pixels made after they were first shown: markDirty() and
     // the end of a Context drawing into the image. Shared by every Image over the same pixels.
-    uint64_t version() const { return m_version->load(std::memory_order_acquire); }
+    uint64_t version() const;
+    // The stored pixels changed since `version` (an earlier value of version()): an empty
+    // rectangle when none, nothing when that is no longer known (then all of them may have).
+    std::optional<IntRect> changedSince(uint64_t version) const;
 
     // The Cairo surface over the same pixels, for drawing into or from. Borrowed: valid while the
     // image lives.
@@ -107,8 +113,9 @@ private:
     Image(cairo_surface_t* surface, double scale, ImageOrientation orientation);
 
     cairo_surface_t* m_surface;
+    struct Changes;
     // Kept with the pixel buffer (as its user data), so images sharing pixels share it.
-    std::atomic<uint64_t>* m_version;
+    Changes* m_changes;
     int m_width;
     int m_height;
     int m_stride;

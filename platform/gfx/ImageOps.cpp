@@ -21,14 +21,18 @@ core::Result<ImagePtr> imageForPoints(Size size, double scale) {
 }
 } // namespace
 
-core::Result<ImagePtr> scaleImage(const Image& image, int width, int height) {
-    auto made = Image::create(width, height, image.scale(), image.orientation());
-    if (!made) return made.error();
-    ImagePtr out = *made;
-    cairo_t* cr = cairo_create(out->surface());
+namespace {
+// Paints `image` resampled to fill `out` (only `region` of it when given).
+void paintScaled(const Image& image, Image& out, const IntRect* region) {
+    cairo_t* cr = cairo_create(out.surface());
+    if (region) {
+        cairo_rectangle(cr, region->x, region->y, region->width, region->height);
+        cairo_clip(cr);
+    }
     cairo_pattern_t* p = cairo_pattern_create_for_surface(image.surface());
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, double(image.pixelWidth()) / width, double(image.pixelHeight()) / height);
+    cairo_matrix_init_scale(&m, double(image.pixelWidth()) / out.pixelWidth(),
+                            double(image.pixelHeight()) / out.pixelHeight());
     cairo_pattern_set_matrix(p, &m);
     // GOOD is a box filter over the covered source pixels when shrinking and bilinear when
     // enlarging; PAD keeps the edges from fading to transparent.
@@ -39,7 +43,33 @@ core::Result<ImagePtr> scaleImage(const Image& image, int width, int height) {
     cairo_paint(cr);
     cairo_pattern_destroy(p);
     cairo_destroy(cr);
+}
+} // namespace
+
+core::Result<ImagePtr> scaleImage(const Image& image, int width, int height) {
+    auto made = Image::create(width, height, image.scale(), image.orientation());
+    if (!made) return made.error();
+    ImagePtr out = *made;
+    paintScaled(image, *out, nullptr);
     return out;
+}
+
+IntRect scaledRegion(const Image& image, const IntRect& changed, int width, int height) {
+    if (changed.isEmpty() || width <= 0 || height <= 0) return {};
+    const double fx = double(width) / image.pixelWidth(), fy = double(height) / image.pixelHeight();
+    // A target pixel reads the source pixels under it and, through the filter, about one more
+    // on each side (or one source pixel's width when enlarging); two pixels' margin covers that.
+    const double mx = 2 + std::ceil(std::max(fx, 1.0)), my = 2 + std::ceil(std::max(fy, 1.0));
+    const int x0 = int(std::floor(changed.x * fx - mx)), y0 = int(std::floor(changed.y * fy - my));
+    const int x1 = int(std::ceil(changed.maxX() * fx + mx)), y1 = int(std::ceil(changed.maxY() * fy + my));
+    return IntRect{x0, y0, x1 - x0, y1 - y0}.intersection({0, 0, width, height});
+}
+
+void rescaleRegion(const Image& image, Image& scaled, const IntRect& region) {
+    const IntRect r = region.intersection({0, 0, scaled.pixelWidth(), scaled.pixelHeight()});
+    if (r.isEmpty()) return;
+    paintScaled(image, scaled, &r);
+    scaled.markDirty(r);
 }
 
 core::Result<ImagePtr> cropImage(const Image& image, const IntRect& rect) {
@@ -148,6 +178,40 @@ Color averageColor(const Image& image) {
     const double n = double(image.pixelWidth()) * image.pixelHeight();
     // Premultiplied sums divided by the alpha sum: the colour weighted by coverage.
     return {double(r) / a, double(g) / a, double(b) / a, double(a) / 255 / n};
+}
+
+IntRect paintedBounds(const Image& image) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    auto rowPainted = [&](int y) {
+        const uint32_t* r = image.row(y);
+        uint32_t any = 0;
+        for (int x = 0; x < w; ++x)
+            any |= r[x];
+        return any != 0;
+    };
+    int top = 0;
+    while (top < h && !rowPainted(top))
+        ++top;
+    if (top == h) return {};
+    int bottom = h - 1;
+    while (!rowPainted(bottom))
+        --bottom;
+    // Each row is only searched outside the columns already known to be painted.
+    int left = w, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const uint32_t* r = image.row(y);
+        for (int x = 0; x < left; ++x)
+            if (r[x]) {
+                left = x;
+                break;
+            }
+        for (int x = w - 1; x > right; --x)
+            if (r[x]) {
+                right = x;
+                break;
+            }
+    }
+    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 } // namespace gfx

@@ -12,6 +12,14 @@ namespace gfx {
 // source pixel under a target pixel (box filter over a bilinear pre-step), so thumbnails do not
 // alias; enlarging is bilinear.
 [[nodiscard]] core::Result<ImagePtr> scaleImage(const Image& image, int pixelWidth, int pixelHeight);
+// The pixels of a copy scaled by scaleImage() to pixelWidth x pixelHeight that a change to
+// `changed` (stored pixels of `image`) reaches, filter footprint included; inside the copy.
+IntRect scaledRegion(const Image& image, const IntRect& changed, int pixelWidth, int pixelHeight);
+// Makes `region` of `scaled` (a copy of `image` made by scaleImage()) again from the image's
+// pixels as they are now and marks it changed. The pixels are those of a new copy to within two
+// levels of rounding (the filter's sample positions round with where the region starts), and are
+// made from the image alone, so redoing regions over and over does not drift.
+void rescaleRegion(const Image& image, Image& scaled, const IntRect& region);
 // The stored pixels inside `rect`, clipped to the image; an error when nothing is left.
 [[nodiscard]] core::Result<ImagePtr> cropImage(const Image& image, const IntRect& rect);
 // The pixels turned as the orientation says, orientation Up (a plain copy when already Up).
@@ -24,5 +32,8 @@ namespace gfx {
 [[nodiscard]] core::Result<ImagePtr> blankImage(Size size, double scale = 1);
 // The mean colour of all pixels, weighted by alpha (a transparent image gives clear).
 Color averageColor(const Image& image);
+// The smallest box of stored pixels holding every pixel that is not fully clear (all four
+// channels zero); empty for a clear image.
+IntRect paintedBounds(const Image& image);
 
 } // namespace gfx

@@ -3,6 +3,8 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageOps.h"
 
+#include <optional>
+
 namespace ui {
 
 ScaledImageCache& ScaledImageCache::shared() {
@@ -15,25 +17,40 @@ gfx::ImagePtr ScaledImageCache::scaledCopy(const gfx::ImagePtr& image, int pixel
     Key key{image.get(), pixelWidth, pixelHeight};
     // Read before shrinking: a change made meanwhile leaves the copy older than the version kept.
     const uint64_t version = image->version();
+    // A copy of this image made before it was drawn into, and where it was drawn into since.
+    gfx::ImagePtr older;
+    std::optional<gfx::IntRect> changed;
     {
         std::lock_guard lock(m_mutex);
         if (auto it = m_index.find(key); it != m_index.end()) {
             // The same address may belong to a new image once the old one is gone, and the same
             // image may have been drawn into since.
-            const Entry& entry = it->second->second;
-            if (entry.source.lock() == image && entry.version == version) {
+            Entry& entry = it->second->second;
+            const bool same = entry.source.lock() == image;
+            if (same && entry.version == version) {
                 m_entries.splice(m_entries.begin(), m_entries, it->second);
-                return it->second->second.copy;
+                return entry.copy;
             }
-            m_bytes -= it->second->second.bytes;
+            if (same) {
+                older = std::move(entry.copy);
+                changed = image->changedSince(entry.version);
+            }
+            m_bytes -= entry.bytes;
             m_entries.erase(it->second);
             m_index.erase(it);
         }
     }
-    // Made outside the lock: shrinking a photo takes a while.
-    auto scaled = gfx::scaleImage(*image, pixelWidth, pixelHeight);
-    if (!scaled.ok()) return nullptr;
-    gfx::ImagePtr copy = *scaled;
+    // Made outside the lock: shrinking a photo takes a while. A copy no one else holds any more is
+    // brought up to date where the image changed; otherwise a new one is made.
+    gfx::ImagePtr copy;
+    if (older && changed && older.use_count() == 1) {
+        gfx::rescaleRegion(*image, *older, gfx::scaledRegion(*image, *changed, pixelWidth, pixelHeight));
+        copy = std::move(older);
+    } else {
+        auto scaled = gfx::scaleImage(*image, pixelWidth, pixelHeight);
+        if (!scaled.ok()) return nullptr;
+        copy = *scaled;
+    }
     size_t bytes = size_t(copy->stride()) * size_t(copy->pixelHeight());
     std::lock_guard lock(m_mutex);
     if (m_index.count(key)) return copy; // made meanwhile by another thread

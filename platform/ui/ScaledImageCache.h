@@ -2,8 +2,8 @@
 // Copies of pictures shrunk to the size they are shown at. A large picture shown small (a photo
 // in a thumbnail cell) is then drawn from a copy of that size, a plain copy each frame, instead of
 // being filtered down on every frame. A copy stays right while its source lives at the version it
-// was made from (a mask drawn into in place moves on); the cache keeps the copies used most recently
-// within a memory budget.
+// was made from; a picture drawn into in place (a mask under an eraser) has its copy redone where it
+// changed. The cache keeps the copies used most recently within a memory budget.
 // Safe to use from any thread.
 
 #include "platform/gfx/Forward.h"

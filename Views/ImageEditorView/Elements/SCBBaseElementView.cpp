@@ -826,7 +826,14 @@ void SCBBaseElementView::eraseMask() {
     }
     if (!next) return;
     {
-        auto context = gfx::Context::forImage(next);
+        // Only the pixels under the new segments change, and the mask says where, so a shrunk
+        // copy of it is redone there only.
+        const double reach = getScaledEreaserSize() / 2 + 1;
+        const gfx::Rect stroke = m_path.controlBounds().insetBy(-reach, -reach);
+        auto context = gfx::Context::forImage(
+            next,
+            gfx::IntRect::enclosing({stroke.x() * kEraseMaskScale, stroke.y() * kEraseMaskScale,
+                                     stroke.width() * kEraseMaskScale, stroke.height() * kEraseMaskScale}));
         gfx::Context& ctx = *context;
         ctx.setShouldAntialias(true);
         // Every point under the brush ends at exactly this alpha, however often it is rubbed: the

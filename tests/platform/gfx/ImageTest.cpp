@@ -5,6 +5,9 @@
 
 #include <cairo.h>
 
+#include <optional>
+#include <utility>
+
 using namespace gfx;
 using namespace gfx_test;
 
@@ -152,4 +155,62 @@ TEST(Image, CreateRejectsImpossibleSizes) {
     ASSERT_TRUE(copy);
     (*copy)->setPixel(0, 0, 0xffffffffu);
     EXPECT_EQ(image->pixel(0, 0), 0u); // deep copy
+}
+
+TEST(Image, ChangesSayWhereThePixelsChanged) {
+    ImagePtr image = *Image::create(40, 30);
+    ImagePtr sameScale2 = image->withScale(2); // over the same pixels: one history
+    const uint64_t start = image->version();
+    EXPECT_EQ(image->changedSince(start), IntRect{});
+
+    image->markDirty({2, 3, 4, 5});
+    sameScale2->markDirty({30, 20, 20, 20}); // clipped to the image
+    EXPECT_EQ(image->changedSince(start), (IntRect{2, 3, 38, 27}));
+    EXPECT_EQ(image->changedSince(start + 1), (IntRect{30, 20, 10, 10}));
+
+    // A context confined to a region draws nothing outside it and reports only the region.
+    const uint64_t before = image->version();
+    {
+        auto context = Context::forImage(image, {10, 10, 5, 5});
+        context->setFillColor(Color(1, 0, 0));
+        context->fillRect({0, 0, 40, 30});
+    }
+    EXPECT_EQ(image->changedSince(before), (IntRect{10, 10, 5, 5}));
+    EXPECT_EQ(image->pixel(12, 12), 0xffff0000u);
+    EXPECT_EQ(image->pixel(9, 12), 0u);
+    EXPECT_EQ(image->pixel(15, 12), 0u);
+
+    // An unconfined change is everywhere; a history longer than is kept is unknown.
+    const uint64_t beforeWhole = image->version();
+    Context::forImage(image)->fillRect({0, 0, 1, 1});
+    EXPECT_EQ(image->changedSince(beforeWhole), (IntRect{0, 0, 40, 30}));
+    const uint64_t old = image->version();
+    for (int i = 0; i < 40; ++i)
+        image->markDirty({0, 0, 1, 1});
+    EXPECT_EQ(image->changedSince(old), std::nullopt);
+    EXPECT_EQ(image->changedSince(image->version() + 1), std::nullopt);
+}
+
+TEST(ImageOps, ARegionScaledAgainMatchesAWholeNewCopy) {
+    uint32_t seed = 7;
+    auto noise = [&](int, int) {
+        seed = seed * 1664525u + 1013904223u;
+        const int a = int(seed >> 24);
+        return argb(a, (seed >> 16 & 255) * a / 255, (seed >> 8 & 255) * a / 255, (seed & 255) * a / 255);
+    };
+    // Shrinking by an uneven factor and enlarging; changes at an edge and inside, each redone
+    // over the regions redone before.
+    for (auto [w, h] : {std::pair{97, 61}, std::pair{410, 290}}) {
+        ImagePtr image = makeImage(300, 200, noise);
+        ImagePtr scaled = *scaleImage(*image, w, h);
+        for (IntRect changed : {IntRect{0, 0, 7, 9}, IntRect{120, 80, 31, 17}, IntRect{299, 150, 1, 1}}) {
+            for (int y = changed.y; y < changed.maxY(); ++y)
+                for (int x = changed.x; x < changed.maxX(); ++x)
+                    image->setPixel(x, y, noise(x, y));
+            image->markDirty(changed);
+            rescaleRegion(*image, *scaled, scaledRegion(*image, changed, w, h));
+            EXPECT_LE(maxDifference(*scaled, **scaleImage(*image, w, h)), 2)
+                << w << " x " << h << ", change at " << changed.x << ", " << changed.y;
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageOps.h"
 #include "platform/ui/ScaledImageCache.h"
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/View.h"
@@ -258,6 +259,40 @@ TEST_F(ScreenRendererTest, APictureChangedInPlaceIsNeverShownFromAStaleShrunkCop
     EXPECT_TRUE(pixelAt(*screen.frame(), 50, 40).near({255, 255, 0, 255}, 3))
         << pixelAt(*screen.frame(), 50, 40);
     EXPECT_EQ(ui::ScaledImageCache::shared().count(), 1u); // the stale copies are replaced, not kept
+}
+
+TEST(ScaledImageCache, ACopyIsRedoneWhereItsPictureWasDrawnIntoAndNeverWhereSomeoneHoldsIt) {
+    auto mask = gfx::Image::create(400, 400, 4).value();
+    gfx::Context::forImage(mask)->fillRect({0, 0, 100, 100}); // opaque black
+    ui::ScaledImageCache& cache = ui::ScaledImageCache::shared();
+    cache.clear();
+    auto erase = [&](gfx::Rect points) {
+        auto context =
+            gfx::Context::forImage(mask, gfx::IntRect::enclosing({points.x() * 4, points.y() * 4,
+                                                                  points.width() * 4, points.height() * 4}));
+        context->setBlendMode(gfx::BlendMode::Copy);
+        context->setFillColor(gfx::Color::clear());
+        context->fillEllipse(points);
+    };
+    // Within two levels of rounding of a new copy: one left stale under a stroke is 255 off.
+    auto expectFresh = [&](const gfx::ImagePtr& copy, const char* after) {
+        EXPECT_LE(maxDifference(*copy, *gfx::scaleImage(*mask, 150, 150).value()), 2) << after;
+    };
+
+    const gfx::Image* first = cache.scaledCopy(mask, 150, 150).get();
+    erase({10, 10, 20, 20});
+    gfx::ImagePtr copy = cache.scaledCopy(mask, 150, 150);
+    EXPECT_EQ(copy.get(), first); // redone in place: no one else had it
+    expectFresh(copy, "a stroke");
+
+    // Held while the picture changes again: the holder's pixels stay as they were.
+    const uint32_t held = copy->pixel(100, 100);
+    erase({60, 60, 30, 30});
+    gfx::ImagePtr next = cache.scaledCopy(mask, 150, 150);
+    EXPECT_NE(next.get(), copy.get());
+    EXPECT_EQ(copy->pixel(100, 100), held);
+    expectFresh(next, "a stroke while the copy was held");
+    EXPECT_EQ(cache.count(), 1u);
 }
 
 } // namespace
