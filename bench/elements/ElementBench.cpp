@@ -18,6 +18,7 @@
 #include "PairTable.h"
 
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
+#include "platform/core/Memory.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Context.h"
 #include "platform/ui/Renderer.h"
@@ -111,6 +112,8 @@ BENCHMARK(BM_Element_TiltDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime(
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the application does: frame-sized buffers are reused rather than mapped afresh.
+    core::keepLargeBlocksForReuse();
     bench::TimesReporter reporter;
     bench::runBenchmarks(argc, argv, reporter, 5);
     bench::PairTable table("bench_elements");

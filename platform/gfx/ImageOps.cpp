@@ -180,4 +180,38 @@ Color averageColor(const Image& image) {
     return {double(r) / a, double(g) / a, double(b) / a, double(a) / 255 / n};
 }
 
+IntRect paintedBounds(const Image& image) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    auto rowPainted = [&](int y) {
+        const uint32_t* r = image.row(y);
+        uint32_t any = 0;
+        for (int x = 0; x < w; ++x)
+            any |= r[x];
+        return any != 0;
+    };
+    int top = 0;
+    while (top < h && !rowPainted(top))
+        ++top;
+    if (top == h) return {};
+    int bottom = h - 1;
+    while (!rowPainted(bottom))
+        --bottom;
+    // Each row is only searched outside the columns already known to be painted.
+    int left = w, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const uint32_t* r = image.row(y);
+        for (int x = 0; x < left; ++x)
+            if (r[x]) {
+                left = x;
+                break;
+            }
+        for (int x = w - 1; x > right; --x)
+            if (r[x]) {
+                right = x;
+                break;
+            }
+    }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
 } // namespace gfx

@@ -32,5 +32,8 @@ void rescaleRegion(const Image& image, Image& scaled, const IntRect& region);
 [[nodiscard]] core::Result<ImagePtr> blankImage(Size size, double scale = 1);
 // The mean colour of all pixels, weighted by alpha (a transparent image gives clear).
 Color averageColor(const Image& image);
+// The smallest box of stored pixels holding every pixel that is not fully clear (all four
+// channels zero); empty for a clear image.
+IntRect paintedBounds(const Image& image);
 
 } // namespace gfx

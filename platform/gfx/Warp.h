@@ -16,10 +16,17 @@ namespace gfx {
 // target point (targetRect.x + i, targetRect.y + j). Sampling is at pixel centres.
 [[nodiscard]] core::Result<ImagePtr> warpImage(const Image& source, const Homography& sourceToTarget,
                                                const IntRect& targetRect);
+// The same, reading only the pixels of `sourceRect` (clipped to the source): those outside count as
+// transparent, so a source whose painted pixels all lie inside it warps to the same result, and
+// target pixels that can only see outside it are not visited.
+[[nodiscard]] core::Result<ImagePtr> warpImage(const Image& source, const IntRect& sourceRect,
+                                               const Homography& sourceToTarget, const IntRect& targetRect);
 // The whole-pixel box of the source rectangle (0, 0, w, h) mapped by the homography, clipped to
 // `clip` (where the map goes behind the viewer the box may reach the clip's edges). Empty when
 // nothing can be seen.
 IntRect warpedBounds(int sourceWidth, int sourceHeight, const Homography& sourceToTarget,
                      const IntRect& clip);
+// The same for a rectangle of source pixels.
+IntRect warpedBounds(const IntRect& sourceRect, const Homography& sourceToTarget, const IntRect& clip);
 
 } // namespace gfx

@@ -3,6 +3,7 @@
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageOps.h"
 #include "platform/gfx/Warp.h"
 #include "platform/ui/ScaledImageCache.h"
 
@@ -11,6 +12,7 @@
 #include <bit>
 #include <cairo.h>
 #include <cmath>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -79,32 +81,42 @@ bool shadowVisible(const LayerProperties& p) {
     return p.shadowOpacity > 0 && p.shadowColor.alpha > 0;
 }
 
-// Bitmaps of rasterised layers, drawn again only when something in the layer's tree changed (a
-// selection frame with a blurred shadow then costs one copy per frame). Entries go with their
-// layer or, least recently used first, beyond the memory budget.
-class RasterCache {
+size_t bytesOf(const gfx::ImagePtr& image) {
+    return size_t(image->stride()) * size_t(image->pixelHeight());
+}
+size_t bytesOf(const Compositor::FlatPicture& picture) {
+    return bytesOf(picture.image);
+}
+
+// Pictures of layers drawn again only when something in the layer's tree changed: the bitmaps of
+// rasterised layers (a selection frame with a blurred shadow then costs one copy per frame) and the
+// flat renders of layers under a projection (a layer that only turns, as under a finger tilting it,
+// is warped each frame from the picture of the frame before). One picture per layer; entries go
+// with their layer or, least recently used first, beyond the memory budget.
+template <typename Picture> class LayerPictureCache {
 public:
-    static RasterCache& shared() {
-        static RasterCache cache;
+    static LayerPictureCache& shared() {
+        static LayerPictureCache cache;
         return cache;
     }
 
-    gfx::ImagePtr find(const Layer& layer, uint64_t key) {
+    // An empty picture when none is kept for this key.
+    Picture find(const Layer& layer, uint64_t key) {
         std::lock_guard lock(m_mutex);
         auto it = m_index.find(layer.identifier());
-        if (it == m_index.end() || it->second->key != key) return nullptr;
+        if (it == m_index.end() || it->second->key != key) return {};
         m_entries.splice(m_entries.begin(), m_entries, it->second);
-        return it->second->image;
+        return it->second->picture;
     }
 
-    void store(const Layer& layer, uint64_t key, const gfx::ImagePtr& image) {
+    void store(const Layer& layer, uint64_t key, const Picture& picture) {
         std::weak_ptr<const Layer> owner = layer.weak_from_this();
         if (owner.expired()) return; // not owned by a pointer: nothing tells when it goes
-        const size_t bytes = size_t(image->stride()) * size_t(image->pixelHeight());
+        const size_t bytes = bytesOf(picture);
         if (bytes > kBudget / 4) return;
         std::lock_guard lock(m_mutex);
         if (auto it = m_index.find(layer.identifier()); it != m_index.end()) drop(it->second);
-        m_entries.push_front({layer.identifier(), std::move(owner), key, image, bytes});
+        m_entries.push_front({layer.identifier(), std::move(owner), key, picture, bytes});
         m_index[layer.identifier()] = m_entries.begin();
         m_bytes += bytes;
         for (auto it = m_entries.begin(); it != m_entries.end();)
@@ -119,10 +131,10 @@ private:
         uint64_t id;
         std::weak_ptr<const Layer> owner;
         uint64_t key;
-        gfx::ImagePtr image;
+        Picture picture;
         size_t bytes;
     };
-    std::list<Entry>::iterator drop(std::list<Entry>::iterator it) {
+    typename std::list<Entry>::iterator drop(typename std::list<Entry>::iterator it) {
         m_bytes -= it->bytes;
         m_index.erase(it->id);
         return m_entries.erase(it);
@@ -130,9 +142,56 @@ private:
 
     std::mutex m_mutex;
     std::list<Entry> m_entries; // most recently used first
-    std::unordered_map<uint64_t, std::list<Entry>::iterator> m_index;
+    std::unordered_map<uint64_t, typename std::list<Entry>::iterator> m_index;
     size_t m_bytes = 0;
 };
+
+using RasterCache = LayerPictureCache<gfx::ImagePtr>;
+using FlatRenderCache = LayerPictureCache<Compositor::FlatPicture>;
+
+// A number no other render has, for the keys of trees that animate.
+uint64_t nextRender() {
+    static std::atomic<uint64_t> renders{0};
+    return ++renders;
+}
+
+// Folds real numbers into a key.
+uint64_t mixValues(uint64_t key, std::initializer_list<double> values) {
+    for (double v : values)
+        key = mixKey(key, std::bit_cast<uint64_t>(v));
+    return key;
+}
+
+// The values of a layer that its own drawing depends on (all but where it sits), as one number.
+uint64_t drawnValuesKey(const LayerProperties& p) {
+    const gfx::Rect& b = p.bounds;
+    const gfx::Color& fill = p.backgroundColor;
+    const gfx::Color& border = p.borderColor;
+    const gfx::Color& shadow = p.shadowColor;
+    return mixValues(0, {b.x(),
+                         b.y(),
+                         b.width(),
+                         b.height(),
+                         p.opacity,
+                         fill.red,
+                         fill.green,
+                         fill.blue,
+                         fill.alpha,
+                         p.cornerRadius,
+                         p.borderWidth,
+                         border.red,
+                         border.green,
+                         border.blue,
+                         border.alpha,
+                         shadow.red,
+                         shadow.green,
+                         shadow.blue,
+                         shadow.alpha,
+                         p.shadowOpacity,
+                         p.shadowRadius,
+                         p.shadowOffset.width,
+                         p.shadowOffset.height});
+}
 
 } // namespace
 
@@ -446,10 +505,8 @@ void Compositor::renderRasterized(const Layer& layer, const LayerProperties& p, 
     const double scale = layer.rasterizationScale();
     // What the bitmap shows; an animation anywhere in the tree makes every render new. A walk that
     // stops early draws only part of the layer, so it neither uses nor keeps a bitmap.
-    static std::atomic<uint64_t> renders{0};
-    uint64_t key = treeKey(layer, ++renders);
-    for (double v : {extent.x(), extent.y(), extent.width(), extent.height(), scale})
-        key = mixKey(key, std::bit_cast<uint64_t>(v));
+    const uint64_t key = mixValues(treeKey(layer, nextRender()),
+                                   {extent.x(), extent.y(), extent.width(), extent.height(), scale});
     RasterCache& cache = RasterCache::shared();
     gfx::ImagePtr image = m_stop ? nullptr : cache.find(layer, key);
     if (!image) {
@@ -458,6 +515,34 @@ void Compositor::renderRasterized(const Layer& layer, const LayerProperties& p, 
         if (!m_stop) cache.store(layer, key, image);
     }
     ctx.drawImage(*image, extent);
+}
+
+// The layer drawn flat into a bitmap covering `extent` at `scale`, kept from an earlier frame when
+// nothing it shows has changed since.
+Compositor::FlatPicture Compositor::flatPicture(const Layer& layer, const LayerProperties& p,
+                                                const gfx::Rect& extent, double scale) {
+    // What the picture shows: the layer's own drawing (as the tree being drawn has it) and its
+    // tree's, less where the layer itself sits, as turning it does not change the flat picture.
+    // An animation below makes every render new; a walk that stops early draws only part of it.
+    const uint64_t render = nextRender();
+    uint64_t key = mixKey(drawnValuesKey(p), layer.contentVersion());
+    if (const auto& contents = layer.contents()) key = mixKey(key, contents->version());
+    if (layer.mask()) key = mixKey(key, treeKey(*layer.mask(), render));
+    for (const auto& sub : layer.sublayers())
+        key = mixKey(key, treeKey(*sub, render));
+    key = mixValues(key, {extent.x(), extent.y(), extent.width(), extent.height(), scale});
+    const bool keep = !m_stop;
+    FlatRenderCache& cache = FlatRenderCache::shared();
+    if (keep) {
+        FlatPicture kept = cache.find(layer, key);
+        if (kept.image) return kept;
+    }
+    FlatPicture picture;
+    picture.image = renderOffscreen(layer, p, extent, scale);
+    if (!picture.image) return picture;
+    picture.painted = gfx::paintedBounds(*picture.image);
+    if (keep) cache.store(layer, key, picture);
+    return picture;
 }
 
 // Draws a layer whose map to its superlayer is the homography `h` (perspective).
@@ -480,17 +565,28 @@ void Compositor::renderWarped(const Layer& layer, const LayerProperties& p, cons
     if (extent.width() > 1e6 || extent.height() > 1e6) extent = p.bounds.standardized();
     extent = extent.integral();
     if (extent.isEmpty()) return;
-    // Flat resolution: the device scale of the layer's plane near its centre.
-    double scale = deviceScale(cr) * std::max(1.0, std::sqrt(std::abs(h.m[0] * h.m[4] - h.m[1] * h.m[3])));
-    auto flat = renderOffscreen(layer, p, extent, scale);
-    if (!flat) return;
-    double px = flat->pixelWidth() / extent.width(), py = flat->pixelHeight() / extent.height();
+    // Flat resolution: the device scale of the layer's plane at its centre, where the projection
+    // magnifies areas by det(h) / w^3 (w its divisor there); never below the plain device scale.
+    const gfx::Point centre{p.bounds.midX(), p.bounds.midY()};
+    const double w = h.w(centre);
+    const auto& m = h.m;
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    const double magnification = w > 0 ? std::sqrt(std::abs(det / (w * w * w))) : 1;
+    double scale = deviceScale(cr) * (std::isfinite(magnification) ? std::max(1.0, magnification) : 1.0);
+    FlatPicture flat = flatPicture(layer, p, extent, scale);
+    if (!flat.image || flat.painted.isEmpty()) return;
+    double px = flat.image->pixelWidth() / extent.width(), py = flat.image->pixelHeight() / extent.height();
     // Flat pixel -> layer point -> device pixel.
     gfx::Homography pixelToLayer{{1 / px, 0, extent.x(), 0, 1 / py, extent.y(), 0, 0, 1}};
     gfx::Homography map = pixelToLayer.concatenating(toDevice);
-    gfx::IntRect target = gfx::warpedBounds(flat->pixelWidth(), flat->pixelHeight(), map, clip);
+    // Only where the flat picture is painted, so a text's clear margins cost nothing: the target
+    // pixels whose samples lie within a pixel of the painted box.
+    const gfx::IntRect& painted = flat.painted;
+    const gfx::IntRect reach{painted.x - 1, painted.y - 1, painted.width + 2, painted.height + 2};
+    gfx::IntRect target = gfx::warpedBounds(reach, map, clip);
     if (target.isEmpty()) return;
-    auto warped = gfx::warpImage(*flat, map, target);
+    auto warped = gfx::warpImage(*flat.image, painted, map, target);
     if (!warped.ok()) return;
     CairoSaver saved(cr);
     cairo_identity_matrix(cr);

@@ -37,6 +37,12 @@ public:
 
 class Compositor {
 public:
+    // A layer drawn flat (to be warped), and the box of its pixels that are not clear.
+    struct FlatPicture {
+        gfx::ImagePtr image;
+        gfx::IntRect painted;
+    };
+
     // With `stop`, drawing ends where that layer would begin (what lies behind it).
     explicit Compositor(LayerTree tree, CompositorFrame* frame = nullptr, const Layer* stop = nullptr)
         : m_tree(tree)
@@ -64,6 +70,8 @@ private:
     void renderRasterized(const Layer& layer, const LayerProperties& p, gfx::Context& ctx);
     void renderWarped(const Layer& layer, const LayerProperties& p, const gfx::Homography& h,
                       gfx::Context& ctx);
+    FlatPicture flatPicture(const Layer& layer, const LayerProperties& p, const gfx::Rect& extent,
+                            double scale);
 
     LayerTree m_tree;
     CompositorFrame* m_frame;

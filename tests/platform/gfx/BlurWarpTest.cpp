@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/ImageEncoder.h"
+#include "platform/gfx/ImageOps.h"
 #include "platform/gfx/Warp.h"
 
 #include <hwy/targets.h>
@@ -30,6 +31,18 @@ uint64_t alphaSum(const Image& image) {
 double blurredSpan(double t, double from, double to, double sigma) {
     auto cdf = [&](double u) { return 0.5 * std::erfc(-u / (sigma * std::sqrt(2.0))); };
     return cdf(t - from) - cdf(t - to);
+}
+
+// A picture of `size` turned about its centre by `angle` radians about the axis (ax, ay, 0) under
+// the perspective m34, its centre then put at `centre`: the map from its pixels to the target's.
+Homography turned(Size size, double angle, double ax, double ay, double m34, Point centre) {
+    Transform3D perspective;
+    perspective.m34 = m34;
+    return Transform3D::translation(-size.width / 2, -size.height / 2, 0)
+        .concatenating(Transform3D::rotation(angle, ax, ay, 0))
+        .concatenating(perspective)
+        .concatenating(Transform3D::translation(centre.x, centre.y, 0))
+        .homography();
 }
 
 } // namespace
@@ -89,27 +102,30 @@ TEST(Blur, AlphaOnlyBuffersAndNoOps) {
     gaussianBlur(*image, 1e9); // huge radius: flat, no crash, no huge allocation
 }
 
-// The blur's line pass and the PNG row filter are built for several processor targets; all
-// integer work, so every target gives the same bytes as the SSE2 build.
+// The blur's line pass, the PNG row filter and the warp's row kernel are built for several
+// processor targets; each does the same integer (or single-precision) steps on every target, so
+// every target gives the same bytes as the SSE2 build.
 TEST(Blur, EveryProcessorTargetGivesTheSameBytes) {
     ImagePtr source = makeImage(150, 90, photoPixel);
+    const Homography tilt = turned({150, 90}, 0.5, 1, 0.4, -1.0 / 200, {80.3, 50.7});
     auto run = [&] {
         ImagePtr image = *source->copy();
         gaussianBlur(*image, 1.3);
         ImagePtr wide = *source->copy();
         gaussianBlur(*wide, 6);
-        return std::make_tuple(image, wide, *encodePNG(*source));
+        return std::make_tuple(image, wide, *encodePNG(*source), *warpImage(*source, tilt, {0, 0, 160, 100}));
     };
     const auto targets = hwy::SupportedAndGeneratedTargets();
     hwy::SetSupportedTargetsForTest(HWY_STATIC_TARGET);
-    const auto [narrow, wide, png] = run();
+    const auto [narrow, wide, png, warped] = run();
     for (int64_t target : targets) {
         SCOPED_TRACE(hwy::TargetName(target));
         hwy::SetSupportedTargetsForTest(target);
-        const auto [n, w, p] = run();
+        const auto [n, w, p, t] = run();
         EXPECT_EQ(maxDifference(*n, *narrow), 0);
         EXPECT_EQ(maxDifference(*w, *wide), 0);
         EXPECT_EQ(p, png);
+        EXPECT_EQ(maxDifference(*t, *warped), 0);
     }
     hwy::SetSupportedTargetsForTest(0);
 }
@@ -175,15 +191,35 @@ TEST(Warp, ClipsBehindTheViewer) {
     EXPECT_TRUE(warpedBounds(10, 10, behind, {0, 0, 100, 100}).isEmpty());
 }
 
+// A layer's flat picture is mostly clear margin; warping only its painted box must give what
+// warping all of it gives, whatever lies outside that box.
+TEST(Warp, OnlyThePaintedBoxIsRead) {
+    auto painted = [](int x, int y) { return x >= 10 && x < 25 && y >= 8 && y < 20; };
+    ImagePtr source = makeImage(40, 30, [&](int x, int y) { return painted(x, y) ? photoPixel(x, y) : 0; });
+    const IntRect box = paintedBounds(*source);
+    EXPECT_EQ(box, (IntRect{10, 8, 15, 12}));
+    EXPECT_TRUE(paintedBounds(*makeImage(5, 5, [](int, int) { return 0u; })).isEmpty());
+    EXPECT_EQ(paintedBounds(*makeImage(5, 5, [](int x, int y) { return x == 4 && y == 0 ? 1u : 0u; })),
+              (IntRect{4, 0, 1, 1}));
+
+    const Homography h = turned({40, 30}, 0.7, 0.3, 1, -1.0 / 60, {20.3, 15.6});
+    const IntRect target{0, 0, 40, 30};
+    auto whole = warpImage(*source, h, target);
+    ASSERT_TRUE(whole);
+    EXPECT_GT(alphaSum(**whole), 10000u);
+    // Pixels outside the box read as clear, even where the source has some.
+    ImagePtr stray =
+        makeImage(40, 30, [&](int x, int y) { return painted(x, y) ? photoPixel(x, y) : 0xffffffffu; });
+    auto part = warpImage(*stray, box, h, target);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(maxDifference(**part, **whole), 0);
+    // The warped box, one pixel wider for the bilinear edges.
+    EXPECT_EQ(warpedBounds(box, Homography::identity(), {0, 0, 100, 100}), (IntRect{9, 7, 17, 14}));
+}
+
 TEST(Warp, MatchesPixmanBilinearProjective) {
     ImagePtr source = makeImage(64, 48, photoPixel);
-    Transform3D t3;
-    t3.m34 = -1.0 / 300;
-    Transform3D layer = Transform3D::translation(-32, -24, 0)
-                            .concatenating(Transform3D::rotation(0.6, 1, 1, 0))
-                            .concatenating(t3)
-                            .concatenating(Transform3D::translation(40, 30, 0));
-    Homography h = layer.homography();
+    Homography h = turned({64, 48}, 0.6, 1, 1, -1.0 / 300, {40, 30});
     auto ours = warpImage(*source, h, {0, 0, 80, 60});
     ASSERT_TRUE(ours);
 

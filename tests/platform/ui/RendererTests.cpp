@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace uitest;
 using gfx::Color;
@@ -202,6 +203,77 @@ TEST(Renderer, PerspectiveBehindTheViewerIsClipped) {
     };
     for (const auto& probe : probes)
         EXPECT_EQ(pixelAt(*image, probe.x, probe.y), probe.expected) << probe.x << "," << probe.y;
+}
+
+// A tilted layer is warped from a flat picture of it kept between frames. Whatever changes inside
+// it after a frame must show on the next one exactly as it shows in a tree that was never drawn.
+TEST(Renderer, TiltedLayerShowsEveryChangeInsideItOnTheNextFrame) {
+    struct Tree {
+        ui::LayerPtr tilted, child, pictured;
+        gfx::ImagePtr picture;
+    };
+    auto fill = [](gfx::Image& image, uint32_t argb) {
+        for (int y = 0; y < image.pixelHeight(); ++y)
+            for (int x = 0; x < image.pixelWidth(); ++x)
+                image.setPixel(x, y, argb);
+        image.markDirty();
+    };
+    auto build = [&] {
+        Tree t;
+        t.tilted = solid({20, 10, 100, 60}, Color(0, 0, 1, 0.5));
+        t.child = solid({10, 10, 40, 20}, Color(1, 0, 0));
+        t.picture = gfx::Image::create(8, 8).value();
+        fill(*t.picture, 0xff00ff00u);
+        t.pictured = ui::Layer::create();
+        t.pictured->setFrame({5, 5, 10, 10});
+        t.pictured->setContents(t.picture);
+        t.child->addSublayer(t.pictured);
+        t.tilted->addSublayer(t.child);
+        return t;
+    };
+    auto tilt = [](double degrees) {
+        gfx::Transform3D perspective;
+        perspective.m34 = -1.0 / 300;
+        return gfx::Transform3D::rotation(degrees * M_PI / 180, 0.2, 1, 0).concatenating(perspective);
+    };
+    const struct {
+        const char* name;
+        std::function<void(Tree&)> change;
+    } changes[] = {
+        {"nothing: only turned further", [](Tree&) {}},
+        {"a sublayer's colour", [](Tree& t) { t.child->setBackgroundColor(Color(1, 1, 0)); }},
+        {"a sublayer moved",
+         [](Tree& t) {
+             t.child->setPosition({60, 35});
+         }},
+        {"a layer below hidden", [](Tree& t) { t.pictured->setHidden(true); }},
+        {"a layer added below",
+         [](Tree& t) {
+             t.child->addSublayer(solid({30, 0, 10, 10}, Color(1, 1, 1)));
+         }},
+        {"a picture drawn into in place", [&](Tree& t) { fill(*t.picture, 0xff0000ffu); }},
+        {"the tilted layer's own shadow", [](Tree& t) { t.tilted->setShadowOpacity(1); }},
+        {"the tilted layer's own opacity", [](Tree& t) { t.tilted->setOpacity(0.5); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        Tree drawn = build();
+        drawn.tilted->setTransform(tilt(30));
+        ASSERT_TRUE(renderPlaced(*drawn.tilted, {140, 80}, 2));
+        drawn.tilted->setTransform(tilt(35));
+        c.change(drawn);
+        Tree fresh = build();
+        fresh.tilted->setTransform(tilt(35));
+        c.change(fresh);
+        auto next = renderPlaced(*drawn.tilted, {140, 80}, 2),
+             expected = renderPlaced(*fresh.tilted, {140, 80}, 2);
+        ASSERT_TRUE(next && expected);
+        int differing = 0;
+        for (int y = 0; y < next->pixelHeight(); ++y)
+            for (int x = 0; x < next->pixelWidth(); ++x)
+                differing += next->pixel(x, y) != expected->pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(Renderer, MasksToBoundsClipsSublayersToTheRoundedBounds) {
