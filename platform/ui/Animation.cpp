@@ -51,8 +51,9 @@ std::optional<AnimationValue> Animation::valueAt(double now, const AnimationValu
 }
 
 Animator& Animator::shared() {
-    static Animator animator;
-    return animator;
+    // Never destroyed: layers held by other statics may still leave it at exit.
+    static Animator* animator = new Animator;
+    return *animator;
 }
 
 namespace {

@@ -261,7 +261,10 @@ void Compositor::renderLayer(const Layer& layer, const LayerProperties& p, gfx::
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     if (x2 <= x1 || y2 <= y1) return;
 
-    cairo_push_group(cr);
+    const double opacity = std::clamp(p.opacity, 0.0, 1.0);
+    // Nothing to fade or cut: the shadow and then the body go straight onto the target.
+    const bool direct = opacity >= 1 && !layer.mask();
+    if (!direct) cairo_push_group(cr);
     if (shadow) {
         cairo_push_group(cr);
         drawBody(layer, p, ctx);
@@ -272,7 +275,7 @@ void Compositor::renderLayer(const Layer& layer, const LayerProperties& p, gfx::
     } else {
         drawBody(layer, p, ctx);
     }
-    const double opacity = std::clamp(p.opacity, 0.0, 1.0);
+    if (direct) return;
     if (layer.mask()) {
         Pattern content(cairo_pop_group(cr));
         cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
