@@ -332,7 +332,9 @@ TEST_F(PhotoLibraryTest, ThumbnailsComeAtTheTargetSizeAQuickOneFirstWhenAtHand) 
     EXPECT_TRUE(got.empty());
     library->thumbnailCache().setBudget(100 * 50 * 4);
     library->requestImage(wide, {300, 300}, PhotoContentMode::AspectFit, record);
-    ASSERT_TRUE(runMainUntil([&] { return got.size() == 1; }));
+    // The cancelled request may have been decoded before it was cancelled, and its small picture
+    // then comes first, degraded: wait for the final one.
+    ASSERT_TRUE(runMainUntil([&] { return !got.empty() && !got.back().degraded; }));
     EXPECT_LE(library->thumbnailCache().bytesUsed(), 100u * 50 * 4);
 
     // A picture damaged after the fetch gives no image and no crash.
