@@ -3,13 +3,12 @@
 // once the budget is passed. One entry per asset (the largest decoded so far); a request for a
 // larger size replaces it. Safe to use from the worker pool and the main thread.
 
+#include "platform/core/RecentlyUsedStore.h"
 #include "platform/gfx/Image.h"
 
 #include <cstddef>
-#include <list>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace services {
 
@@ -26,18 +25,9 @@ public:
     size_t bytesUsed() const;
 
 private:
-    struct Entry {
-        std::string key;
-        gfx::ImagePtr image;
-        size_t bytes = 0;
-    };
-    void trimLocked();
-
     mutable std::mutex m_mutex;
-    std::list<Entry> m_entries; // most recent first
-    std::unordered_map<std::string, std::list<Entry>::iterator> m_index;
+    core::RecentlyUsedStore<std::string, gfx::ImagePtr> m_entries;
     size_t m_budget;
-    size_t m_used = 0;
 };
 
 } // namespace services

@@ -1,5 +1,6 @@
 #include "platform/ui/Compositor.h"
 
+#include "platform/core/RecentlyUsedStore.h"
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
@@ -13,10 +14,8 @@
 #include <cairo.h>
 #include <cmath>
 #include <initializer_list>
-#include <list>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 
 namespace ui {
 
@@ -103,10 +102,9 @@ public:
     // An empty picture when none is kept for this key.
     Picture find(const Layer& layer, uint64_t key) {
         std::lock_guard lock(m_mutex);
-        auto it = m_index.find(layer.identifier());
-        if (it == m_index.end() || it->second->key != key) return {};
-        m_entries.splice(m_entries.begin(), m_entries, it->second);
-        return it->second->picture;
+        const Entry* kept = m_entries.peek(layer.identifier());
+        if (!kept || kept->key != key) return {};
+        return m_entries.find(layer.identifier())->picture;
     }
 
     void store(const Layer& layer, uint64_t key, const Picture& picture) {
@@ -115,35 +113,21 @@ public:
         const size_t bytes = bytesOf(picture);
         if (bytes > kBudget / 4) return;
         std::lock_guard lock(m_mutex);
-        if (auto it = m_index.find(layer.identifier()); it != m_index.end()) drop(it->second);
-        m_entries.push_front({layer.identifier(), std::move(owner), key, picture, bytes});
-        m_index[layer.identifier()] = m_entries.begin();
-        m_bytes += bytes;
-        for (auto it = m_entries.begin(); it != m_entries.end();)
-            it = it->owner.expired() ? drop(it) : std::next(it);
-        while (m_bytes > kBudget)
-            drop(std::prev(m_entries.end()));
+        m_entries.insert(layer.identifier(), {std::move(owner), key, picture}, bytes);
+        m_entries.eraseIf([](uint64_t, const Entry& entry) { return entry.owner.expired(); });
+        m_entries.evictTo(kBudget);
     }
 
 private:
     static constexpr size_t kBudget = 32u << 20;
     struct Entry {
-        uint64_t id;
         std::weak_ptr<const Layer> owner;
         uint64_t key;
         Picture picture;
-        size_t bytes;
     };
-    typename std::list<Entry>::iterator drop(typename std::list<Entry>::iterator it) {
-        m_bytes -= it->bytes;
-        m_index.erase(it->id);
-        return m_entries.erase(it);
-    }
 
     std::mutex m_mutex;
-    std::list<Entry> m_entries; // most recently used first
-    std::unordered_map<uint64_t, typename std::list<Entry>::iterator> m_index;
-    size_t m_bytes = 0;
+    core::RecentlyUsedStore<uint64_t, Entry> m_entries; // by layer identifier
 };
 
 using RasterCache = LayerPictureCache<gfx::ImagePtr>;

@@ -22,22 +22,16 @@ gfx::ImagePtr ScaledImageCache::scaledCopy(const gfx::ImagePtr& image, int pixel
     std::optional<gfx::IntRect> changed;
     {
         std::lock_guard lock(m_mutex);
-        if (auto it = m_index.find(key); it != m_index.end()) {
+        if (Entry* entry = m_entries.find(key)) {
             // The same address may belong to a new image once the old one is gone, and the same
             // image may have been drawn into since.
-            Entry& entry = it->second->second;
-            const bool same = entry.source.lock() == image;
-            if (same && entry.version == version) {
-                m_entries.splice(m_entries.begin(), m_entries, it->second);
-                return entry.copy;
-            }
+            const bool same = entry->source.lock() == image;
+            if (same && entry->version == version) return entry->copy;
             if (same) {
-                older = std::move(entry.copy);
-                changed = image->changedSince(entry.version);
+                older = std::move(entry->copy);
+                changed = image->changedSince(entry->version);
             }
-            m_bytes -= entry.bytes;
-            m_entries.erase(it->second);
-            m_index.erase(it);
+            m_entries.erase(key);
         }
     }
     // Made outside the lock: shrinking a photo takes a while. A copy no one else holds any more is
@@ -53,30 +47,16 @@ gfx::ImagePtr ScaledImageCache::scaledCopy(const gfx::ImagePtr& image, int pixel
     }
     size_t bytes = size_t(copy->stride()) * size_t(copy->pixelHeight());
     std::lock_guard lock(m_mutex);
-    if (m_index.count(key)) return copy; // made meanwhile by another thread
-    m_entries.emplace_front(key, Entry{image, version, copy, bytes});
-    m_index[key] = m_entries.begin();
-    m_bytes += bytes;
+    if (m_entries.contains(key)) return copy; // made meanwhile by another thread
+    m_entries.insert(key, Entry{image, version, copy}, bytes);
     evict();
     return copy;
 }
 
 void ScaledImageCache::evict() {
     // Copies of pictures that are gone first, then the least recently used.
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->second.source.expired()) {
-            m_bytes -= it->second.bytes;
-            m_index.erase(it->first);
-            it = m_entries.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    while (m_bytes > m_budget && m_entries.size() > 1) {
-        m_bytes -= m_entries.back().second.bytes;
-        m_index.erase(m_entries.back().first);
-        m_entries.pop_back();
-    }
+    m_entries.eraseIf([](const Key&, const Entry& entry) { return entry.source.expired(); });
+    m_entries.evictTo(m_budget, 1);
 }
 
 void ScaledImageCache::setBudget(size_t bytes) {
@@ -87,19 +67,17 @@ void ScaledImageCache::setBudget(size_t bytes) {
 
 size_t ScaledImageCache::bytesUsed() const {
     std::lock_guard lock(m_mutex);
-    return m_bytes;
+    return m_entries.bytesUsed();
 }
 
 size_t ScaledImageCache::count() const {
     std::lock_guard lock(m_mutex);
-    return m_entries.size();
+    return m_entries.count();
 }
 
 void ScaledImageCache::clear() {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
-    m_index.clear();
-    m_bytes = 0;
 }
 
 } // namespace ui

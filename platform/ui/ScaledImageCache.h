@@ -6,12 +6,11 @@
 // changed. The cache keeps the copies used most recently within a memory budget.
 // Safe to use from any thread.
 
+#include "platform/core/RecentlyUsedStore.h"
 #include "platform/gfx/Forward.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -36,7 +35,6 @@ private:
         std::weak_ptr<gfx::Image> source;
         uint64_t version = 0;
         gfx::ImagePtr copy;
-        size_t bytes = 0;
     };
     using Key = std::tuple<const gfx::Image*, int, int>;
 
@@ -44,10 +42,7 @@ private:
 
     mutable std::mutex m_mutex;
     size_t m_budget = 64u << 20;
-    size_t m_bytes = 0;
-    // Most recently used first.
-    std::list<std::pair<Key, Entry>> m_entries;
-    std::map<Key, std::list<std::pair<Key, Entry>>::iterator> m_index;
+    core::RecentlyUsedStore<Key, Entry> m_entries;
 };
 
 } // namespace ui

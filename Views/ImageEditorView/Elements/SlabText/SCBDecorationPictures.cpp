@@ -29,29 +29,16 @@ SCBDecorationPictures& SCBDecorationPictures::shared() {
 
 gfx::ImagePtr SCBDecorationPictures::cached(const Key& key) {
     std::lock_guard lock(m_mutex);
-    const auto it = m_index.find(key);
-    if (it == m_index.end()) return nullptr;
-    m_entries.splice(m_entries.begin(), m_entries, it->second);
-    return it->second->second.picture;
+    const gfx::ImagePtr* picture = m_levels.find(key);
+    return picture ? *picture : nullptr;
 }
 
 void SCBDecorationPictures::insert(const Key& key, const gfx::ImagePtr& picture) {
     std::lock_guard lock(m_mutex);
-    if (m_index.count(key)) return; // made meanwhile by another thread
-    const size_t bytes = bytesOf(*picture);
-    m_entries.emplace_front(key, Entry{picture, bytes});
-    m_index[key] = m_entries.begin();
-    m_bytes += bytes;
-    evict();
-}
-
-void SCBDecorationPictures::evict() {
+    if (m_levels.contains(key)) return; // made meanwhile by another thread
+    m_levels.insert(key, picture, bytesOf(*picture));
     // The picture just made stays, even alone above the budget.
-    while (m_bytes > m_budget && m_entries.size() > 1) {
-        m_bytes -= m_entries.back().second.bytes;
-        m_index.erase(m_entries.back().first);
-        m_entries.pop_back();
-    }
+    m_levels.evictTo(m_budget, 1);
 }
 
 gfx::ImagePtr SCBDecorationPictures::decode(const std::string& name) {
@@ -133,19 +120,17 @@ gfx::ImagePtr SCBDecorationPictures::pictureCovering(const std::string& name, gf
 void SCBDecorationPictures::setBudget(size_t bytes) {
     std::lock_guard lock(m_mutex);
     m_budget = bytes;
-    evict();
+    m_levels.evictTo(m_budget, 1);
 }
 
 size_t SCBDecorationPictures::bytesUsed() const {
     std::lock_guard lock(m_mutex);
-    return m_bytes;
+    return m_levels.bytesUsed();
 }
 
 void SCBDecorationPictures::clear() {
     std::lock_guard lock(m_mutex);
-    m_entries.clear();
-    m_index.clear();
-    m_bytes = 0;
+    m_levels.clear();
     m_lastDecoded = {};
 }
 

@@ -11,6 +11,7 @@
 // is drawn into; it is made again only when that size or the colour changes. SCBSlabPictureView is
 // a piece of the element that shows one.
 
+#include "platform/core/RecentlyUsedStore.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Geometry.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/View.h"
 
 #include <cstddef>
-#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -46,12 +46,7 @@ public:
     void clear();
 
 private:
-    struct Entry {
-        gfx::ImagePtr picture;
-        size_t bytes = 0;
-    };
     using Key = std::pair<std::string, int>;
-    using Entries = std::list<std::pair<Key, Entry>>;
 
     struct Decoded {
         int pixelWidth = 0;
@@ -64,14 +59,11 @@ private:
     gfx::ImagePtr decode(const std::string& name);
     gfx::ImagePtr cached(const Key& key);
     void insert(const Key& key, const gfx::ImagePtr& picture);
-    void evict();
 
     mutable std::mutex m_mutex;
     size_t m_budget = 64u << 20;
-    size_t m_bytes = 0;
-    // Most recently used first.
-    Entries m_entries;
-    std::map<Key, Entries::iterator> m_index;
+    // The levels made, by name and level.
+    core::RecentlyUsedStore<Key, gfx::ImagePtr> m_levels;
     // The picture decoded last, kept apart from the levels: learning a picture's size decodes it,
     // and the level it is then shown at is made from it.
     std::pair<std::string, gfx::ImagePtr> m_lastDecoded;
