@@ -22,6 +22,7 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
+#include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -129,13 +130,7 @@ protected:
         return dynamic_cast<ui::AlertController*>(
             delegate->backgroundSelectViewController->presentedViewController());
     }
-    Log buttons() {
-        Log titles;
-        if (auto* alert = shownAlert())
-            for (const auto& action : alert->actions())
-                titles.push_back(action->title().value_or(""));
-        return titles;
-    }
+    Log buttons() { return testing_support::alertActionTitles(shownAlert()); }
 };
 
 TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/BlurEffectView.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
+#include "tests/support/ScreenSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -99,13 +100,7 @@ protected:
         auto* alert = shownAlert();
         return alert && alert->message() ? *alert->message() : "";
     }
-    Log buttons() {
-        Log titles;
-        if (auto* alert = shownAlert())
-            for (const auto& action : alert->actions())
-                titles.push_back(action->title().value_or(""));
-        return titles;
-    }
+    Log buttons() { return testing_support::alertActionTitles(shownAlert()); }
     void choose(const std::string& title) {
         auto* alert = shownAlert();
         ASSERT_NE(alert, nullptr) << title;

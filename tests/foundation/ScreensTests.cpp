@@ -15,11 +15,9 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/Window.h"
+#include "tests/support/ScreenSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -59,10 +57,11 @@ protected:
     Rect inWindow(const ui::View& view) { return view.convertRectTo(view.bounds(), screen->window().get()); }
     // Writes a screenshot when SCRIBLO_SCREENSHOTS names a folder (to look at by eye).
     void screenshot(const std::string& name) {
-        const char* dir = std::getenv("SCRIBLO_SCREENSHOTS");
-        if (!dir) return;
+        if (!testing_support::screenshotsWanted()) return;
         screen->window()->layoutIfNeeded();
-        ASSERT_TRUE(screen->screenshot(std::filesystem::path(dir) / (name + ".png")).ok());
+        auto image = screen->snapshot();
+        ASSERT_TRUE(image.ok());
+        testing_support::saveScreenshot(**image, name);
     }
     std::shared_ptr<SCBAlertViewController>
     presentAlert(std::string message = "How do you want to add a watermark?") {

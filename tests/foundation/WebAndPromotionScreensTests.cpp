@@ -21,11 +21,10 @@
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Window.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -81,11 +80,12 @@ protected:
     }
     // Writes a screenshot when SCRIBLO_SCREENSHOTS names a folder (to look at by eye).
     void screenshot(const std::string& name) {
-        const char* dir = std::getenv("SCRIBLO_SCREENSHOTS");
-        if (!dir) return;
+        if (!testing_support::screenshotsWanted()) return;
         screen->runFor(0.01);
         screen->window()->layoutIfNeeded();
-        ASSERT_TRUE(screen->screenshot(std::filesystem::path(dir) / (name + ".png")).ok());
+        auto image = screen->snapshot();
+        ASSERT_TRUE(image.ok());
+        testing_support::saveScreenshot(**image, name);
     }
 };
 

@@ -13,16 +13,15 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/gfx/ImageEncoder.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TouchRouter.h"
+#include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -420,11 +419,7 @@ TEST_F(Canvas, ScreenshotWithPresetAndOverlay) {
     // The screened leak brightens the top-left over the photo's own colour.
     const RGBA leak = at(*shot, 120, 100), plain = at(*canvas->mainImageView()->initialImage(), 300, 250);
     EXPECT_GT(leak.r + leak.g, plain.r + plain.g);
-    if (const char* folder = std::getenv("SCRIBLO_SCREENSHOTS")) {
-        const auto png = gfx::encodePNG(*shot).value();
-        std::ofstream(std::string(folder) + "/canvas-preset-overlay.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    }
+    testing_support::saveScreenshot(*shot, "canvas-preset-overlay");
 }
 
 } // namespace

@@ -8,16 +8,15 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
-#include "platform/gfx/ImageEncoder.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/TouchSynthesizer.h"
 #include "platform/ui/controls/Button.h"
+#include "tests/support/ScreenSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -705,11 +704,7 @@ TEST_F(Element, Screenshot) {
                right = canvas_test::at(*shot, 2 * 285, 2 * 160);
     EXPECT_GT(left.r, 150);
     EXPECT_LT(right.r, 100);
-    if (const char* folder = std::getenv("SCRIBLO_SCREENSHOTS")) {
-        const auto png = gfx::encodePNG(*shot).value();
-        std::ofstream(std::string(folder) + "/element-tilted-shadow-gradient-erased.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    }
+    testing_support::saveScreenshot(*shot, "element-tilted-shadow-gradient-erased");
 }
 
 } // namespace

@@ -8,15 +8,13 @@
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextMultipleLineView.h"
 #include "content/SCBFont.h"
-#include "platform/gfx/ImageEncoder.h"
+#include "tests/support/ScreenSupport.h"
 #include "textstyles/SCBSlabTextStyle.h"
 #include "textstyles/SCBTextMeasuring.h"
 #include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <set>
 
 namespace {
@@ -151,12 +149,7 @@ TEST(SlabTextSheet, EveryRibbonCutsItsLineOut) {
     root->layoutIfNeeded();
     auto sheet = viewpixels::render(*root, kScale, root->bounds().size);
     ASSERT_TRUE(sheet);
-    if (const char* folder = std::getenv("SCRIBLO_SCREENSHOTS")) {
-        auto png = gfx::encodePNG(*sheet);
-        ASSERT_TRUE(png.ok());
-        std::ofstream(std::string(folder) + "/slabtext-sheet.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    }
+    testing_support::saveScreenshot(*sheet, "slabtext-sheet");
 }
 
 } // namespace

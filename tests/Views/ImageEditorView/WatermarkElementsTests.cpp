@@ -11,16 +11,15 @@
 #include "Views/ImageEditorView/SCBMagnifyingGlassView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
-#include "platform/gfx/ImageEncoder.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/controls/Button.h"
+#include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 using namespace canvas_test;
@@ -119,14 +118,6 @@ protected:
             core::RunLoop::main().runFor(0.005);
         return result;
     }
-    void writeScreenshot(const gfx::Image& image, const std::string& name) {
-        if (const char* folder = std::getenv("SCRIBLO_SCREENSHOTS")) {
-            const auto png = gfx::encodePNG(image).value();
-            std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        }
-    }
-
     testing_support::TempDir home;
     testing_support::ScopedEnv env{"SCRIBLO_HOME", home.path().string()};
     ui::ViewPtr root;
@@ -219,7 +210,7 @@ TEST_F(WatermarkCanvas, Screenshots) {
     const RGBA line = at(*first, int(2 * 93.75) + 1, 2 * 250),
                beside = at(*first, int(2 * 93.75) + 9, 2 * 250);
     EXPECT_GT(line.r + line.g + line.b, beside.r + beside.g + beside.b + 150);
-    writeScreenshot(*first, "canvas-text-watermark-grid-loupe.png");
+    testing_support::saveScreenshot(*first, "canvas-text-watermark-grid-loupe");
 
     canvas->watermarkViewElementViewTouchesEnded(*canvas->watermarkElementsView(), *text);
     canvas->elementsViewElementViewTouchesEnded(*canvas->elementsView(), *element);
@@ -236,7 +227,7 @@ TEST_F(WatermarkCanvas, Screenshots) {
     const gfx::ImagePtr second = ui::Renderer::snapshot(*root->layer(), 2).value();
     EXPECT_EQ(canvas->magnifyingGlass()->superview(), nullptr);
     EXPECT_EQ(canvas->gridView()->alpha(), 0);
-    writeScreenshot(*second, "canvas-image-watermark.png");
+    testing_support::saveScreenshot(*second, "canvas-image-watermark");
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/SystemInfo.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/Window.h"
 #include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -119,14 +119,11 @@ protected:
     }
     // Writes a screenshot when SCRIBLO_SCREENSHOTS names a folder (to look at by eye).
     void screenshot(const std::string& name) {
-        const char* dir = std::getenv("SCRIBLO_SCREENSHOTS");
-        if (!dir) return;
+        if (!testing_support::screenshotsWanted()) return;
         window->layoutIfNeeded();
         auto image = ui::Renderer::snapshot(*window->layer(), 2);
         ASSERT_TRUE(image.ok());
-        auto png = gfx::encodePNG(**image);
-        ASSERT_TRUE(png.ok());
-        ASSERT_TRUE(core::writeFileAtomically(fs::path(dir) / (name + ".png"), *png).ok());
+        testing_support::saveScreenshot(**image, name);
     }
 };
 

@@ -1,9 +1,7 @@
-#include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/ImageEncoder.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/TouchSynthesizer.h"
@@ -14,11 +12,10 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/Window.h"
 #include "platform/ui/text/TextField.h"
+#include "tests/support/ScreenSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,14 +71,11 @@ protected:
     }
     // Writes a screenshot when SCRIBLO_SCREENSHOTS names a folder (to look at by eye).
     void screenshot(const std::string& name) {
-        const char* dir = std::getenv("SCRIBLO_SCREENSHOTS");
-        if (!dir) return;
+        if (!testing_support::screenshotsWanted()) return;
         window->layoutIfNeeded();
         auto image = ui::Renderer::snapshot(*window->layer(), 2);
         ASSERT_TRUE(image.ok());
-        auto png = gfx::encodePNG(**image);
-        ASSERT_TRUE(png.ok());
-        ASSERT_TRUE(core::writeFileAtomically(std::filesystem::path(dir) / (name + ".png"), *png).ok());
+        testing_support::saveScreenshot(**image, name);
     }
 };
 

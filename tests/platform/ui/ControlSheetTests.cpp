@@ -6,7 +6,6 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Gradient.h"
-#include "platform/gfx/ImageEncoder.h"
 #include "platform/gfx/ImageOps.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/TouchRouter.h"
@@ -20,11 +19,9 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/Switch.h"
+#include "tests/support/ScreenSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -362,12 +359,7 @@ TEST(ControlSheet, EveryControlInEveryState) {
     sheet.root->layoutIfNeeded();
     auto image = uitest::renderPlaced(*sheet.root->layer(), {kWidth, sheet.y}, kScale);
     ASSERT_TRUE(image);
-    if (const char* folder = std::getenv("SCRIBLO_SCREENSHOTS")) {
-        auto png = gfx::encodePNG(*image);
-        ASSERT_TRUE(png.ok());
-        std::ofstream(std::string(folder) + "/controls-sheet.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    }
+    testing_support::saveScreenshot(*image, "controls-sheet");
     router->cancelAllTouches();
     core::RunLoop::main().cancelAllTimers();
 }

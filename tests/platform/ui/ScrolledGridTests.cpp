@@ -9,7 +9,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/ImageEncoder.h"
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/TouchSynthesizer.h"
@@ -17,11 +16,9 @@
 #include "platform/ui/collection/CollectionViewFlowLayout.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "tests/support/ScreenSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -129,12 +126,7 @@ TEST(ScrolledGrid, AFlickDrawnFrameByFrameMatchesAWholeRender) {
     }
     EXPECT_LT(far, kept.pixelWidth() * kept.pixelHeight() / 9 / 100); // under 1% differ noticeably
 
-    if (const char* folder = std::getenv("SCRIBLO_SCREENSHOTS")) {
-        auto png = gfx::encodePNG(kept);
-        ASSERT_TRUE(png.ok());
-        std::ofstream(std::string(folder) + "/collection-scrolled.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    }
+    testing_support::saveScreenshot(kept, "collection-scrolled");
     core::RunLoop::main().cancelAllTimers();
 }
 

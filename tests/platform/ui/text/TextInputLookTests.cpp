@@ -5,18 +5,14 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/gfx/ImageEncoder.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/View.h"
 #include "platform/ui/text/TextEditingView.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
+#include "tests/support/ScreenSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -120,12 +116,7 @@ TEST(TextInputLook, FieldsAndViewsInEveryState) {
     }
     EXPECT_TRUE(greyInk);
 
-    if (const char* folder = std::getenv("SCRIBLO_SCREENSHOTS")) {
-        auto png = gfx::encodePNG(image);
-        ASSERT_TRUE(png.ok());
-        std::ofstream out(std::filesystem::path(folder) / "text-inputs.png", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    }
+    testing_support::saveScreenshot(image, "text-inputs");
     core::RunLoop::main().cancelAllTimers();
 }
 

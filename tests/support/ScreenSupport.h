@@ -1,0 +1,25 @@
+#pragma once
+// Helpers for the tests of drawn screens (platform/ui and everything above it).
+
+#include "platform/gfx/Image.h"
+
+#include <string>
+#include <vector>
+
+namespace ui {
+class AlertController;
+}
+
+namespace testing_support {
+
+// Whether SCRIBLO_SCREENSHOTS names a folder to write screenshots to (to look at by eye).
+bool screenshotsWanted();
+
+// Writes the image as <SCRIBLO_SCREENSHOTS>/<name>.png, replacing the file whole; does nothing when
+// the variable is unset. A failure to encode or write fails the running test.
+void saveScreenshot(const gfx::Image& image, const std::string& name);
+
+// The titles of the alert's actions in their order; none without an alert.
+std::vector<std::string> alertActionTitles(const ui::AlertController* alert);
+
+} // namespace testing_support
