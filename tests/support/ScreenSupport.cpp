@@ -2,7 +2,9 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/gfx/ImageEncoder.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/screens/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +14,14 @@
 namespace testing_support {
 
 namespace {
-const char* screenshotFolder() { return std::getenv("SCRIBLO_SCREENSHOTS"); }
+const char* screenshotFolder() {
+    return std::getenv("SCRIBLO_SCREENSHOTS");
+}
 } // namespace
 
-bool screenshotsWanted() { return screenshotFolder() != nullptr; }
+bool screenshotsWanted() {
+    return screenshotFolder() != nullptr;
+}
 
 void saveScreenshot(const gfx::Image& image, const std::string& name) {
     const char* folder = screenshotFolder();
@@ -28,6 +34,17 @@ void saveScreenshot(const gfx::Image& image, const std::string& name) {
     }
     if (auto written = core::writeFileAtomically(path, *png); !written.ok())
         ADD_FAILURE() << "cannot write the screenshot " << path << ": " << written.error().description;
+}
+
+void saveScreenshot(ui::Window& window, const std::string& name, double scale) {
+    if (!screenshotsWanted()) return;
+    window.layoutIfNeeded();
+    auto image = ui::Renderer::snapshot(*window.layer(), scale);
+    if (!image.ok()) {
+        ADD_FAILURE() << "cannot draw the screenshot " << name << ": " << image.error().description;
+        return;
+    }
+    saveScreenshot(**image, name);
 }
 
 std::vector<std::string> alertActionTitles(const ui::AlertController* alert) {

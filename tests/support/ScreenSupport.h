@@ -8,7 +8,8 @@
 
 namespace ui {
 class AlertController;
-}
+class Window;
+} // namespace ui
 
 namespace testing_support {
 
@@ -18,6 +19,10 @@ bool screenshotsWanted();
 // Writes the image as <SCRIBLO_SCREENSHOTS>/<name>.png, replacing the file whole; does nothing when
 // the variable is unset. A failure to encode or write fails the running test.
 void saveScreenshot(const gfx::Image& image, const std::string& name);
+
+// As above, for the window as laid out now, drawn at the scale; nothing is laid out or drawn when
+// the variable is unset.
+void saveScreenshot(ui::Window& window, const std::string& name, double scale = 2);
 
 // The titles of the alert's actions in their order; none without an alert.
 std::vector<std::string> alertActionTitles(const ui::AlertController* alert);

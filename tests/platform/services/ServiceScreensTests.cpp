@@ -8,7 +8,6 @@
 #include "platform/services/PicturePicker.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/services/UrlOpener.h"
-#include "platform/ui/Renderer.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/TouchSynthesizer.h"
 #include "platform/ui/collection/CollectionView.h"
@@ -118,13 +117,7 @@ protected:
         settle();
     }
     // Writes a screenshot when SCRIBLO_SCREENSHOTS names a folder (to look at by eye).
-    void screenshot(const std::string& name) {
-        if (!testing_support::screenshotsWanted()) return;
-        window->layoutIfNeeded();
-        auto image = ui::Renderer::snapshot(*window->layer(), 2);
-        ASSERT_TRUE(image.ok());
-        testing_support::saveScreenshot(**image, name);
-    }
+    void screenshot(const std::string& name) { testing_support::saveScreenshot(*window, name); }
 };
 
 TEST_F(ServiceScreensTest, PickerBrowsesAlbumsAndHandsBackThePicture) {

@@ -2,7 +2,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Image.h"
-#include "platform/ui/Renderer.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/TouchSynthesizer.h"
 #include "platform/ui/View.h"
@@ -70,13 +69,7 @@ protected:
         return {};
     }
     // Writes a screenshot when SCRIBLO_SCREENSHOTS names a folder (to look at by eye).
-    void screenshot(const std::string& name) {
-        if (!testing_support::screenshotsWanted()) return;
-        window->layoutIfNeeded();
-        auto image = ui::Renderer::snapshot(*window->layer(), 2);
-        ASSERT_TRUE(image.ok());
-        testing_support::saveScreenshot(**image, name);
-    }
+    void screenshot(const std::string& name) { testing_support::saveScreenshot(*window, name); }
 };
 
 TEST_F(AlertTest, AnActionRunsItsHandlerOnceAfterTheDismissal) {
