@@ -4,13 +4,14 @@
 // 28 points, and "SliderKnob", the sliders' white knob with a soft shadow, at 28 points; all at two
 // pixels a point (name@2x.png).
 
+#include "tools/support/ToolSupport.h"
+
 #include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <system_error>
 
 namespace {
 
@@ -27,11 +28,7 @@ bool draw(const std::filesystem::path& folder, const char* name, double points,
     cairo_scale(cr, kScale, kScale);
     paint(cr, points);
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const std::filesystem::path path = folder / (std::string(name) + "@2x.png");
-    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return ok;
+    return toolsupport::savePng(surface, folder / (std::string(name) + "@2x.png"));
 }
 
 void slate(cairo_t* cr) {
@@ -89,13 +86,9 @@ void knob(cairo_t* cr, double side) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    const auto output = toolsupport::outputFolder(argc, argv);
+    if (!output) return 2;
+    const std::filesystem::path& folder = *output;
     bool ok = draw(folder, "DoneIcon", 28, done);
     ok = draw(folder, "WarningIcon", 28, warning) && ok;
     ok = draw(folder, "SliderKnob", 28, knob) && ok;

@@ -25,23 +25,7 @@ private:
     std::uint32_t m_state;
 };
 
-bool save(cairo_surface_t* surface, const std::filesystem::path& path) {
-    cairo_surface_flush(surface);
-    bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return ok;
-}
-
 } // namespace
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
 
 bool writeBackground(const std::filesystem::path& folder) {
     const int width = 900, height = 1300;
@@ -110,7 +94,7 @@ bool writeBackground(const std::filesystem::path& folder) {
     cairo_pattern_destroy(vignette);
 
     cairo_destroy(cr);
-    return save(surface, folder / "ClipvistaAdBackground.png");
+    return toolsupport::savePng(surface, folder / "ClipvistaAdBackground.png");
 }
 
 bool writeCrossIcon(const std::filesystem::path& folder) {
@@ -134,7 +118,8 @@ bool writeCrossIcon(const std::filesystem::path& folder) {
             cairo_stroke(cr);
         }
         cairo_destroy(cr);
-        ok = save(surface, folder / (scale == 1 ? "WhiteCrossIcon.png" : "WhiteCrossIcon@2x.png")) && ok;
+        const char* name = scale == 1 ? "WhiteCrossIcon.png" : "WhiteCrossIcon@2x.png";
+        ok = toolsupport::savePng(surface, folder / name) && ok;
     }
     return ok;
 }

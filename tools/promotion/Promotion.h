@@ -2,6 +2,8 @@
 // The promotion screen's resources: its card background, its close cross and its looping clip.
 // Every picture is drawn from code, so each build makes the same files.
 
+#include "tools/support/ToolSupport.h"
+
 #include <cairo.h>
 
 #include <filesystem>
@@ -16,7 +18,6 @@ bool writeCrossIcon(const std::filesystem::path& folder);
 // whose last frame leads into its first, as JPEG pictures in a QuickTime file.
 bool writeClip(const std::filesystem::path& folder);
 
-// Adds a rectangle with corners of radius r to the path.
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+using toolsupport::roundedRect;
 
 } // namespace promotion

@@ -2,18 +2,14 @@
 // Draws the promotion screen's background and close cross and encodes its looping clip.
 
 #include "Promotion.h"
+#include "tools/support/ToolSupport.h"
 
 #include <cstdio>
-#include <system_error>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    const auto output = toolsupport::outputFolder(argc, argv);
+    if (!output) return 2;
+    const std::filesystem::path& folder = *output;
     bool ok = promotion::writeBackground(folder);
     ok = promotion::writeCrossIcon(folder) && ok;
     ok = promotion::writeClip(folder) && ok;

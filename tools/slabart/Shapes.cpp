@@ -142,15 +142,6 @@ void leaf(cairo_t* cr, double x, double y, double length, double width, double a
     cairo_restore(cr);
 }
 
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
-
 void spiral(cairo_t* cr, double x, double y, double radius, double turns, double startAngle, bool clockwise) {
     // Centre so that the spiral starts at (x, y).
     const double cx = x - radius * std::cos(startAngle), cy = y - radius * std::sin(startAngle);

@@ -3,6 +3,8 @@
 // or stroked in black and only their alpha matters. Coordinates of the helpers are in pixels of
 // the picture's own Cairo context.
 
+#include "tools/support/ToolSupport.h"
+
 #include <cairo.h>
 
 #include <cstdint>
@@ -27,7 +29,7 @@ void regularPolygon(cairo_t* cr, double cx, double cy, double r, int sides, doub
 // A closed outline whose radius swings between r1 and r2 `lobes` times (scallops, bursts, flowers).
 void wavyCircle(cairo_t* cr, double cx, double cy, double r1, double r2, int lobes, bool pointed);
 void leaf(cairo_t* cr, double x, double y, double length, double width, double angle);
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+using toolsupport::roundedRect;
 // A spiral flourish from (x, y) turning `turns` times down to nothing.
 void spiral(cairo_t* cr, double x, double y, double radius, double turns, double startAngle, bool clockwise);
 // A horizontal wave along y from x0 to x1.

@@ -2,6 +2,7 @@
 // one PNG per name, on all cores.
 
 #include "Pictures.h"
+#include "tools/support/ToolSupport.h"
 
 #include <png.h>
 
@@ -80,17 +81,9 @@ bool drawPicture(const slabart::Picture& picture, const std::filesystem::path& f
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "slabart: cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-        return 1;
-    }
+    const auto output = toolsupport::outputFolder(argc, argv);
+    if (!output) return 2;
+    const std::filesystem::path& folder = *output;
     const auto pictures = slabart::allPictures();
     std::atomic<std::size_t> next{0};
     std::atomic<bool> ok{true};
