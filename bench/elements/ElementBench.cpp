@@ -93,6 +93,21 @@ void BM_Element_EraserMove(benchmark::State& state) {
 }
 BENCHMARK(BM_Element_EraserMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The eraser move's floor: the same element in the same state (selected, finger down, shadow
+// hidden, its mask in place) drawn again with no stroke added.
+void BM_Element_EraserStill(benchmark::State& state) {
+    Scene scene(300, 1);
+    scene.element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    scene.router->touchDown(1, onCircle(0, 100));
+    scene.router->touchMove(1, onCircle(1, 100));
+    scene.element->eraseMask();
+    for (auto _ : state)
+        scene.recomposite();
+    scene.router->touchUp(1, onCircle(1, 100));
+    scene.element->invalidate();
+}
+BENCHMARK(BM_Element_EraserStill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Element_TiltDragFrame(benchmark::State& state) {
     Scene scene(150, 2);
     scene.element->setThreeDimensionalPerspectiveValue(0.3);
@@ -109,6 +124,20 @@ void BM_Element_TiltDragFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Element_TiltDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The tilt frame's floor: the same element tilted and held (selected, finger down) drawn again
+// with the tilt unchanged.
+void BM_Element_TiltStill(benchmark::State& state) {
+    Scene scene(150, 2);
+    scene.element->setThreeDimensionalPerspectiveValue(0.3);
+    scene.element->setDisplayMode(SCBBaseElementView::kDisplayModeThreeDimension);
+    scene.router->touchDown(1, {200, 200});
+    scene.router->touchMove(1, {200, 215});
+    for (auto _ : state)
+        scene.recomposite();
+    scene.router->touchUp(1, {200, 200});
+}
+BENCHMARK(BM_Element_TiltStill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,10 +147,10 @@ int main(int argc, char** argv) {
     bench::runBenchmarks(argc, argv, reporter, 5);
     bench::PairTable table("bench_elements");
     table.add("eraser move, 300 x 300 points", reporter.ms("BM_Element_EraserMove/real_time"), 1,
-              "the same element drawn unmasked", reporter.ms("BM_Element_Recomposite/300/10/real_time"), 1,
+              "the same element, finger still", reporter.ms("BM_Element_EraserStill/real_time"), 1,
               "floor; goal at most 2 ms");
     table.add("tilt drag frame, text at scale 2", reporter.ms("BM_Element_TiltDragFrame/real_time"), 1,
-              "the same element drawn flat", reporter.ms("BM_Element_Recomposite/150/20/real_time"), 1,
+              "the same element, tilt held", reporter.ms("BM_Element_TiltStill/real_time"), 1,
               "floor; goal at most 4 ms");
     table.note(
         "screen scale 2; the recomposite draws the whole 400 x 400-point layer (800 x 800 pixels); medians "
