@@ -8,6 +8,7 @@
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextMultipleLineView.h"
 #include "content/SCBFont.h"
+#include "platform/core/Random.h"
 #include "tests/support/ScreenSupport.h"
 #include "textstyles/SCBSlabTextStyle.h"
 #include "textstyles/SCBTextMeasuring.h"
@@ -51,6 +52,8 @@ txt::TextAttributes attributes(const std::string& font, double size, const gfx::
 }
 
 TEST(SlabTextSheet, EveryRibbonCutsItsLineOut) {
+    // The blocks draw a font per phrase: seeded, the sheet comes out the same on every run.
+    core::RandomSource::install(std::make_shared<core::SeededRandom>(1));
     auto& manager = SCBTextStylesManager::sharedManager();
     std::set<std::string> seen;
     std::vector<SCBSlabRibbonPtr> ribbons;
@@ -148,6 +151,7 @@ TEST(SlabTextSheet, EveryRibbonCutsItsLineOut) {
     root->setFrame({0, 0, kWidth, y});
     root->layoutIfNeeded();
     auto sheet = viewpixels::render(*root, kScale, root->bounds().size);
+    core::RandomSource::install(nullptr);
     ASSERT_TRUE(sheet);
     testing_support::saveScreenshot(*sheet, "slabtext-sheet");
 }
