@@ -8,7 +8,8 @@
 std::optional<double> SCBStripSlide::targetOffset(double x, double width, double panelWidth, double offset,
                                                   double contentWidth, double stripWidth) {
     if (x > panelWidth - kRightZone * width)
-        return std::max(0.0, std::min(offset + kRightZone * width - (panelWidth - x), contentWidth - stripWidth));
+        return std::max(0.0,
+                        std::min(offset + kRightZone * width - (panelWidth - x), contentWidth - stripWidth));
     if (x < kLeftZone * width) return std::max(0.0, offset + x - kLeftZone * width);
     return std::nullopt;
 }
@@ -21,6 +22,7 @@ void SCBStripSlide::slide(ui::ScrollView& strip, const ui::View& button, const u
                           strip.bounds().width());
     if (!x) return;
     const gfx::Point target{*x, resetsVerticalOffset ? 0.0 : offset.y};
-    ui::ViewAnimation::animate(kDuration, 0, ui::AnimationOptions::None,
-                               [&strip, target] { strip.setContentOffset(target); }, nullptr);
+    ui::ViewAnimation::animate(
+        kDuration, 0, ui::AnimationOptions::None, [&strip, target] { strip.setContentOffset(target); },
+        nullptr);
 }

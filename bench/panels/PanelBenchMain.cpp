@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace panels_bench {
 
 namespace {

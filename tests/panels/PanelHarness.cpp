@@ -46,7 +46,8 @@ const ui::ViewPtr& PanelHost::root() const {
 void PanelHost::show(const ui::ViewPtr& panel, gfx::Size size) {
     const gfx::Size screen = m_screen.window()->bounds().size;
     if (size.width > screen.width || kRoomAbove + size.height > screen.height)
-        m_screen.resize({std::max(size.width, screen.width), std::max(kRoomAbove + size.height, screen.height)});
+        m_screen.resize(
+            {std::max(size.width, screen.width), std::max(kRoomAbove + size.height, screen.height)});
     panel->setFrame({{0, kRoomAbove}, size});
     root()->addSubview(panel);
     layout();
@@ -120,8 +121,8 @@ int level(double component) {
 } // namespace
 
 std::string describe(const gfx::Color& color) {
-    std::string text = "(" + std::to_string(level(color.red)) + ", " + std::to_string(level(color.green)) + ", " +
-                       std::to_string(level(color.blue));
+    std::string text = "(" + std::to_string(level(color.red)) + ", " + std::to_string(level(color.green)) +
+                       ", " + std::to_string(level(color.blue));
     if (level(color.alpha) != 255) text += ", " + std::to_string(level(color.alpha));
     return text + ")";
 }

@@ -48,10 +48,12 @@ public:
         for (int i = 0; i < 12; ++i) {
             auto button = ui::Button::create(ui::ButtonType::Custom, {110.0 * i, 0, 110, 115});
             button->setTag(i);
-            button->addAction(ui::ControlEvents::TouchUpInside, [this](ui::Control& sender, const ui::Event*) {
-                log.record("tapped", std::to_string(sender.tag()), panels_testing::describe(strip->contentOffset().x));
-                SCBStripSlide::slide(*strip, sender, *this);
-            });
+            button->addAction(ui::ControlEvents::TouchUpInside,
+                              [this](ui::Control& sender, const ui::Event*) {
+                                  log.record("tapped", std::to_string(sender.tag()),
+                                             panels_testing::describe(strip->contentOffset().x));
+                                  SCBStripSlide::slide(*strip, sender, *this);
+                              });
             strip->addSubview(button);
             buttons.push_back(button);
         }
