@@ -76,7 +76,8 @@ bool isStoreLink(const std::string& link) {
     return url->scheme == "https" && url->host == host;
 }
 
-// The screens a folder builds through a factory because they belong to a class above it.
+// The screens that a base class or a lower folder shows without knowing them: each is built
+// through a factory that start-up installs here.
 void installScreenFactories() {
     SCBBaseViewController::setClipvistaAdFactory(&SCBClipvistaAdViewController::makeForBaseScreen);
 }
