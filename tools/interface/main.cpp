@@ -1,8 +1,9 @@
 // scriblo_interface OUTPUT_FOLDER
 // Draws "DoneIcon" (a tick in a ring) and "WarningIcon" (an exclamation mark in a triangle), the
 // marks the progress indicator shows on success and on error, in the dark slate of the theme at
-// 28 points, and "SliderKnob", the sliders' white knob with a soft shadow, at 28 points; all at two
-// pixels a point (name@2x.png).
+// 28 points, "SliderKnob", the sliders' white knob with a soft shadow, at 28 points, and
+// "GradientAdjustIcon", the grip on the gradient bar's split (a white disc ringed in the split
+// line's teal with an arrow to either side) at 21 points; all at two pixels a point (name@2x.png).
 
 #include "tools/support/ToolSupport.h"
 
@@ -83,6 +84,27 @@ void knob(cairo_t* cr, double side) {
     cairo_stroke(cr);
 }
 
+// The grip of the gradient bar's split: it sits on a 1-point teal line between two colours of any
+// kind, so a white disc with a teal ring reads on all of them; the arrows say it moves sideways.
+void gradientGrip(cairo_t* cr, double side) {
+    const double c = side / 2, r = c - 1;
+    constexpr double kTeal[3] = {0x13 / 255.0, 0x54 / 255.0, 0x6a / 255.0};
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_arc(cr, c, c, r, 0, 2 * kPi);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, kTeal[0], kTeal[1], kTeal[2]);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    for (int direction : {-1, 1}) {
+        const double tip = c + direction * (r - 3), base = c + direction * 2;
+        cairo_move_to(cr, tip, c);
+        cairo_line_to(cr, base, c - 4);
+        cairo_line_to(cr, base, c + 4);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +114,7 @@ int main(int argc, char** argv) {
     bool ok = draw(folder, "DoneIcon", 28, done);
     ok = draw(folder, "WarningIcon", 28, warning) && ok;
     ok = draw(folder, "SliderKnob", 28, knob) && ok;
+    ok = draw(folder, "GradientAdjustIcon", 21, gradientGrip) && ok;
     if (!ok)
         std::fprintf(stderr, "scriblo_interface: could not write every picture into %s\n", folder.c_str());
     return ok ? 0 : 1;
