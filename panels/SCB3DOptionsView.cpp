@@ -41,29 +41,22 @@ void SCB3DOptionsView::updateConstraints() {
     auto& label = *perspectiveSliderLabel;
     auto& slider = *perspectiveSlider;
     auto& reset = *resetButton;
-    for (ui::View* view : std::initializer_list<ui::View*>{&container, &label, &slider, &reset})
+    for (ui::View* view : std::initializer_list<ui::View*>{&label, &slider})
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    ui::LayoutConstraint::activate({
-        container.widthAnchor().constraintEqualTo(300),
-        container.centerXAnchor().constraintEqualTo(centerXAnchor()),
-        container.topAnchor().constraintEqualTo(topAnchor(), 20),
-        container.bottomAnchor().constraintEqualTo(bottomAnchor(), -20),
+    auto constraints = panelContainerConstraints(*this, container, reset);
+    constraints.insert(constraints.end(),
+                       {
+                           label.widthAnchor().constraintEqualTo(label.textWidth() + 5),
+                           label.heightAnchor().constraintEqualTo(40),
+                           label.leftAnchor().constraintEqualTo(container.leftAnchor()),
+                           label.centerYAnchor().constraintEqualTo(container.centerYAnchor()),
 
-        label.widthAnchor().constraintEqualTo(label.textWidth() + 5),
-        label.heightAnchor().constraintEqualTo(40),
-        label.leftAnchor().constraintEqualTo(container.leftAnchor()),
-        label.centerYAnchor().constraintEqualTo(container.centerYAnchor()),
-
-        reset.widthAnchor().constraintEqualTo(reset.heightAnchor()),
-        reset.topAnchor().constraintEqualTo(container.topAnchor()),
-        reset.rightAnchor().constraintEqualTo(container.rightAnchor()),
-        reset.bottomAnchor().constraintEqualTo(container.bottomAnchor()),
-
-        slider.heightAnchor().constraintEqualTo(40),
-        slider.leftAnchor().constraintEqualTo(label.rightAnchor(), 8),
-        slider.rightAnchor().constraintEqualTo(reset.leftAnchor(), -8),
-        slider.centerYAnchor().constraintEqualTo(container.centerYAnchor()),
-    });
+                           slider.heightAnchor().constraintEqualTo(40),
+                           slider.leftAnchor().constraintEqualTo(label.rightAnchor(), 8),
+                           slider.rightAnchor().constraintEqualTo(reset.leftAnchor(), -8),
+                           slider.centerYAnchor().constraintEqualTo(container.centerYAnchor()),
+                       });
+    ui::LayoutConstraint::activate(constraints);
     didSetupConstraints = true;
 }
 

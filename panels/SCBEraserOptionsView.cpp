@@ -36,40 +36,33 @@ void SCBEraserOptionsView::updateConstraints() {
     auto& sizeSlider = *eraserSizeSlider;
     auto& intensitySlider = *eraserIntensitySlider;
     auto& undo = *undoButton;
-    for (ui::View* view : std::initializer_list<ui::View*>{&container, &sizeLabel, &intensityLabel,
-                                                           &sizeSlider, &intensitySlider, &undo})
+    for (ui::View* view :
+         std::initializer_list<ui::View*>{&sizeLabel, &intensityLabel, &sizeSlider, &intensitySlider})
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    ui::LayoutConstraint::activate({
-        container.widthAnchor().constraintEqualTo(300),
-        container.centerXAnchor().constraintEqualTo(centerXAnchor()),
-        container.topAnchor().constraintEqualTo(topAnchor(), 20),
-        container.bottomAnchor().constraintEqualTo(bottomAnchor(), -20),
+    auto constraints = panelContainerConstraints(*this, container, undo);
+    constraints.insert(constraints.end(),
+                       {
+                           sizeLabel.widthAnchor().constraintEqualTo(sizeLabel.textWidth() + 5),
+                           sizeLabel.heightAnchor().constraintEqualTo(container.heightAnchor() * 0.5),
+                           sizeLabel.leftAnchor().constraintEqualTo(container.leftAnchor()),
+                           sizeLabel.topAnchor().constraintEqualTo(container.topAnchor()),
 
-        sizeLabel.widthAnchor().constraintEqualTo(sizeLabel.textWidth() + 5),
-        sizeLabel.heightAnchor().constraintEqualTo(container.heightAnchor() * 0.5),
-        sizeLabel.leftAnchor().constraintEqualTo(container.leftAnchor()),
-        sizeLabel.topAnchor().constraintEqualTo(container.topAnchor()),
+                           intensityLabel.widthAnchor().constraintEqualTo(sizeLabel.widthAnchor()),
+                           intensityLabel.heightAnchor().constraintEqualTo(container.heightAnchor() * 0.5),
+                           intensityLabel.leftAnchor().constraintEqualTo(container.leftAnchor()),
+                           intensityLabel.bottomAnchor().constraintEqualTo(container.bottomAnchor()),
 
-        intensityLabel.widthAnchor().constraintEqualTo(sizeLabel.widthAnchor()),
-        intensityLabel.heightAnchor().constraintEqualTo(container.heightAnchor() * 0.5),
-        intensityLabel.leftAnchor().constraintEqualTo(container.leftAnchor()),
-        intensityLabel.bottomAnchor().constraintEqualTo(container.bottomAnchor()),
+                           sizeSlider.heightAnchor().constraintEqualTo(sizeLabel.heightAnchor()),
+                           sizeSlider.leftAnchor().constraintEqualTo(sizeLabel.rightAnchor(), 10),
+                           sizeSlider.rightAnchor().constraintEqualTo(undo.leftAnchor(), -10),
+                           sizeSlider.topAnchor().constraintEqualTo(container.topAnchor()),
 
-        undo.widthAnchor().constraintEqualTo(undo.heightAnchor()),
-        undo.rightAnchor().constraintEqualTo(container.rightAnchor()),
-        undo.topAnchor().constraintEqualTo(container.topAnchor()),
-        undo.bottomAnchor().constraintEqualTo(container.bottomAnchor()),
-
-        sizeSlider.heightAnchor().constraintEqualTo(sizeLabel.heightAnchor()),
-        sizeSlider.leftAnchor().constraintEqualTo(sizeLabel.rightAnchor(), 10),
-        sizeSlider.rightAnchor().constraintEqualTo(undo.leftAnchor(), -10),
-        sizeSlider.topAnchor().constraintEqualTo(container.topAnchor()),
-
-        intensitySlider.heightAnchor().constraintEqualTo(intensityLabel.heightAnchor()),
-        intensitySlider.leftAnchor().constraintEqualTo(intensityLabel.rightAnchor(), 10),
-        intensitySlider.rightAnchor().constraintEqualTo(undo.leftAnchor(), -10),
-        intensitySlider.bottomAnchor().constraintEqualTo(container.bottomAnchor()),
-    });
+                           intensitySlider.heightAnchor().constraintEqualTo(intensityLabel.heightAnchor()),
+                           intensitySlider.leftAnchor().constraintEqualTo(intensityLabel.rightAnchor(), 10),
+                           intensitySlider.rightAnchor().constraintEqualTo(undo.leftAnchor(), -10),
+                           intensitySlider.bottomAnchor().constraintEqualTo(container.bottomAnchor()),
+                       });
+    ui::LayoutConstraint::activate(constraints);
     didSetupConstraints = true;
 }
 

@@ -60,35 +60,27 @@ void SCBGradientSettingsView::updateConstraints() {
     auto& label = *directionLabel;
     auto& slider = *directionSlider;
     auto& toggle = *toggleButton;
-    for (ui::View* view : {&container, static_cast<ui::View*>(&bar), static_cast<ui::View*>(&label),
-                           static_cast<ui::View*>(&slider), static_cast<ui::View*>(&toggle)})
+    for (ui::View* view : std::initializer_list<ui::View*>{&bar, &label, &slider})
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    ui::LayoutConstraint::activate({
-        container.widthAnchor().constraintEqualTo(300),
-        container.centerXAnchor().constraintEqualTo(centerXAnchor()),
-        container.topAnchor().constraintEqualTo(topAnchor(), 20),
-        container.bottomAnchor().constraintEqualTo(bottomAnchor(), -20),
+    auto constraints = panelContainerConstraints(*this, container, toggle);
+    constraints.insert(constraints.end(),
+                       {
+                           bar.widthAnchor().constraintEqualTo(220),
+                           bar.heightAnchor().constraintEqualTo(40),
+                           bar.leftAnchor().constraintEqualTo(container.leftAnchor()),
+                           bar.topAnchor().constraintEqualTo(container.topAnchor(), 1),
 
-        bar.widthAnchor().constraintEqualTo(220),
-        bar.heightAnchor().constraintEqualTo(40),
-        bar.leftAnchor().constraintEqualTo(container.leftAnchor()),
-        bar.topAnchor().constraintEqualTo(container.topAnchor(), 1),
+                           label.widthAnchor().constraintEqualTo(label.textWidth() + 5),
+                           label.heightAnchor().constraintEqualTo(container.heightAnchor() * 0.5),
+                           label.leftAnchor().constraintEqualTo(container.leftAnchor()),
+                           label.bottomAnchor().constraintEqualTo(container.bottomAnchor(), 5),
 
-        label.widthAnchor().constraintEqualTo(label.textWidth() + 5),
-        label.heightAnchor().constraintEqualTo(container.heightAnchor() * 0.5),
-        label.leftAnchor().constraintEqualTo(container.leftAnchor()),
-        label.bottomAnchor().constraintEqualTo(container.bottomAnchor(), 5),
-
-        toggle.widthAnchor().constraintEqualTo(toggle.heightAnchor()),
-        toggle.topAnchor().constraintEqualTo(container.topAnchor()),
-        toggle.rightAnchor().constraintEqualTo(container.rightAnchor()),
-        toggle.bottomAnchor().constraintEqualTo(container.bottomAnchor()),
-
-        slider.heightAnchor().constraintEqualTo(40),
-        slider.leftAnchor().constraintEqualTo(label.rightAnchor(), 8),
-        slider.rightAnchor().constraintEqualTo(toggle.leftAnchor(), -8),
-        slider.centerYAnchor().constraintEqualTo(label.centerYAnchor()),
-    });
+                           slider.heightAnchor().constraintEqualTo(40),
+                           slider.leftAnchor().constraintEqualTo(label.rightAnchor(), 8),
+                           slider.rightAnchor().constraintEqualTo(toggle.leftAnchor(), -8),
+                           slider.centerYAnchor().constraintEqualTo(label.centerYAnchor()),
+                       });
+    ui::LayoutConstraint::activate(constraints);
     didSetupConstraints = true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Slider.h"
+#include "platform/ui/layout/LayoutDimension.h"
 
 std::shared_ptr<SCBLabel> makePanelCaption(const char* text, txt::TextAlignment alignment) {
     auto label = SCBLabel::create();
@@ -35,4 +36,20 @@ std::shared_ptr<SCBButton> makePanelActionButton(const char* title) {
     button->setTitle(SCBConstants::getLocalizedString(title));
     button->setTitleEdgeInsets({0, 5, 0, 5});
     return button;
+}
+
+std::vector<ui::LayoutConstraintPtr> panelContainerConstraints(ui::View& panel, ui::View& container,
+                                                               ui::View& squareButton) {
+    container.setTranslatesAutoresizingMaskIntoConstraints(false);
+    squareButton.setTranslatesAutoresizingMaskIntoConstraints(false);
+    return {
+        container.widthAnchor().constraintEqualTo(300),
+        container.centerXAnchor().constraintEqualTo(panel.centerXAnchor()),
+        container.topAnchor().constraintEqualTo(panel.topAnchor(), 20),
+        container.bottomAnchor().constraintEqualTo(panel.bottomAnchor(), -20),
+        squareButton.widthAnchor().constraintEqualTo(squareButton.heightAnchor()),
+        squareButton.topAnchor().constraintEqualTo(container.topAnchor()),
+        squareButton.rightAnchor().constraintEqualTo(container.rightAnchor()),
+        squareButton.bottomAnchor().constraintEqualTo(container.bottomAnchor()),
+    };
 }

@@ -37,25 +37,23 @@ SCBShadowSettingsView::SCBShadowSettingsView(const ColorsSource& source)
     }
     colorButtonsScrollView->setContentSize({kSwatchSide * double(colors.size()), kSwatchSide});
 
-    firstHalfView = ui::View::create();
-    addSubview(firstHalfView);
     opacityLabel = makeCaption("OPACITY");
     opacitySlider = makePanelSlider(0, 1, 0);
     xPositionLabel = makeCaption("X-POSITION");
     xPositionSlider = makePanelSlider(0, 20, 10);
-    for (const ui::ViewPtr& view :
-         std::initializer_list<ui::ViewPtr>{opacityLabel, opacitySlider, xPositionLabel, xPositionSlider})
-        firstHalfView->addSubview(view);
-
-    secondHalfView = ui::View::create();
-    addSubview(secondHalfView);
     blurRadiusLabel = makeCaption("BLUR");
     blurRadiusSlider = makePanelSlider(0, 5, 2.5f);
     yPositionLabel = makeCaption("Y-POSITION");
     yPositionSlider = makePanelSlider(0, 20, 10);
-    for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{blurRadiusLabel, blurRadiusSlider,
-                                                                      yPositionLabel, yPositionSlider})
-        secondHalfView->addSubview(view);
+    auto makeHalf = [this](std::initializer_list<ui::ViewPtr> views) {
+        auto half = ui::View::create();
+        addSubview(half);
+        for (const auto& view : views)
+            half->addSubview(view);
+        return half;
+    };
+    firstHalfView = makeHalf({opacityLabel, opacitySlider, xPositionLabel, xPositionSlider});
+    secondHalfView = makeHalf({blurRadiusLabel, blurRadiusSlider, yPositionLabel, yPositionSlider});
 
     for (const auto& slider : {opacitySlider, xPositionSlider, yPositionSlider, blurRadiusSlider})
         slider->addAction(ui::ControlEvents::ValueChanged,

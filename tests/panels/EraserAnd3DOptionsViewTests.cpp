@@ -40,27 +40,19 @@ public:
     void threeDOptionsViewTappedReset(SCB3DOptionsView&) override { log.record(kReset, "", state()); }
 };
 
-class EraserPanel : public ::testing::Test {
+// A panel of either kind shown with the recorder as its delegate.
+template <typename Panel> class ShownPanel : public ::testing::Test {
 protected:
     void SetUp() override {
         panel->delegate = recorder;
         host.show(panel);
     }
     panels_testing::PanelHost host;
-    SCBEraserOptionsViewPtr panel = std::make_shared<SCBEraserOptionsView>();
+    std::shared_ptr<Panel> panel = std::make_shared<Panel>();
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
-
-class ThreeDPanel : public ::testing::Test {
-protected:
-    void SetUp() override {
-        panel->delegate = recorder;
-        host.show(panel);
-    }
-    panels_testing::PanelHost host;
-    SCB3DOptionsViewPtr panel = std::make_shared<SCB3DOptionsView>();
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
-};
+using EraserPanel = ShownPanel<SCBEraserOptionsView>;
+using ThreeDPanel = ShownPanel<SCB3DOptionsView>;
 
 TEST_F(EraserPanel, EitherSliderSendsBothValues) {
     EXPECT_FLOAT_EQ(panel->eraserSizeSlider->value(), 25);
