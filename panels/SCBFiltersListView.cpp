@@ -1,29 +1,15 @@
 #include "panels/SCBFiltersListView.h"
 
 #include "foundation/SCBCustomScrollView.h"
-#include "foundation/SCBLabel.h"
 #include "foundation/UIViewExtension.h"
 #include "model/SCBFilter.h"
 #include "panels/SCBFilterButton.h"
-#include "panels/SCBIntensityRow.h"
 #include "panels/SCBStripSlide.h"
 #include "platform/ui/controls/Slider.h"
 
 SCBFiltersListView::SCBFiltersListView(FiltersSource source)
     : m_source(std::move(source)) {
-    filtersScrollView = SCBCustomScrollView::create();
-    filtersScrollView->setShowsHorizontalScrollIndicator(false);
-    filtersScrollView->setShowsVerticalScrollIndicator(false);
-    addSubview(filtersScrollView);
-
-    SCBIntensityRow row = SCBIntensityRow::makeInPanel(*this);
-    intensitySliderContainerView = row.container;
-    intensitySliderTitleLabel = row.titleLabel;
-    intensitySlider = row.slider;
-    // The panel owns the slider, so the action may hold the panel by address.
-    intensitySlider->addAction(ui::ControlEvents::ValueChanged,
-                               [this](ui::Control&, const ui::Event*) { changedValueOfSlider(); });
-
+    filtersScrollView = strip();
     reloadFilterButtons();
 }
 
@@ -38,9 +24,11 @@ void SCBFiltersListView::reloadFilterButtons() {
                                                             filter->name, filter->image);
             button->filterID = filter->objectId;
             button->setTag(int(i));
-            button->addAction(ui::ControlEvents::TouchUpInside, [this](ui::Control& sender, const ui::Event*) {
-                tappedFilterButton(static_cast<SCBFilterButton&>(sender));
-            });
+            // The panel owns its buttons, so their actions may hold it by address.
+            button->addAction(ui::ControlEvents::TouchUpInside,
+                              [this](ui::Control& sender, const ui::Event*) {
+                                  tappedFilterButton(static_cast<SCBFilterButton&>(sender));
+                              });
             button->setSelected(i == 0);
             filtersScrollView->addSubview(button);
             filtersScrollView->setContentSize({button->frame().maxX(), 71});
@@ -49,15 +37,11 @@ void SCBFiltersListView::reloadFilterButtons() {
 }
 
 std::vector<std::shared_ptr<SCBFilterButton>> SCBFiltersListView::filterButtons() const {
-    std::vector<std::shared_ptr<SCBFilterButton>> buttons;
-    for (const auto& view : filtersScrollView->subviews())
-        if (auto button = std::dynamic_pointer_cast<SCBFilterButton>(view)) buttons.push_back(button);
-    return buttons;
+    return stripButtons<SCBFilterButton>();
 }
 
 void SCBFiltersListView::deselectAllFilterButtons() {
-    for (const auto& button : filterButtons())
-        button->setSelected(false);
+    deselectAllButtons();
 }
 
 void SCBFiltersListView::tappedFilterButton(SCBFilterButton& button) {
@@ -65,11 +49,10 @@ void SCBFiltersListView::tappedFilterButton(SCBFilterButton& button) {
     slideFiltersScrollViewForTappedStyle(button);
     animateWithPopScaleMultipler(button, 0.9, 0);
     button.setSelected(true);
-    const double alpha = button.tag() <= 0 ? 0 : 1;
-    auto row = intensitySliderContainerView;
-    ui::View::animate(0.25, [&] { row->setAlpha(alpha); });
+    fadeIntensityRow(button.tag() <= 0 ? 0 : 1);
     if (button.tag() < 0 || size_t(button.tag()) >= filtersArray.size()) return;
-    if (auto listener = delegate.lock()) listener->filtersListViewSelectedFilter(*this, filtersArray[size_t(button.tag())]);
+    if (auto listener = delegate.lock())
+        listener->filtersListViewSelectedFilter(*this, filtersArray[size_t(button.tag())]);
 }
 
 void SCBFiltersListView::slideFiltersScrollViewForTappedStyle(SCBFilterButton& button) {
@@ -77,25 +60,12 @@ void SCBFiltersListView::slideFiltersScrollViewForTappedStyle(SCBFilterButton& b
 }
 
 void SCBFiltersListView::selectButtonWitFilterID(const std::string& filterID) {
-    for (const auto& button : filterButtons()) {
-        const bool match = button->filterID == filterID;
-        button->setSelected(match);
-        if (match) intensitySliderContainerView->setAlpha(1);
-    }
-}
-
-void SCBFiltersListView::setIntensitySliderValue(double value) {
-    intensitySlider->setValue(float(value));
+    markButtons([&](const SCBPreviewButton& button) {
+        return static_cast<const SCBFilterButton&>(button).filterID == filterID;
+    });
 }
 
 void SCBFiltersListView::changedValueOfSlider() {
-    if (auto listener = delegate.lock()) listener->filtersListViewChangedIntensity(*this, double(intensitySlider->value()));
-}
-
-void SCBFiltersListView::updateConstraints() {
-    SCBBaseView::updateConstraints();
-    if (didSetupConstraints) return;
-    SCBIntensityRow::installConstraints(*this, *filtersScrollView,
-                                        {intensitySliderContainerView, intensitySliderTitleLabel, intensitySlider});
-    didSetupConstraints = true;
+    if (auto listener = delegate.lock())
+        listener->filtersListViewChangedIntensity(*this, double(intensitySlider->value()));
 }

@@ -4,22 +4,17 @@
 // filter": its slider row stays hidden. Every tap is reported, the one on the selected look too;
 // what the editor writes into the panel (a marking, the slider's value) is not.
 
-#include "foundation/SCBBaseView.h"
 #include "content/SCBContentManager.h"
 #include "model/Forward.h"
+#include "panels/SCBIntensityStripView.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class SCBCustomScrollView;
 class SCBFilterButton;
 class SCBFiltersListView;
-class SCBLabel;
-namespace ui {
-class Slider;
-}
 
 class SCBFiltersListViewDelegate {
 public:
@@ -28,7 +23,7 @@ public:
     virtual void filtersListViewChangedIntensity(SCBFiltersListView& view, double intensity) = 0;
 };
 
-class SCBFiltersListView : public SCBBaseView {
+class SCBFiltersListView : public SCBIntensityStripView {
 public:
     // Where the looks come from: the catalogue by default; tests hand their own answers.
     using FiltersSource = std::function<void(const SCBContentManager::FiltersCompletion&)>;
@@ -40,27 +35,19 @@ public:
 
     std::weak_ptr<SCBFiltersListViewDelegate> delegate;
     std::shared_ptr<SCBCustomScrollView> filtersScrollView;
-    std::shared_ptr<ui::View> intensitySliderContainerView;
-    std::shared_ptr<SCBLabel> intensitySliderTitleLabel;
-    std::shared_ptr<ui::Slider> intensitySlider;
     std::vector<SCBFilterPtr> filtersArray;
 
     // selectButtonWitFilterID: the look's button is marked and the slider row shown at once; an
     // identifier of no look leaves every button unmarked and the row as it was.
     void selectButtonWitFilterID(const std::string& filterID);
-    // Single precision, nothing reported.
-    void setIntensitySliderValue(double value);
 
     void reloadFilterButtons();
     void deselectAllFilterButtons();
     void tappedFilterButton(SCBFilterButton& button);
     void slideFiltersScrollViewForTappedStyle(SCBFilterButton& button);
-    void changedValueOfSlider();
+    void changedValueOfSlider() override;
     // The strip's buttons in tag order.
     std::vector<std::shared_ptr<SCBFilterButton>> filterButtons() const;
-
-protected:
-    void updateConstraints() override;
 
 private:
     FiltersSource m_source;

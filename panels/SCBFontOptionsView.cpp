@@ -36,8 +36,10 @@ SCBFontOptionsView::SCBFontOptionsView(const FontsSource& source) {
         button->setTitle(*font->name);
         txt::FontPtr titleFont;
         if (font->postScriptName)
-            titleFont = txt::FontRegistry::shared().fontWithName(*font->postScriptName, font->defaultListingSize);
-        button->titleLabel()->setFont(titleFont ? titleFont : SCBUIManager::fontWithSize(font->defaultListingSize));
+            titleFont =
+                txt::FontRegistry::shared().fontWithName(*font->postScriptName, font->defaultListingSize);
+        button->titleLabel()->setFont(titleFont ? titleFont
+                                                : SCBUIManager::fontWithSize(font->defaultListingSize));
         button->setTitleColor(*SCBUIManager::colorWithType(SCBColorTypeDarkSlate));
         button->setTitleColor(*SCBUIManager::colorWithType(SCBColorTypeRed), ui::ControlState::Selected);
         button->setTag(int(i));
@@ -61,15 +63,16 @@ SCBFontOptionsView::SCBFontOptionsView(const FontsSource& source) {
     shadowSlider->setMinimumValue(0);
     shadowSlider->setMaximumValue(1);
     shadowSlider->setValue(0);
-    shadowSlider->addAction(ui::ControlEvents::ValueChanged, [this](ui::Control& sender, const ui::Event* event) {
-        changedValueOfShadowSliderForEvent(static_cast<ui::Slider&>(sender), event);
-    });
+    shadowSlider->addAction(ui::ControlEvents::ValueChanged,
+                            [this](ui::Control& sender, const ui::Event* event) {
+                                changedValueOfShadowSliderForEvent(static_cast<ui::Slider&>(sender), event);
+                            });
     // The slider sends nothing when its touch is cancelled, but the editor stores the watermark's
     // shadow only on a final value: a cancelled drag ends with the value the element shows.
     shadowSlider->addAction(ui::ControlEvents::TouchCancel, [this](ui::Control& sender, const ui::Event*) {
         if (auto listener = delegate.lock())
-            listener->fontOptionsViewDidFinishChangingShadowOpacity(*this,
-                                                                    double(static_cast<ui::Slider&>(sender).value()));
+            listener->fontOptionsViewDidFinishChangingShadowOpacity(
+                *this, double(static_cast<ui::Slider&>(sender).value()));
     });
     shadowOptionsView->addSubview(shadowSlider);
 }
@@ -91,7 +94,8 @@ void SCBFontOptionsView::tappedFontButton(SCBButton& button) {
         other->setSelected(false);
     button.setSelected(true);
     if (button.tag() < 0 || size_t(button.tag()) >= fonts.size()) return;
-    if (auto listener = delegate.lock()) listener->fontOptionsViewSelectedFont(*this, fonts[size_t(button.tag())]);
+    if (auto listener = delegate.lock())
+        listener->fontOptionsViewSelectedFont(*this, fonts[size_t(button.tag())]);
 }
 
 void SCBFontOptionsView::changedValueOfShadowSliderForEvent(ui::Slider& slider, const ui::Event* event) {
@@ -108,8 +112,9 @@ void SCBFontOptionsView::changedValueOfShadowSliderForEvent(ui::Slider& slider, 
 void SCBFontOptionsView::updateConstraints() {
     SCBBaseView::updateConstraints();
     if (didSetupConstraints) return;
-    for (ui::View* placed : {static_cast<ui::View*>(fontsScrollView.get()), shadowOptionsView.get(),
-                             static_cast<ui::View*>(shadowLabel.get()), static_cast<ui::View*>(shadowSlider.get())})
+    for (ui::View* placed :
+         {static_cast<ui::View*>(fontsScrollView.get()), shadowOptionsView.get(),
+          static_cast<ui::View*>(shadowLabel.get()), static_cast<ui::View*>(shadowSlider.get())})
         placed->setTranslatesAutoresizingMaskIntoConstraints(false);
     ui::LayoutConstraint::activate({
         fontsScrollView->leftAnchor().constraintEqualTo(leftAnchor()),

@@ -5,8 +5,8 @@
 // while the finger moves and a final value when it lifts or the touch is cancelled; values the
 // editor writes into it are not reported.
 
-#include "foundation/SCBBaseView.h"
 #include "content/Forward.h"
+#include "foundation/SCBBaseView.h"
 
 #include <functional>
 #include <memory>

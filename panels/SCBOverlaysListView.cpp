@@ -3,10 +3,8 @@
 #include "content/SCBOverlay.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBCustomScrollView.h"
-#include "foundation/SCBLabel.h"
 #include "foundation/UIViewExtension.h"
 #include "model/SCBFilter.h"
-#include "panels/SCBIntensityRow.h"
 #include "panels/SCBOverlayButton.h"
 #include "panels/SCBStripSlide.h"
 #include "platform/core/Log.h"
@@ -15,17 +13,7 @@
 
 SCBOverlaysListView::SCBOverlaysListView(OverlaysSource source)
     : m_source(std::move(source)) {
-    overlaysScrollView = SCBCustomScrollView::create();
-    overlaysScrollView->setShowsHorizontalScrollIndicator(false);
-    overlaysScrollView->setShowsVerticalScrollIndicator(false);
-    addSubview(overlaysScrollView);
-
-    SCBIntensityRow row = SCBIntensityRow::makeInPanel(*this);
-    intensitySliderContainerView = row.container;
-    intensitySliderTitleLabel = row.titleLabel;
-    intensitySlider = row.slider;
-    intensitySlider->addAction(ui::ControlEvents::ValueChanged,
-                               [this](ui::Control&, const ui::Event*) { changedValueOfSlider(); });
+    overlaysScrollView = strip();
 }
 
 std::shared_ptr<SCBOverlaysListView> SCBOverlaysListView::create(OverlaysSource source) {
@@ -48,14 +36,15 @@ void SCBOverlaysListView::reloadOverlayButtons() {
     });
 }
 
-void SCBOverlaysListView::bindOverlays(std::vector<SCBOverlayPtr> overlays, const std::optional<core::Error>& error) {
+void SCBOverlaysListView::bindOverlays(std::vector<SCBOverlayPtr> overlays,
+                                       const std::optional<core::Error>& error) {
     if (!error && !overlays.empty()) {
         overlaysArray = std::move(overlays);
         auto tapped = [this](ui::Control& sender, const ui::Event*) {
             overlayButtonTapped(static_cast<SCBOverlayButton&>(sender));
         };
-        auto none = std::make_shared<SCBOverlayButton>(gfx::Rect{1, 1, 70, 70},
-                                                       SCBConstants::getLocalizedString(kNoOverlayName), nullptr);
+        auto none = std::make_shared<SCBOverlayButton>(
+            gfx::Rect{1, 1, 70, 70}, SCBConstants::getLocalizedString(kNoOverlayName), nullptr);
         none->setTag(-1);
         none->setSelected(true);
         none->overlayImageView->setImage(SCBContentManager::resourceImageNamed("NoOverlay"));
@@ -78,29 +67,23 @@ void SCBOverlaysListView::bindOverlays(std::vector<SCBOverlayPtr> overlays, cons
         overlaysScrollView->setContentOffset(
             {overlaysScrollViewCurrentContentXOffset, overlaysScrollView->contentOffset().y});
     if (m_pendingMark && !overlayButtons().empty()) {
-        markButtons(*m_pendingMark);
+        markOverlay(*m_pendingMark);
         m_pendingMark.reset();
     }
 }
 
 std::vector<std::shared_ptr<SCBOverlayButton>> SCBOverlaysListView::overlayButtons() const {
-    std::vector<std::shared_ptr<SCBOverlayButton>> buttons;
-    for (const auto& view : overlaysScrollView->subviews())
-        if (auto button = std::dynamic_pointer_cast<SCBOverlayButton>(view)) buttons.push_back(button);
-    return buttons;
+    return stripButtons<SCBOverlayButton>();
 }
 
 void SCBOverlaysListView::deselectAllOverlayButtons() {
-    for (const auto& button : overlayButtons())
-        button->setSelected(false);
+    deselectAllButtons();
 }
 
 void SCBOverlaysListView::overlayButtonTapped(SCBOverlayButton& button) {
     slideOverlaysScrollViewForTappedStyle(button);
     animateWithPopScaleMultipler(button, 0.9, 0);
-    const double alpha = button.tag() < 0 ? 0 : 1;
-    auto row = intensitySliderContainerView;
-    ui::View::animate(0.25, [&] { row->setAlpha(alpha); });
+    fadeIntensityRow(button.tag() < 0 ? 0 : 1);
 
     SCBOverlayPtr overlay;
     if (button.tag() == -1) {
@@ -133,19 +116,14 @@ void SCBOverlaysListView::selectButtonWithOverlayID(const std::optional<std::str
         m_pendingMark = overlayID;
         return;
     }
-    markButtons(overlayID);
+    markOverlay(overlayID);
 }
 
-void SCBOverlaysListView::markButtons(const std::optional<std::string>& overlayID) {
-    for (const auto& button : overlayButtons()) {
-        const bool match = button->overlayID == overlayID;
-        button->setSelected(match);
-        if (match) intensitySliderContainerView->setAlpha(1);
-    }
-}
-
-void SCBOverlaysListView::setIntensitySliderValue(double value) {
-    intensitySlider->setValue(float(value));
+void SCBOverlaysListView::markOverlay(const std::optional<std::string>& overlayID) {
+    // Two absent identifiers count as equal: none marks "No Overlay".
+    markButtons([&](const SCBPreviewButton& button) {
+        return static_cast<const SCBOverlayButton&>(button).overlayID == overlayID;
+    });
 }
 
 void SCBOverlaysListView::changedValueOfSlider() {
@@ -167,12 +145,4 @@ void SCBOverlaysListView::scrollViewDidEndDragging(ui::ScrollView&, bool) {
 
 void SCBOverlaysListView::scrollViewDidEndDecelerating(ui::ScrollView&) {
     rememberOffset();
-}
-
-void SCBOverlaysListView::updateConstraints() {
-    SCBBaseView::updateConstraints();
-    if (didSetupConstraints) return;
-    SCBIntensityRow::installConstraints(
-        *this, *overlaysScrollView, {intensitySliderContainerView, intensitySliderTitleLabel, intensitySlider});
-    didSetupConstraints = true;
 }

@@ -9,7 +9,7 @@
 // applied once the strip is built; an answer that comes after the panel is gone is dropped.
 
 #include "content/SCBContentManager.h"
-#include "foundation/SCBBaseView.h"
+#include "panels/SCBIntensityStripView.h"
 #include "platform/ui/scroll/ScrollViewDelegate.h"
 
 #include <functional>
@@ -18,13 +18,8 @@
 #include <string>
 #include <vector>
 
-class SCBCustomScrollView;
-class SCBLabel;
 class SCBOverlayButton;
 class SCBOverlaysListView;
-namespace ui {
-class Slider;
-}
 
 class SCBOverlaysListViewDelegate {
 public:
@@ -34,7 +29,7 @@ public:
     virtual void overlaysListViewChangedIntensity(SCBOverlaysListView& view, double intensity) = 0;
 };
 
-class SCBOverlaysListView : public SCBBaseView, public ui::ScrollViewDelegate {
+class SCBOverlaysListView : public SCBIntensityStripView, public ui::ScrollViewDelegate {
 public:
     using OverlaysSource = std::function<void(SCBContentManager::OverlaysCompletion)>;
     // The name of the record "No Overlay" reports (never localised).
@@ -47,34 +42,27 @@ public:
 
     std::weak_ptr<SCBOverlaysListViewDelegate> delegate;
     std::shared_ptr<SCBCustomScrollView> overlaysScrollView;
-    std::shared_ptr<ui::View> intensitySliderContainerView;
-    std::shared_ptr<SCBLabel> intensitySliderTitleLabel;
-    std::shared_ptr<ui::Slider> intensitySlider;
     std::vector<SCBOverlayPtr> overlaysArray;
     double overlaysScrollViewCurrentContentXOffset = 0;
     bool bindingOverlays = false;
 
     // selectButtonWithOverlayID: none marks "No Overlay"; the slider row is shown at once.
     void selectButtonWithOverlayID(const std::optional<std::string>& overlayID);
-    void setIntensitySliderValue(double value);
 
     void reloadOverlayButtons();
     void deselectAllOverlayButtons();
     void overlayButtonTapped(SCBOverlayButton& button);
     void slideOverlaysScrollViewForTappedStyle(SCBOverlayButton& button);
-    void changedValueOfSlider();
+    void changedValueOfSlider() override;
     std::vector<std::shared_ptr<SCBOverlayButton>> overlayButtons() const;
 
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
 
-protected:
-    void updateConstraints() override;
-
 private:
     void bindOverlays(std::vector<SCBOverlayPtr> overlays, const std::optional<core::Error>& error);
-    void markButtons(const std::optional<std::string>& overlayID);
+    void markOverlay(const std::optional<std::string>& overlayID);
     void rememberOffset();
 
     OverlaysSource m_source;

@@ -45,11 +45,13 @@ void SCBWatermarkDesignerViewController::viewDidLoad() {
     auto& center = core::NotificationCenter::defaultCenter();
     m_keyboardDidShow = center.addObserver(ui::kKeyboardDidShowNotification, nullptr,
                                            [weak](const core::Notification& notification) {
-                                               if (auto screen = weak.lock()) screen->keyboardDidShow(notification);
+                                               if (auto screen = weak.lock())
+                                                   screen->keyboardDidShow(notification);
                                            });
     m_keyboardWillHide = center.addObserver(ui::kKeyboardWillHideNotification, nullptr,
                                             [weak](const core::Notification& notification) {
-                                                if (auto screen = weak.lock()) screen->keyboardWillHide(notification);
+                                                if (auto screen = weak.lock())
+                                                    screen->keyboardWillHide(notification);
                                             });
     view()->setNeedsUpdateConstraints();
 }
@@ -82,8 +84,8 @@ void SCBWatermarkDesignerViewController::createAndPlaceSubviews() {
     watermarkTextView->setTextAlignment(txt::TextAlignment::Center);
     watermarkTextView->setPlaceholder(SCBConstants::getLocalizedString(kPlaceholder));
     watermarkTextView->setPlaceholderColor(SCBUIManager::colorWithType(SCBColorTypeOffWhite)->withAlpha(0.4));
-    txt::FontPtr font = isSystemVersionNine() ? txt::FontRegistry::shared().systemFont(24)
-                                              : SCBUIManager::fontWithSize(30);
+    txt::FontPtr font =
+        isSystemVersionNine() ? txt::FontRegistry::shared().systemFont(24) : SCBUIManager::fontWithSize(30);
     watermarkTextView->setFont(font);
     watermarkTextView->setDelegate(self);
     view()->addSubview(watermarkTextView);
@@ -93,7 +95,8 @@ void SCBWatermarkDesignerViewController::createAndPlaceSubviews() {
     view()->addSubview(keyboardAccessoryView);
 
     remainingCharacterCountLabel = SCBLabel::create();
-    remainingCharacterCountLabel->setBackgroundColor(SCBUIManager::colorWithType(SCBColorTypeBlack)->withAlpha(0.2));
+    remainingCharacterCountLabel->setBackgroundColor(
+        SCBUIManager::colorWithType(SCBColorTypeBlack)->withAlpha(0.2));
     remainingCharacterCountLabel->setTextColor(*SCBUIManager::colorWithType(SCBColorTypeWhite));
     remainingCharacterCountLabel->setFont(SCBUIManager::fontWithSize(18));
     remainingCharacterCountLabel->setTextAlignment(txt::TextAlignment::Center);
@@ -105,11 +108,12 @@ void SCBWatermarkDesignerViewController::updateViewConstraints() {
     if (didSetupConstraints) return;
     ui::View& root = *view();
     for (ui::View* placed :
-         {headerView.get(), static_cast<ui::View*>(cancelButton.get()), static_cast<ui::View*>(doneButton.get()),
-          static_cast<ui::View*>(watermarkTextView.get()), keyboardAccessoryView.get(),
-          static_cast<ui::View*>(remainingCharacterCountLabel.get())})
+         {headerView.get(), static_cast<ui::View*>(cancelButton.get()),
+          static_cast<ui::View*>(doneButton.get()), static_cast<ui::View*>(watermarkTextView.get()),
+          keyboardAccessoryView.get(), static_cast<ui::View*>(remainingCharacterCountLabel.get())})
         placed->setTranslatesAutoresizingMaskIntoConstraints(false);
-    keyboardAccessoryViewBottomPinConstraint = keyboardAccessoryView->bottomAnchor().constraintEqualTo(root.bottomAnchor());
+    keyboardAccessoryViewBottomPinConstraint =
+        keyboardAccessoryView->bottomAnchor().constraintEqualTo(root.bottomAnchor());
     ui::LayoutConstraint::activate({
         headerView->topAnchor().constraintEqualTo(root.topAnchor()),
         headerView->leftAnchor().constraintEqualTo(root.leftAnchor()),
@@ -141,6 +145,8 @@ void SCBWatermarkDesignerViewController::updateViewConstraints() {
 
 void SCBWatermarkDesignerViewController::viewDidAppear(bool animated) {
     SCBBaseViewController::viewDidAppear(animated);
+    // The bar's pin and the text view's bounds are needed from here on.
+    view()->layoutIfNeeded();
     watermarkTextView->becomeFirstResponder();
     centreTextVertically();
 }
@@ -212,8 +218,8 @@ bool SCBWatermarkDesignerViewController::textViewShouldChangeTextInRange(ui::Tex
                                        "than %d characters"),
                                    maxCharacterCount),
                 ui::AlertControllerStyle::Alert);
-            alert->addAction(
-                ui::AlertAction::create(SCBConstants::getLocalizedString("OK"), ui::AlertActionStyle::Default));
+            alert->addAction(ui::AlertAction::create(SCBConstants::getLocalizedString("OK"),
+                                                     ui::AlertActionStyle::Default));
             presentViewController(alert, true);
         }
         return false;

@@ -25,15 +25,17 @@ class SCBWatermarkDesignerViewControllerDelegate {
 public:
     virtual ~SCBWatermarkDesignerViewControllerDelegate() = default;
     // DONE: the text exactly as typed, possibly empty; the screen closes right after.
-    virtual void watermarkDesignerViewControllerDismissedWithText(SCBWatermarkDesignerViewController& controller,
-                                                                  const std::string& text) = 0;
+    virtual void
+    watermarkDesignerViewControllerDismissedWithText(SCBWatermarkDesignerViewController& controller,
+                                                     const std::string& text) = 0;
 };
 
 class SCBWatermarkDesignerViewController : public SCBBaseViewController, public ui::TextViewDelegate {
 public:
     // initWithText: the text is kept, not shown: the text view always opens empty.
     explicit SCBWatermarkDesignerViewController(std::optional<std::string> text = std::nullopt);
-    static std::shared_ptr<SCBWatermarkDesignerViewController> create(std::optional<std::string> text = std::nullopt) {
+    static std::shared_ptr<SCBWatermarkDesignerViewController>
+    create(std::optional<std::string> text = std::nullopt) {
         return std::make_shared<SCBWatermarkDesignerViewController>(std::move(text));
     }
 

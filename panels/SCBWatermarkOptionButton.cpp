@@ -26,21 +26,21 @@ SCBWatermarkOptionButton::SCBWatermarkOptionButton(const gfx::Rect& frame, SCBWa
     const double b = backgroundView->bounds().width();
     imageView = std::make_shared<ui::ImageView>(gfx::Rect{3, 3, b - 6, b - 6});
     if (m_watermark)
-        imageView->setImage(
-            SCBWatermarksManager::getWatermarkImageWithWatermarkID(m_watermark->identifier() + "_listingImage"));
+        imageView->setImage(SCBWatermarksManager::getWatermarkImageWithWatermarkID(m_watermark->identifier() +
+                                                                                   "_listingImage"));
     imageView->setClipsToBounds(true);
     imageView->layer()->setCornerRadius(5);
-    imageView->setContentMode(m_watermark && m_watermark->isTextWatermark() ? ui::ContentMode::ScaleAspectFit
-                                                                             : ui::ContentMode::ScaleAspectFill);
+    imageView->setContentMode(m_watermark && m_watermark->isTextWatermark()
+                                  ? ui::ContentMode::ScaleAspectFit
+                                  : ui::ContentMode::ScaleAspectFill);
     backgroundView->addSubview(imageView);
 
     deleteButton = ui::Button::create(ui::ButtonType::Custom, {w - 25, 1, 25, 25});
     deleteButton->setImage(SCBContentManager::resourceImageNamed("ElementDeleteIcon"));
     deleteButton->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
     deleteButton->setHidden(true);
-    deleteButton->addAction(ui::ControlEvents::TouchUpInside, [this](ui::Control&, const ui::Event*) {
-        tappedDeleteButton();
-    });
+    deleteButton->addAction(ui::ControlEvents::TouchUpInside,
+                            [this](ui::Control&, const ui::Event*) { tappedDeleteButton(); });
     addSubview(deleteButton);
 
     // Every state of the press (its start, each movement, its end) is passed on.

@@ -18,7 +18,8 @@ class SCBWatermarkOptionButtonDelegate {
 public:
     virtual ~SCBWatermarkOptionButtonDelegate() = default;
     virtual void didTapDeleteForWatermarkOptionButton(SCBWatermarkOptionButton& button) = 0;
-    virtual void watermarkOptionButtonChangedDeleteModeActive(SCBWatermarkOptionButton& button, bool active) = 0;
+    virtual void watermarkOptionButtonChangedDeleteModeActive(SCBWatermarkOptionButton& button,
+                                                              bool active) = 0;
 };
 
 class SCBWatermarkOptionButton : public ui::Button {

@@ -14,7 +14,8 @@
 namespace {
 
 // The look the two fixed buttons of the strip share.
-std::shared_ptr<SCBButton> makeFixedButton(const gfx::Rect& frame, const char* title, SCBColorType titleColor) {
+std::shared_ptr<SCBButton> makeFixedButton(const gfx::Rect& frame, const char* title,
+                                           SCBColorType titleColor) {
     auto button = SCBButton::create(frame);
     button->setBackgroundColor(SCBUIManager::colorWithType(SCBColorTypeLightGrey)->withAlpha(0.4));
     button->layer()->setCornerRadius(5);
@@ -39,8 +40,9 @@ SCBWatermarkSettingsView::SCBWatermarkSettingsView() {
     watermarkInstructionsLabel->setTextColor(*SCBUIManager::colorWithType(SCBColorTypeNearBlack));
     watermarkInstructionsLabel->setTextAlignment(txt::TextAlignment::Center);
     watermarkInstructionsLabel->setNumberOfLines(2);
-    watermarkInstructionsLabel->setText(SCBConstants::getLocalizedString(
-        "You can add your own brand logo or name over your images\nand make it available for all your creations"));
+    watermarkInstructionsLabel->setText(
+        SCBConstants::getLocalizedString("You can add your own brand logo or name over your images\nand make "
+                                         "it available for all your creations"));
     noWatermarksView->addSubview(watermarkInstructionsLabel);
 
     firstTimeAddWatermarkButton = SCBButton::create();
@@ -50,8 +52,9 @@ SCBWatermarkSettingsView::SCBWatermarkSettingsView() {
     firstTimeAddWatermarkButton->setClipsToBounds(true);
     firstTimeAddWatermarkButton->setTitle(SCBConstants::getLocalizedString("LET ME ADD A WATERMARK"));
     // The panel owns its buttons, so their actions may hold it by address.
-    firstTimeAddWatermarkButton->addAction(ui::ControlEvents::TouchUpInside,
-                                           [this](ui::Control& sender, const ui::Event*) { tappedAddWatermarkButton(sender); });
+    firstTimeAddWatermarkButton->addAction(
+        ui::ControlEvents::TouchUpInside,
+        [this](ui::Control& sender, const ui::Event*) { tappedAddWatermarkButton(sender); });
     noWatermarksView->addSubview(firstTimeAddWatermarkButton);
 
     watermarksListScrollView = ui::ScrollView::create();
@@ -59,19 +62,20 @@ SCBWatermarkSettingsView::SCBWatermarkSettingsView() {
     watermarksListScrollView->setShowsVerticalScrollIndicator(false);
     addSubview(watermarksListScrollView);
 
-    listAddWatermarkButton =
-        makeFixedButton({10, 10, 95, 95}, "ADD NEW\nWATERMARK", SCBColorTypeDarkSlate);
+    listAddWatermarkButton = makeFixedButton({10, 10, 95, 95}, "ADD NEW\nWATERMARK", SCBColorTypeDarkSlate);
     listAddWatermarkButton->setTag(-2);
-    listAddWatermarkButton->addAction(ui::ControlEvents::TouchUpInside,
-                                      [this](ui::Control& sender, const ui::Event*) { tappedAddWatermarkButton(sender); });
+    listAddWatermarkButton->addAction(
+        ui::ControlEvents::TouchUpInside,
+        [this](ui::Control& sender, const ui::Event*) { tappedAddWatermarkButton(sender); });
     watermarksListScrollView->addSubview(listAddWatermarkButton);
 
     noWatermarkButton = makeFixedButton({115, 10, 95, 95}, "NO\nWATERMARK", SCBColorTypeLightGrey);
     noWatermarkButton->setTag(-1);
     noWatermarkButton->layer()->setBorderColor(*SCBUIManager::colorWithType(SCBColorTypeNearBlack));
     noWatermarkButton->layer()->setBorderWidth(0);
-    noWatermarkButton->addAction(ui::ControlEvents::TouchUpInside,
-                                 [this](ui::Control& sender, const ui::Event*) { tappedNoWatermarkButton(sender); });
+    noWatermarkButton->addAction(
+        ui::ControlEvents::TouchUpInside,
+        [this](ui::Control& sender, const ui::Event*) { tappedNoWatermarkButton(sender); });
     watermarksListScrollView->addSubview(noWatermarkButton);
 }
 
@@ -84,7 +88,8 @@ void SCBWatermarkSettingsView::setMode(int mode) {
 std::vector<SCBWatermarkOptionButtonPtr> SCBWatermarkSettingsView::optionButtons() const {
     std::vector<SCBWatermarkOptionButtonPtr> buttons;
     for (const auto& view : watermarksListScrollView->subviews())
-        if (auto button = std::dynamic_pointer_cast<SCBWatermarkOptionButton>(view)) buttons.push_back(button);
+        if (auto button = std::dynamic_pointer_cast<SCBWatermarkOptionButton>(view))
+            buttons.push_back(button);
     return buttons;
 }
 
@@ -118,8 +123,8 @@ void SCBWatermarkSettingsView::reloadDataRecreatingButtons(bool recreateButtons)
 void SCBWatermarkSettingsView::selectWatermark(const SCBWatermarkPtr& watermark) {
     noWatermarkButton->layer()->setBorderWidth(0);
     for (const auto& button : optionButtons()) {
-        const bool match = watermark && button->watermark() &&
-                           button->watermark()->identifier() == watermark->identifier();
+        const bool match =
+            watermark && button->watermark() && button->watermark()->identifier() == watermark->identifier();
         button->setSelected(match);
         if (match) watermarksListScrollView->scrollRectToVisible(button->frame(), false);
     }

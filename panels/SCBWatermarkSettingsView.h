@@ -37,7 +37,9 @@ public:
 class SCBWatermarkSettingsView : public SCBBaseView, public SCBWatermarkOptionButtonDelegate {
 public:
     SCBWatermarkSettingsView();
-    static std::shared_ptr<SCBWatermarkSettingsView> create() { return std::make_shared<SCBWatermarkSettingsView>(); }
+    static std::shared_ptr<SCBWatermarkSettingsView> create() {
+        return std::make_shared<SCBWatermarkSettingsView>();
+    }
 
     // The two fixed buttons before the option buttons, and the step between buttons.
     static constexpr int kFixedButtonCount = 2;
