@@ -29,7 +29,8 @@ std::vector<SCBFilterPtr> looks(int count) {
         auto filter = std::make_shared<SCBFilter>();
         filter->objectId = "look" + std::to_string(i);
         filter->name = "Look " + std::to_string(i);
-        filter->image = gfx::solidColorImage({70, 70}, gfx::Color::fromHSB(i / double(count), 0.6, 0.8)).value();
+        filter->image =
+            gfx::solidColorImage({70, 70}, gfx::Color::fromHSB(i / double(count), 0.6, 0.8)).value();
         filters.push_back(filter);
     }
     return filters;
@@ -37,7 +38,9 @@ std::vector<SCBFilterPtr> looks(int count) {
 
 SCBFiltersListView::FiltersSource answering(std::vector<SCBFilterPtr> filters,
                                             std::optional<core::Error> error = std::nullopt) {
-    return [filters, error](const SCBContentManager::FiltersCompletion& completion) { completion(filters, error); };
+    return [filters, error](const SCBContentManager::FiltersCompletion& completion) {
+        completion(filters, error);
+    };
 }
 
 // Records every report with the selected tags, the row's alpha and the strip's offset at the call.
@@ -106,7 +109,8 @@ TEST_F(FiltersPanel, TheCatalogueLooksWithTheirPreviews) {
 }
 
 TEST_F(FiltersPanel, AnEmptyOrFailedCatalogueLeavesTheStripEmpty) {
-    for (auto source : {answering({}), answering(looks(2), core::Error{"com.company", 2, "File not found"})}) {
+    for (auto source :
+         {answering({}), answering(looks(2), core::Error{"com.company", 2, "File not found"})}) {
         auto empty = SCBFiltersListView::create(source);
         host.show(empty);
         EXPECT_TRUE(empty->filterButtons().empty());
@@ -120,7 +124,8 @@ TEST_F(FiltersPanel, ATapSelectsPopsShowsTheRowAndReportsLast) {
     host.tap(button(2));
     // At the report the look is selected alone and the row's alpha is on its way to 1; the button
     // pops.
-    EXPECT_EQ(recorder->log.take(), (Calls{{"filtersListView:selectedFilter:", "look2", "selected 2 row 1 offset 0"}}));
+    EXPECT_EQ(recorder->log.take(),
+              (Calls{{"filtersListView:selectedFilter:", "look2", "selected 2 row 1 offset 0"}}));
     EXPECT_TRUE(button(2).layer()->hasAnimations());
     host.advance(0.3);
     EXPECT_TRUE(button(2).nameLabel->isHidden() == false && button(0).nameLabel->isHidden());
@@ -128,8 +133,9 @@ TEST_F(FiltersPanel, ATapSelectsPopsShowsTheRowAndReportsLast) {
     // The selected look again: reported again. The first look hides the row over 0.25 s.
     host.tap(button(2));
     host.tap(button(0));
-    EXPECT_EQ(recorder->log.take(), (Calls{{"filtersListView:selectedFilter:", "look2", "selected 2 row 1 offset 0"},
-                                           {"filtersListView:selectedFilter:", "look0", "selected 0 row 0 offset 0"}}));
+    EXPECT_EQ(recorder->log.take(),
+              (Calls{{"filtersListView:selectedFilter:", "look2", "selected 2 row 1 offset 0"},
+                     {"filtersListView:selectedFilter:", "look0", "selected 0 row 0 offset 0"}}));
     EXPECT_GT(panel->intensitySliderContainerView->layer()->presentation().opacity, 0);
     host.advance(0.3);
     EXPECT_EQ(panel->intensitySliderContainerView->layer()->presentation().opacity, 0);

@@ -34,8 +34,9 @@ SCBFontPtr font(std::optional<std::string> name, std::string postScriptName, int
 
 // Named records between unnamed ones, and one whose font the registry does not know.
 std::vector<SCBFontPtr> interleaved() {
-    return {font(std::nullopt, "Bebas"), font("Bebas", "Bebas"),           font(std::nullopt, "Kristi"),
-            font(std::nullopt, "Edo"),   font("Lobster", "Lobster1.4", 24), font("Mystery", "NoSuchFont-Regular")};
+    return {font(std::nullopt, "Bebas"),       font("Bebas", "Bebas"),
+            font(std::nullopt, "Kristi"),      font(std::nullopt, "Edo"),
+            font("Lobster", "Lobster1.4", 24), font("Mystery", "NoSuchFont-Regular")};
 }
 
 struct Recorder : SCBFontOptionsViewDelegate {
@@ -91,7 +92,8 @@ TEST_F(FontsPanel, UnnamedFontsAreSkippedButCountedInTheTags) {
     EXPECT_EQ(buttons[0]->titleLabel()->font()->postScriptName(), "Bebas");
     EXPECT_EQ(buttons[1]->titleLabel()->font()->postScriptName(), "Lobster1.4");
     EXPECT_EQ(buttons[1]->titleLabel()->font()->pointSize(), 24);
-    EXPECT_EQ(buttons[2]->titleLabel()->font()->postScriptName(), SCBUIManager::fontWithSize(20)->postScriptName());
+    EXPECT_EQ(buttons[2]->titleLabel()->font()->postScriptName(),
+              SCBUIManager::fontWithSize(20)->postScriptName());
     EXPECT_EQ(panel->shadowOptionsView->frame(), (gfx::Rect{37.5, 70, 300, 42}));
 
     // A tap reports the record at the tag, not at the button's place among the named ones.
@@ -114,12 +116,14 @@ TEST_F(FontsPanel, TheCatalogueFontsEachInItsOwnFace) {
     const auto buttons = panel->fontButtons();
     ASSERT_EQ(buttons.size(), 23u);
     for (const auto& button : buttons)
-        EXPECT_EQ(button->titleLabel()->font()->postScriptName(), *panel->fonts[size_t(button->tag())]->postScriptName)
+        EXPECT_EQ(button->titleLabel()->font()->postScriptName(),
+                  *panel->fonts[size_t(button->tag())]->postScriptName)
             << *button->currentTitle();
     host.tap(*buttons[1]);
     panel->setShadowOpacity(0.35);
     host.advance(0.5);
-    EXPECT_EQ(recorder->log.take(), (Calls{{"fontOptionsView:selectedFont:", *panel->fonts[size_t(buttons[1]->tag())]->name}}));
+    EXPECT_EQ(recorder->log.take(),
+              (Calls{{"fontOptionsView:selectedFont:", *panel->fonts[size_t(buttons[1]->tag())]->name}}));
     host.screenshot("fonts-panel");
 }
 

@@ -26,7 +26,9 @@ using panels_testing::Calls;
 
 SCBOverlayPtr overlay(int i, std::optional<std::string> fileName) {
     auto thumbnail = gfx::solidColorImage({70, 70}, gfx::Color::fromHSB(i / 4.0, 0.5, 0.7)).value();
-    if (!fileName) return std::make_shared<SCBOverlay>("o" + std::to_string(i), "Overlay " + std::to_string(i), thumbnail);
+    if (!fileName)
+        return std::make_shared<SCBOverlay>("o" + std::to_string(i), "Overlay " + std::to_string(i),
+                                            thumbnail);
     return std::make_shared<SCBOverlay>("o" + std::to_string(i), "Overlay " + std::to_string(i), thumbnail,
                                         *fileName, SCBBlendModeScreen);
 }
@@ -43,7 +45,9 @@ std::vector<SCBOverlayPtr> threeOverlays() {
 struct HeldAnswer {
     std::vector<SCBContentManager::OverlaysCompletion> waiting;
     SCBOverlaysListView::OverlaysSource source() {
-        return [this](SCBContentManager::OverlaysCompletion completion) { waiting.push_back(std::move(completion)); };
+        return [this](SCBContentManager::OverlaysCompletion completion) {
+            waiting.push_back(std::move(completion));
+        };
     }
     void answer(std::vector<SCBOverlayPtr> overlays, std::optional<core::Error> error = std::nullopt) {
         ASSERT_FALSE(waiting.empty());
@@ -64,7 +68,8 @@ struct Recorder : SCBOverlaysListViewDelegate {
         log.record("overlaysListView:selectedOverlay:",
                    overlay->name + (overlay->identifier.empty() ? "" : " id " + overlay->identifier) +
                        (overlay->overlayItem ? " with item" : ""),
-                   "selected " + selected + "row " + panels_testing::describe(view.intensitySliderContainerView->alpha()));
+                   "selected " + selected + "row " +
+                       panels_testing::describe(view.intensitySliderContainerView->alpha()));
     }
     void overlaysListViewChangedIntensity(SCBOverlaysListView&, double intensity) override {
         log.record("overlaysListView:changedIntensity:", panels_testing::describe(intensity));

@@ -66,7 +66,9 @@ protected:
         ASSERT_NE(ui::activeTextInputClient(), nullptr);
         ui::activeTextInputClient()->insertText(text);
     }
-    ui::AlertController* alert() { return dynamic_cast<ui::AlertController*>(designer->presentedViewController()); }
+    ui::AlertController* alert() {
+        return dynamic_cast<ui::AlertController*>(designer->presentedViewController());
+    }
     void tap(const ui::View& view) {
         const gfx::Point at = view.convertPointTo(view.bounds().center(), screen.window().get());
         screen.input().mouseDown(at);
@@ -91,7 +93,8 @@ TEST_F(Designer, OpensEmptyWithTheKeyboardAndTheBarOnIt) {
     EXPECT_EQ(textView().frame(), (gfx::Rect{10, top + 54, 355, 762 - top - 54}));
     EXPECT_NEAR(designer->doneButton->frame().width(), designer->doneButton->textWidth() + 30, 1e-6);
     type(u"Studio Mo");
-    if (testing_support::screenshotsWanted()) testing_support::saveScreenshot(*screen.window(), "watermark-designer");
+    if (testing_support::screenshotsWanted())
+        testing_support::saveScreenshot(*screen.window(), "watermark-designer");
 }
 
 TEST_F(Designer, TheEditRulesCountUtf16Units) {
@@ -106,26 +109,28 @@ TEST_F(Designer, TheEditRulesCountUtf16Units) {
     };
     const std::string ninetyNine(99, 'a');
     const Case cases[] = {
-        {"", {0, 0}, "\n", false, "", false},                      // a line break into nothing
-        {"", {0, 0}, "W", true, "99", false},                       // the first letter
-        {ninetyNine, {99, 0}, "b", true, "0", false},               // the hundredth
-        {std::string(100, 'a'), {100, 0}, "b", false, "", false},   // a 101st typed: refused silently
-        {ninetyNine, {99, 0}, "bc", false, "", true},               // a paste past 100
-        {ninetyNine, {99, 0}, "\xF0\x9F\x98\x80", false, "", true}, // an emoji is two units
+        {"", {0, 0}, "\n", false, "", false},                           // a line break into nothing
+        {"", {0, 0}, "W", true, "99", false},                           // the first letter
+        {ninetyNine, {99, 0}, "b", true, "0", false},                   // the hundredth
+        {std::string(100, 'a'), {100, 0}, "b", false, "", false},       // a 101st typed: refused silently
+        {ninetyNine, {99, 0}, "bc", false, "", true},                   // a paste past 100
+        {ninetyNine, {99, 0}, "\xF0\x9F\x98\x80", false, "", true},     // an emoji is two units
         {ninetyNine, {10, 50}, std::string(51, 'c'), true, "0", false}, // 99 - 50 + 51
-        {"abc", {3, 0}, "\n", true, "", false},                     // a line break into text
+        {"abc", {3, 0}, "\n", true, "", false},                         // a line break into text
     };
     for (const auto& c : cases) {
         textView().setText(c.text);
         designer->remainingCharacterCountLabel->setText("kept");
         EXPECT_EQ(designer->textViewShouldChangeTextInRange(textView(), c.range, c.replacement), c.accepted)
             << c.text.size() << " + " << c.replacement;
-        EXPECT_EQ(counter(), c.counter.empty() ? "kept" : c.counter) << c.text.size() << " + " << c.replacement;
+        EXPECT_EQ(counter(), c.counter.empty() ? "kept" : c.counter)
+            << c.text.size() << " + " << c.replacement;
         EXPECT_EQ(alert() != nullptr, c.alert) << c.text.size() << " + " << c.replacement;
         if (alert()) {
             EXPECT_EQ(alert()->alertTitle(), "Text too long");
-            EXPECT_EQ(alert()->message(),
-                      "The text you're trying to paste is too long. Please make it shorter than 100 characters");
+            EXPECT_EQ(
+                alert()->message(),
+                "The text you're trying to paste is too long. Please make it shorter than 100 characters");
             EXPECT_EQ(testing_support::alertActionTitles(alert()), (std::vector<std::string>{"OK"}));
             designer->dismissViewControllerAnimated(false);
             screen.runFor(1);
@@ -142,6 +147,8 @@ TEST_F(Designer, AFourthLineLosesItsLastGraphemeOncePerEdit) {
     textView().setText("one\ntwo\nthree");
     type(u"\n\U0001F600"); // the emoji opens a fourth line and goes whole
     EXPECT_EQ(textView().text(), "one\ntwo\nthree\n");
+    EXPECT_EQ(counter(), "84"); // counted before the correction, which leaves it
+
     // A five-line paste loses one character only.
     textView().setText("");
     type(u"1\n2\n3\n4\n5");
@@ -152,6 +159,7 @@ TEST_F(Designer, TextHoldingThePlaceholderIsWiped) {
     present();
     type(u"My Enter your watermark tex");
     EXPECT_EQ(textView().text(), "");
+    EXPECT_EQ(counter(), "73");
 }
 
 TEST_F(Designer, DoneReportsTheTextEvenEmptyAndCancelNothing) {
@@ -172,7 +180,8 @@ TEST_F(Designer, SystemNineSetsTheSystemFontAt24) {
     core::SystemInfo::shared().setSystemVersion("9");
     present();
     EXPECT_EQ(textView().font()->pointSize(), 24);
-    EXPECT_EQ(textView().font()->postScriptName(), txt::FontRegistry::shared().systemFont(24)->postScriptName());
+    EXPECT_EQ(textView().font()->postScriptName(),
+              txt::FontRegistry::shared().systemFont(24)->postScriptName());
 }
 
 } // namespace

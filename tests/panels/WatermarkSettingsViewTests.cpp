@@ -30,10 +30,12 @@ using panels_testing::Calls;
 // Records every report; a deletion removes the watermark from the store, as the editor does.
 struct Recorder : SCBWatermarkSettingsViewDelegate {
     panels_testing::CallLog log;
-    void watermarkSettingsViewSelectedWatermark(SCBWatermarkSettingsView&, const SCBWatermarkPtr& watermark) override {
+    void watermarkSettingsViewSelectedWatermark(SCBWatermarkSettingsView&,
+                                                const SCBWatermarkPtr& watermark) override {
         log.record("watermarkSettingsView:selectedWatermark:", watermark ? *watermark->text : "nil");
     }
-    void watermarkSettingsViewDeletedWatermark(SCBWatermarkSettingsView&, const SCBWatermarkPtr& watermark) override {
+    void watermarkSettingsViewDeletedWatermark(SCBWatermarkSettingsView&,
+                                               const SCBWatermarkPtr& watermark) override {
         log.record("watermarkSettingsView:deletedWatermark:", *watermark->text);
         SCBWatermarksManager::removeWatermark(watermark);
     }
