@@ -25,7 +25,8 @@ public:
 
 class SCBFiltersListView : public SCBIntensityStripView {
 public:
-    // Where the looks come from: the catalogue by default; tests hand their own answers.
+    // Where the looks come from: the catalogue by default; tests hand their own answers. The
+    // answer comes before the call returns (the panel reads it while it is being built).
     using FiltersSource = std::function<void(const SCBContentManager::FiltersCompletion&)>;
     explicit SCBFiltersListView(FiltersSource source = SCBContentManager::getFiltersWithCompletionBlock);
     static std::shared_ptr<SCBFiltersListView>

@@ -15,7 +15,8 @@ class SCBLabel;
 class SCBPreviewButton : public SCBButton {
 public:
     // The name is shown in `nameFrame`.
-    SCBPreviewButton(const gfx::Rect& frame, const std::string& name, gfx::ImagePtr image, const gfx::Rect& nameFrame);
+    SCBPreviewButton(const gfx::Rect& frame, const std::string& name, gfx::ImagePtr image,
+                     const gfx::Rect& nameFrame);
 
     std::shared_ptr<ui::ImageView> overlayImageView;
     std::shared_ptr<SCBLabel> nameLabel;

@@ -51,7 +51,8 @@ template <typename Step> void measure(benchmark::State& state, Step&& step) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         step();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         times.push_back(seconds * 1000);
     }
@@ -120,8 +121,8 @@ struct Reported : SCBOverlaysListViewDelegate {
 
 void BM_OverlayFirstTap(benchmark::State& state) {
     // One overlay, as the catalogue delivers it: without its picture item.
-    auto record = std::make_shared<SCBOverlay>("Vintage_Grain_Textures_7", "Vintage Grain Textures 7", nullptr,
-                                               kLargestOverlay, SCBBlendModeOverlay);
+    auto record = std::make_shared<SCBOverlay>("Vintage_Grain_Textures_7", "Vintage Grain Textures 7",
+                                               nullptr, kLargestOverlay, SCBBlendModeOverlay);
     auto panel = SCBOverlaysListView::create(
         [record](SCBContentManager::OverlaysCompletion completion) { completion({record}, std::nullopt); });
     panel->setFrame({{0, 0}, kPanel});
@@ -152,13 +153,14 @@ BENCHMARK(BM_OverlayFirstTap)->Unit(benchmark::kMillisecond)->UseManualTime()->M
 BENCHMARK(BM_OverlayDecodeAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 static const bool kPairs =
-    panels_bench::addPair({"overlay strip scroll frame, kept frame, median",
-                           "BM_OverlayStripScrollFrame/min_time:2.000/manual_time", "median_ms",
-                           "the same frame drawn whole", "BM_OverlayStripScrollFrameWhole/min_time:2.000/manual_time",
-                           "median_ms", "goal: 4 ms"}) &&
-    panels_bench::addPair({"first tap on the largest overlay, median", "BM_OverlayFirstTap/min_time:2.000/manual_time",
-                           "median_ms", "gfx decoding that file alone",
-                           "BM_OverlayDecodeAlone/min_time:2.000/manual_time", "median_ms",
-                           "goal: 30 ms and 1.2 x the decode"}) &&
-    panels_bench::addNote("Overlays: 375 x 115 points at scale 2, 100 thumbnails (240 px shown at 70 points), "
-                          "1.5 points per frame; the tap decodes a 1600 x 1600 JPEG of 1.2 MB on the main thread.");
+    panels_bench::addPair(
+        {"overlay strip scroll frame, kept frame, median",
+         "BM_OverlayStripScrollFrame/min_time:2.000/manual_time", "median_ms", "the same frame drawn whole",
+         "BM_OverlayStripScrollFrameWhole/min_time:2.000/manual_time", "median_ms", "goal: 4 ms"}) &&
+    panels_bench::addPair({"first tap on the largest overlay, median",
+                           "BM_OverlayFirstTap/min_time:2.000/manual_time", "median_ms",
+                           "gfx decoding that file alone", "BM_OverlayDecodeAlone/min_time:2.000/manual_time",
+                           "median_ms", "goal: 30 ms and 1.2 x the decode"}) &&
+    panels_bench::addNote(
+        "Overlays: 375 x 115 points at scale 2, 100 thumbnails (240 px shown at 70 points), "
+        "1.5 points per frame; the tap decodes a 1600 x 1600 JPEG of 1.2 MB on the main thread.");
