@@ -24,16 +24,16 @@ SCBWatermarkOptionButton::SCBWatermarkOptionButton(const gfx::Rect& frame, SCBWa
     addSubview(backgroundView);
 
     const double b = backgroundView->bounds().width();
-    imageView = std::make_shared<ui::ImageView>(gfx::Rect{3, 3, b - 6, b - 6});
+    listingImageView = std::make_shared<ui::ImageView>(gfx::Rect{3, 3, b - 6, b - 6});
     if (m_watermark)
-        imageView->setImage(SCBWatermarksManager::getWatermarkImageWithWatermarkID(m_watermark->identifier() +
-                                                                                   "_listingImage"));
-    imageView->setClipsToBounds(true);
-    imageView->layer()->setCornerRadius(5);
-    imageView->setContentMode(m_watermark && m_watermark->isTextWatermark()
-                                  ? ui::ContentMode::ScaleAspectFit
-                                  : ui::ContentMode::ScaleAspectFill);
-    backgroundView->addSubview(imageView);
+        listingImageView->setImage(SCBWatermarksManager::getWatermarkImageWithWatermarkID(
+            m_watermark->identifier() + "_listingImage"));
+    listingImageView->setClipsToBounds(true);
+    listingImageView->layer()->setCornerRadius(5);
+    listingImageView->setContentMode(m_watermark && m_watermark->isTextWatermark()
+                                         ? ui::ContentMode::ScaleAspectFit
+                                         : ui::ContentMode::ScaleAspectFill);
+    backgroundView->addSubview(listingImageView);
 
     deleteButton = ui::Button::create(ui::ButtonType::Custom, {w - 25, 1, 25, 25});
     deleteButton->setImage(SCBContentManager::resourceImageNamed("ElementDeleteIcon"));

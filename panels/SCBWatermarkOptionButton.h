@@ -35,7 +35,7 @@ public:
     const SCBWatermarkPtr& watermark() const { return m_watermark; }
     std::weak_ptr<SCBWatermarkOptionButtonDelegate> delegate;
     std::shared_ptr<ui::View> backgroundView;
-    std::shared_ptr<ui::ImageView> imageView;
+    std::shared_ptr<ui::ImageView> listingImageView; // the listing picture, inside the background
     std::shared_ptr<ui::Button> deleteButton;
     bool deleteModeActive = false;
 

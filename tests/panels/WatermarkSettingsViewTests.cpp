@@ -118,8 +118,8 @@ TEST_F(WatermarksPanel, ThreeWatermarksStandEvery105PointsAfterTheFixedButtons) 
         xs.push_back(button->frame().x());
         tags.push_back(button->tag());
         EXPECT_EQ(button->frame().size, (gfx::Size{115, 115}));
-        EXPECT_NE(button->imageView->image(), nullptr);
-        EXPECT_EQ(button->imageView->contentMode(), ui::ContentMode::ScaleAspectFit);
+        EXPECT_NE(button->listingImageView->image(), nullptr);
+        EXPECT_EQ(button->listingImageView->contentMode(), ui::ContentMode::ScaleAspectFit);
     }
     EXPECT_EQ(xs, (std::vector<double>{210, 315, 420}));
     EXPECT_EQ(tags, (std::vector<int>{0, 1, 2}));
