@@ -16,7 +16,8 @@ public:
 
     std::uint32_t uniform(std::uint32_t upperBound) override {
         bounds.push_back(upperBound);
-        return upperBound < 2 ? 0 : take(script) % upperBound;
+        const std::uint32_t value = take(script); // a draw is used up whatever its bound
+        return upperBound < 2 ? 0 : value % upperBound;
     }
     std::uint32_t next32() override { return take(words); }
 
