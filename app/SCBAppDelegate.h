@@ -38,6 +38,8 @@ public:
     // The most a handed-over picture may be: the encoded bytes and the pixels it declares.
     static constexpr std::uint64_t kMaxHandedOverBytes = 64ull << 20;
     static constexpr std::uint64_t kMaxHandedOverPixels = 50'000'000;
+    // URL schemes of the other applications it hands over to (allowed out at launch).
+    static constexpr const char* kAppSchemes[] = {"instagram", "twitter", "fb", "whatsapp", "clipvista"};
 
     bool applicationDidFinishLaunchingWithOptions(ui::Application& application) override;
     void applicationDidEnterBackground(ui::Application& application) override;
