@@ -37,7 +37,9 @@ pixel() {
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
-"$app" >"$work/log" 2>&1 &
+# An argument the instance socket could not carry (not UTF-8 text) is logged and left out; the
+# start opens its window all the same.
+"$app" $'scriblo://bad\xff' >"$work/log" 2>&1 &
 pid=$!
 wid="$(timeout 60 xdotool search --sync --onlyvisible --name '^Scriblo$' | head -n 1)" || fail "no window"
 xdotool windowfocus --sync "$wid" || true
@@ -65,6 +67,10 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 grep -q "Opening scriblo://test/second-start" "$work/log" || fail "the URL did not reach the first instance"
+grep -q 'Refused an argument that is not UTF-8 text: scriblo://bad\\xFF' "$work/log" || fail "the refused argument was not logged"
+# A second start with an argument longer than a message logs it and still reaches the first.
+timeout 20 "$app" "scriblo://$(head -c 70000 /dev/zero | tr '\0' a)" >"$work/third.log" 2>&1 || fail "third start failed: $(cat "$work/third.log")"
+grep -q "Refused an argument longer than" "$work/third.log" || fail "the long argument was not logged"
 
 # Ctrl+Q quits: the process ends by itself, successfully, and removes its socket.
 xdotool key --window "$wid" ctrl+q
