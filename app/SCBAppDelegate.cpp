@@ -149,6 +149,10 @@ bool SCBAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& a
     }
     // 15. The social network's part of the launch.
     services::SocialKit::shared().applicationDidFinishLaunching();
+    // The other applications this one hands over to: the social networks the info card follows
+    // and the share targets.
+    for (const char* scheme : kAppSchemes)
+        services::UrlOpener::shared().allowAppScheme(scheme);
     return true;
 }
 

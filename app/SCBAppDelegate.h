@@ -41,6 +41,8 @@ public:
     static constexpr std::uint64_t kMaxHandedOverPixels = gfx::kMaxOpenedPicturePixels;
     // The most a handed-over text keeps, in UTF-16 code units: what the text entry screen accepts.
     static constexpr std::size_t kMaxHandedOverTextLength = 350;
+    // URL schemes of the other applications it hands over to (allowed out at launch).
+    static constexpr const char* kAppSchemes[] = {"instagram", "twitter", "fb", "whatsapp", "clipvista"};
 
     bool applicationDidFinishLaunchingWithOptions(ui::Application& application) override;
     void applicationDidEnterBackground(ui::Application& application) override;

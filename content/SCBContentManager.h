@@ -51,7 +51,8 @@ public:
     // The first ratio keeps the picture as it is.
     static void getCanvasOptionsWithCompletionBlock(const CanvasOptionsCompletion& completion);
 
-    // The same from a given list file (none: missing).
+    // The same from a given list file (none: missing). A canvas ratio whose two numbers are not
+    // both finite and above 0 is left out; a list left with none is empty.
     static core::Result<std::vector<SCBFilterPtr>>
     filtersFromPropertyList(const std::optional<std::filesystem::path>& path);
     static core::Result<std::vector<SCBCanvasOption>>

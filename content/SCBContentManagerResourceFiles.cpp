@@ -16,6 +16,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -127,6 +128,10 @@ SCBContentManager::canvasOptionsFromPropertyList(const std::optional<std::filesy
     if (!list) return list.error();
     std::vector<SCBCanvasOption> options;
     for (const core::Value& entry : *list) {
+        // A ratio that cannot frame anything (a missing, zero, negative or endless number) would
+        // give an empty or unbounded crop frame: such an entry is left out.
+        const double width = entry["Ratio"][0].doubleOr(0), height = entry["Ratio"][1].doubleOr(0);
+        if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0)) continue;
         SCBCanvasOption option;
         option.name = entry["Name"].stringOr("");
         // The list spells a line break as the two characters backslash and n.
@@ -134,9 +139,10 @@ SCBContentManager::canvasOptionsFromPropertyList(const std::optional<std::filesy
              at = option.name.find("\\n", at + 1))
             option.name.replace(at, 2, "\n");
         option.image = resourceImageNamed(entry["ThumbnailImageName"].stringOr(""));
-        option.ratio = {entry["Ratio"][0].doubleOr(0), entry["Ratio"][1].doubleOr(0)};
+        option.ratio = {width, height};
         options.push_back(std::move(option));
     }
+    if (options.empty()) return qrv_Error(QRVErrorTypeFileNotFound);
     return options;
 }
 

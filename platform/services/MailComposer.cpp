@@ -61,10 +61,35 @@ bool isAddress(const std::string& recipient) {
 
 } // namespace
 
-MailComposer& MailComposer::shared() {
+std::shared_ptr<MailComposer> MailComposer::sharedPointer() {
     std::lock_guard lock(g_mutex);
     if (!g_mail) g_mail = std::make_shared<DesktopMailComposer>();
-    return *g_mail;
+    return g_mail;
+}
+
+MailComposer& MailComposer::shared() {
+    return *sharedPointer();
+}
+
+void MailComposer::canSendMailInBackground(std::function<void(bool)> completion) {
+    core::dispatchBackground([composer = sharedPointer(), completion = std::move(completion)] {
+        bool can = composer->canSendMail();
+        if (completion) core::dispatchMain([completion, can] { completion(can); });
+    });
+}
+
+void TellAFriendComposer::canComposeInBackground(std::function<void(bool)> completion) {
+    MailComposer::canSendMailInBackground(std::move(completion));
+}
+
+MailMessage TellAFriendComposer::message(const std::string& appName, const std::string& storeURL) {
+    MailMessage message;
+    message.subject = "Have a look at " + appName;
+    message.body = "I make typographic pictures from my own words with " + appName +
+                   ": pick a photo, type a line and choose a style.";
+    if (!storeURL.empty()) message.body += "\n\nGet it here: " + storeURL;
+    message.body += "\n";
+    return message;
 }
 
 void MailComposer::setShared(std::shared_ptr<MailComposer> composer) {

@@ -38,12 +38,29 @@ public:
     using Completion = std::function<void(ComposeResult, std::optional<core::Error>)>;
     virtual ~MailComposer() = default;
 
+    // Asks the desktop (programs run, so this may take a second): screens use
+    // canSendMailInBackground.
     virtual bool canSendMail() = 0;
     // Hands the message over; the completion runs on the main queue.
     virtual void compose(const MailMessage& message, Completion completion) = 0;
 
     static MailComposer& shared();
     static void setShared(std::shared_ptr<MailComposer> composer);
+    // The shared composer's canSendMail on a background thread, answered on the main queue.
+    static void canSendMailInBackground(std::function<void(bool)> completion);
+
+private:
+    static std::shared_ptr<MailComposer> sharedPointer();
+};
+
+// The tell-a-friend mail: a ready-made message with a fixed subject and body (the application's
+// store page in it when one is configured), sent through the shared mail composer. It can compose
+// when mail can be sent.
+class TellAFriendComposer {
+public:
+    static void canComposeInBackground(std::function<void(bool)> completion);
+    // `appName` is the application's name as the user knows it; `storeURL` its store page or "".
+    static MailMessage message(const std::string& appName, const std::string& storeURL);
 };
 
 class DesktopMailComposer final : public MailComposer {

@@ -1,5 +1,6 @@
 #include "platform/services/UrlOpener.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/services/Process.h"
 
@@ -36,17 +37,60 @@ bool UrlOpener::isAllowed(std::string_view url, OpenOrigin origin) const {
     if (scheme.empty() || url.size() <= scheme.size() + 1) return false;
     if (scheme == "https" || scheme == "mailto") return true;
     if (scheme == "http") return origin == OpenOrigin::UserTap;
+    std::lock_guard lock(m_schemesMutex);
     return m_appSchemes.count(scheme) > 0;
 }
 
 void UrlOpener::allowAppScheme(std::string scheme) {
+    std::lock_guard lock(m_schemesMutex);
     m_appSchemes.insert(lowered(scheme));
 }
 
-UrlOpener& UrlOpener::shared() {
+std::shared_ptr<UrlOpener> UrlOpener::sharedPointer() {
     std::lock_guard lock(g_mutex);
     if (!g_shared) g_shared = std::make_shared<DesktopUrlOpener>();
-    return *g_shared;
+    return g_shared;
+}
+
+UrlOpener& UrlOpener::shared() {
+    return *sharedPointer();
+}
+
+namespace {
+
+void answerOnMain(const std::function<void(bool)>& completion, bool answer) {
+    if (!completion) return;
+    core::dispatchMain([completion, answer] { completion(answer); });
+}
+
+} // namespace
+
+void UrlOpener::canOpenURLInBackground(std::string url, std::function<void(bool)> completion) {
+    core::dispatchBackground(
+        [opener = sharedPointer(), url = std::move(url), completion = std::move(completion)] {
+            answerOnMain(completion, opener->canOpenURL(url));
+        });
+}
+
+void UrlOpener::openURLInBackground(std::string url, OpenOrigin origin,
+                                    std::function<void(bool)> completion) {
+    core::dispatchBackground(
+        [opener = sharedPointer(), url = std::move(url), origin, completion = std::move(completion)] {
+            answerOnMain(completion, opener->openURL(url, origin));
+        });
+}
+
+void UrlOpener::openURLOrFallbackInBackground(std::string url, std::string fallback, OpenOrigin origin,
+                                              std::function<void(bool)> completion) {
+    core::dispatchBackground([opener = sharedPointer(), url = std::move(url), fallback = std::move(fallback),
+                              origin, completion = std::move(completion)] {
+        bool opened = false;
+        if (opener->canOpenURL(url))
+            opened = opener->openURL(url, origin);
+        else if (!fallback.empty())
+            opened = opener->openURL(fallback, origin);
+        answerOnMain(completion, opened);
+    });
 }
 
 void UrlOpener::setShared(std::shared_ptr<UrlOpener> opener) {

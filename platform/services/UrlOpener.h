@@ -4,9 +4,15 @@
 // else leaves unless the application named the scheme as one of the apps it hands over to
 // (allowAppScheme). "Can open" asks the desktop whether a handler for a scheme is registered; the
 // share targets use it to choose between another application and the web fallbacks.
+//
+// The desktop answers by running programs (xdg-mime, xdg-open), which can take a second or more,
+// so screens ask and open with canOpenURLInBackground and openURLInBackground: the work runs on a
+// background thread and the answer comes on the main queue.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,7 +33,7 @@ public:
     // Opens a local file with the desktop's default program for its type.
     virtual bool openFile(const std::filesystem::path& file) = 0;
 
-    // Whether `url` may leave the program at all.
+    // Whether `url` may leave the program at all. Safe from any thread.
     bool isAllowed(std::string_view url, OpenOrigin origin) const;
     // A scheme of another application this one hands over to ("clipvista").
     void allowAppScheme(std::string scheme);
@@ -36,7 +42,20 @@ public:
     // Installs an opener (tests); null puts the desktop one back.
     static void setShared(std::shared_ptr<UrlOpener> opener);
 
+    // canOpenURL and openURL of the shared opener on a background thread; the completion (may be
+    // empty) gets the answer on the main queue.
+    static void canOpenURLInBackground(std::string url, std::function<void(bool)> completion);
+    static void openURLInBackground(std::string url, OpenOrigin origin,
+                                    std::function<void(bool)> completion = {});
+    // Opens the first address that has a handler, else `fallback` (may be empty: nothing opens);
+    // the completion gets whether something was opened.
+    static void openURLOrFallbackInBackground(std::string url, std::string fallback, OpenOrigin origin,
+                                              std::function<void(bool)> completion = {});
+
 private:
+    static std::shared_ptr<UrlOpener> sharedPointer();
+
+    mutable std::mutex m_schemesMutex;
     std::set<std::string> m_appSchemes;
 };
 

@@ -108,6 +108,7 @@ WebView::~WebView() {
 void WebView::loadRequest(const URLRequest& request) {
     stopLoading();
     m_request = request;
+    m_statusCode = 0;
     int generation = ++m_generation;
     m_load = std::make_unique<Load>();
     std::weak_ptr<View> weak = weak_from_this();
@@ -139,6 +140,7 @@ void WebView::loadRequest(const URLRequest& request) {
                 auto self = std::static_pointer_cast<WebView>(weak.lock());
                 if (!self || generation != self->m_generation) return;
                 if (!result) return self->fail(generation, result.error());
+                self->m_statusCode = result->statusCode;
                 const std::string& type = result->mimeType;
                 std::string body(result->body.begin(), result->body.end());
                 if (type.empty() || type == "text/html" || type == "application/xhtml+xml")
@@ -154,6 +156,7 @@ void WebView::loadRequest(const URLRequest& request) {
 void WebView::loadHTMLString(std::string html, std::string baseURL) {
     stopLoading();
     m_request = URLRequest{baseURL};
+    m_statusCode = 0;
     int generation = ++m_generation;
     m_load = std::make_unique<Load>();
     std::weak_ptr<View> weak = weak_from_this();

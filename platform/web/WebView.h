@@ -53,6 +53,10 @@ public:
 
     // The request of the last load, and the page's title once it is laid out.
     const URLRequest& request() const { return m_request; }
+    // The HTTP status of the last load's answer: an error page (404, 500) is shown and finishes
+    // like any page, so the owner decides from this whether it counts as loaded. 0 before the
+    // answer and for loadHTMLString.
+    int statusCode() const { return m_statusCode; }
     const std::string& pageTitle() const;
     // The page's size in points at the current width (zero before a page is shown).
     gfx::Size pageSize() const;
@@ -85,6 +89,7 @@ private:
     std::shared_ptr<PageView> m_pageView;
     std::unique_ptr<Load> m_load;
     int m_generation = 0;
+    int m_statusCode = 0;
     double m_laidOutWidth = -1;
 };
 

@@ -157,6 +157,11 @@ TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {
     // Written through to the file at once.
     core::UserDefaults fromDisk(defaults.file());
     EXPECT_EQ(fromDisk.integerForKey("numberOfTimesAppOpened"), 1);
+    // The applications it hands over to may be opened; others still may not.
+    for (const char* url : {"instagram://user?username=a", "twitter://user?screen_name=a", "fb://profile/1",
+                            "whatsapp://app", "clipvista://scriblo"})
+        EXPECT_TRUE(opener->isAllowed(url, services::OpenOrigin::Program)) << url;
+    EXPECT_FALSE(opener->isAllowed("file:///etc/passwd", services::OpenOrigin::UserTap));
 }
 
 TEST_F(AppDelegateTest, LaunchCounterAndTheOpeningTab) {

@@ -95,14 +95,28 @@ TEST(BuiltInLists, CanvasRatioFixture) {
     writeFile(file, plist(R"(<array>
         <dict><key>Name</key><string>Pin\nBoard\n2:3</string><key>Ratio</key><array><integer>1000</integer><integer>1500</integer></array></dict>
         <dict><key>Name</key><string>Odd</string><key>Ratio</key><array><real>1.5</real></array></dict>
+        <dict><key>Name</key><string>Zero</string><key>Ratio</key><array><real>0</real><real>1</real></array></dict>
+        <dict><key>Name</key><string>Negative</string><key>Ratio</key><array><real>-4</real><real>5</real></array></dict>
+        <dict><key>Name</key><string>Endless</string><key>Ratio</key><array><real>1e999</real><real>1</real></array></dict>
+        <dict><key>Name</key><string>Text</string><key>Ratio</key><array><string>4</string><real>5</real></array></dict>
+        <dict><key>Name</key><string>Wide</string><key>Ratio</key><array><integer>16</integer><real>9</real></array></dict>
     </array>)"));
     auto options = SCBContentManager::canvasOptionsFromPropertyList(file);
     ASSERT_TRUE(options.ok());
-    ASSERT_EQ(options->size(), 2u);
+    ASSERT_EQ(options->size(), 2u) << "the entries whose ratio cannot frame anything are left out";
     EXPECT_EQ((*options)[0].name, "Pin\nBoard\n2:3");
     EXPECT_EQ((*options)[0].ratio, (SCBCanvasRatio{1000, 1500})) << "never reduced";
-    EXPECT_EQ((*options)[1].ratio, (SCBCanvasRatio{1.5, 0}));
+    EXPECT_EQ((*options)[1].name, "Wide");
+    EXPECT_EQ((*options)[1].ratio, (SCBCanvasRatio{16, 9}));
     EXPECT_FALSE((*options)[0].image);
+
+    // A list of nothing but such entries is an empty list.
+    writeFile(file, plist(R"(<array>
+        <dict><key>Name</key><string>Zero</string><key>Ratio</key><array><real>0</real><real>0</real></array></dict>
+    </array>)"));
+    auto none = SCBContentManager::canvasOptionsFromPropertyList(file);
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error().code, 2);
 }
 
 // The real lists, with the pictures the build draws for them.

@@ -1,7 +1,7 @@
 // scriblo_resgen OUTPUT_FOLDER RESOURCES_FOLDER [NAME_FILTER]
 // Draws the application's generated pictures into OUTPUT_FOLDER: the overlays
 // at full size with their thumbnails, one preview per look of the "Filters"
-// list, and one thumbnail per ratio of the "CropRatios" list, both read from
+// list, and one thumbnail per ratio of the "CropRatios" list (at two pixels a point), both read from
 // RESOURCES_FOLDER. Pictures are independent, so they are drawn on every core.
 // NAME_FILTER (a substring) limits the run to matching pictures, to look at a
 // few while working on them.
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     }
     for (const resgen::RatioThumbnail& ratio : *ratios) {
         jobs.push_back({ratio.imageName, [ratio, folder = output / "CropRatios"] {
-                            return resgen::writeRatioThumbnail(ratio, folder / (ratio.imageName + ".png"));
+                            return resgen::writeRatioThumbnail(ratio, folder / (ratio.imageName + "@2x.png"));
                         }});
     }
     jobs.push_back({"ElementRotateAndScaleIcon", [folder = output / "Elements"] {

@@ -1,3 +1,4 @@
+#include "platform/core/Dispatch.h"
 #include "platform/services/ClipboardImage.h"
 #include "platform/services/MailComposer.h"
 #include "platform/services/Process.h"
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -118,6 +122,108 @@ TEST(UrlOpener, CanOpenAsksForARegisteredSchemeHandler) {
     EXPECT_EQ(fakes.loggedArguments(),
               (std::vector<std::string>{"query", "default", "x-scheme-handler/instagram", "query", "default",
                                         "x-scheme-handler/whatsapp"}));
+}
+
+// The desktop's answer can take seconds: asked in the background, the main queue keeps running
+// until it comes, and it comes on the main queue.
+TEST(UrlOpener, AsksAndOpensOffTheMainThread) {
+    FakePrograms fakes;
+    testing_support::TempDir gate;
+    const std::string release = (gate.path() / "go").string();
+    fakes.add("xdg-mime", "while [ ! -f '" + release +
+                              "' ]; do sleep 0.01; done\n"
+                              "[ \"$3\" = x-scheme-handler/mailto ] && echo mail.desktop\nexit 0\n");
+    fakes.add("xdg-email", "exit 0\n");
+    fakes.add("xdg-open", fakes.logArguments());
+    UrlOpener::setShared(std::make_shared<DesktopUrlOpener>());
+
+    std::optional<bool> canOpen, canMail;
+    std::optional<std::thread::id> answeredOn;
+    UrlOpener::canOpenURLInBackground("twitter://user?screen_name=x", [&](bool can) {
+        canOpen = can;
+        answeredOn = std::this_thread::get_id();
+    });
+    MailComposer::setShared(std::make_shared<DesktopMailComposer>());
+    MailComposer::canSendMailInBackground([&](bool can) { canMail = can; });
+    int turns = 0;
+    for (int i = 0; i < 5; ++i) {
+        bool ran = false;
+        core::dispatchMain([&] { ran = true; });
+        ASSERT_TRUE(runMainUntil([&] { return ran; }));
+        ++turns;
+    }
+    EXPECT_EQ(turns, 5);
+    EXPECT_FALSE(canOpen) << "the program has not answered yet";
+    EXPECT_FALSE(canMail);
+
+    testing_support::writeFile(release, "");
+    ASSERT_TRUE(runMainUntil([&] { return canOpen && canMail; }));
+    EXPECT_FALSE(*canOpen);
+    EXPECT_TRUE(*canMail);
+    EXPECT_EQ(*answeredOn, std::this_thread::get_id());
+
+    std::optional<bool> opened;
+    UrlOpener::openURLInBackground("https://example.com/x", OpenOrigin::UserTap,
+                                   [&](bool ok) { opened = ok; });
+    ASSERT_TRUE(runMainUntil([&] { return opened.has_value(); }));
+    EXPECT_TRUE(*opened);
+    EXPECT_EQ(fakes.loggedArguments(), std::vector<std::string>{"https://example.com/x"});
+    MailComposer::setShared(nullptr);
+    UrlOpener::setShared(nullptr);
+}
+
+TEST(UrlOpener, OpensTheApplicationOrItsWebFallback) {
+    struct Recording : UrlOpener {
+        std::mutex mutex;
+        std::set<std::string> handled;
+        std::vector<std::string> opened;
+        bool canOpenURL(std::string_view url) override {
+            std::lock_guard lock(mutex);
+            return handled.count(urlScheme(url)) > 0;
+        }
+        bool openURL(std::string_view url, OpenOrigin origin) override {
+            if (!isAllowed(url, origin)) return false;
+            std::lock_guard lock(mutex);
+            opened.emplace_back(url);
+            return true;
+        }
+        bool openFile(const fs::path&) override { return false; }
+    };
+    const struct {
+        bool handler;
+        const char* fallback;
+        bool opened;
+        const char* expected;
+    } cases[] = {
+        {true, "https://example.com/web", true, "twitter://user?screen_name=x"},
+        {false, "https://example.com/web", true, "https://example.com/web"},
+        {false, "", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto opener = std::make_shared<Recording>();
+        opener->allowAppScheme("twitter");
+        if (c.handler) opener->handled.insert("twitter");
+        UrlOpener::setShared(opener);
+        std::optional<bool> opened;
+        UrlOpener::openURLOrFallbackInBackground("twitter://user?screen_name=x", c.fallback,
+                                                 OpenOrigin::UserTap, [&](bool ok) { opened = ok; });
+        ASSERT_TRUE(runMainUntil([&] { return opened.has_value(); }));
+        EXPECT_EQ(*opened, c.opened) << c.fallback;
+        EXPECT_EQ(opener->opened,
+                  c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>{});
+    }
+    UrlOpener::setShared(nullptr);
+}
+
+TEST(MailComposer, TellAFriendMessageIsFixedAndNamesTheStorePageWhenThereIsOne) {
+    auto message = TellAFriendComposer::message("Scriblo", "https://apps.example.com/app");
+    EXPECT_EQ(message.subject, "Have a look at Scriblo");
+    EXPECT_NE(message.body.find("https://apps.example.com/app"), std::string::npos);
+    EXPECT_TRUE(message.recipients.empty());
+    EXPECT_FALSE(message.attachment);
+    auto without = TellAFriendComposer::message("Scriblo", "");
+    EXPECT_EQ(without.subject, message.subject);
+    EXPECT_EQ(without.body.find("http"), std::string::npos);
 }
 
 TEST(MailComposer, HandsTheMessageToXdgEmailAndRemovesTheAttachment) {

@@ -47,6 +47,10 @@ protected:
                                  "<body><h1>Jane Roe</h1><p>Photographs of the sea.</p></body></html>",
                                  "text/html; charset=utf-8");
         });
+        server.server().Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("<h1>Not Found</h1>", "text/html");
+        });
         server.server().Get("/style.css", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("html, body { background-color: #ff0000; margin: 0 }", "text/css");
         });
@@ -84,6 +88,7 @@ TEST_F(WebViewTest, LoadsThePageWithItsStyleSheetBeforeFinishing) {
     ASSERT_FALSE(recorder->error) << recorder->error->description;
     EXPECT_EQ(recorder->started, 1);
     EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(view->statusCode(), 200);
     EXPECT_EQ(view->pageTitle(), "Author");
     EXPECT_EQ(view->pageSize().width, 320);
     EXPECT_EQ(view->pageSize().height, 480); // a short page still fills the view
@@ -111,6 +116,18 @@ TEST_F(WebViewTest, LoadsThePageWithItsStyleSheetBeforeFinishing) {
         for (int x = 0; x < 200; ++x)
             ink += (*image)->colorAt(x, y).red < 0.5;
     EXPECT_GT(ink, 200);
+}
+
+// An error page is a page: it finishes, and its status tells the owner it is one.
+TEST_F(WebViewTest, AnErrorPageFinishesWithItsStatus) {
+    view->loadRequest(
+        {server.url("/missing"), net::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 5});
+    EXPECT_EQ(view->statusCode(), 0);
+    ASSERT_TRUE(runMainUntil([&] { return recorder->ended(); }));
+    EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(view->statusCode(), 404);
+    view->loadHTMLString("<p>local</p>");
+    EXPECT_EQ(view->statusCode(), 0);
 }
 
 TEST_F(WebViewTest, FailsWhenTheServerDoesNotAnswerInTime) {
