@@ -32,7 +32,8 @@ Bytes webpOf(const Image& image) {
     uint8_t* out = nullptr;
     std::vector<uint8_t> bgra(size_t(image.pixelWidth()) * image.pixelHeight() * 4);
     for (int y = 0; y < image.pixelHeight(); ++y)
-        std::memcpy(bgra.data() + size_t(y) * image.pixelWidth() * 4, image.row(y), size_t(image.pixelWidth()) * 4);
+        std::memcpy(bgra.data() + size_t(y) * image.pixelWidth() * 4, image.row(y),
+                    size_t(image.pixelWidth()) * 4);
     size_t size = WebPEncodeLosslessBGRA(bgra.data(), image.pixelWidth(), image.pixelHeight(),
                                          image.pixelWidth() * 4, &out);
     Bytes bytes(out, out + size);
@@ -53,7 +54,8 @@ struct BudgetScope {
 TEST(HostilePictures, ScaledDecodesKeepThePictureInEveryFormat) {
     const int w = 640, h = 480;
     auto pixel = [&](uint32_t x, uint32_t y) { return quarters(int(x), int(y), w, h); };
-    ImagePtr source = makeImage(w, h, [&](int x, int y) { return 0xff000000u | pixel(uint32_t(x), uint32_t(y)); });
+    ImagePtr source =
+        makeImage(w, h, [&](int x, int y) { return 0xff000000u | pixel(uint32_t(x), uint32_t(y)); });
     struct Case {
         const char* name;
         Bytes bytes;
@@ -74,8 +76,10 @@ TEST(HostilePictures, ScaledDecodesKeepThePictureInEveryFormat) {
             return true;
         };
         EXPECT_TRUE(near((*image)->pixel(8, 8), 0xffff0000u)) << c.name << std::hex << (*image)->pixel(8, 8);
-        EXPECT_TRUE(near((*image)->pixel(56, 8), 0xff0000ffu)) << c.name << std::hex << (*image)->pixel(56, 8);
-        EXPECT_TRUE(near((*image)->pixel(32, 44), 0xff00ff00u)) << c.name << std::hex << (*image)->pixel(32, 44);
+        EXPECT_TRUE(near((*image)->pixel(56, 8), 0xff0000ffu))
+            << c.name << std::hex << (*image)->pixel(56, 8);
+        EXPECT_TRUE(near((*image)->pixel(32, 44), 0xff00ff00u))
+            << c.name << std::hex << (*image)->pixel(32, 44);
         // The whole picture, decoded, is the same as before.
         auto whole = decodeImage(c.bytes);
         ASSERT_TRUE(whole) << c.name;
