@@ -5,12 +5,13 @@
 
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/gfx/ImageEncoder.h"
-#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <webp/encode.h>
 
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <sys/stat.h>
 #include <thread>
@@ -60,8 +61,8 @@ TEST(HostilePictures, ScaledDecodesKeepThePictureInEveryFormat) {
         const char* name;
         Bytes bytes;
     } cases[] = {
-        {"png", picture_fixtures::streamedPng(w, h, false, pixel)},
-        {"interlaced png", picture_fixtures::streamedPng(w, h, true, pixel)},
+        {"png", testing_support::streamedPng(w, h, false, pixel)},
+        {"interlaced png", testing_support::streamedPng(w, h, true, pixel)},
         {"jpeg", *encodeJPEG(*source)},
         {"webp", webpOf(*source)},
     };
@@ -92,7 +93,7 @@ TEST(HostilePictures, ScaledDecodesKeepThePictureInEveryFormat) {
 // thumbnail while holding little more than the thumbnail, and decodes running at once never hold
 // more than the budget together.
 TEST(HostilePictures, BombsShrinkWithinTheSharedBudget) {
-    const Bytes bomb = picture_fixtures::streamedPng(13000, 1900);
+    const Bytes bomb = testing_support::streamedPng(13000, 1900);
     EXPECT_LT(bomb.size(), 1u << 20);
     auto& budget = DecodeBudget::shared();
     budget.resetPeak();
@@ -103,7 +104,7 @@ TEST(HostilePictures, BombsShrinkWithinTheSharedBudget) {
 
     // Full decodes of eight at once, with room for two: each waits for its share.
     BudgetScope scope;
-    const Bytes medium = picture_fixtures::streamedPng(1000, 1000);
+    const Bytes medium = testing_support::streamedPng(1000, 1000);
     budget.setCapacity(2 * 1000 * 1000 * 4 + (1 << 20));
     budget.resetPeak();
     std::vector<std::future<bool>> decodes;

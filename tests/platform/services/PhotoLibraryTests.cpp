@@ -4,6 +4,7 @@
 #include "platform/services/FolderPhotoLibrary.h"
 #include "tests/platform/services/PictureFixtures.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -355,10 +356,10 @@ TEST_F(PhotoLibraryTest, ThumbnailsComeAtTheTargetSizeAQuickOneFirstWhenAtHand) 
 // unreadable; one of 7000 x 7000 under it becomes a thumbnail reduced while it is decoded. All of it
 // within a fixed bound of memory (the eight alone took 3 GB before and ended the process).
 TEST_F(PhotoLibraryTest, ThumbnailsOfBombsAnswerWithinAMemoryBound) {
-    const std::vector<uint8_t> bomb = picture_fixtures::streamedPng(32767, 3662);
+    const std::vector<uint8_t> bomb = testing_support::streamedPng(32767, 3662);
     for (int i = 0; i < 8; ++i)
         writeBytes(root() / ("bomb" + std::to_string(i) + ".png"), bomb);
-    writeBytes(root() / "large.png", picture_fixtures::streamedPng(7000, 7000));
+    writeBytes(root() / "large.png", testing_support::streamedPng(7000, 7000));
     writeBytes(root() / "plain.png", picture_fixtures::png(40, 30));
     auto library = makeLibrary();
     auto all = library->fetchAssets();
