@@ -73,8 +73,10 @@ core::Result<size_t> countRules(std::string_view css) {
             continue;
         }
         if (quote) {
-            if (c == '\\') ++i;
-            else if (c == quote) quote = 0;
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
             continue;
         }
         if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
@@ -204,8 +206,10 @@ core::Result<std::string> preparePage(std::string html) {
                 size_t digits = d;
                 while (digits < valueEnd && std::isdigit(static_cast<unsigned char>(html[digits])))
                     ++digits;
-                if (digits - d > 4 || (digits > d && std::stol(html.substr(d, digits - d)) > PageLimits::kMaximumSpan))
-                    replacements.push_back({valueStart, valueEnd - valueStart, std::to_string(PageLimits::kMaximumSpan)});
+                if (digits - d > 4 ||
+                    (digits > d && std::stol(html.substr(d, digits - d)) > PageLimits::kMaximumSpan))
+                    replacements.push_back(
+                        {valueStart, valueEnd - valueStart, std::to_string(PageLimits::kMaximumSpan)});
             }
         }
         if (i < n) ++i; // past '>'
@@ -232,7 +236,8 @@ core::Result<std::string> preparePage(std::string html) {
                 if (!rules) return rules.error();
                 styleRules += *rules;
                 if (styleBytes > PageLimits::kMaximumStyleBytes) return refused("its style is too large");
-                if (styleRules > PageLimits::kMaximumStyleRules) return refused("its style has too many rules");
+                if (styleRules > PageLimits::kMaximumStyleRules)
+                    return refused("its style has too many rules");
             }
             i = textEnd;
             continue;

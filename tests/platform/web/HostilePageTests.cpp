@@ -30,7 +30,8 @@ std::string repeat(const std::string& s, size_t times) {
     return out;
 }
 
-std::string nested(const std::string& open, const std::string& close, size_t depth, const std::string& inside = "x") {
+std::string nested(const std::string& open, const std::string& close, size_t depth,
+                   const std::string& inside = "x") {
     return repeat(open, depth) + inside + repeat(close, depth);
 }
 
@@ -46,7 +47,8 @@ struct Recorder : web::WebViewDelegate {
 
 // The page is read only when it keeps to the limits; what a browser would mend is mended.
 TEST(PageLimits, PagesAreMendedOrRefusedBeforeTheyAreRead) {
-    const std::string descendantSheet = "<style>" + repeat("div div div div div div div div div div {color:red}\n", 10) + "</style>";
+    const std::string descendantSheet =
+        "<style>" + repeat("div div div div div div div div div div {color:red}\n", 10) + "</style>";
     struct Case {
         const char* what;
         std::string html;
@@ -58,12 +60,11 @@ TEST(PageLimits, PagesAreMendedOrRefusedBeforeTheyAreRead) {
         {"a page nested as deep as allowed", nested("<div>", "</div>", PageLimits::kMaximumDepth), false},
         {"paragraphs and cells left open", repeat("<p>a", 3000) + repeat("<tr><td>b", 3000), false},
         {"void and self-closed elements", repeat("<br><img src=a.png><span/>", 3000), false},
-        {"tags inside a script or a comment", "<script>" + repeat("<div>", 5000) + "</script><!--" +
-                                                   repeat("<div>", 5000) + "-->",
-         false},
+        {"tags inside a script or a comment",
+         "<script>" + repeat("<div>", 5000) + "</script><!--" + repeat("<div>", 5000) + "-->", false},
         {"selectors joining too many parts", descendantSheet, true},
-        {"too many style rules", "<style>" + repeat("a{color:red}", PageLimits::kMaximumStyleRules + 1) + "</style>",
-         true},
+        {"too many style rules",
+         "<style>" + repeat("a{color:red}", PageLimits::kMaximumStyleRules + 1) + "</style>", true},
     };
     for (const Case& c : cases) {
         auto prepared = web::preparePage(c.html);
@@ -78,7 +79,7 @@ TEST(PageLimits, PagesAreMendedOrRefusedBeforeTheyAreRead) {
               "<td colspan=1000 rowspan='1000'>");
     EXPECT_EQ(*web::preparePage("<td colspan=\"3\">"), "<td colspan=\"3\">");
     EXPECT_EQ(*web::preparePage(std::string("<p>a\0b</p>", 10)), "<p>a\xEF\xBF\xBD"
-                                                                  "b</p>");
+                                                                 "b</p>");
     EXPECT_TRUE(web::checkStyleSheet("nav ul > li a:hover, .a + .b ~ .c { color: red }"));
     EXPECT_FALSE(web::checkStyleSheet(std::string(PageLimits::kMaximumStyleBytes + 1, ' ')));
 }
@@ -101,7 +102,8 @@ TEST_F(HostilePageTest, HostilePagesFailOrFinishCleanly) {
         bool fails;
     } cases[] = {
         {"nested 20,000 deep", nested("<div>", "</div>", 20000), true},
-        {"a cell spanning 2147483647 columns", "<table><tr><td colspan=2147483647>wide</td></tr></table>", false},
+        {"a cell spanning 2147483647 columns", "<table><tr><td colspan=2147483647>wide</td></tr></table>",
+         false},
         {"a NUL byte", std::string("<p>before\0after</p>", 19), false},
     };
     for (const Case& c : cases) {
@@ -145,7 +147,8 @@ TEST_F(HostilePageTest, SheetsAndPicturesPastThePageLimitsAreLeftOut) {
 
     testing_support::resetPeakResident();
     const std::size_t before = testing_support::peakResidentBytes();
-    view->loadRequest({server.url("/page"), net::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 10});
+    view->loadRequest(
+        {server.url("/page"), net::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 10});
     ASSERT_TRUE(runMainUntil([&] { return recorder->ended(); }, 60));
     ASSERT_FALSE(recorder->error) << recorder->error->description;
     // Let the pictures arrive (or be refused) and the page be laid out with what it kept.
@@ -168,7 +171,8 @@ TEST_F(HostilePageTest, ADrippingBodyEndsAtTheLoadDeadline) {
     });
     server.start();
     core::ManualClockScope clock;
-    view->loadRequest({server.url("/drip"), net::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 5});
+    view->loadRequest(
+        {server.url("/drip"), net::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 5});
     // Four seconds at a time, each with fresh bytes: never idle for the five-second time-out.
     for (int step = 0; step < 20 && !recorder->ended(); ++step) {
         runMainUntil([] { return false; }, 0.1);
