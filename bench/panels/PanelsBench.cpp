@@ -11,6 +11,7 @@
 // gfx::Context gradient draws (white to the hue across, clear white to black down), the
 // reference. Goal: at most 4 ms median.
 
+#include "foundation/SCBCustomScrollView.h"
 #include "panels/QRVColorPickerView.h"
 #include "panels/SCBTextStylesListView.h"
 #include "platform/gfx/Context.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/scroll/ScrollView.h"
-#include "foundation/SCBCustomScrollView.h"
 
 #include "PanelBench.h"
 
@@ -156,13 +156,14 @@ const char* const kSquare = "BM_SquareMove/min_time:2.000/manual_time";
 const char* const kHue = "BM_HueMove/min_time:2.000/manual_time";
 const char* const kFill = "BM_SquareGradientFill/min_time:2.000/manual_time";
 
-const bool registered = panels_bench::addPair({"style strip scroll frame, kept, median", kStrip, "median_ms",
-                                               "the same frame drawn whole", kStripWhole, "median_ms"}) &&
-                        panels_bench::addPair({"colour square move (pick, frame), median", kSquare, "median_ms",
-                                               "square filled by two gradient draws", kFill, "median_ms"}) &&
-                        panels_bench::addPair({"hue bar move (square redrawn, frame), median", kHue, "median_ms",
-                                               "square filled by two gradient draws", kFill, "median_ms"}) &&
-                        panels_bench::addNote("scale 2; strip 375 x 115 points, square 359 x 120; goal 4 ms median");
+const bool registered =
+    panels_bench::addPair({"style strip scroll frame, kept, median", kStrip, "median_ms",
+                           "the same frame drawn whole", kStripWhole, "median_ms"}) &&
+    panels_bench::addPair({"colour square move (pick, frame), median", kSquare, "median_ms",
+                           "square filled by two gradient draws", kFill, "median_ms"}) &&
+    panels_bench::addPair({"hue bar move (square redrawn, frame), median", kHue, "median_ms",
+                           "square filled by two gradient draws", kFill, "median_ms"}) &&
+    panels_bench::addNote("scale 2; strip 375 x 115 points, square 359 x 120; goal 4 ms median");
 
 } // namespace
 
