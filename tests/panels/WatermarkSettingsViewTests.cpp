@@ -102,7 +102,7 @@ TEST_F(WatermarksPanel, AnEmptyStoreLeavesTheAddButtonAlone) {
     EXPECT_FALSE(panel->noWatermarksView->isHidden());
     EXPECT_TRUE(panel->watermarksListScrollView->isHidden());
     EXPECT_EQ(panel->firstTimeAddWatermarkButton->frame(), (gfx::Rect{72.5, 75, 230, 55}));
-    host.screenshot("watermarks-panel-empty");
+    host.screenshot("panels-watermarks-empty");
     host.tap(*panel->firstTimeAddWatermarkButton);
     EXPECT_EQ(recorder->log.take(), (Calls{{"watermarkSettingsViewAddButtonTapped:"}}));
     // Modes other than 2 and 3 change nothing.
@@ -190,7 +190,7 @@ TEST_F(WatermarksPanel, ALongPressWigglesEveryThumbnailUntilOneIsTapped) {
     host.tap(*panel->listAddWatermarkButton);
     for (const auto& button : panel->optionButtons())
         EXPECT_TRUE(wiggles(*button));
-    host.screenshot("watermarks-panel-delete-mode");
+    host.screenshot("panels-watermarks-delete-mode");
     host.tap(*panel->optionButtons()[0]);
     for (const auto& button : panel->optionButtons()) {
         EXPECT_FALSE(button->layer()->animationForKey(SCBWatermarkOptionButton::kWiggleAnimationKey));
