@@ -124,7 +124,7 @@ TEST_F(FontsPanel, TheCatalogueFontsEachInItsOwnFace) {
     host.advance(0.5);
     EXPECT_EQ(recorder->log.take(),
               (Calls{{"fontOptionsView:selectedFont:", *panel->fonts[size_t(buttons[1]->tag())]->name}}));
-    host.screenshot("fonts-panel");
+    host.screenshot("panels-fonts");
 }
 
 TEST_F(FontsPanel, ADragGivesLiveValuesAndOneFinalValue) {
