@@ -96,12 +96,14 @@ public:
     static constexpr const char* kClipvistaURL = "clipvista://";
     static constexpr double kClipvistaAdDelay = 0.5;
 
+protected:
+    // The application's store page in its write-a-review mode; none when it is not configured.
+    static std::string writeReviewURL();
+
 private:
     // Presents a prompt of the one-dialog rule; a refused presentation clears hasActiveDialog.
     void presentPrompt(const ui::ViewControllerPtr& alert);
     void presentPushPrePrompt();
-    // The application's store page in its write-a-review mode; none when it is not configured.
-    static std::string writeReviewURL();
 
     bool m_backdropPinned = false;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/KXStringWithFormat.h"
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBCustomTransitioningDelegate.h"
 #include "foundation/SCBLabel.h"
 #include "foundation/SCBUIManager.h"
 #include "foundation/SCBUsageEvents.h"
@@ -52,11 +53,7 @@ void SCBClipvistaAdViewController::viewDidLoad() {
 
 void SCBClipvistaAdViewController::buildCard() {
     ui::View& card = *view();
-    card.setBackgroundColor(gfx::Color::clear());
-    card.layer()->setCornerRadius(10);
-    card.layer()->setBorderWidth(1);
-    card.layer()->setBorderColor(themeColor(1, gfx::Color::black()).withAlpha(0.7));
-    card.setClipsToBounds(true);
+    SCBApplyCardLook(card);
 
     if (core::SystemInfo::shared().idiom() == core::Idiom::Phone)
         innerFrameSize = {card.bounds().width() - 30, card.bounds().height() - 30};
