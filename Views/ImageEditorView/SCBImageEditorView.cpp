@@ -179,20 +179,28 @@ void SCBImageEditorView::endLiveChanges() {
     m_mainImageView->endLiveChanges();
 }
 
+const SCBFilterPtr& SCBImageEditorView::filter() const {
+    return m_mainImageView->presetfilter();
+}
 void SCBImageEditorView::setFilter(SCBFilterPtr filter) {
-    m_filter = filter;
     m_mainImageView->setPresetfilter(std::move(filter));
 }
+double SCBImageEditorView::filterIntensity() const {
+    return m_mainImageView->presetFilterIntensity();
+}
 void SCBImageEditorView::setFilterIntensity(double intensity) {
-    m_filterIntensity = intensity;
     m_mainImageView->setPresetFilterIntensity(intensity);
 }
+const SCBOverlayItemPtr& SCBImageEditorView::overlay() const {
+    return m_mainImageView->overlay();
+}
 void SCBImageEditorView::setOverlay(SCBOverlayItemPtr overlay) {
-    m_overlay = overlay;
     m_mainImageView->setOverlay(std::move(overlay));
 }
+double SCBImageEditorView::overlayIntensity() const {
+    return m_mainImageView->overlayIntensity();
+}
 void SCBImageEditorView::setOverlayIntensity(double intensity) {
-    m_overlayIntensity = intensity;
     m_mainImageView->setOverlayIntensity(intensity);
 }
 void SCBImageEditorView::setMasks(std::vector<SCBMask> masks) {

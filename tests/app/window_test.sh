@@ -37,42 +37,76 @@ pixel() {
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
+# Every step waits for the state it needs, up to a deadline that a loaded machine under the
+# sanitizers stays well within: `until_ok SECONDS COMMAND...` runs the command until it succeeds.
+until_ok() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+running() { kill -0 "$pid" 2>/dev/null; }
+focused() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$wid" ]]; }
+# Takes a screenshot of the window into $1 and checks that the pixels named after it have the
+# colours given: shot FILE X Y COLOUR [X Y COLOUR...].
+shot() {
+    local file="$1"
+    shift
+    running || return 1
+    import -window "$wid" "$file" 2>/dev/null || return 1
+    [[ "$(identify -format '%w' "$file")" == 375 ]] || return 1
+    while (($#)); do
+        [[ "$(pixel "$file" "$1" "$2")" == "$3" ]] || return 1
+        shift 3
+    done
+}
+# Keys go through the XTEST extension to the window with the input focus, which is checked to be
+# ours first: sent to the window by its id instead, a key that quits would leave its release to
+# be sent to a window that no longer exists.
+focus() {
+    running || return 1
+    xdotool windowfocus "$wid" 2>/dev/null || true
+    until_ok 5 focused
+}
+
 "$app" >"$work/log" 2>&1 &
 pid=$!
-wid="$(timeout 60 xdotool search --sync --onlyvisible --name '^Scriblo$' | head -n 1)" || fail "no window"
-xdotool windowfocus --sync "$wid" || true
-sleep 2
+# The window, mapped: xdotool lists only viewable windows with --onlyvisible.
+find_window() {
+    running || fail "the application ended at start"
+    wid="$(xdotool search --onlyvisible --name '^Scriblo$' 2>/dev/null | head -n 1)"
+    [[ -n "$wid" ]]
+}
+until_ok 120 find_window || fail "no window"
+until_ok 60 focus || fail "the window did not get the input focus"
 
 # The home screen: the header (near black, colour type 0) and the tab on show (STOCK IMAGES, the
 # fourth of five, drawn in colour type 1) at 375 points wide, one point a pixel.
-import -window "$wid" "$shots/home.png"
-[[ "$(identify -format '%w' "$shots/home.png")" == 375 ]] || fail "window is not 375 wide"
-[[ "$(pixel "$shots/home.png" 10 10)" == "8,7,5" ]] || fail "header colour $(pixel "$shots/home.png" 10 10)"
-[[ "$(pixel "$shots/home.png" 262 50)" == "64,67,78" ]] || fail "selected tab colour $(pixel "$shots/home.png" 262 50)"
-[[ "$(pixel "$shots/home.png" 112 50)" == "8,7,5" ]] || fail "PRESETS already selected"
+if ! until_ok 60 shot "$shots/home.png" 10 10 "8,7,5" 262 50 "64,67,78" 112 50 "8,7,5"; then
+    [[ -f "$shots/home.png" ]] || fail "no screenshot of the window"
+    [[ "$(identify -format '%w' "$shots/home.png")" == 375 ]] || fail "window is not 375 wide"
+    fail "home screen colours: header $(pixel "$shots/home.png" 10 10)," \
+        "STOCK IMAGES $(pixel "$shots/home.png" 262 50), PRESETS $(pixel "$shots/home.png" 112 50)"
+fi
 
-# A click on PRESETS (second tab) selects it.
-xdotool mousemove --window "$wid" 112 61 click 1
-sleep 1
-import -window "$wid" "$shots/presets.png"
-[[ "$(pixel "$shots/presets.png" 112 50)" == "64,67,78" ]] || fail "the click did not select PRESETS"
-[[ "$(pixel "$shots/presets.png" 262 50)" == "8,7,5" ]] || fail "STOCK IMAGES still selected"
+# A click on PRESETS (second tab) selects it: the pointer is moved over it, relative to the window,
+# and pressed through XTEST.
+xdotool mousemove --window "$wid" 112 61 click 1 || fail "the click could not be made"
+until_ok 60 shot "$shots/presets.png" 112 50 "64,67,78" 262 50 "8,7,5" ||
+    fail "the click did not select PRESETS: PRESETS $(pixel "$shots/presets.png" 112 50)," \
+        "STOCK IMAGES $(pixel "$shots/presets.png" 262 50)"
 
 # A second start hands its URL over and ends at once.
-timeout 20 "$app" "scriblo://test/second-start" >"$work/second.log" 2>&1 || fail "second start failed: $(cat "$work/second.log")"
-for _ in $(seq 50); do
-    grep -q "Opening scriblo://test/second-start" "$work/log" && break
-    sleep 0.1
-done
-grep -q "Opening scriblo://test/second-start" "$work/log" || fail "the URL did not reach the first instance"
+timeout 120 "$app" "scriblo://test/second-start" >"$work/second.log" 2>&1 ||
+    fail "second start failed: $(cat "$work/second.log")"
+until_ok 60 grep -q "Opening scriblo://test/second-start" "$work/log" || fail "the URL did not reach the first instance"
 
 # Ctrl+Q quits: the process ends by itself, successfully, and removes its socket.
-xdotool key --window "$wid" ctrl+q
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not quit"
+until_ok 60 focus || fail "the window lost the input focus"
+xdotool key ctrl+q
+until_ok 60 eval '! running' || fail "Ctrl+Q did not quit"
 status=0
 wait "$pid" || status=$?
 pid=""
