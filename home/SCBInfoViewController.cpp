@@ -46,7 +46,8 @@ std::shared_ptr<SCBButton> rowButton(const std::string& title, double size = 20)
 
 std::shared_ptr<ui::Button> iconButton(const char* imageName) {
     auto button = ui::Button::create();
-    if (auto image = gfx::imageNamed(imageName)) button->setImage(qrv_maskWithColor(image, gfx::Color::white()));
+    if (auto image = gfx::imageNamed(imageName))
+        button->setImage(qrv_maskWithColor(image, gfx::Color::white()));
     button->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
     return button;
 }
@@ -206,7 +207,8 @@ void SCBInfoViewController::createAndPlaceSubViews() {
     contentView->addSubview(bottomSeperatorView);
 
     quorvelLogo = SCBButton::create();
-    if (auto logo = gfx::imageNamed("DellmoorLogo")) quorvelLogo->setImage(qrv_maskWithColor(logo, gfx::Color::white()));
+    if (auto logo = gfx::imageNamed("DellmoorLogo"))
+        quorvelLogo->setImage(qrv_maskWithColor(logo, gfx::Color::white()));
     quorvelLogo->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
     act(*quorvelLogo, &SCBInfoViewController::quorvelLogoTapped);
     contentView->addSubview(quorvelLogo);
@@ -221,16 +223,18 @@ void SCBInfoViewController::createAndPlaceSubViews() {
     contentView->addSubview(versionLabel);
 
     allowQualityChange = SCBLabel::create();
-    allowQualityChange->setText(qualityText(core::UserDefaults::standard().boolForKey("allow_quality_change")));
+    allowQualityChange->setText(
+        qualityText(core::UserDefaults::standard().boolForKey("allow_quality_change")));
     allowQualityChange->setFont(SCBUIManager::fontWithSize(9));
     allowQualityChange->setTextColor(themeColor(2));
     allowQualityChange->setTextAlignment(txt::TextAlignment::Center);
     allowQualityChange->setAlpha(0.15);
     allowQualityChange->setUserInteractionEnabled(true);
     std::weak_ptr<SCBInfoViewController> weak = self;
-    allowQualityChange->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto screen = weak.lock()) screen->allowChangeQuality();
-    }));
+    allowQualityChange->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+            if (auto screen = weak.lock()) screen->allowChangeQuality();
+        }));
     contentView->addSubview(allowQualityChange);
 
     playerIDLabel = SCBLabel::create();
@@ -246,12 +250,27 @@ void SCBInfoViewController::updateViewConstraints() {
     if (didSetupConstraints) return;
     ui::View& card = *view();
     ui::View& column = *contentView;
-    for (ui::View* placed : std::initializer_list<ui::View*>{
-             headerView.get(), closeButton.get(), contentScrollView.get(), logoImageView.get(), scribloLabel.get(),
-             seperatorView.get(), rateReviewButton.get(), tellAFriendButton.get(), termsOfUseButton.get(),
-             privacyPolicyButton.get(), contactUsButton.get(), followUsLabel.get(), followUsLogoContainer.get(),
-             otherAppsView.get(), otherAppsLabel.get(), clipvistaButton.get(), bottomSeperatorView.get(),
-             quorvelLogo.get(), versionLabel.get(), allowQualityChange.get(), playerIDLabel.get()})
+    for (ui::View* placed : std::initializer_list<ui::View*>{headerView.get(),
+                                                             closeButton.get(),
+                                                             contentScrollView.get(),
+                                                             logoImageView.get(),
+                                                             scribloLabel.get(),
+                                                             seperatorView.get(),
+                                                             rateReviewButton.get(),
+                                                             tellAFriendButton.get(),
+                                                             termsOfUseButton.get(),
+                                                             privacyPolicyButton.get(),
+                                                             contactUsButton.get(),
+                                                             followUsLabel.get(),
+                                                             followUsLogoContainer.get(),
+                                                             otherAppsView.get(),
+                                                             otherAppsLabel.get(),
+                                                             clipvistaButton.get(),
+                                                             bottomSeperatorView.get(),
+                                                             quorvelLogo.get(),
+                                                             versionLabel.get(),
+                                                             allowQualityChange.get(),
+                                                             playerIDLabel.get()})
         placed->setTranslatesAutoresizingMaskIntoConstraints(false);
     std::vector<ui::LayoutConstraintPtr> rules = {
         headerView->topAnchor().constraintEqualTo(card.topAnchor()),
@@ -295,44 +314,47 @@ void SCBInfoViewController::updateViewConstraints() {
                                    row->heightAnchor().constraintEqualTo(50)});
         above = row;
     }
-    rules.insert(rules.end(), {
-        followUsLogoContainer->topAnchor().constraintEqualTo(followUsLabel->bottomAnchor(), 10),
-        followUsLogoContainer->centerXAnchor().constraintEqualTo(column.centerXAnchor()),
-        followUsLogoContainer->widthAnchor().constraintEqualTo(230),
-        followUsLogoContainer->heightAnchor().constraintEqualTo(44),
-        otherAppsView->topAnchor().constraintEqualTo(followUsLogoContainer->bottomAnchor(), 40),
-        otherAppsView->leftAnchor().constraintEqualTo(column.leftAnchor()),
-        otherAppsView->rightAnchor().constraintEqualTo(column.rightAnchor()),
-        otherAppsView->heightAnchor().constraintEqualTo(110),
-        otherAppsLabel->topAnchor().constraintEqualTo(otherAppsView->topAnchor()),
-        otherAppsLabel->leftAnchor().constraintEqualTo(otherAppsView->leftAnchor()),
-        otherAppsLabel->rightAnchor().constraintEqualTo(otherAppsView->rightAnchor()),
-        otherAppsLabel->heightAnchor().constraintEqualTo(20),
-        clipvistaButton->topAnchor().constraintEqualTo(otherAppsLabel->bottomAnchor(), 25),
-        clipvistaButton->widthAnchor().constraintEqualTo(200),
-        clipvistaButton->heightAnchor().constraintEqualTo(60),
-        clipvistaButton->centerXAnchor().constraintEqualTo(otherAppsView->layoutMarginsGuide().centerXAnchor()),
-        bottomSeperatorView->topAnchor().constraintEqualTo(otherAppsView->bottomAnchor(), 20),
-        bottomSeperatorView->leftAnchor().constraintEqualTo(column.leftAnchor(), 50),
-        bottomSeperatorView->rightAnchor().constraintEqualTo(column.rightAnchor(), -50),
-        bottomSeperatorView->heightAnchor().constraintEqualTo(2),
-        quorvelLogo->topAnchor().constraintEqualTo(bottomSeperatorView->bottomAnchor(), 30),
-        quorvelLogo->leftAnchor().constraintEqualTo(column.leftAnchor()),
-        quorvelLogo->rightAnchor().constraintEqualTo(column.rightAnchor()),
-        quorvelLogo->heightAnchor().constraintEqualTo(30),
-        versionLabel->topAnchor().constraintEqualTo(quorvelLogo->bottomAnchor()),
-        versionLabel->leftAnchor().constraintEqualTo(column.leftAnchor()),
-        versionLabel->rightAnchor().constraintEqualTo(column.rightAnchor()),
-        versionLabel->heightAnchor().constraintEqualTo(50),
-        allowQualityChange->topAnchor().constraintEqualTo(versionLabel->bottomAnchor()),
-        allowQualityChange->leftAnchor().constraintEqualTo(column.leftAnchor()),
-        allowQualityChange->rightAnchor().constraintEqualTo(column.rightAnchor()),
-        allowQualityChange->heightAnchor().constraintEqualTo(20),
-        playerIDLabel->topAnchor().constraintEqualTo(allowQualityChange->bottomAnchor()),
-        playerIDLabel->leftAnchor().constraintEqualTo(column.layoutMarginsGuide().leftAnchor()),
-        playerIDLabel->rightAnchor().constraintEqualTo(column.layoutMarginsGuide().rightAnchor()),
-        playerIDLabel->heightAnchor().constraintEqualTo(35),
-    });
+    rules.insert(
+        rules.end(),
+        {
+            followUsLogoContainer->topAnchor().constraintEqualTo(followUsLabel->bottomAnchor(), 10),
+            followUsLogoContainer->centerXAnchor().constraintEqualTo(column.centerXAnchor()),
+            followUsLogoContainer->widthAnchor().constraintEqualTo(230),
+            followUsLogoContainer->heightAnchor().constraintEqualTo(44),
+            otherAppsView->topAnchor().constraintEqualTo(followUsLogoContainer->bottomAnchor(), 40),
+            otherAppsView->leftAnchor().constraintEqualTo(column.leftAnchor()),
+            otherAppsView->rightAnchor().constraintEqualTo(column.rightAnchor()),
+            otherAppsView->heightAnchor().constraintEqualTo(110),
+            otherAppsLabel->topAnchor().constraintEqualTo(otherAppsView->topAnchor()),
+            otherAppsLabel->leftAnchor().constraintEqualTo(otherAppsView->leftAnchor()),
+            otherAppsLabel->rightAnchor().constraintEqualTo(otherAppsView->rightAnchor()),
+            otherAppsLabel->heightAnchor().constraintEqualTo(20),
+            clipvistaButton->topAnchor().constraintEqualTo(otherAppsLabel->bottomAnchor(), 25),
+            clipvistaButton->widthAnchor().constraintEqualTo(200),
+            clipvistaButton->heightAnchor().constraintEqualTo(60),
+            clipvistaButton->centerXAnchor().constraintEqualTo(
+                otherAppsView->layoutMarginsGuide().centerXAnchor()),
+            bottomSeperatorView->topAnchor().constraintEqualTo(otherAppsView->bottomAnchor(), 20),
+            bottomSeperatorView->leftAnchor().constraintEqualTo(column.leftAnchor(), 50),
+            bottomSeperatorView->rightAnchor().constraintEqualTo(column.rightAnchor(), -50),
+            bottomSeperatorView->heightAnchor().constraintEqualTo(2),
+            quorvelLogo->topAnchor().constraintEqualTo(bottomSeperatorView->bottomAnchor(), 30),
+            quorvelLogo->leftAnchor().constraintEqualTo(column.leftAnchor()),
+            quorvelLogo->rightAnchor().constraintEqualTo(column.rightAnchor()),
+            quorvelLogo->heightAnchor().constraintEqualTo(30),
+            versionLabel->topAnchor().constraintEqualTo(quorvelLogo->bottomAnchor()),
+            versionLabel->leftAnchor().constraintEqualTo(column.leftAnchor()),
+            versionLabel->rightAnchor().constraintEqualTo(column.rightAnchor()),
+            versionLabel->heightAnchor().constraintEqualTo(50),
+            allowQualityChange->topAnchor().constraintEqualTo(versionLabel->bottomAnchor()),
+            allowQualityChange->leftAnchor().constraintEqualTo(column.leftAnchor()),
+            allowQualityChange->rightAnchor().constraintEqualTo(column.rightAnchor()),
+            allowQualityChange->heightAnchor().constraintEqualTo(20),
+            playerIDLabel->topAnchor().constraintEqualTo(allowQualityChange->bottomAnchor()),
+            playerIDLabel->leftAnchor().constraintEqualTo(column.layoutMarginsGuide().leftAnchor()),
+            playerIDLabel->rightAnchor().constraintEqualTo(column.layoutMarginsGuide().rightAnchor()),
+            playerIDLabel->heightAnchor().constraintEqualTo(35),
+        });
     ui::LayoutConstraint::activate(rules);
     didSetupConstraints = true;
 }
@@ -367,7 +389,8 @@ void SCBInfoViewController::tellAFriendButtonTapped() {
         }
         SCBLogUsageEvent(kTellAFriendEvent, {{kTellAFriendEvent, kTellAFriendEvent}});
         services::MailComposer::shared().compose(
-            services::TellAFriendComposer::message(core::Resources::infoValue("CFBundleName"), setting("store.appURL")),
+            services::TellAFriendComposer::message(core::Resources::infoValue("CFBundleName"),
+                                                   setting("store.appURL")),
             [](services::ComposeResult, std::optional<core::Error>) {});
     });
 }
@@ -391,25 +414,30 @@ void SCBInfoViewController::contactUsButtonTapped() {
         services::MailMessage message;
         message.recipients = {name + " <" + support + ">"};
         message.subject = "About " + name;
-        message.body = SCBConstants::getLocalizedString(
-                           "Have a feedback about the app or any bugs to report? Tell us a little about it below:\n\n\n") +
+        message.body = SCBConstants::getLocalizedString("Have a feedback about the app or any bugs to "
+                                                        "report? Tell us a little about it below:\n\n\n") +
                        qrv_detailedDeviceInfo();
-        services::MailComposer::shared().compose(message, [](services::ComposeResult, std::optional<core::Error>) {});
+        services::MailComposer::shared().compose(message,
+                                                 [](services::ComposeResult, std::optional<core::Error>) {});
     });
 }
 
 void SCBInfoViewController::tappedInstagramButton() {
-    services::UrlOpener::openURLOrFallbackInBackground(instagramURL(), {}, services::OpenOrigin::UserTap, [](bool opened) {
-        if (!opened) ui::ProgressHUD::showErrorWithStatus(SCBConstants::getLocalizedString(kNoInstagramText));
-    });
+    services::UrlOpener::openURLOrFallbackInBackground(
+        instagramURL(), {}, services::OpenOrigin::UserTap, [](bool opened) {
+            if (!opened)
+                ui::ProgressHUD::showErrorWithStatus(SCBConstants::getLocalizedString(kNoInstagramText));
+        });
 }
 
 void SCBInfoViewController::tappedTwitterButton() {
-    services::UrlOpener::openURLOrFallbackInBackground(twitterURL(), twitterWebURL(), services::OpenOrigin::UserTap);
+    services::UrlOpener::openURLOrFallbackInBackground(twitterURL(), twitterWebURL(),
+                                                       services::OpenOrigin::UserTap);
 }
 
 void SCBInfoViewController::tappedFacebookButton() {
-    services::UrlOpener::openURLOrFallbackInBackground(facebookURL(), facebookWebURL(), services::OpenOrigin::UserTap);
+    services::UrlOpener::openURLOrFallbackInBackground(facebookURL(), facebookWebURL(),
+                                                       services::OpenOrigin::UserTap);
 }
 
 void SCBInfoViewController::tappedClipvistaButton() {
@@ -424,8 +452,10 @@ void SCBInfoViewController::allowChangeQuality() {
     auto& defaults = core::UserDefaults::standard();
     const bool allowed = !defaults.boolForKey("allow_quality_change");
     defaults.setBool(allowed, "allow_quality_change");
-    if (auto saved = defaults.synchronize(); !saved) core::log("Could not keep the quality option: ", saved.error().description);
+    if (auto saved = defaults.synchronize(); !saved)
+        core::log("Could not keep the quality option: ", saved.error().description);
     allowQualityChange->setText(qualityText(allowed));
     defaults.setInteger(0, "user_selected_quality");
-    if (auto saved = defaults.synchronize(); !saved) core::log("Could not keep the quality option: ", saved.error().description);
+    if (auto saved = defaults.synchronize(); !saved)
+        core::log("Could not keep the quality option: ", saved.error().description);
 }

@@ -25,7 +25,9 @@ class SCBInfoViewController : public SCBBaseViewController {
 public:
     // initWithBlurryBackground: a blurry screen with the custom presentation style.
     SCBInfoViewController();
-    static std::shared_ptr<SCBInfoViewController> create() { return std::make_shared<SCBInfoViewController>(); }
+    static std::shared_ptr<SCBInfoViewController> create() {
+        return std::make_shared<SCBInfoViewController>();
+    }
 
     std::shared_ptr<ui::View> headerView;
     std::shared_ptr<SCBButton> closeButton;

@@ -18,8 +18,8 @@
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/ProgressHUD.h"
-#include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "tests/home/HomeTestSupport.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
@@ -104,8 +104,9 @@ protected:
         services::MailComposer::setShared(nullptr);
         services::UrlOpener::setShared(nullptr);
         services::PushClient::setShared(nullptr);
-        for (const char* key : {"maker.siteURL", "support.email", "social.instagramAccount", "social.twitterAccount",
-                                "social.facebookPageId", "store.appURL", "store.clipvistaURL"})
+        for (const char* key :
+             {"maker.siteURL", "support.email", "social.instagramAccount", "social.twitterAccount",
+              "social.facebookPageId", "store.appURL", "store.clipvistaURL"})
             core::Config::shared().set(key, core::Value(""));
     }
     void present() {
@@ -117,14 +118,16 @@ protected:
     }
     // Scrolls the row into sight and taps it; then lets the background answer come.
     void tap(const ui::View& row) {
-        card->contentScrollView->scrollRectToVisible(row.convertRectTo(row.bounds(), card->contentView.get()), false);
+        card->contentScrollView->scrollRectToVisible(row.convertRectTo(row.bounds(), card->contentView.get()),
+                                                     false);
         screen->window()->layoutIfNeeded();
         home_testing::tap(*screen, row);
         core::WorkerPool::shared().waitIdle();
         screen->runFor(0.01);
     }
     std::string hudStatus() {
-        return ui::ProgressHUD::isVisible() ? ui::ProgressHUD::shared()->statusLabel()->text() : std::string();
+        return ui::ProgressHUD::isVisible() ? ui::ProgressHUD::shared()->statusLabel()->text()
+                                            : std::string();
     }
     Rect inColumn(const ui::View& view) { return view.convertRectTo(view.bounds(), card->contentView.get()); }
 };
@@ -189,7 +192,8 @@ TEST_F(InfoTest, WithMailTheRowsComposeTheirMessages) {
     tap(*card->tellAFriendButton);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, "Tell a Friend Button Tapped");
-    EXPECT_EQ(events[0].second, (SCBUsageEventParameters{{"Tell a Friend Button Tapped", "Tell a Friend Button Tapped"}}));
+    EXPECT_EQ(events[0].second,
+              (SCBUsageEventParameters{{"Tell a Friend Button Tapped", "Tell a Friend Button Tapped"}}));
     ASSERT_EQ(mail->composed.size(), 1u);
     EXPECT_EQ(mail->composed[0].subject, "Have a look at Scriblo");
     EXPECT_TRUE(mail->composed[0].recipients.empty());
@@ -199,10 +203,11 @@ TEST_F(InfoTest, WithMailTheRowsComposeTheirMessages) {
     const auto& contact = mail->composed[1];
     EXPECT_EQ(contact.recipients, std::vector<std::string>{"scriblo <help@maker.example.com>"});
     EXPECT_EQ(contact.subject, "About scriblo");
-    EXPECT_EQ(contact.body.rfind("Have a feedback about the app or any bugs to report? Tell us a little about it "
-                                 "below:\n\n\n",
-                                 0),
-              0u);
+    EXPECT_EQ(
+        contact.body.rfind("Have a feedback about the app or any bugs to report? Tell us a little about it "
+                           "below:\n\n\n",
+                           0),
+        0u);
     EXPECT_GT(contact.body.size(), 100u) << "the device's details follow";
     EXPECT_EQ(events.size(), 1u) << "no event for CONTACT US";
 }
@@ -215,15 +220,24 @@ TEST_F(InfoTest, EachRowOpensItsAddress) {
         std::vector<std::string> opened;
         std::string error;
     } cases[] = {
-        {card->rateReviewButton, {}, {"https://apps.apple.com/us/app/apple-store/id111?mt=8&action=write-review"}, ""},
+        {card->rateReviewButton,
+         {},
+         {"https://apps.apple.com/us/app/apple-store/id111?mt=8&action=write-review"},
+         ""},
         {card->termsOfUseButton, {}, {}, ""}, // the maker's site is https only: filled in below
-        {card->instagramButton, {}, {}, "You don't have Instagram on your device, download it from the App Store"},
+        {card->instagramButton,
+         {},
+         {},
+         "You don't have Instagram on your device, download it from the App Store"},
         {card->instagramButton, {"instagram"}, {"instagram://user?username=scriblo.app"}, ""},
         {card->twitterButton, {}, {"https://twitter.com/scribloapp"}, ""},
         {card->twitterButton, {"twitter"}, {"twitter://user?screen_name=scribloapp"}, ""},
         {card->facebookButton, {}, {"https://www.facebook.com/1234567890"}, ""},
         {card->facebookButton, {"fb"}, {"fb://profile/1234567890"}, ""},
-        {card->clipvistaButton, {}, {"https://apps.apple.com/app/apple-store/id222?ct=Scriblo%20Ad%20View&mt=8"}, ""},
+        {card->clipvistaButton,
+         {},
+         {"https://apps.apple.com/app/apple-store/id222?ct=Scriblo%20Ad%20View&mt=8"},
+         ""},
         {card->quorvelLogo, {}, {"https://maker.example.com"}, ""},
     };
     for (const auto& c : cases) {
@@ -246,8 +260,8 @@ TEST_F(InfoTest, EachRowOpensItsAddress) {
 TEST_F(InfoTest, ASlowDesktopLeavesFramesFlowing) {
     testing_support::TempDir bin;
     const std::string go = (bin.path() / "go").string();
-    testing_support::writeFile(bin.path() / "xdg-mime", "#!/bin/sh\nwhile [ ! -f '" + go +
-                                                            "' ]; do sleep 0.01; done\nexit 0\n");
+    testing_support::writeFile(bin.path() / "xdg-mime",
+                               "#!/bin/sh\nwhile [ ! -f '" + go + "' ]; do sleep 0.01; done\nexit 0\n");
     testing_support::writeFile(bin.path() / "xdg-open", "#!/bin/sh\necho \"$1\" > '" + go + ".opened'\n");
     chmod((bin.path() / "xdg-mime").c_str(), 0700);
     chmod((bin.path() / "xdg-open").c_str(), 0700);
@@ -269,7 +283,8 @@ TEST_F(InfoTest, ASlowDesktopLeavesFramesFlowing) {
     testing_support::writeFile(go, "");
     ASSERT_TRUE(runMainUntil([&] { return std::filesystem::exists(go + ".opened"); }));
     core::WorkerPool::shared().waitIdle();
-    EXPECT_EQ(testing_support::readFile(go + ".opened"), "https://twitter.com/scribloapp\n") << "no handler: the web";
+    EXPECT_EQ(testing_support::readFile(go + ".opened"), "https://twitter.com/scribloapp\n")
+        << "no handler: the web";
 }
 
 TEST_F(InfoTest, TheAuthorisedPushIdIsShown) {
