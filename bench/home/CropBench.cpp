@@ -9,9 +9,9 @@
 // filtering from a half-size level made once. The median frame is reported (milliseconds).
 // BM_Next times NEXT: the framed part cut from the full photo and fitted into 1280 x 1600.
 
+#include "foundation/SCBButton.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBCanvasOptionButton.h"
-#include "foundation/SCBButton.h"
 #include "home/SCBCropViewController.h"
 #include "platform/core/Clock.h"
 #include "platform/gfx/Context.h"
@@ -19,8 +19,8 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageOps.h"
 #include "platform/host/OffscreenHost.h"
-#include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
 
 #include "PairTable.h"
 
@@ -156,14 +156,17 @@ int main(int argc, char** argv) {
     bench::TimesReporter reporter;
     bench::runBenchmarks(argc, argv, reporter);
     bench::PairTable table("bench_crop");
-    table.add("zoom frame (0.5 % a step), median", reporter.counter("BM_ZoomFrame/iterations:200/manual_time", "median_ms"),
-              1, "the photo drawn straight at its shown size", reporter.ms("BM_ZoomPhotoStraight/iterations:200"), 1,
-              "goal: 4 ms at most");
-    table.add("zoom frame (0.5 % a step), median", reporter.counter("BM_ZoomFrame/iterations:200/manual_time", "median_ms"),
-              1, "bilinear from a half-size level made once", reporter.ms("BM_ZoomPhotoFromHalfLevel/iterations:200"),
-              1, "the drawing floor of a level");
-    table.add("pan frame (1 point), median", reporter.counter("BM_PanFrame/iterations:200/manual_time", "median_ms"), 1,
-              "zoom frame", reporter.counter("BM_ZoomFrame/iterations:200/manual_time", "median_ms"), 1);
+    table.add("zoom frame (0.5 % a step), median",
+              reporter.counter("BM_ZoomFrame/iterations:200/manual_time", "median_ms"), 1,
+              "the photo drawn straight at its shown size",
+              reporter.ms("BM_ZoomPhotoStraight/iterations:200"), 1, "goal: 4 ms at most");
+    table.add("zoom frame (0.5 % a step), median",
+              reporter.counter("BM_ZoomFrame/iterations:200/manual_time", "median_ms"), 1,
+              "bilinear from a half-size level made once",
+              reporter.ms("BM_ZoomPhotoFromHalfLevel/iterations:200"), 1, "the drawing floor of a level");
+    table.add("pan frame (1 point), median",
+              reporter.counter("BM_PanFrame/iterations:200/manual_time", "median_ms"), 1, "zoom frame",
+              reporter.counter("BM_ZoomFrame/iterations:200/manual_time", "median_ms"), 1);
     table.add("NEXT: cut and fit 1280 x 1600", reporter.ms("BM_Next/iterations:10"), 1,
               "the photo drawn straight once", reporter.ms("BM_ZoomPhotoStraight/iterations:200"), 1);
     table.note("375 x 812 points at scale 2, a 1600 x 1200 photo in the 300 x 375 frame (4:5), 200 frames");
