@@ -24,6 +24,7 @@
 #include "platform/services/RemoteConfig.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
@@ -55,6 +56,22 @@ std::filesystem::path pathOfFileURL(const std::string& url) {
     }
     if (path.find('\0') != std::string::npos) return {};
     return path;
+}
+
+// The text cut to at most `limit` UTF-16 code units, at the end of a grapheme cluster (a letter is
+// never parted from its marks, nor an emoji from its modifiers).
+std::string cutAtGraphemeBoundary(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text; // a code unit takes at least a byte
+    // A few code points past the limit are enough to find the last boundary before it.
+    std::size_t end = std::min(text.size(), 4 * limit + 64);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+        ++end;
+    const std::u16string head = txt::toUtf16(std::string_view(text).substr(0, end));
+    if (head.size() <= limit && end == text.size()) return text;
+    std::size_t cut = 0;
+    for (std::size_t boundary : txt::graphemeBoundaries(head))
+        if (boundary <= limit) cut = boundary;
+    return txt::toUtf8(std::u16string_view(head).substr(0, cut));
 }
 
 void synchronize(core::UserDefaults& defaults) {
@@ -239,6 +256,16 @@ bool SCBAppDelegate::takeHandedOverText(core::UserDefaults& suite) {
     const core::Value entry = suite.objectForKey("inputText");
     const std::string* text = entry["text"].string();
     std::optional<std::string> found = text ? std::optional<std::string>(*text) : std::nullopt;
+    // Only what the text entry accepts is kept: a text of any size would be written out whole at
+    // every later save of the settings.
+    if (found) {
+        std::string kept = cutAtGraphemeBoundary(*found, kMaxHandedOverTextLength);
+        if (kept.size() != found->size()) {
+            core::log("The text handed over was cut from ", found->size(), " to ", kept.size(),
+                      " bytes: the text entry takes at most ", kMaxHandedOverTextLength, " characters");
+            found = std::move(kept);
+        }
+    }
     storeOrRemove(core::UserDefaults::standard(), found, "inputText");
     suite.remove("inputText");
     synchronize(suite);

@@ -237,6 +237,33 @@ TEST_F(AppDelegateTest, HandOverTable) {
     }
 }
 
+// A text of any size handed over keeps what the text entry takes (350 UTF-16 code units), cut
+// where a reader sees a character end; the settings file stays small.
+TEST_F(AppDelegateTest, AHandedOverTextIsCutToWhatTheTextEntryTakes) {
+    launch();
+    const std::string family =
+        "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // 8 units
+    const std::string accented = "e\xCC\x81";                                       // 2 units
+    struct Case {
+        const char* what;
+        std::string text, kept;
+    } cases[] = {
+        {"10 MB", std::string(10 << 20, 'q'), std::string(350, 'q')},
+        {"an emoji across the limit", std::string(346, 'a') + family + std::string(1000, 'b'),
+         std::string(346, 'a')},
+        {"a letter and its mark across the limit", std::string(349, 'a') + accented + "z",
+         std::string(349, 'a')},
+        {"exactly the limit", std::string(348, 'a') + accented, std::string(348, 'a') + accented},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handOver(c.text, {});
+        EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
+        EXPECT_EQ(defaults.stringForKey("inputText"), c.kept);
+        EXPECT_LT(std::filesystem::file_size(defaults.file()), 64u << 10);
+    }
+}
+
 TEST_F(AppDelegateTest, APictureWaitsForWhatTheHomeScreenPresents) {
     launch();
     auto home = delegate->backgroundSelectViewController;
