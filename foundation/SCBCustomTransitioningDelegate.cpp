@@ -26,6 +26,6 @@ void SCBApplyCardLook(ui::View& card) {
     card.setBackgroundColor(gfx::Color::clear());
     card.layer()->setCornerRadius(10);
     card.layer()->setBorderWidth(1);
-    card.layer()->setBorderColor(SCBUIManager::colorWithType(1).value_or(gfx::Color::black()).withAlpha(0.7));
+    card.layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate).withAlpha(0.7));
     card.setClipsToBounds(true);
 }

@@ -28,10 +28,10 @@ void SCBWebViewController::viewDidLoad() {
 }
 
 void SCBWebViewController::createAndPlaceSubViews() {
-    const gfx::Color white = SCBUIManager::colorWithType(5).value_or(gfx::Color::white());
+    const gfx::Color white = SCBUIManager::colorWithType(SCBColorType::White);
 
     topBarView = ui::View::create();
-    topBarView->setBackgroundColor(SCBUIManager::colorWithType(0).value_or(gfx::Color::black()));
+    topBarView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
     view()->addSubview(topBarView);
 
     closeButton = ui::Button::create();

@@ -8,10 +8,10 @@
 #include "foundation/SCBLabel.h"
 #include "foundation/SCBUIManager.h"
 #include "foundation/SCBUsageEvents.h"
+#include "foundation/SCBUserDefaults.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBTermsAndPrivacyViewController.h"
 #include "platform/core/Config.h"
-#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Color.h"
@@ -26,10 +26,6 @@
 #include "platform/ui/scroll/ScrollView.h"
 
 namespace {
-
-gfx::Color themeColor(int type) {
-    return SCBUIManager::colorWithType(type).value_or(gfx::Color::white());
-}
 
 std::string setting(const char* key) {
     return core::Config::shared().string(key);
@@ -115,7 +111,7 @@ void SCBInfoViewController::createAndPlaceSubViews() {
     };
 
     headerView = ui::View::create();
-    headerView->setBackgroundColor(themeColor(0));
+    headerView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
     card.addSubview(headerView);
     closeButton = rowButton("CLOSE", 16);
     closeButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
@@ -138,7 +134,7 @@ void SCBInfoViewController::createAndPlaceSubViews() {
     contentView->addSubview(scribloLabel);
 
     seperatorView = ui::View::create();
-    seperatorView->setBackgroundColor(themeColor(5).withAlpha(0.2));
+    seperatorView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::White).withAlpha(0.2));
     contentView->addSubview(seperatorView);
 
     rateReviewButton = ui::Button::create();
@@ -198,12 +194,12 @@ void SCBInfoViewController::createAndPlaceSubViews() {
     clipvistaButton->layer()->setCornerRadius(10);
     clipvistaButton->setClipsToBounds(true);
     clipvistaButton->layer()->setBorderWidth(1);
-    clipvistaButton->layer()->setBorderColor(themeColor(5).withAlpha(0.1));
+    clipvistaButton->layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::White).withAlpha(0.1));
     act(*clipvistaButton, &SCBInfoViewController::tappedClipvistaButton);
     otherAppsView->addSubview(clipvistaButton);
 
     bottomSeperatorView = ui::View::create();
-    bottomSeperatorView->setBackgroundColor(themeColor(5).withAlpha(0.2));
+    bottomSeperatorView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::White).withAlpha(0.2));
     contentView->addSubview(bottomSeperatorView);
 
     quorvelLogo = SCBButton::create();
@@ -226,7 +222,7 @@ void SCBInfoViewController::createAndPlaceSubViews() {
     allowQualityChange->setText(
         qualityText(core::UserDefaults::standard().boolForKey("allow_quality_change")));
     allowQualityChange->setFont(SCBUIManager::fontWithSize(9));
-    allowQualityChange->setTextColor(themeColor(2));
+    allowQualityChange->setTextColor(SCBUIManager::colorWithType(SCBColorType::OffWhite));
     allowQualityChange->setTextAlignment(txt::TextAlignment::Center);
     allowQualityChange->setAlpha(0.15);
     allowQualityChange->setUserInteractionEnabled(true);
@@ -449,13 +445,8 @@ void SCBInfoViewController::quorvelLogoTapped() {
 }
 
 void SCBInfoViewController::allowChangeQuality() {
-    auto& defaults = core::UserDefaults::standard();
-    const bool allowed = !defaults.boolForKey("allow_quality_change");
-    defaults.setBool(allowed, "allow_quality_change");
-    if (auto saved = defaults.synchronize(); !saved)
-        core::log("Could not keep the quality option: ", saved.error().description);
+    const bool allowed = !core::UserDefaults::standard().boolForKey("allow_quality_change");
+    SCBWriteUserDefault(core::Value(allowed), "allow_quality_change");
     allowQualityChange->setText(qualityText(allowed));
-    defaults.setInteger(0, "user_selected_quality");
-    if (auto saved = defaults.synchronize(); !saved)
-        core::log("Could not keep the quality option: ", saved.error().description);
+    SCBWriteUserDefault(core::Value(0), "user_selected_quality");
 }
