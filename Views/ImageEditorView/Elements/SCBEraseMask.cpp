@@ -47,8 +47,7 @@ gfx::ImagePtr SCBEraseMask::eraseMaskImageAt(size_t index) const {
 
 void SCBEraseMask::createMask(gfx::Size pointSize) {
     if (pointSize.isEmpty()) return;
-    auto image =
-        gfx::Image::create(int(pointSize.width * kScale), int(pointSize.height * kScale), kScale);
+    auto image = gfx::Image::create(int(pointSize.width * kScale), int(pointSize.height * kScale), kScale);
     if (!image) return;
     for (int y = 0; y < (*image)->pixelHeight(); ++y)
         std::fill_n((*image)->row(y), (*image)->pixelWidth(), 0xFFFF0000u);
@@ -82,7 +81,8 @@ bool SCBEraseMask::drawPendingSegments(gfx::Size pointSize, double brushWidth) {
     // into a fresh one), as the live mask may then be kept elsewhere.
     gfx::ImagePtr next;
     const gfx::ImagePtr& live = m_highResolutionEraseMaskImage;
-    const int width = int(std::ceil(pointSize.width * kScale)), height = int(std::ceil(pointSize.height * kScale));
+    const int width = int(std::ceil(pointSize.width * kScale)),
+              height = int(std::ceil(pointSize.height * kScale));
     if (live && live->pixelWidth() == width && live->pixelHeight() == height && live->scale() == kScale &&
         live->orientation() == gfx::ImageOrientation::Up) {
         if (live.get() == m_ownedMask && live != m_eraseMaskImage) {
