@@ -9,6 +9,7 @@
 
 #include "platform/core/Value.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/ImageDecoder.h"
 #include "platform/ui/screens/Application.h"
 
 #include <memory>
@@ -37,7 +38,9 @@ public:
     static constexpr const char* kInputTextNotification = "inputText";
     // The most a handed-over picture may be: the encoded bytes and the pixels it declares.
     static constexpr std::uint64_t kMaxHandedOverBytes = 64ull << 20;
-    static constexpr std::uint64_t kMaxHandedOverPixels = 50'000'000;
+    static constexpr std::uint64_t kMaxHandedOverPixels = gfx::kMaxOpenedPicturePixels;
+    // The most a handed-over text keeps, in UTF-16 code units: what the text entry screen accepts.
+    static constexpr std::size_t kMaxHandedOverTextLength = 350;
     // URL schemes of the other applications it hands over to (allowed out at launch).
     static constexpr const char* kAppSchemes[] = {"instagram", "twitter", "fb", "whatsapp", "clipvista"};
 

@@ -6,6 +6,7 @@
 #include "platform/gfx/Image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -28,10 +29,6 @@ double pixelMiddle(double coordinate, double scale) {
 gfx::Color shade(const gfx::Color& hue, double saturation, double brightness) {
     auto channel = [&](double c) { return brightness * (1 - saturation + saturation * c); };
     return {channel(hue.red), channel(hue.green), channel(hue.blue), 1};
-}
-
-uint32_t byteOf(double c) {
-    return uint32_t(std::lround(std::clamp(c, 0.0, 1.0) * 255));
 }
 
 } // namespace
@@ -86,32 +83,46 @@ void QRVGradientPickerView::layoutSubviews() {
     setNeedsDisplay();
 }
 
-void QRVGradientPickerView::drawRect(gfx::Context& context, const gfx::Rect&) {
-    const gfx::Size size = bounds().size;
-    if (size.width < 1 || size.height < 1) return;
-    const double scale = context.scale();
-    m_drawnScale = scale;
+gfx::ImagePtr QRVGradientPickerView::squareImage(gfx::Size size, double scale) {
+    if (m_image && m_imageSize == size && m_drawnScale == scale && m_imageColor == m_inputColor)
+        return m_image;
     const int pixelWidth = int(std::ceil(size.width * scale)),
               pixelHeight = int(std::ceil(size.height * scale));
     auto image = gfx::Image::create(pixelWidth, pixelHeight, scale);
-    if (!image.ok()) return;
-    // Each column has one saturation and each row one brightness.
-    std::vector<gfx::Color> columns(static_cast<size_t>(pixelWidth));
-    for (int i = 0; i < pixelWidth; ++i)
-        columns[size_t(i)] = shade(m_inputColor, saturationAt((i + 0.5) / scale, size.width), 1);
+    if (!image.ok()) return nullptr;
+    // Each column has one saturation and each row one brightness: a pixel is its column's colour
+    // (in levels 0-255) times its row's brightness, rounded.
+    std::vector<std::array<double, 3>> columns(static_cast<size_t>(pixelWidth));
+    for (int i = 0; i < pixelWidth; ++i) {
+        const gfx::Color c = shade(m_inputColor, saturationAt((i + 0.5) / scale, size.width), 1);
+        columns[size_t(i)] = {c.red * 255, c.green * 255, c.blue * 255};
+    }
     for (int j = 0; j < pixelHeight; ++j) {
         const double brightness = brightnessAt((j + 0.5) / scale, size.height);
         uint32_t* row = (*image)->row(j);
         for (int i = 0; i < pixelWidth; ++i) {
-            const gfx::Color& c = columns[size_t(i)];
-            row[i] = 0xFF000000u | byteOf(c.red * brightness) << 16 | byteOf(c.green * brightness) << 8 |
-                     byteOf(c.blue * brightness);
+            const auto& c = columns[size_t(i)];
+            row[i] = 0xFF000000u | uint32_t(c[0] * brightness + 0.5) << 16 |
+                     uint32_t(c[1] * brightness + 0.5) << 8 | uint32_t(c[2] * brightness + 0.5);
         }
     }
     (*image)->markDirty();
+    m_image = *image;
+    m_imageSize = size;
+    m_drawnScale = scale;
+    m_imageColor = m_inputColor;
+    return m_image;
+}
+
+void QRVGradientPickerView::drawRect(gfx::Context& context, const gfx::Rect&) {
+    const gfx::Size size = bounds().size;
+    if (size.width < 1 || size.height < 1) return;
+    auto image = squareImage(size, context.scale());
+    if (!image) return;
     context.save();
     context.setInterpolationQuality(gfx::InterpolationQuality::None);
-    context.drawImage(**image, {0, 0, pixelWidth / scale, pixelHeight / scale});
+    context.drawImage(*image,
+                      {0, 0, image->pixelWidth() / context.scale(), image->pixelHeight() / context.scale()});
     context.restore();
 }
 

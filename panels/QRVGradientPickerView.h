@@ -53,7 +53,14 @@ public:
 private:
     double pickScale() const;
 
+    // The square's pixels for one size, scale and hue, made once: a moving marker has the square
+    // drawn again under it on every move.
+    gfx::ImagePtr squareImage(gfx::Size size, double scale);
+
     gfx::Color m_inputColor{1, 0, 0};
     gfx::Size m_laidOutSize{-1, -1};
     double m_drawnScale = 0;
+    gfx::ImagePtr m_image;
+    gfx::Size m_imageSize;
+    gfx::Color m_imageColor;
 };

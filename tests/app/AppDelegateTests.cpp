@@ -2,6 +2,7 @@
 // text or picture through the application-group container, push messages, and the lifecycle.
 
 #include "app/SCBAppDelegate.h"
+#include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
@@ -15,6 +16,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/host/OffscreenHost.h"
+#include "platform/media/Player.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
@@ -107,6 +109,7 @@ protected:
         services::SocialKit::setShared(nullptr);
         services::PushClient::setShared(nullptr);
         services::UrlOpener::setShared(nullptr);
+        SCBBaseViewController::setClipvistaAdFactory(nullptr);
         core::SystemInfo::shared().setSystemVersion(std::nullopt);
         core::RunLoop::main().cancelAllTimers();
     }
@@ -162,6 +165,21 @@ TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {
                             "whatsapp://app", "clipvista://scriblo"})
         EXPECT_TRUE(opener->isAllowed(url, services::OpenOrigin::Program)) << url;
     EXPECT_FALSE(opener->isAllowed("file:///etc/passwd", services::OpenOrigin::UserTap));
+}
+
+TEST_F(AppDelegateTest, StartUpInstallsThePromotionFactoryOfTheBaseScreen) {
+    media::setUsesFakeSinks(true);
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    home->showClipvistaAdWithShowRemindMeLaterAlert(false);
+    screen.runFor(1);
+    auto* card = dynamic_cast<SCBClipvistaAdViewController*>(home->presentedViewController());
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->delegate.lock() == home);
+    EXPECT_FALSE(card->showRemindMeLaterAlert);
+    card->dismissViewController();
+    screen.runFor(1);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
 }
 
 TEST_F(AppDelegateTest, LaunchCounterAndTheOpeningTab) {
@@ -234,6 +252,33 @@ TEST_F(AppDelegateTest, HandOverTable) {
         } else {
             EXPECT_EQ(home->processedImage, nullptr);
         }
+    }
+}
+
+// A text of any size handed over keeps what the text entry takes (350 UTF-16 code units), cut
+// where a reader sees a character end; the settings file stays small.
+TEST_F(AppDelegateTest, AHandedOverTextIsCutToWhatTheTextEntryTakes) {
+    launch();
+    const std::string family =
+        "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // 8 units
+    const std::string accented = "e\xCC\x81";                                       // 2 units
+    struct Case {
+        const char* what;
+        std::string text, kept;
+    } cases[] = {
+        {"10 MB", std::string(10 << 20, 'q'), std::string(350, 'q')},
+        {"an emoji across the limit", std::string(346, 'a') + family + std::string(1000, 'b'),
+         std::string(346, 'a')},
+        {"a letter and its mark across the limit", std::string(349, 'a') + accented + "z",
+         std::string(349, 'a')},
+        {"exactly the limit", std::string(348, 'a') + accented, std::string(348, 'a') + accented},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handOver(c.text, {});
+        EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
+        EXPECT_EQ(defaults.stringForKey("inputText"), c.kept);
+        EXPECT_LT(std::filesystem::file_size(defaults.file()), 64u << 10);
     }
 }
 

@@ -5,7 +5,9 @@
 // pixels a point (name@2x.png). For the panels: "SelectionTriangle", the hint bubble's downward
 // pointer (19.5 x 10 points, a shape in the alpha channel to be tinted), "CircleColorPaletteIcon",
 // the colour panel's spectrum button (a ring of hues fading to white in the middle, 45 points),
-// and "DiceIcon", the mark of the random colour swatch (a white die showing five, 21 points).
+// "DiceIcon", the mark of the random colour swatch (a white die showing five, 21 points), and
+// "GradientAdjustIcon", the grip on the gradient bar's split (a white disc ringed in the split
+// line's teal with an arrow to either side, 21 points).
 
 #include "tools/support/ToolSupport.h"
 
@@ -150,6 +152,27 @@ void dice(cairo_t* cr, double side) {
     }
 }
 
+// The grip of the gradient bar's split: it sits on a 1-point teal line between two colours of any
+// kind, so a white disc with a teal ring reads on all of them; the arrows say it moves sideways.
+void gradientGrip(cairo_t* cr, double side) {
+    const double c = side / 2, r = c - 1;
+    constexpr double kTeal[3] = {0x13 / 255.0, 0x54 / 255.0, 0x6a / 255.0};
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_arc(cr, c, c, r, 0, 2 * kPi);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, kTeal[0], kTeal[1], kTeal[2]);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    for (int direction : {-1, 1}) {
+        const double tip = c + direction * (r - 3), base = c + direction * 2;
+        cairo_move_to(cr, tip, c);
+        cairo_line_to(cr, base, c - 4);
+        cairo_line_to(cr, base, c + 4);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +185,7 @@ int main(int argc, char** argv) {
     ok = draw(folder, "SelectionTriangle", 19.5, 10, selectionTriangle) && ok;
     ok = draw(folder, "CircleColorPaletteIcon", 45, colorPalette) && ok;
     ok = draw(folder, "DiceIcon", 21, dice) && ok;
+    ok = draw(folder, "GradientAdjustIcon", 21, gradientGrip) && ok;
     if (!ok)
         std::fprintf(stderr, "scriblo_interface: could not write every picture into %s\n", folder.c_str());
     return ok ? 0 : 1;
