@@ -45,7 +45,10 @@ const Line kLines[] = {
     {"Hebrew", u"שלום עולם", {u"עולם", u"שלום"}, true},
     {"Japanese", u"こんにちは世界", {u"こんにちは世界"}, true},
     {"LatinAndArabic", u"Say مرحبا بالعالم now", {u"Say", u"بالعالم", u"مرحبا", u"now"}, false},
-    {"Emoji", u"😀 🇫🇷 👍🏽 👨‍👩‍👧", {u"😀", u"🇫🇷", u"👍🏽", u"👨‍👩‍👧"}, true},
+    {"Emoji",
+     u"😀 🇫🇷 👍🏽 👨‍👩‍👧",
+     {u"😀", u"🇫🇷", u"👍🏽", u"👨‍👩‍👧"},
+     true},
 };
 
 struct WordSpan {
@@ -113,7 +116,8 @@ TEST(Shaping, LinesInOtherScriptsThroughDisplayFonts) {
                 const char16_t c = line.text[glyph.cluster];
                 const bool latin = c < 0x250;
                 if (!latin || c == u' ') {
-                    if (glyph.face != &primary && glyph.face != primary.extension()) otherFaces.insert(glyph.face);
+                    if (glyph.face != &primary && glyph.face != primary.extension())
+                        otherFaces.insert(glyph.face);
                 }
             }
             const char32_t first = [&] {
