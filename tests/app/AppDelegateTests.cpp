@@ -30,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -306,6 +309,19 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     EXPECT_TRUE(delegate->applicationOpenURL(application, "file://" + file.string(), {}));
     settle();
     EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    // A link to a pipe named like a picture: refused at once, nothing waits for a writer.
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.path() / "pipe", folder.path() / "link.png");
+    struct Unblock {
+        std::filesystem::path path;
+        ~Unblock() {
+            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+    } unblock{folder.path() / "pipe"};
+    home->processedImage = nullptr;
+    EXPECT_FALSE(
+        delegate->applicationOpenURL(application, "file://" + (folder.path() / "link.png").string(), {}));
     testing_support::writeFile(folder.path() / "notes.png", "not a picture");
     home->processedImage = nullptr;
     EXPECT_FALSE(
