@@ -3,8 +3,11 @@
 #include "content/SCBAnalyticsManager.h"
 #include "content/SCBContentManager.h"
 #include "content/SCBRemoteConfigQualitySource.h"
+#include "foundation/SCBBaseViewController.h"
+#include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBUIManager.h"
+#include "foundation/SCBUserDefaults.h"
 #include "foundation/UIImageExtension.h"
 #include "foundation/UIWindowExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
@@ -75,19 +78,10 @@ std::string cutAtGraphemeBoundary(const std::string& text, std::size_t limit) {
     return txt::toUtf8(std::u16string_view(head).substr(0, cut));
 }
 
-void synchronize(core::UserDefaults& defaults) {
-    if (auto result = defaults.synchronize(); !result)
-        core::log("Settings could not be written: ", result.error().description);
-}
-
 // Stores the text under the key, or removes the key when there is none, and writes it out.
 void storeOrRemove(core::UserDefaults& defaults, const std::optional<std::string>& text,
                    std::string_view key) {
-    if (text)
-        defaults.setString(*text, key);
-    else
-        defaults.remove(key);
-    synchronize(defaults);
+    SCBWriteUserDefault(text ? core::Value(*text) : core::Value(), key, defaults);
 }
 
 // Whether `link` is an https page of the store's web host.
@@ -100,18 +94,24 @@ bool isStoreLink(const std::string& link) {
     return url->scheme == "https" && url->host == host;
 }
 
+// The screens that a base class or a lower folder shows without knowing them: each is built
+// through a factory that start-up installs here.
+void installScreenFactories() {
+    SCBBaseViewController::setClipvistaAdFactory(&SCBClipvistaAdViewController::makeForBaseScreen);
+}
+
 } // namespace
 
 // Start-up --------------------------------------------------------------------------------------
 
 bool SCBAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& application) {
+    installScreenFactories();
     auto& defaults = core::UserDefaults::standard();
 
     // 1. The tab the home screen opens on.
     std::int32_t option = kDefaultOpeningBackgroundOption;
     if (!defaults.has("OpeningBackgroundOption")) {
-        defaults.setInteger(option, "OpeningBackgroundOption");
-        synchronize(defaults);
+        SCBWriteUserDefault(option, "OpeningBackgroundOption", defaults);
     } else {
         option = std::int32_t(defaults.integerForKey("OpeningBackgroundOption"));
     }
@@ -182,14 +182,12 @@ void SCBAppDelegate::configureRemoteConfig() {
 
 void SCBAppDelegate::countLaunch() {
     auto& defaults = core::UserDefaults::standard();
-    if (!defaults.has("numberOfTimesAppOpened")) {
-        defaults.setInteger(1, "numberOfTimesAppOpened");
-    } else {
-        auto count = std::int32_t(defaults.integerForKey("numberOfTimesAppOpened"));
+    std::int32_t count = 0;
+    if (defaults.has("numberOfTimesAppOpened")) {
+        count = std::int32_t(defaults.integerForKey("numberOfTimesAppOpened"));
         if (count >= kLaunchCountLimit) return;
-        defaults.setInteger(count + 1, "numberOfTimesAppOpened");
     }
-    synchronize(defaults);
+    SCBWriteUserDefault(count + 1, "numberOfTimesAppOpened", defaults);
 }
 
 void SCBAppDelegate::startPushService() {
@@ -221,8 +219,8 @@ void SCBAppDelegate::setUpAppearance() {
 
     auto& slider = ui::Slider::appearance();
     slider.thumbImage = gfx::imageNamed("SliderKnob");
-    slider.minimumTrackTintColor = SCBUIManager::colorWithType(SCBColorTypeDarkSlate);
-    slider.maximumTrackTintColor = SCBUIManager::colorWithType(SCBColorTypeLightGrey);
+    slider.minimumTrackTintColor = SCBUIManager::colorWithType(SCBColorType::DarkSlate);
+    slider.maximumTrackTintColor = SCBUIManager::colorWithType(SCBColorType::LightGrey);
 
     ui::AlertController::setLabelNumberOfLinesAppearance(2);
 }
@@ -231,13 +229,11 @@ void SCBAppDelegate::setUpAppearance() {
 
 void SCBAppDelegate::applicationDidEnterBackground(ui::Application&) {
     core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
-    if (auto result = core::UserDefaults::synchronizeAll(); !result)
-        core::log("Settings could not be written: ", result.error().description);
+    SCBSynchronizeAllUserDefaults();
 }
 
 void SCBAppDelegate::applicationWillTerminate(ui::Application&) {
-    if (auto result = core::UserDefaults::synchronizeAll(); !result)
-        core::log("Settings could not be written: ", result.error().description);
+    SCBSynchronizeAllUserDefaults();
 }
 
 void SCBAppDelegate::applicationDidBecomeActive(ui::Application&) {
@@ -269,7 +265,7 @@ bool SCBAppDelegate::takeHandedOverText(core::UserDefaults& suite) {
     }
     storeOrRemove(core::UserDefaults::standard(), found, "inputText");
     suite.remove("inputText");
-    synchronize(suite);
+    SCBSynchronizeUserDefaults(suite);
     if (found) core::NotificationCenter::defaultCenter().post(kInputTextNotification);
     return found.has_value();
 }
@@ -289,7 +285,7 @@ std::optional<core::Data> SCBAppDelegate::takeHandedOverImage(core::UserDefaults
             core::log("The picture handed over cannot be read: ", info.error().description);
     }
     suite.remove("inputImage");
-    synchronize(suite);
+    SCBSynchronizeUserDefaults(suite);
     if (found) return found;
 
     // A picture file (dropped on the window, or given on the command line).
@@ -341,7 +337,7 @@ bool SCBAppDelegate::applicationOpenURL(ui::Application&, const std::string& url
     if (!handled) handled = kits.tweetKitOpenURL(url);
 
     auto& suite = core::UserDefaults::suite(kApplicationGroupSuite);
-    synchronize(suite); // what another program wrote since
+    SCBSynchronizeUserDefaults(suite); // what another program wrote since
     bool text = takeHandedOverText(suite);
     std::optional<core::Data> image = takeHandedOverImage(suite, url);
     if (image) decodeAndDeliverImage(std::move(*image));

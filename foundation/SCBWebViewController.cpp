@@ -19,7 +19,7 @@ void SCBWebViewController::viewDidLoad() {
     ui::View& card = *view();
     card.layer()->setCornerRadius(10);
     card.layer()->setBorderWidth(1);
-    card.layer()->setBorderColor(SCBUIManager::colorWithType(1).value_or(gfx::Color::black()).withAlpha(0.7));
+    card.layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate).withAlpha(0.7));
     card.setClipsToBounds(true);
     card.setBackgroundColor(gfx::Color::clear());
     createAndPlaceSubViews();
@@ -32,10 +32,10 @@ void SCBWebViewController::viewDidLoad() {
 }
 
 void SCBWebViewController::createAndPlaceSubViews() {
-    const gfx::Color white = SCBUIManager::colorWithType(5).value_or(gfx::Color::white());
+    const gfx::Color white = SCBUIManager::colorWithType(SCBColorType::White);
 
     topBarView = ui::View::create();
-    topBarView->setBackgroundColor(SCBUIManager::colorWithType(0).value_or(gfx::Color::black()));
+    topBarView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
     view()->addSubview(topBarView);
 
     closeButton = ui::Button::create();

@@ -13,14 +13,6 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/LayoutHelpers.h"
 
-namespace {
-
-gfx::Color themeColor(int type) {
-    return SCBUIManager::colorWithType(type).value_or(gfx::Color::white());
-}
-
-} // namespace
-
 SCBTermsAndPrivacyViewController::SCBTermsAndPrivacyViewController()
     : SCBBaseViewController(BlurryBackground{}) {
     modalPresentationStyle = ui::ModalPresentationStyle::Custom;
@@ -41,38 +33,39 @@ void SCBTermsAndPrivacyViewController::viewDidLoad() {
     card.layer()->setCornerRadius(10);
     card.setClipsToBounds(true);
     card.layer()->setBorderWidth(1);
-    card.layer()->setBorderColor(themeColor(1).withAlpha(0.7));
+    card.layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate).withAlpha(0.7));
     auto self = std::static_pointer_cast<SCBTermsAndPrivacyViewController>(shared_from_this());
 
     topBarView = ui::View::create();
-    topBarView->setBackgroundColor(themeColor(6));
+    topBarView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::Black));
     card.addSubview(topBarView);
 
     segmentedControl = std::make_shared<ui::SegmentedControl>(
         std::vector<std::string>{SCBConstants::getLocalizedString("Privacy Policy"),
                                  SCBConstants::getLocalizedString("Terms of Use")});
-    segmentedControl->setTintColor(themeColor(5));
+    segmentedControl->setTintColor(SCBUIManager::colorWithType(SCBColorType::White));
     segmentedControl->setTitleTextAttributes(SCBUIManager::fontWithSize(14), std::nullopt);
     // The selected segment is filled with the white tint: its title takes the bar's black.
-    segmentedControl->setTitleTextAttributes(nullptr, themeColor(6), ui::ControlState::Selected);
+    segmentedControl->setTitleTextAttributes(nullptr, SCBUIManager::colorWithType(SCBColorType::Black),
+                                             ui::ControlState::Selected);
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->addTarget(self, &SCBTermsAndPrivacyViewController::segmentedControlChangedValue,
                                 ui::ControlEvents::ValueChanged);
     topBarView->addSubview(segmentedControl);
 
     webView = web::WebView::create();
-    webView->setBackgroundColor(themeColor(6));
+    webView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::Black));
     webView->setHidden(true);
     webView->setDelegate(self);
     card.addSubview(webView);
 
     acceptButton = ui::Button::create();
-    acceptButton->setBackgroundColor(themeColor(5));
+    acceptButton->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::White));
     acceptButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Center);
     acceptButton->setContentEdgeInsets({0, 10, 0, 0});
     acceptButton->setTitle(SCBConstants::getLocalizedString("ACCEPT & CONTINUE"));
     acceptButton->titleLabel()->setFont(SCBUIManager::fontWithSize(20));
-    acceptButton->setTitleColor(themeColor(6));
+    acceptButton->setTitleColor(SCBUIManager::colorWithType(SCBColorType::Black));
     acceptButton->addTarget(self, &SCBTermsAndPrivacyViewController::tappedAcceptButton,
                             ui::ControlEvents::TouchUpInside);
     card.addSubview(acceptButton);
@@ -80,7 +73,7 @@ void SCBTermsAndPrivacyViewController::viewDidLoad() {
     warningLabel = std::make_shared<ui::Label>();
     warningLabel->setText(
         SCBConstants::getLocalizedString("Couldn't be loaded, check your internet connection"));
-    warningLabel->setTextColor(themeColor(5));
+    warningLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     warningLabel->setFont(SCBUIManager::fontWithSize(16));
     warningLabel->setTextAlignment(txt::TextAlignment::Center);
     warningLabel->setLineBreakMode(txt::LineBreakMode::WordWrapping);

@@ -17,10 +17,6 @@ constexpr const char* kTitles[SCBAdjustmentsView::kOptionCount] = {
     "BRIGHTNESS", "EXPOSURE", "CONTRAST", "VIBRANCY", "SATURATION", "VIGNETTE", "BLUR",
 };
 
-gfx::Color themeColor(SCBColorType type) {
-    return *SCBUIManager::colorWithType(type);
-}
-
 } // namespace
 
 SCBAdjustmentsView::SCBAdjustmentsView() {
@@ -38,8 +34,8 @@ SCBAdjustmentsView::SCBAdjustmentsView() {
         auto button = SCBButton::create();
         button->setTitleEdgeInsets({0, 0, 0, 0});
         button->setTitle(SCBConstants::getLocalizedString(kTitles[option]));
-        button->setTitleColor(themeColor(SCBColorTypeDarkSlate), ui::ControlState::Normal);
-        button->setTitleColor(themeColor(SCBColorTypeWhite), ui::ControlState::Selected);
+        button->setTitleColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate), ui::ControlState::Normal);
+        button->setTitleColor(SCBUIManager::colorWithType(SCBColorType::White), ui::ControlState::Selected);
         button->layer()->setCornerRadius(4);
         button->setClipsToBounds(true);
         button->setTag(option);
@@ -47,7 +43,8 @@ SCBAdjustmentsView::SCBAdjustmentsView() {
                           [this](ui::Control& sender, const ui::Event*) { tappedOptionButton(sender); });
         const bool selected = option == Brightness;
         button->setSelected(selected);
-        button->setBackgroundColor(themeColor(selected ? SCBColorTypeDarkSlate : SCBColorTypeWhite));
+        button->setBackgroundColor(
+            SCBUIManager::colorWithType(selected ? SCBColorType::DarkSlate : SCBColorType::White));
         optionsScrollView->addSubview(button);
         optionButtons.push_back(std::move(button));
     }
@@ -114,10 +111,10 @@ void SCBAdjustmentsView::setIntensitySliderValue(double value) {
 void SCBAdjustmentsView::tappedOptionButton(ui::Control& sender) {
     for (const auto& button : optionButtons) {
         button->setSelected(false);
-        button->setBackgroundColor(themeColor(SCBColorTypeWhite));
+        button->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::White));
     }
     sender.setSelected(true);
-    sender.setBackgroundColor(themeColor(SCBColorTypeDarkSlate));
+    sender.setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate));
     selectedOption = sender.tag();
     intensitySlider->setValue(valueOfOption(selectedOption));
 }

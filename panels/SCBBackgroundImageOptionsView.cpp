@@ -23,7 +23,7 @@ std::shared_ptr<SCBButton> makeOption(const char* title, int tag, int lines,
     auto button = SCBButton::create();
     button->layer()->setCornerRadius(5);
     button->setClipsToBounds(true);
-    button->setBackgroundColor(*SCBUIManager::colorWithType(SCBColorTypeLightGrey));
+    button->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::LightGrey));
     button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Center);
     button->titleLabel()->setTextAlignment(txt::TextAlignment::Center);
     button->titleLabel()->setNumberOfLines(lines);

@@ -21,9 +21,9 @@ SCBColorPickerView::SCBColorPickerView(Private)
     : titleLabel(std::make_shared<ui::Label>())
     , closeButton(ui::Button::create(ui::ButtonType::Custom))
     , colorPickerView(QRVColorPickerView::create()) {
-    const gfx::Color white = *SCBUIManager::colorWithType(SCBColorTypeWhite);
+    const gfx::Color white = SCBUIManager::colorWithType(SCBColorType::White);
     const auto font = SCBUIManager::fontWithSize(14);
-    setBackgroundColor(*SCBUIManager::colorWithType(SCBColorTypeNearBlack));
+    setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
 
     titleLabel->setText(SCBConstants::getLocalizedString("CHOOSE COLOR"));
     titleLabel->setTextAlignment(txt::TextAlignment::Center);

@@ -50,7 +50,7 @@ void SCBColorSettingsView::build(bool showsSpectrumButton, std::vector<ColorEntr
 
     opacityLabel = SCBLabel::create();
     opacityLabel->setText(SCBConstants::getLocalizedString("OPACITY"));
-    opacityLabel->setTextColor(*SCBUIManager::colorWithType(SCBColorTypeLightGrey));
+    opacityLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::LightGrey));
     opacityLabel->setTextAlignment(txt::TextAlignment::Right);
     addSubview(opacityLabel);
 

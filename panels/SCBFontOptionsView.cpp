@@ -31,7 +31,7 @@ SCBFontOptionsView::SCBFontOptionsView(const FontsSource& source) {
         const SCBFontPtr& font = fonts[i];
         if (!font || !font->name) continue;
         auto button = SCBButton::create();
-        button->setBackgroundColor(*SCBUIManager::colorWithType(SCBColorTypeWhite));
+        button->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::White));
         button->layer()->setCornerRadius(5);
         button->setTitle(*font->name);
         txt::FontPtr titleFont;
@@ -40,8 +40,8 @@ SCBFontOptionsView::SCBFontOptionsView(const FontsSource& source) {
                 txt::FontRegistry::shared().fontWithName(*font->postScriptName, font->defaultListingSize);
         button->titleLabel()->setFont(titleFont ? titleFont
                                                 : SCBUIManager::fontWithSize(font->defaultListingSize));
-        button->setTitleColor(*SCBUIManager::colorWithType(SCBColorTypeDarkSlate));
-        button->setTitleColor(*SCBUIManager::colorWithType(SCBColorTypeRed), ui::ControlState::Selected);
+        button->setTitleColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate));
+        button->setTitleColor(SCBUIManager::colorWithType(SCBColorType::Red), ui::ControlState::Selected);
         button->setTag(int(i));
         // The panel owns its buttons, so the action may hold it by address.
         button->addAction(ui::ControlEvents::TouchUpInside, [this](ui::Control& sender, const ui::Event*) {
@@ -55,7 +55,7 @@ SCBFontOptionsView::SCBFontOptionsView(const FontsSource& source) {
 
     shadowLabel = SCBLabel::create();
     shadowLabel->setText(SCBConstants::getLocalizedString("SHADOW"));
-    shadowLabel->setTextColor(*SCBUIManager::colorWithType(SCBColorTypeLightGrey));
+    shadowLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::LightGrey));
     shadowLabel->setTextAlignment(txt::TextAlignment::Left);
     shadowOptionsView->addSubview(shadowLabel);
 

@@ -30,7 +30,7 @@ std::shared_ptr<SCBButton> makeHalf(const char* title) {
 void showColor(SCBButton& half, const std::optional<gfx::Color>& color) {
     half.setBackgroundColor(color.value_or(gfx::Color::clear()));
     half.setTitleColor(color ? inverseColorWithBlackWhiteThreshold(*color, kTitleThreshold)
-                             : *SCBUIManager::colorWithType(SCBColorTypeWhite));
+                             : SCBUIManager::colorWithType(SCBColorType::White));
 }
 
 } // namespace
@@ -38,7 +38,7 @@ void showColor(SCBButton& half, const std::optional<gfx::Color>& color) {
 SCBGradientColorPickerView::SCBGradientColorPickerView(std::optional<gfx::Color> startColor,
                                                        std::optional<gfx::Color> endColor) {
     contentContainerView = ui::View::create();
-    contentContainerView->layer()->setBorderColor(*SCBUIManager::colorWithType(SCBColorTypeNearBlack));
+    contentContainerView->layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
     contentContainerView->layer()->setBorderWidth(1);
     contentContainerView->layer()->setCornerRadius(5);
     contentContainerView->setClipsToBounds(true);

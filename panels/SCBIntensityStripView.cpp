@@ -19,7 +19,7 @@ SCBIntensityStripView::SCBIntensityStripView() {
     addSubview(intensitySliderContainerView);
 
     intensitySliderTitleLabel = SCBLabel::create();
-    intensitySliderTitleLabel->setTextColor(*SCBUIManager::colorWithType(SCBColorTypeLightGrey));
+    intensitySliderTitleLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::LightGrey));
     intensitySliderTitleLabel->setTextAlignment(txt::TextAlignment::Center);
     intensitySliderTitleLabel->setText(SCBConstants::getLocalizedUpperCaseString("INTENSITY"));
     intensitySliderContainerView->addSubview(intensitySliderTitleLabel);

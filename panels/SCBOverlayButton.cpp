@@ -6,7 +6,7 @@
 SCBOverlayButton::SCBOverlayButton(const gfx::Rect& frame, const std::string& name, gfx::ImagePtr image)
     : SCBPreviewButton(frame, name, std::move(image), {5, 0, frame.width() - 10, 30}) {
     backgroundView = ui::View::create({0, 0, frame.width(), 30});
-    backgroundView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorTypeDarkSlate)->withAlpha(0.3));
+    backgroundView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate).withAlpha(0.3));
     backgroundView->setUserInteractionEnabled(false);
     insertSubviewBelow(backgroundView, nameLabel.get());
     nameLabel->setAdjustsFontSizeToFitWidth(true);

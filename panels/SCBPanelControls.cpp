@@ -12,7 +12,7 @@
 std::shared_ptr<SCBLabel> makePanelCaption(const char* text, txt::TextAlignment alignment) {
     auto label = SCBLabel::create();
     label->setText(SCBConstants::getLocalizedString(text));
-    label->setTextColor(*SCBUIManager::colorWithType(SCBColorTypeLightGrey));
+    label->setTextColor(SCBUIManager::colorWithType(SCBColorType::LightGrey));
     label->setTextAlignment(alignment);
     return label;
 }
@@ -27,7 +27,7 @@ std::shared_ptr<ui::Slider> makePanelSlider(float minimum, float maximum, float 
 
 std::shared_ptr<SCBButton> makePanelActionButton(const char* title) {
     auto button = SCBButton::create();
-    button->setBackgroundColor(*SCBUIManager::colorWithType(SCBColorTypeDarkSlate));
+    button->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate));
     button->layer()->setCornerRadius(5);
     button->setClipsToBounds(true);
     if (auto font = SCBUIManager::fontWithSize(13)) button->titleLabel()->setFont(font);

@@ -8,7 +8,7 @@
 SCBPreviewButton::SCBPreviewButton(const gfx::Rect& frame, const std::string& name, gfx::ImagePtr image,
                                    const gfx::Rect& nameFrame)
     : SCBButton(frame) {
-    layer()->setBorderColor(*SCBUIManager::colorWithType(SCBColorTypeRed));
+    layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::Red));
 
     overlayImageView = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, frame.width(), frame.height()});
     overlayImageView->setImage(std::move(image));
@@ -18,7 +18,7 @@ SCBPreviewButton::SCBPreviewButton(const gfx::Rect& frame, const std::string& na
 
     nameLabel = SCBLabel::create(nameFrame);
     nameLabel->setText(SCBConstants::getLocalizedUpperCaseString(name));
-    nameLabel->setTextColor(*SCBUIManager::colorWithType(SCBColorTypeWhite));
+    nameLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     nameLabel->setFont(SCBUIManager::fontWithSize(13));
     nameLabel->setTextAlignment(txt::TextAlignment::Center);
     nameLabel->setUserInteractionEnabled(false);

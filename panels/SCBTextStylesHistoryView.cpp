@@ -41,8 +41,8 @@ void SCBTextStylesHistoryView::bindItemsArray() {
         button->removeFromSuperview();
     m_buttons.clear();
 
-    const gfx::Color badgeColor = *SCBUIManager::colorWithType(SCBColorTypeLightGrey);
-    const gfx::Color white = *SCBUIManager::colorWithType(SCBColorTypeWhite);
+    const gfx::Color badgeColor = SCBUIManager::colorWithType(SCBColorType::LightGrey);
+    const gfx::Color white = SCBUIManager::colorWithType(SCBColorType::White);
     const auto font = SCBUIManager::fontWithSize(13);
     std::weak_ptr<SCBTextStylesHistoryView> weak =
         std::static_pointer_cast<SCBTextStylesHistoryView>(shared_from_this());

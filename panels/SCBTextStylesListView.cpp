@@ -4,6 +4,7 @@
 #include "foundation/SCBCustomScrollView.h"
 #include "foundation/SCBLabel.h"
 #include "foundation/SCBUIManager.h"
+#include "foundation/SCBUserDefaults.h"
 #include "foundation/UIImageExtension.h"
 #include "foundation/UIViewExtension.h"
 #include "panels/SCBStripSlide.h"
@@ -22,10 +23,6 @@ namespace {
 constexpr std::string_view kFirstUseKey = "numberOfTimeFirstUseNotified";
 constexpr std::string_view kTapAgainKey = "numberOfTimeNotified";
 
-gfx::Color themeColor(SCBColorType type) {
-    return *SCBUIManager::colorWithType(type);
-}
-
 // A style's preview; a name with ".png" also finds the picture drawn at two pixels a point.
 gfx::ImagePtr previewNamed(std::string_view name) {
     constexpr std::string_view png = ".png";
@@ -36,16 +33,8 @@ gfx::ImagePtr previewNamed(std::string_view name) {
 
 // The counter under `key`, stored as 1 first when absent (read as a 32-bit integer).
 int32_t counter(core::UserDefaults& defaults, std::string_view key) {
-    if (!defaults.has(key)) {
-        defaults.setInteger(1, key);
-        (void)defaults.synchronize();
-    }
+    if (!defaults.has(key)) SCBWriteUserDefault(1, key, defaults);
     return static_cast<int32_t>(defaults.integerForKey(key));
-}
-
-void storeCounter(core::UserDefaults& defaults, std::string_view key, int32_t value) {
-    defaults.setInteger(value, key);
-    (void)defaults.synchronize();
 }
 
 } // namespace
@@ -55,8 +44,8 @@ SCBTextStyleButton::SCBTextStyleButton(const gfx::Rect& frame, SCBSlabTextStyleP
     , m_textStyle(std::move(textStyle)) {
     if (!m_textStyle || !m_textStyle->isNew) return;
     m_newLabel = SCBLabel::create({(frame.width() - 30) / 2, 3, 25, 15});
-    m_newLabel->setBackgroundColor(themeColor(SCBColorTypeDarkSlate));
-    m_newLabel->setTextColor(themeColor(SCBColorTypeWhite));
+    m_newLabel->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate));
+    m_newLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     m_newLabel->setText(SCBConstants::getLocalizedString("NEW!"));
     m_newLabel->setTextAlignment(txt::TextAlignment::Center);
     if (auto font = SCBUIManager::fontWithSize(10)) m_newLabel->setFont(font);
@@ -97,7 +86,8 @@ void SCBTextStylesListView::build(const std::vector<SCBSlabTextStylePtr>& styles
     addSubview(textStylesScrollView);
 
     textStyles = styles;
-    const gfx::Color normal = themeColor(SCBColorTypeNearBlack), selected = themeColor(SCBColorTypeRed);
+    const gfx::Color normal = SCBUIManager::colorWithType(SCBColorType::NearBlack),
+                     selected = SCBUIManager::colorWithType(SCBColorType::Red);
     std::weak_ptr<SCBTextStylesListView> weak = weakSelf();
     for (size_t i = 0; i < textStyles.size(); ++i) {
         auto button = SCBTextStyleButton::create({kButtonWidth * double(i), 0, kButtonWidth, kButtonHeight},
@@ -131,7 +121,7 @@ void SCBTextStylesListView::build(const std::vector<SCBSlabTextStylePtr>& styles
     textStyleNotifierView->addSubview(textStyleNotifierTextView);
     textStyleNotifierLabel = SCBLabel::create({0, 0, 95, 60});
     textStyleNotifierLabel->setText(SCBConstants::getLocalizedString("Tap here to\nget a new style"));
-    textStyleNotifierLabel->setTextColor(themeColor(SCBColorTypeWhite));
+    textStyleNotifierLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     if (auto font = SCBUIManager::fontWithSize(15)) textStyleNotifierLabel->setFont(font);
     textStyleNotifierLabel->setTextAlignment(txt::TextAlignment::Center);
     textStyleNotifierLabel->setNumberOfLines(3);
@@ -215,7 +205,7 @@ void SCBTextStylesListView::styleButtonTapped(SCBTextStyleButton& button) {
         core::Timer::scheduledTimer(kTapAgainDelay, core::Timer::Repeats::No, [weak](core::Timer&) {
             if (auto self = weak.lock()) self->showTapAgainNotification();
         });
-    storeCounter(defaults, kTapAgainKey, count + 1);
+    SCBWriteUserDefault(count + 1, kTapAgainKey, defaults);
 }
 
 void SCBTextStylesListView::showFirstUseNotification() {
@@ -225,7 +215,7 @@ void SCBTextStylesListView::showFirstUseNotification() {
     isNotificationInProgress = true;
     selectedTextStyleButton = m_buttons.front();
     showNotificationWithRepeatCount(4);
-    storeCounter(defaults, kFirstUseKey, count + 1);
+    SCBWriteUserDefault(count + 1, kFirstUseKey, defaults);
 }
 
 void SCBTextStylesListView::showTapAgainNotification() {

@@ -61,7 +61,7 @@ void SCBWatermarkDesignerViewController::createAndPlaceSubviews() {
     auto self = std::static_pointer_cast<SCBWatermarkDesignerViewController>(shared_from_this());
 
     headerView = ui::View::create();
-    headerView->setBackgroundColor(*SCBUIManager::colorWithType(SCBColorTypeNearBlack));
+    headerView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
     view()->addSubview(headerView);
 
     cancelButton = SCBButton::create();
@@ -80,10 +80,11 @@ void SCBWatermarkDesignerViewController::createAndPlaceSubviews() {
 
     watermarkTextView = ui::TextView::create();
     watermarkTextView->setBackgroundColor(gfx::Color::clear());
-    watermarkTextView->setTextColor(*SCBUIManager::colorWithType(SCBColorTypeWhite));
+    watermarkTextView->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     watermarkTextView->setTextAlignment(txt::TextAlignment::Center);
     watermarkTextView->setPlaceholder(SCBConstants::getLocalizedString(kPlaceholder));
-    watermarkTextView->setPlaceholderColor(SCBUIManager::colorWithType(SCBColorTypeOffWhite)->withAlpha(0.4));
+    watermarkTextView->setPlaceholderColor(
+        SCBUIManager::colorWithType(SCBColorType::OffWhite).withAlpha(0.4));
     txt::FontPtr font =
         isSystemVersionNine() ? txt::FontRegistry::shared().systemFont(24) : SCBUIManager::fontWithSize(30);
     watermarkTextView->setFont(font);
@@ -91,13 +92,13 @@ void SCBWatermarkDesignerViewController::createAndPlaceSubviews() {
     view()->addSubview(watermarkTextView);
 
     keyboardAccessoryView = ui::View::create();
-    keyboardAccessoryView->setBackgroundColor(*SCBUIManager::colorWithType(SCBColorTypeDarkSlate));
+    keyboardAccessoryView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate));
     view()->addSubview(keyboardAccessoryView);
 
     remainingCharacterCountLabel = SCBLabel::create();
     remainingCharacterCountLabel->setBackgroundColor(
-        SCBUIManager::colorWithType(SCBColorTypeBlack)->withAlpha(0.2));
-    remainingCharacterCountLabel->setTextColor(*SCBUIManager::colorWithType(SCBColorTypeWhite));
+        SCBUIManager::colorWithType(SCBColorType::Black).withAlpha(0.2));
+    remainingCharacterCountLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     remainingCharacterCountLabel->setFont(SCBUIManager::fontWithSize(18));
     remainingCharacterCountLabel->setTextAlignment(txt::TextAlignment::Center);
     keyboardAccessoryView->addSubview(remainingCharacterCountLabel);

@@ -15,11 +15,11 @@ SCBWatermarkOptionButton::SCBWatermarkOptionButton(const gfx::Rect& frame, SCBWa
     const double w = frame.width();
 
     backgroundView = ui::View::create({10, 10, w - 20, w - 20});
-    backgroundView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorTypeLightGrey)->withAlpha(0.4));
+    backgroundView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::LightGrey).withAlpha(0.4));
     backgroundView->layer()->setCornerRadius(5);
     backgroundView->setClipsToBounds(true);
     backgroundView->setUserInteractionEnabled(false);
-    backgroundView->layer()->setBorderColor(*SCBUIManager::colorWithType(SCBColorTypeNearBlack));
+    backgroundView->layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
     backgroundView->layer()->setBorderWidth(0);
     addSubview(backgroundView);
 

@@ -17,7 +17,7 @@ namespace {
 std::shared_ptr<SCBButton> makeFixedButton(const gfx::Rect& frame, const char* title,
                                            SCBColorType titleColor) {
     auto button = SCBButton::create(frame);
-    button->setBackgroundColor(SCBUIManager::colorWithType(SCBColorTypeLightGrey)->withAlpha(0.4));
+    button->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::LightGrey).withAlpha(0.4));
     button->layer()->setCornerRadius(5);
     button->setClipsToBounds(true);
     button->setTitle(SCBConstants::getLocalizedString(title));
@@ -26,7 +26,7 @@ std::shared_ptr<SCBButton> makeFixedButton(const gfx::Rect& frame, const char* t
     button->titleLabel()->setTextAlignment(txt::TextAlignment::Center);
     button->titleLabel()->setNumberOfLines(3);
     button->titleLabel()->setFont(SCBUIManager::fontWithSize(15));
-    button->setTitleColor(*SCBUIManager::colorWithType(titleColor));
+    button->setTitleColor(SCBUIManager::colorWithType(titleColor));
     return button;
 }
 
@@ -37,7 +37,7 @@ SCBWatermarkSettingsView::SCBWatermarkSettingsView() {
     addSubview(noWatermarksView);
 
     watermarkInstructionsLabel = SCBLabel::create();
-    watermarkInstructionsLabel->setTextColor(*SCBUIManager::colorWithType(SCBColorTypeNearBlack));
+    watermarkInstructionsLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
     watermarkInstructionsLabel->setTextAlignment(txt::TextAlignment::Center);
     watermarkInstructionsLabel->setNumberOfLines(2);
     watermarkInstructionsLabel->setText(
@@ -46,7 +46,7 @@ SCBWatermarkSettingsView::SCBWatermarkSettingsView() {
     noWatermarksView->addSubview(watermarkInstructionsLabel);
 
     firstTimeAddWatermarkButton = SCBButton::create();
-    firstTimeAddWatermarkButton->setBackgroundColor(*SCBUIManager::colorWithType(SCBColorTypeDarkSlate));
+    firstTimeAddWatermarkButton->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate));
     firstTimeAddWatermarkButton->titleLabel()->setFont(SCBUIManager::fontWithSize(20));
     firstTimeAddWatermarkButton->layer()->setCornerRadius(5);
     firstTimeAddWatermarkButton->setClipsToBounds(true);
@@ -62,16 +62,16 @@ SCBWatermarkSettingsView::SCBWatermarkSettingsView() {
     watermarksListScrollView->setShowsVerticalScrollIndicator(false);
     addSubview(watermarksListScrollView);
 
-    listAddWatermarkButton = makeFixedButton({10, 10, 95, 95}, "ADD NEW\nWATERMARK", SCBColorTypeDarkSlate);
+    listAddWatermarkButton = makeFixedButton({10, 10, 95, 95}, "ADD NEW\nWATERMARK", SCBColorType::DarkSlate);
     listAddWatermarkButton->setTag(-2);
     listAddWatermarkButton->addAction(
         ui::ControlEvents::TouchUpInside,
         [this](ui::Control& sender, const ui::Event*) { tappedAddWatermarkButton(sender); });
     watermarksListScrollView->addSubview(listAddWatermarkButton);
 
-    noWatermarkButton = makeFixedButton({115, 10, 95, 95}, "NO\nWATERMARK", SCBColorTypeLightGrey);
+    noWatermarkButton = makeFixedButton({115, 10, 95, 95}, "NO\nWATERMARK", SCBColorType::LightGrey);
     noWatermarkButton->setTag(-1);
-    noWatermarkButton->layer()->setBorderColor(*SCBUIManager::colorWithType(SCBColorTypeNearBlack));
+    noWatermarkButton->layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
     noWatermarkButton->layer()->setBorderWidth(0);
     noWatermarkButton->addAction(
         ui::ControlEvents::TouchUpInside,

@@ -2,6 +2,7 @@
 // text or picture through the application-group container, push messages, and the lifecycle.
 
 #include "app/SCBAppDelegate.h"
+#include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
@@ -16,6 +17,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/host/OffscreenHost.h"
+#include "platform/media/Player.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
@@ -113,6 +115,7 @@ protected:
         services::SocialKit::setShared(nullptr);
         services::PushClient::setShared(nullptr);
         services::UrlOpener::setShared(nullptr);
+        SCBBaseViewController::setClipvistaAdFactory(nullptr);
         core::SystemInfo::shared().setSystemVersion(std::nullopt);
         core::RunLoop::main().cancelAllTimers();
     }
@@ -174,6 +177,21 @@ TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {
                             "whatsapp://app", "clipvista://scriblo"})
         EXPECT_TRUE(opener->isAllowed(url, services::OpenOrigin::Program)) << url;
     EXPECT_FALSE(opener->isAllowed("file:///etc/passwd", services::OpenOrigin::UserTap));
+}
+
+TEST_F(AppDelegateTest, StartUpInstallsThePromotionFactoryOfTheBaseScreen) {
+    media::setUsesFakeSinks(true);
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    home->showClipvistaAdWithShowRemindMeLaterAlert(false);
+    screen.runFor(1);
+    auto* card = dynamic_cast<SCBClipvistaAdViewController*>(home->presentedViewController());
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->delegate.lock() == home);
+    EXPECT_FALSE(card->showRemindMeLaterAlert);
+    card->dismissViewController();
+    screen.runFor(1);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
 }
 
 TEST_F(AppDelegateTest, LaunchCounterAndTheOpeningTab) {

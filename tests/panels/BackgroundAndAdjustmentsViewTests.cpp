@@ -39,10 +39,6 @@ public:
     }
 };
 
-gfx::Color theme(SCBColorType type) {
-    return *SCBUIManager::colorWithType(type);
-}
-
 class AdjustmentsPanel : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,7 +91,8 @@ TEST(BackgroundSourcePanel, ThreeEqualButtonsWithTenPointsAroundThem) {
         EXPECT_EQ(panel->myPhotosButton->currentTitle(), "CHOOSE FROM\nMY PHOTOS");
         EXPECT_EQ(panel->myPhotosButton->titleLabel()->numberOfLines(), 3);
         EXPECT_EQ(panel->stockImagesButton->titleLabel()->numberOfLines(), 4);
-        EXPECT_EQ(panel->colorsButton->backgroundColor(), theme(SCBColorTypeLightGrey));
+        EXPECT_EQ(panel->colorsButton->backgroundColor(),
+                  SCBUIManager::colorWithType(SCBColorType::LightGrey));
     }
 }
 
@@ -140,9 +137,9 @@ TEST_F(AdjustmentsPanel, SelectionMovesToTheTappedOption) {
         const bool selected = number == 4;
         EXPECT_EQ(option(number).isSelected(), selected);
         EXPECT_EQ(option(number).backgroundColor(),
-                  theme(selected ? SCBColorTypeDarkSlate : SCBColorTypeWhite));
+                  SCBUIManager::colorWithType(selected ? SCBColorType::DarkSlate : SCBColorType::White));
         EXPECT_EQ(option(number).currentTitleColor(),
-                  theme(selected ? SCBColorTypeWhite : SCBColorTypeDarkSlate));
+                  SCBUIManager::colorWithType(selected ? SCBColorType::White : SCBColorType::DarkSlate));
     }
     EXPECT_EQ(panel->selectedOption, 4);
 }

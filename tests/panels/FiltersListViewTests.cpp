@@ -105,7 +105,7 @@ TEST_F(FiltersPanel, TheCatalogueLooksWithTheirPreviews) {
         EXPECT_NE(b->overlayImageView->image(), nullptr) << b->filterID;
     host.tap(button(2));
     host.advance(0.5);
-    host.screenshot("filters-panel");
+    host.screenshot("panels-filters");
 }
 
 TEST_F(FiltersPanel, AnEmptyOrFailedCatalogueLeavesTheStripEmpty) {

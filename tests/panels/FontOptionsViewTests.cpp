@@ -105,8 +105,8 @@ TEST_F(FontsPanel, UnnamedFontsAreSkippedButCountedInTheTags) {
                                            {"fontOptionsView:selectedFont:", "Mystery"}}));
     EXPECT_FALSE(buttons[1]->isSelected());
     EXPECT_TRUE(buttons[2]->isSelected());
-    EXPECT_EQ(buttons[2]->currentTitleColor(), *SCBUIManager::colorWithType(SCBColorTypeRed));
-    EXPECT_EQ(buttons[1]->currentTitleColor(), *SCBUIManager::colorWithType(SCBColorTypeDarkSlate));
+    EXPECT_EQ(buttons[2]->currentTitleColor(), SCBUIManager::colorWithType(SCBColorType::Red));
+    EXPECT_EQ(buttons[1]->currentTitleColor(), SCBUIManager::colorWithType(SCBColorType::DarkSlate));
 }
 
 TEST_F(FontsPanel, TheCatalogueFontsEachInItsOwnFace) {
@@ -124,7 +124,7 @@ TEST_F(FontsPanel, TheCatalogueFontsEachInItsOwnFace) {
     host.advance(0.5);
     EXPECT_EQ(recorder->log.take(),
               (Calls{{"fontOptionsView:selectedFont:", *panel->fonts[size_t(buttons[1]->tag())]->name}}));
-    host.screenshot("fonts-panel");
+    host.screenshot("panels-fonts");
 }
 
 TEST_F(FontsPanel, ADragGivesLiveValuesAndOneFinalValue) {

@@ -202,7 +202,7 @@ TEST(OverlaysPanelCatalogue, NoOverlayThenTheNinetyNineOverlays) {
     host.tap(*panel->overlayButtons()[2]);
     host.advance(0.5);
     EXPECT_NE(panel->overlaysArray[1]->overlayItem, nullptr);
-    host.screenshot("overlays-panel");
+    host.screenshot("panels-overlays");
 }
 
 TEST(OverlaysPanelLifetime, AnAnswerAfterThePanelIsGoneIsDropped) {

@@ -94,7 +94,7 @@ TEST_F(Designer, OpensEmptyWithTheKeyboardAndTheBarOnIt) {
     EXPECT_NEAR(designer->doneButton->frame().width(), designer->doneButton->textWidth() + 30, 1e-6);
     type(u"Studio Mo");
     if (testing_support::screenshotsWanted())
-        testing_support::saveScreenshot(*screen.window(), "watermark-designer");
+        testing_support::saveScreenshot(*screen.window(), "panels-watermark-designer");
 }
 
 TEST_F(Designer, TheEditRulesCountUtf16Units) {

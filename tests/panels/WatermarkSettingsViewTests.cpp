@@ -102,7 +102,7 @@ TEST_F(WatermarksPanel, AnEmptyStoreLeavesTheAddButtonAlone) {
     EXPECT_FALSE(panel->noWatermarksView->isHidden());
     EXPECT_TRUE(panel->watermarksListScrollView->isHidden());
     EXPECT_EQ(panel->firstTimeAddWatermarkButton->frame(), (gfx::Rect{72.5, 75, 230, 55}));
-    host.screenshot("watermarks-panel-empty");
+    host.screenshot("panels-watermarks-empty");
     host.tap(*panel->firstTimeAddWatermarkButton);
     EXPECT_EQ(recorder->log.take(), (Calls{{"watermarkSettingsViewAddButtonTapped:"}}));
     // Modes other than 2 and 3 change nothing.
@@ -145,6 +145,23 @@ TEST_F(WatermarksPanel, ThreeWatermarksStandEvery105PointsAfterTheFixedButtons) 
     EXPECT_EQ(selectedTexts(), (std::vector<std::string>{"Second"}));
 }
 
+TEST_F(WatermarksPanel, PictureWatermarksFillTheirSquareAndAMissingListingPictureLeavesItEmpty) {
+    auto logo = std::make_shared<SCBWatermark>();
+    logo->image = gfx::solidColorImage({100, 60}, gfx::Color(0.8, 0.2, 0.5)).value();
+    logo->listingImage = logo->image;
+    SCBWatermarksManager::addWatermark(logo);
+    auto lost = addTextWatermark("Lost", gfx::Color(0.5, 0.5, 0.5));
+    ASSERT_TRUE(
+        SCBWatermarksManager::deleteWatermarkImageWithWatermarkID(lost->identifier() + "_listingImage").ok());
+    host.show(panel, kPanelSize);
+    panel->reloadDataRecreatingButtons(true);
+    const auto buttons = panel->optionButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->listingImageView->contentMode(), ui::ContentMode::ScaleAspectFill);
+    EXPECT_NE(buttons[0]->listingImageView->image(), nullptr);
+    EXPECT_EQ(buttons[1]->listingImageView->image(), nullptr);
+}
+
 TEST_F(WatermarksPanel, ALongPressWigglesEveryThumbnailUntilOneIsTapped) {
     showWithThree();
     // The direction of each wiggle comes from the lowest bit of a fresh 32-bit draw.
@@ -173,7 +190,7 @@ TEST_F(WatermarksPanel, ALongPressWigglesEveryThumbnailUntilOneIsTapped) {
     host.tap(*panel->listAddWatermarkButton);
     for (const auto& button : panel->optionButtons())
         EXPECT_TRUE(wiggles(*button));
-    host.screenshot("watermarks-panel-delete-mode");
+    host.screenshot("panels-watermarks-delete-mode");
     host.tap(*panel->optionButtons()[0]);
     for (const auto& button : panel->optionButtons()) {
         EXPECT_FALSE(button->layer()->animationForKey(SCBWatermarkOptionButton::kWiggleAnimationKey));
