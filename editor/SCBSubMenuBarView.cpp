@@ -47,7 +47,8 @@ void SCBSubMenuBarView::setItems(std::vector<SCBSubMenuBarItemPtr> items) {
         tab.setTranslatesAutoresizingMaskIntoConstraints(false);
         const auto& font = tab.titleLabel()->font();
         const double titleWidth =
-            font ? txt::measureLine(*font, txt::toUtf16(tab.titleForState(ui::ControlState::Normal).value_or("")))
+            font ? txt::measureLine(*font,
+                                    txt::toUtf16(tab.titleForState(ui::ControlState::Normal).value_or("")))
                        .width
                  : 0;
         constraints.push_back(tab.widthAnchor().constraintEqualTo(titleWidth + kTabExtraWidth));
@@ -56,7 +57,8 @@ void SCBSubMenuBarView::setItems(std::vector<SCBSubMenuBarItemPtr> items) {
             constraints.push_back(tab.topAnchor().constraintEqualTo(topAnchor()));
             constraints.push_back(tab.leftAnchor().constraintEqualTo(leftAnchor(), kTabSpacing));
         } else {
-            constraints.push_back(tab.leftAnchor().constraintEqualTo(tabs[i - 1]->rightAnchor(), kTabSpacing));
+            constraints.push_back(
+                tab.leftAnchor().constraintEqualTo(tabs[i - 1]->rightAnchor(), kTabSpacing));
             constraints.push_back(tab.centerYAnchor().constraintEqualTo(tabs[i - 1]->centerYAnchor()));
         }
     }

@@ -28,7 +28,7 @@ const char* const kTextTitles[] = {"HISTORY", "STYLES", "COLOR", "SHADOW", "GRAD
 std::vector<SCBSubMenuBarItemPtr> textItems(bool historyHidden, bool othersHidden) {
     std::vector<SCBSubMenuBarItemPtr> items;
     for (int i = 0; i < 7; ++i)
-        items.push_back(SCBSubMenuBarItem::itemWithTitle(kTextTitles[i], i == 0 ? historyHidden
+        items.push_back(SCBSubMenuBarItem::itemWithTitle(kTextTitles[i], i == 0   ? historyHidden
                                                                          : i == 1 ? false
                                                                                   : othersHidden));
     return items;

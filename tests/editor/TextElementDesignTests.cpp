@@ -11,9 +11,9 @@
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/gfx/ImageOps.h"
+#include "tests/support/TestSupport.h"
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextStylesManager.h"
-#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +83,13 @@ TEST_F(TextElementDesign, AHandedOverTextIsUsedOnce) {
     defaults.setObject(core::Value("Hello there"), kSCBInputTextDefaultsKey);
     EXPECT_EQ(SCBTextElementDesign::createDefault(filled(gfx::Color::white()))->text, "Hello there");
     EXPECT_FALSE(defaults.has(kSCBInputTextDefaultsKey));
-    EXPECT_EQ(SCBTextElementDesign::createDefault(filled(gfx::Color::white()))->text, "DOUBLE TAP TO EDIT TEXT");
+    EXPECT_EQ(SCBTextElementDesign::createDefault(filled(gfx::Color::white()))->text,
+              "DOUBLE TAP TO EDIT TEXT");
 
     // An empty one is removed and the default text used.
     defaults.setObject(core::Value(""), kSCBInputTextDefaultsKey);
-    EXPECT_EQ(SCBTextElementDesign::createDefault(filled(gfx::Color::white()))->text, "DOUBLE TAP TO EDIT TEXT");
+    EXPECT_EQ(SCBTextElementDesign::createDefault(filled(gfx::Color::white()))->text,
+              "DOUBLE TAP TO EDIT TEXT");
     EXPECT_FALSE(defaults.has(kSCBInputTextDefaultsKey));
 }
 
@@ -97,11 +99,11 @@ TEST_F(TextElementDesign, AReopenedTextIsBoundToTheTablesStyleByName) {
     registerContentArchiveClasses();
     auto& manager = SCBTextStylesManager::sharedManager();
     const auto style = manager.getTextStyles().at(3);
-    auto slabText = std::make_shared<SCBSlabText>(style, "HELLO WORLD", 200, std::vector<gfx::Color>{gfx::Color::white()},
-                                                  false);
+    auto slabText = std::make_shared<SCBSlabText>(style, "HELLO WORLD", 200,
+                                                  std::vector<gfx::Color>{gfx::Color::white()}, false);
     auto project = std::make_shared<SCBProject>();
-    project->slabTextItems = {std::make_shared<SCBSlabTextItem>(slabText, SCBTextElementDesign::createDefault(
-                                                                              filled(gfx::Color::white()))),
+    project->slabTextItems = {std::make_shared<SCBSlabTextItem>(
+                                  slabText, SCBTextElementDesign::createDefault(filled(gfx::Color::white()))),
                               std::make_shared<SCBSlabTextItem>(nullptr, nullptr)};
     auto data = core::KeyedArchiver::archivedData(std::shared_ptr<const SCBProject>(project));
     ASSERT_TRUE(data.ok());
