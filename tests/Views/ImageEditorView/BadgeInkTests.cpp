@@ -54,14 +54,16 @@ TEST(BadgeInk, TextStaysInsideEveryBadgesPlainMiddle) {
     ASSERT_EQ(badges.size(), 25u);
 
     for (const auto& [name, entry] : badges) {
-        for (const char* text : {"Double Tap To Edit Text", "Hello There", "Supercalifragilisticexpialidocious"}) {
+        for (const char* text :
+             {"Double Tap To Edit Text", "Hello There", "Supercalifragilisticexpialidocious"}) {
             SCOPED_TRACE(name + " / " + text);
             RandomScope random(7);
             SCBSlabTextStyleValues values = *entry.second;
             values.badges = {entry.first};
             values.chanceToShowBadge = 100;
             auto style = std::make_shared<const SCBSlabTextStyle>(values);
-            auto slab = std::make_shared<SCBSlabText>(style, text, kBox, std::vector{gfx::Color::black()}, false);
+            auto slab =
+                std::make_shared<SCBSlabText>(style, text, kBox, std::vector{gfx::Color::black()}, false);
             auto element = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, kBox, kBox}, slab);
             element->setDeletable(false);
             element->showSubViewsWithAnimationDuration(0, [] {});
@@ -78,8 +80,8 @@ TEST(BadgeInk, TextStaysInsideEveryBadgesPlainMiddle) {
             const gfx::ImagePtr ink = viewpixels::render(*element, kScale, canvas);
             ASSERT_TRUE(badge && ink);
 
-            const gfx::Rect frame = element->badgeImageView()->convertRectTo(element->badgeImageView()->bounds(),
-                                                                            element.get());
+            const gfx::Rect frame =
+                element->badgeImageView()->convertRectTo(element->badgeImageView()->bounds(), element.get());
             const gfx::Point centre{frame.midX() * kScale, frame.midY() * kScale};
             const double radius = clearRadius(*badge, centre);
             // The plain middle holds the text box the table gives, less a pixel of antialiasing.
