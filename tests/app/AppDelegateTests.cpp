@@ -6,6 +6,7 @@
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
+#include "home/SCBCropViewController.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
@@ -79,6 +80,12 @@ struct FakeOpener : services::UrlOpener {
     }
     bool openFile(const std::filesystem::path&) override { return false; }
 };
+
+// The picture a hand-over brought to the crop screen the home screen shows; none without one.
+gfx::ImagePtr handedPicture(SCBBackgroundSelectViewController& home) {
+    auto* crop = dynamic_cast<SCBCropViewController*>(home.presentedViewController());
+    return crop ? crop->initialImage : nullptr;
+}
 
 class AppDelegateTest : public ::testing::Test {
 protected:
@@ -205,7 +212,7 @@ TEST_F(AppDelegateTest, HandOverTable) {
     auto observation = core::NotificationCenter::defaultCenter().addObserver(
         SCBAppDelegate::kInputTextNotification, nullptr, [&](const core::Notification&) {
             ++textPosts;
-            imageAtPost = home->processedImage;
+            imageAtPost = handedPicture(*home);
         });
     struct Case {
         const char* what;
@@ -229,7 +236,8 @@ TEST_F(AppDelegateTest, HandOverTable) {
         kits->socialTakes = c.socialTakes;
         kits->tweetTakes = c.tweetTakes;
         kits->calls.clear();
-        home->processedImage = nullptr;
+        home->dismissViewControllerAnimated(false);
+        screen.runFor(0.5);
         imageAtPost = nullptr;
         textPosts = 0;
         defaults.setString("left over", "inputText");
@@ -245,12 +253,13 @@ TEST_F(AppDelegateTest, HandOverTable) {
         core::UserDefaults container(suite.file());
         EXPECT_FALSE(container.has("inputText"));
         EXPECT_FALSE(container.has("inputImage"));
+        screen.runFor(1);
         if (c.delivered) {
-            ASSERT_NE(home->processedImage, nullptr);
-            EXPECT_EQ(home->processedImage->pixelWidth(), c.delivered->width);
-            EXPECT_EQ(home->processedImage->pixelHeight(), c.delivered->height);
+            ASSERT_NE(handedPicture(*home), nullptr);
+            EXPECT_EQ(handedPicture(*home)->pixelWidth(), c.delivered->width);
+            EXPECT_EQ(handedPicture(*home)->pixelHeight(), c.delivered->height);
         } else {
-            EXPECT_EQ(home->processedImage, nullptr);
+            EXPECT_EQ(handedPicture(*home), nullptr);
         }
     }
 }
@@ -289,12 +298,14 @@ TEST_F(AppDelegateTest, APictureWaitsForWhatTheHomeScreenPresents) {
     ASSERT_TRUE(home->presentViewController(shown, false));
     handOver({}, png(1200, 1600));
     EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
-    EXPECT_EQ(home->processedImage, nullptr);
+    EXPECT_EQ(handedPicture(*home), nullptr);
+    EXPECT_EQ(home->presentedViewController(), shown.get());
     screen.runFor(1);
-    EXPECT_EQ(home->presentedViewController(), nullptr);
-    ASSERT_NE(home->processedImage, nullptr);
-    EXPECT_EQ(home->processedImage->pixelWidth(), 1200);
-    EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    // What was shown is gone; the crop screen shows the picture.
+    EXPECT_NE(home->presentedViewController(), shown.get());
+    ASSERT_NE(handedPicture(*home), nullptr);
+    EXPECT_EQ(handedPicture(*home)->pixelWidth(), 1200);
+    EXPECT_EQ(handedPicture(*home)->pixelHeight(), 1600);
 }
 
 TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
@@ -305,18 +316,23 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     EXPECT_TRUE(
         delegate->applicationOpenURL(application, "file://" + folder.path().string() + "/a%20photo.png", {}));
     auto home = delegate->backgroundSelectViewController;
-    ASSERT_NE(home->processedImage, nullptr);
-    EXPECT_EQ(home->processedImage->pixelWidth(), 1600);
-    EXPECT_EQ(home->processedImage->pixelHeight(), 800);
+    screen.runFor(1);
+    ASSERT_NE(handedPicture(*home), nullptr);
+    EXPECT_EQ(handedPicture(*home)->pixelWidth(), 1600);
+    EXPECT_EQ(handedPicture(*home)->pixelHeight(), 800);
     // A picture in the container comes first; a file that is not a picture opens nothing.
     handOver({}, png(100, 100));
     EXPECT_TRUE(delegate->applicationOpenURL(application, "file://" + file.string(), {}));
-    EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    screen.runFor(1);
+    ASSERT_NE(handedPicture(*home), nullptr);
+    EXPECT_EQ(handedPicture(*home)->pixelHeight(), 1600);
     testing_support::writeFile(folder.path() / "notes.png", "not a picture");
-    home->processedImage = nullptr;
+    home->dismissViewControllerAnimated(false);
+    screen.runFor(0.5);
     EXPECT_FALSE(
         delegate->applicationOpenURL(application, "file://" + (folder.path() / "notes.png").string(), {}));
-    EXPECT_EQ(home->processedImage, nullptr);
+    screen.runFor(1);
+    EXPECT_EQ(handedPicture(*home), nullptr);
 }
 
 TEST_F(AppDelegateTest, AnOversizedPictureIsRefusedBeforeItIsDecoded) {
@@ -333,7 +349,8 @@ TEST_F(AppDelegateTest, AnOversizedPictureIsRefusedBeforeItIsDecoded) {
         bytes[ihdr + 17 + i] = std::uint8_t(crc >> (24 - 8 * i));
     handOver({}, bytes);
     EXPECT_FALSE(delegate->applicationOpenURL(application, "scriblo://open", {}));
-    EXPECT_EQ(delegate->backgroundSelectViewController->processedImage, nullptr);
+    screen.runFor(1);
+    EXPECT_EQ(handedPicture(*delegate->backgroundSelectViewController), nullptr);
 }
 
 TEST_F(AppDelegateTest, PushMessageTable) {
