@@ -7,6 +7,7 @@
 // same way), shows push messages as alerts and gives the two render-quality numbers of the remote
 // configuration.
 
+#include "foundation/SCBNotificationNames.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/ImageDecoder.h"
@@ -32,10 +33,10 @@ public:
     // The container another program leaves a text ("inputText" / "text") or a picture
     // ("inputImage" / "imgData") in.
     static constexpr const char* kApplicationGroupSuite = "group.DM.Scriblo";
-    // Posted when the application enters the background; the editor saves the open design.
-    static constexpr const char* kAutoSaveCurrentProjectNotification = "AutoSaveCurrentProject";
-    // Posted when a handed-over text waits under the user default of the same name.
-    static constexpr const char* kInputTextNotification = "inputText";
+    // The names posted when the application enters the background and when a handed-over text
+    // waits (foundation/SCBNotificationNames.h, where the editor reads them too).
+    static constexpr const char* kAutoSaveCurrentProjectNotification = kSCBAutoSaveCurrentProjectNotification;
+    static constexpr const char* kInputTextNotification = kSCBInputTextNotification;
     // The most a handed-over picture may be: the encoded bytes and the pixels it declares.
     static constexpr std::uint64_t kMaxHandedOverBytes = 64ull << 20;
     static constexpr std::uint64_t kMaxHandedOverPixels = gfx::kMaxOpenedPicturePixels;
@@ -71,7 +72,9 @@ private:
     void setUpAppearance();
     // Takes the suite's text; whether there was one.
     bool takeHandedOverText(core::UserDefaults& suite);
-    // Takes the suite's picture (else the file of a file: URL), decoded within the limits.
-    gfx::ImagePtr takeHandedOverImage(core::UserDefaults& suite, const std::string& url);
-    void deliverImage(const gfx::ImagePtr& image);
+    // Takes the suite's picture (else the file of a file: URL): its bytes, when their header
+    // shows a picture within the limits.
+    std::optional<core::Data> takeHandedOverImage(core::UserDefaults& suite, const std::string& url);
+    // Decodes the picture on a worker, scaled to the output size, and hands it to the home screen.
+    void decodeAndDeliverImage(core::Data bytes);
 };
