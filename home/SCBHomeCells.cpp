@@ -14,7 +14,8 @@ gfx::Color colour(SCBColorType type, double alpha = 1) {
 
 } // namespace
 
-SCBProjectCell::SCBProjectCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
+SCBProjectCell::SCBProjectCell(const gfx::Rect& frame)
+    : ui::CollectionViewCell(frame) {
     imageView = std::make_shared<ui::ImageView>();
     imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     imageView->setClipsToBounds(true);
@@ -32,7 +33,8 @@ void SCBProjectCell::setSelected(bool selected) {
     layer()->setBorderWidth(selected ? 2 : 0);
 }
 
-SCBCanvasOptionCell::SCBCanvasOptionCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
+SCBCanvasOptionCell::SCBCanvasOptionCell(const gfx::Rect& frame)
+    : ui::CollectionViewCell(frame) {
     canvasSampleView = ui::View::create();
     canvasSampleView->setBackgroundColor(colour(SCBColorType::NearBlack, 0.3));
     canvasSampleView->layer()->setCornerRadius(4);
@@ -61,7 +63,8 @@ void SCBCanvasOptionCell::layoutSubviews() {
     nameLabel->setFrame({0, b.height() - 40, b.width(), 40});
 }
 
-SCBBackgroundImageCell::SCBBackgroundImageCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
+SCBBackgroundImageCell::SCBBackgroundImageCell(const gfx::Rect& frame)
+    : ui::CollectionViewCell(frame) {
     imageView = std::make_shared<ui::ImageView>();
     imageView->setAlpha(0);
     imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
@@ -87,9 +90,8 @@ SCBBackgroundImageCell::SCBBackgroundImageCell(const gfx::Rect& frame) : ui::Col
     authorButton->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     authorButton->titleLabel()->setLineBreakMode(txt::LineBreakMode::TruncatingTail);
     authorButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-    authorButton->addAction(ui::ControlEvents::TouchUpInside, [this](ui::Control&, const ui::Event*) {
-        tappedButton();
-    });
+    authorButton->addAction(ui::ControlEvents::TouchUpInside,
+                            [this](ui::Control&, const ui::Event*) { tappedButton(); });
     contentView()->addSubview(authorButton);
 }
 
