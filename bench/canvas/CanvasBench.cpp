@@ -24,8 +24,8 @@
 #include "SpngReference.h"
 
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
-#include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "Views/ImageEditorView/SCBElementsView.h"
+#include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "Views/ImageEditorView/SCBImageEditorView.h"
 #include "Views/ImageEditorView/SCBLayerSupport.h"
 #include "Views/ImageEditorView/SCBMasksView.h"
@@ -244,8 +244,8 @@ void exportParts(benchmark::State& state, int photoWidth, int photoHeight) {
         const double p1 = timeMs([&] { bytes1 = gfx::encodePNG(*result, {.threads = 1}).value().size(); });
         const char* error = nullptr;
         const double s = timeMs([&] {
-            spngBytes = bench::spngEncodeLevel1(result->pixelWidth(), result->pixelHeight(),
-                                                [&](int y) { return result->row(y); }, &error);
+            spngBytes = bench::spngEncodeLevel1(
+                result->pixelWidth(), result->pixelHeight(), [&](int y) { return result->row(y); }, &error);
         });
         if (!spngBytes) state.SkipWithError(error);
         chain.push_back(c);
@@ -338,13 +338,14 @@ int main(int argc, char** argv) {
     table.add("chain alone after a change, median", counter("chain", "median_ms"), threads, "a 60 Hz frame",
               frame, threads, "budget, not a program");
     for (const char* photo : {"2048", "4000x3000"}) {
-        const std::string parts = std::string("export/parts/") + photo, call = std::string("export/call/") + photo;
+        const std::string parts = std::string("export/parts/") + photo,
+                          call = std::string("export/call/") + photo;
         const std::string from = std::string(" (") + photo + " photo)";
         const double spng = counter(parts.c_str(), "spng_ms");
         table.add("export 2048 q5, parts summed" + from, counter(parts.c_str(), "median_ms"), threads,
                   "1/4 of libspng level 1 encode", spng / 4, 1, "goal: ratio at least 1");
-        table.add("export 2048 q5, call + 10 ms pause + PNG" + from, counter(call.c_str(), "median_ms"), threads,
-                  "1/4 of libspng level 1 encode", spng / 4, 1);
+        table.add("export 2048 q5, call + 10 ms pause + PNG" + from, counter(call.c_str(), "median_ms"),
+                  threads, "1/4 of libspng level 1 encode", spng / 4, 1);
         table.add("PNG encode of the export, one thread" + from, counter(parts.c_str(), "png1_ms"), 1,
                   "libspng level 1 RLE, same picture", spng, 1, "goal: ratio at least 1");
         auto fixed = [](double v) {
@@ -352,24 +353,27 @@ int main(int argc, char** argv) {
             std::snprintf(text, sizeof text, "%.1f", v);
             return std::string(text);
         };
-        const double bytes1 = counter(parts.c_str(), "png1_bytes"), spngBytes = counter(parts.c_str(), "spng_bytes");
+        const double bytes1 = counter(parts.c_str(), "png1_bytes"),
+                     spngBytes = counter(parts.c_str(), "spng_bytes");
         table.note(std::string("export ") + photo + " photo, parts (median ms): chain " +
                    fixed(counter(parts.c_str(), "chain_ms")) + ", cut and fit " +
                    fixed(counter(parts.c_str(), "cut_ms")) + ", elements + masks + watermark " +
                    fixed(counter(parts.c_str(), "layers_ms")) + ", composition " +
                    fixed(counter(parts.c_str(), "composition_ms")) + ", PNG encode on the pool " +
                    fixed(counter(parts.c_str(), "png_ms")) + " (" +
-                   std::to_string(size_t(counter(parts.c_str(), "png_bytes"))) + " bytes); one thread: ours " +
-                   fixed(counter(parts.c_str(), "png1_ms")) + " ms, " + std::to_string(size_t(bytes1)) +
-                   " bytes, libspng " + fixed(spng) + " ms, " + std::to_string(size_t(spngBytes)) + " bytes (ours " +
+                   std::to_string(size_t(counter(parts.c_str(), "png_bytes"))) +
+                   " bytes); one thread: ours " + fixed(counter(parts.c_str(), "png1_ms")) + " ms, " +
+                   std::to_string(size_t(bytes1)) + " bytes, libspng " + fixed(spng) + " ms, " +
+                   std::to_string(size_t(spngBytes)) + " bytes (ours " +
                    (spngBytes > 0 ? fixed(100.0 * (bytes1 - spngBytes) / spngBytes) : std::string("?")) +
                    " % larger)");
     }
-    table.note("slider: 1600 x 1600 photo, preset + screened overlay + two adjustments; canvas 375 x 500 points "
-               "at scale 2. export: 375 x 375-point canvas at scale 2, render quality " +
-               std::to_string(kExportQuality) +
-               ", three text elements (one partly erased) and a text watermark, 2048 x 2048 PNG. Each figure " +
-               reporter.medianOf() + " (each repetition itself a median of its iterations)");
+    table.note(
+        "slider: 1600 x 1600 photo, preset + screened overlay + two adjustments; canvas 375 x 500 points "
+        "at scale 2. export: 375 x 375-point canvas at scale 2, render quality " +
+        std::to_string(kExportQuality) +
+        ", three text elements (one partly erased) and a text watermark, 2048 x 2048 PNG. Each figure " +
+        reporter.medianOf() + " (each repetition itself a median of its iterations)");
     table.print();
     return 0;
 }

@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
               "floor; goal at most 4 ms");
     table.note(
         "screen scale 2; the recomposite draws the whole 400 x 400-point layer (800 x 800 pixels); each "
-        "figure " + reporter.medianOf());
+        "figure " +
+        reporter.medianOf());
     table.print();
     return 0;
 }

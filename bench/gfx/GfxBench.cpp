@@ -128,8 +128,8 @@ void pngSpng(benchmark::State& state) {
     const Image& image = *photo2048();
     const char* error = nullptr;
     for (auto _ : state) {
-        g_spngSize = bench::spngEncodeLevel1(image.pixelWidth(), image.pixelHeight(),
-                                             [&](int y) { return image.row(y); }, &error);
+        g_spngSize = bench::spngEncodeLevel1(
+            image.pixelWidth(), image.pixelHeight(), [&](int y) { return image.row(y); }, &error);
         if (!g_spngSize) state.SkipWithError(error);
     }
     state.counters["bytes"] = double(g_spngSize);
