@@ -14,6 +14,7 @@
 #include "model/SCBWatermarksManager.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Config.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SystemInfo.h"
@@ -269,47 +270,64 @@ bool SCBAppDelegate::takeHandedOverText(core::UserDefaults& suite) {
     return found.has_value();
 }
 
-gfx::ImagePtr SCBAppDelegate::takeHandedOverImage(core::UserDefaults& suite, const std::string& url) {
-    gfx::DecodeOptions options;
-    options.limits.maxBytes = kMaxHandedOverBytes;
-    options.limits.maxPixels = kMaxHandedOverPixels;
-    gfx::ImagePtr image;
+std::optional<core::Data> SCBAppDelegate::takeHandedOverImage(core::UserDefaults& suite,
+                                                              const std::string& url) {
+    gfx::DecodeLimits limits;
+    limits.maxBytes = kMaxHandedOverBytes;
+    limits.maxPixels = kMaxHandedOverPixels;
+    std::optional<core::Data> found;
     const core::Value entry = suite.objectForKey("inputImage");
     if (const core::Data* data = entry["imgData"].data()) {
-        auto decoded = gfx::decodeImage(*data, options);
-        if (decoded.ok())
-            image = *decoded;
+        // Only the header is read here; the pixels are decoded on a worker.
+        if (auto info = gfx::readImageInfo(*data, limits); info.ok())
+            found = *data;
         else
-            core::log("The picture handed over cannot be read: ", decoded.error().description);
+            core::log("The picture handed over cannot be read: ", info.error().description);
     }
     suite.remove("inputImage");
     SCBSynchronizeUserDefaults(suite);
-    if (image) return image;
+    if (found) return found;
 
     // A picture file (dropped on the window, or given on the command line).
     std::filesystem::path path = pathOfFileURL(url);
-    if (path.empty()) return nullptr;
+    if (path.empty()) return std::nullopt;
     auto bytes = core::readFileData(path, kMaxHandedOverBytes);
-    auto decoded =
-        bytes.ok() ? gfx::decodeImage(*bytes, options) : core::Result<gfx::ImagePtr>(bytes.error());
-    if (!decoded.ok()) {
-        core::log("Opening ", path.string(), ": not a picture that can be read (",
-                  decoded.error().description, ")");
-        return nullptr;
+    auto info = bytes.ok() ? gfx::readImageInfo(*bytes, limits) : core::Result<gfx::ImageInfo>(bytes.error());
+    if (!info.ok()) {
+        core::log("Opening ", path.string(), ": not a picture that can be read (", info.error().description,
+                  ")");
+        return std::nullopt;
     }
-    return *decoded;
+    return std::move(*bytes);
 }
 
-void SCBAppDelegate::deliverImage(const gfx::ImagePtr& picture) {
-    gfx::ImagePtr image =
-        qrv_imageWithNewSizeRespectToLongerSide(picture, SCBConstants::getOutPutResolutionSize(), true);
+void SCBAppDelegate::decodeAndDeliverImage(core::Data bytes) {
+    // Decoded on a worker, already scaled to the size the crop screen takes, while the progress
+    // indicator shows and the window goes on drawing and taking input.
+    ui::ProgressHUD::show();
+    const gfx::Size output = SCBConstants::getOutPutResolutionSize();
     auto home = backgroundSelectViewController;
-    if (!home || !image) return;
-    if (home->presentedViewController()) {
-        home->dismissViewControllerAnimated(true, [home, image] { home->processImage(image, true); });
-    } else {
-        home->processImage(image, true);
-    }
+    core::WorkerPool::shared().submit([home, output, bytes = std::move(bytes)] {
+        gfx::DecodeOptions options;
+        options.limits.maxBytes = kMaxHandedOverBytes;
+        options.limits.maxPixels = kMaxHandedOverPixels;
+        options.maxPixelSize = int(std::max(output.width, output.height));
+        auto decoded = std::make_shared<core::Result<gfx::ImagePtr>>(gfx::decodeImage(bytes, options));
+        core::dispatchMain([home, output, decoded] {
+            ui::ProgressHUD::dismiss();
+            if (!decoded->ok()) {
+                core::log("The picture handed over cannot be read: ", decoded->error().description);
+                return;
+            }
+            gfx::ImagePtr image = qrv_imageWithNewSizeRespectToLongerSide(**decoded, output, true);
+            if (!home || !image) return;
+            if (home->presentedViewController()) {
+                home->dismissViewControllerAnimated(true, [home, image] { home->processImage(image, true); });
+            } else {
+                home->processImage(image, true);
+            }
+        });
+    });
 }
 
 bool SCBAppDelegate::applicationOpenURL(ui::Application&, const std::string& url,
@@ -321,8 +339,8 @@ bool SCBAppDelegate::applicationOpenURL(ui::Application&, const std::string& url
     auto& suite = core::UserDefaults::suite(kApplicationGroupSuite);
     SCBSynchronizeUserDefaults(suite); // what another program wrote since
     bool text = takeHandedOverText(suite);
-    gfx::ImagePtr image = takeHandedOverImage(suite, url);
-    if (image) deliverImage(image);
+    std::optional<core::Data> image = takeHandedOverImage(suite, url);
+    if (image) decodeAndDeliverImage(std::move(*image));
     if (!handled && !text && !image) core::log("Opening ", url, ": nothing here opens it");
     return handled || text || image;
 }

@@ -71,7 +71,9 @@ private:
     void setUpAppearance();
     // Takes the suite's text; whether there was one.
     bool takeHandedOverText(core::UserDefaults& suite);
-    // Takes the suite's picture (else the file of a file: URL), decoded within the limits.
-    gfx::ImagePtr takeHandedOverImage(core::UserDefaults& suite, const std::string& url);
-    void deliverImage(const gfx::ImagePtr& image);
+    // Takes the suite's picture (else the file of a file: URL): its bytes, when their header
+    // shows a picture within the limits.
+    std::optional<core::Data> takeHandedOverImage(core::UserDefaults& suite, const std::string& url);
+    // Decodes the picture on a worker, scaled to the output size, and hands it to the home screen.
+    void decodeAndDeliverImage(core::Data bytes);
 };

@@ -102,6 +102,8 @@ public:
     static constexpr double kClipvistaAdDelay = 0.5;
 
 protected:
+    // The application's store page in its write-a-review mode; none when it is not configured.
+    static std::string writeReviewURL();
     // For a subclass that runs a prompt of its own under the one-dialog rule.
     void setHasActiveDialog(bool active) { m_hasActiveDialog = active; }
 
@@ -109,8 +111,6 @@ private:
     // Presents a prompt of the one-dialog rule; a refused presentation clears hasActiveDialog.
     void presentPrompt(const ui::ViewControllerPtr& alert);
     void presentPushPrePrompt();
-    // The application's store page in its write-a-review mode; none when it is not configured.
-    static std::string writeReviewURL();
 
     bool m_hasActiveDialog = false;
     bool m_backdropPinned = false;

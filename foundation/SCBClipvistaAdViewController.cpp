@@ -2,6 +2,7 @@
 
 #include "foundation/KXStringWithFormat.h"
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBCustomTransitioningDelegate.h"
 #include "foundation/SCBLabel.h"
 #include "foundation/SCBUIManager.h"
 #include "foundation/SCBUsageEvents.h"
@@ -96,11 +97,7 @@ void SCBClipvistaAdViewController::buildCard() {
 // The rounded, bordered card, and the working size its pieces are laid out in.
 void SCBClipvistaAdViewController::styleCardFrame() {
     ui::View& card = *view();
-    card.setBackgroundColor(gfx::Color::clear());
-    card.layer()->setCornerRadius(10);
-    card.layer()->setBorderWidth(1);
-    card.layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate).withAlpha(0.7));
-    card.setClipsToBounds(true);
+    SCBApplyCardLook(card);
 
     if (core::SystemInfo::shared().idiom() == core::Idiom::Phone)
         innerFrameSize = {card.bounds().width() - 30, card.bounds().height() - 30};

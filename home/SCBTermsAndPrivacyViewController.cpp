@@ -1,6 +1,7 @@
 #include "home/SCBTermsAndPrivacyViewController.h"
 
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBCustomTransitioningDelegate.h"
 #include "foundation/SCBUIManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
@@ -18,10 +19,14 @@ SCBTermsAndPrivacyViewController::SCBTermsAndPrivacyViewController()
     modalPresentationStyle = ui::ModalPresentationStyle::Custom;
 }
 
-std::string SCBTermsAndPrivacyViewController::pageURL(int segment) {
+std::string SCBTermsAndPrivacyViewController::siteURL() {
     std::string site = core::Config::shared().string("maker.siteURL");
     while (!site.empty() && site.back() == '/')
         site.pop_back();
+    return site;
+}
+
+std::string SCBTermsAndPrivacyViewController::pageURL(int segment, const std::string& site) {
     if (site.empty()) return {};
     return site + (segment == 0 ? "/privacypolicy.html" : "/termsofuse.html");
 }
@@ -29,11 +34,7 @@ std::string SCBTermsAndPrivacyViewController::pageURL(int segment) {
 void SCBTermsAndPrivacyViewController::viewDidLoad() {
     SCBBaseViewController::viewDidLoad();
     ui::View& card = *view();
-    card.setBackgroundColor(gfx::Color::clear());
-    card.layer()->setCornerRadius(10);
-    card.setClipsToBounds(true);
-    card.layer()->setBorderWidth(1);
-    card.layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate).withAlpha(0.7));
+    SCBApplyCardLook(card);
     auto self = std::static_pointer_cast<SCBTermsAndPrivacyViewController>(shared_from_this());
 
     topBarView = ui::View::create();

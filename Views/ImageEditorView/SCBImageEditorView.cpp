@@ -236,17 +236,11 @@ ui::View* SCBImageEditorView::getElementViewWithTag(int tag) const {
 
 void SCBImageEditorView::setMode(int mode) {
     if (mode != 0 && mode != 1) return;
-    // Through the element's own setter, which also hides its handles and deselects it.
-    auto enable = [](const ui::ViewPtr& view, bool enabled) {
-        if (auto* element = dynamic_cast<SCBBaseElementView*>(view.get()))
-            element->setUserInteractionEnabled(enabled);
-        else
-            view->setUserInteractionEnabled(enabled);
-    };
+    // An element's setter also hides its handles and deselects it.
     for (const auto& view : m_elementsView->subviews())
-        enable(view, mode == 0);
+        view->setUserInteractionEnabled(mode == 0);
     for (const auto& view : m_watermarkElementsView->subviews())
-        enable(view, mode == 1);
+        view->setUserInteractionEnabled(mode == 1);
 }
 
 ui::View* SCBImageEditorView::hitTest(gfx::Point point, const ui::Event* event) {

@@ -59,11 +59,17 @@ struct Replacement {
     std::string text;
 };
 
-// Counts the rules of a style sheet and checks the length of its selectors.
-core::Result<size_t> countRules(std::string_view css) {
+// Counts the rules of a style sheet, checks the length of its selectors and adds them to the shape.
+core::Result<size_t> countRules(std::string_view css, StyleShape& shape) {
     size_t rules = 0;
     size_t parts = 1;
+    size_t descendants = 0; // of the current selector
+    auto endSelector = [&] {
+        shape.selectorsByDescendants[std::min(descendants, shape.selectorsByDescendants.size() - 1)]++;
+        descendants = 0;
+    };
     bool inSelector = true, inComment = false, lastWasSpace = false;
+    bool started = false; // something of the current selector has been seen
     int depth = 0;
     char quote = 0;
     for (size_t i = 0; i < css.size(); ++i) {
@@ -89,24 +95,36 @@ core::Result<size_t> countRules(std::string_view css) {
             continue;
         }
         if (c == '{') {
+            if (inSelector && started) endSelector();
             ++depth;
             ++rules;
             inSelector = false;
+            started = false;
         } else if (c == '}') {
             depth = std::max(0, depth - 1);
             inSelector = true;
             parts = 1;
+            started = false;
         } else if (c == ';' && depth == 0) {
             parts = 1; // an @-rule without a block
+            started = false;
         } else if (inSelector) {
             if (c == ',') {
+                if (started) endSelector();
                 parts = 1;
+                started = false;
+            } else if (!started) {
+                started = !isSpace(c);
             } else if (c == '>' || c == '+' || c == '~' || (isSpace(c) && !lastWasSpace)) {
                 // A combinator starts the next part once something follows it.
                 size_t j = i + 1;
                 while (j < css.size() && (isSpace(css[j]) || css[j] == '>' || css[j] == '+' || css[j] == '~'))
                     ++j;
                 if (j < css.size() && css[j] != '{' && css[j] != ',') {
+                    bool descendant = true;
+                    for (size_t k = i; k < j; ++k)
+                        descendant = descendant && isSpace(css[k]);
+                    descendants += descendant;
                     if (++parts > PageLimits::kMaximumSelectorParts)
                         return refused("a selector joins more than " +
                                        std::to_string(PageLimits::kMaximumSelectorParts) + " parts");
@@ -121,15 +139,41 @@ core::Result<size_t> countRules(std::string_view css) {
 
 } // namespace
 
-core::Result<void> checkStyleSheet(std::string_view css) {
+void StyleShape::add(const StyleShape& other) {
+    for (size_t d = 0; d < selectorsByDescendants.size(); ++d)
+        selectorsByDescendants[d] += other.selectorsByDescendants[d];
+}
+
+double matchingSteps(const PageShape& page, const StyleShape& style) {
+    // Ways to choose d ancestors out of D, summed over the elements: C(D, d) by Pascal's rule.
+    double steps = 0;
+    std::vector<double> row = {1}; // C(D, 0..D) for the current depth D
+    for (size_t depth = 0; depth < page.elementsAtDepth.size(); ++depth) {
+        if (depth > 0) {
+            row.push_back(0);
+            for (size_t k = row.size() - 1; k > 0; --k)
+                row[k] += row[k - 1];
+        }
+        const double elements = double(page.elementsAtDepth[depth]);
+        if (elements == 0) continue;
+        for (size_t d = 0; d < style.selectorsByDescendants.size() && d < row.size(); ++d)
+            steps += elements * double(style.selectorsByDescendants[d]) * row[d];
+    }
+    return steps;
+}
+
+core::Result<void> checkStyleSheet(std::string_view css, StyleShape* style) {
     if (css.size() > PageLimits::kMaximumStyleBytes) return refused("its style is too large");
-    auto rules = countRules(css);
+    StyleShape shape;
+    auto rules = countRules(css, shape);
     if (!rules) return rules.error();
     if (*rules > PageLimits::kMaximumStyleRules) return refused("its style has too many rules");
+    if (style) *style = shape;
     return {};
 }
 
-core::Result<std::string> preparePage(std::string html) {
+core::Result<std::string> preparePage(std::string html, PageShape* pageShape, StyleShape* styleShape) {
+    if (html.size() > PageLimits::kMaximumPageBytes) return refused("it is too large");
     // A NUL byte is read as U+FFFD, as browsers do, rather than ending the page.
     if (html.find('\0') != std::string::npos) {
         std::string mended;
@@ -144,6 +188,8 @@ core::Result<std::string> preparePage(std::string html) {
     }
     std::vector<Replacement> replacements;
     size_t depth = 0, elements = 0, styleBytes = 0, styleRules = 0;
+    PageShape shape;
+    StyleShape style;
     const size_t n = html.size();
     size_t i = 0;
     while (i < n) {
@@ -219,6 +265,8 @@ core::Result<std::string> preparePage(std::string html) {
         }
         if (++elements > PageLimits::kMaximumElements)
             return refused("it has more than " + std::to_string(PageLimits::kMaximumElements) + " elements");
+        if (shape.elementsAtDepth.size() <= depth) shape.elementsAtDepth.resize(depth + 1);
+        ++shape.elementsAtDepth[depth];
         if (isRawText(name)) {
             // Its text runs to its own end tag.
             std::string endTag = "</";
@@ -232,7 +280,7 @@ core::Result<std::string> preparePage(std::string html) {
             if (equalsLower(name, "style")) {
                 std::string_view css(html.data() + i, textEnd - i);
                 styleBytes += css.size();
-                auto rules = countRules(css);
+                auto rules = countRules(css, style);
                 if (!rules) return rules.error();
                 styleRules += *rules;
                 if (styleBytes > PageLimits::kMaximumStyleBytes) return refused("its style is too large");
@@ -247,6 +295,10 @@ core::Result<std::string> preparePage(std::string html) {
             return refused("its elements are nested more than " + std::to_string(PageLimits::kMaximumDepth) +
                            " deep");
     }
+    if (matchingSteps(shape, style) > PageLimits::kMaximumMatchingSteps)
+        return refused("matching its style to its elements would take too long");
+    if (pageShape) *pageShape = std::move(shape);
+    if (styleShape) *styleShape = style;
     if (replacements.empty()) return html;
     std::string mended;
     mended.reserve(html.size());

@@ -22,7 +22,7 @@ namespace web {
 namespace {
 
 // A page or style sheet longer than this is refused (kNetErrorDataLengthExceedsMaximum).
-constexpr std::size_t kMaximumPageSize = 2u << 20;
+constexpr std::size_t kMaximumPageSize = PageLimits::kMaximumPageBytes;
 constexpr std::size_t kMaximumStyleSheetSize = PageLimits::kMaximumStyleBytes;
 // The whole load, page and style sheets, however steadily the bytes come (seconds; at least the
 // request's own time-out).
@@ -65,6 +65,8 @@ struct WebView::Load {
     size_t pendingStyleSheets = 0;
     size_t styleBytes = 0;   // of the style sheets taken
     size_t pictureBytes = 0; // of the pictures taken, decoded
+    PageShape pageShape;
+    StyleShape styleShape; // of the page's own style and the sheets taken
     core::TimerPtr deadline;
     bool finished = false;
 
@@ -211,7 +213,7 @@ gfx::Size WebView::pageSize() const {
 
 void WebView::startPage(std::string html, std::string baseURL, int generation) {
     Load& load = *m_load;
-    auto prepared = preparePage(std::move(html));
+    auto prepared = preparePage(std::move(html), &load.pageShape, &load.styleShape);
     if (!prepared) {
         core::log("Web page ", baseURL, ": ", prepared.error().description);
         return fail(generation, prepared.error());
@@ -248,11 +250,18 @@ void WebView::startPage(std::string html, std::string baseURL, int generation) {
                     Load& load = *self->m_load;
                     if (result && result->isSuccess()) {
                         std::string css(result->body.begin(), result->body.end());
-                        auto checked = checkStyleSheet(css);
+                        StyleShape shape;
+                        auto checked = checkStyleSheet(css, &shape);
+                        shape.add(load.styleShape);
                         if (checked && load.styleBytes + css.size() > PageLimits::kMaximumStyleBytes)
                             checked =
                                 core::Result<void>(net::netError(net::kNetErrorDataLengthExceedsMaximum));
+                        if (checked &&
+                            matchingSteps(load.pageShape, shape) > PageLimits::kMaximumMatchingSteps)
+                            checked = core::Result<void>(
+                                core::platformError(-1, "matching it to the page would take too long"));
                         if (checked) {
+                            load.styleShape = shape;
                             load.styleBytes += css.size();
                             load.container.styleSheets[url] = std::move(css);
                         } else {

@@ -9,6 +9,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
@@ -21,15 +22,20 @@
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
 #include "tests/support/ScreenSupport.h"
+#include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -117,6 +123,12 @@ protected:
     void launch() {
         ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions(application));
         clock.advance(0.1);
+    }
+    // A handed-over picture is decoded on a worker: waits for it and for what the screen does next.
+    void settle() {
+        core::WorkerPool::shared().waitIdle();
+        core::RunLoop::main().runUntilIdle();
+        screen.runFor(1);
     }
     static core::Data png(int width, int height) {
         auto image = imageFromColor(gfx::Color{0.2, 0.4, 0.6}, {double(width), double(height)});
@@ -245,6 +257,7 @@ TEST_F(AppDelegateTest, HandOverTable) {
         core::UserDefaults container(suite.file());
         EXPECT_FALSE(container.has("inputText"));
         EXPECT_FALSE(container.has("inputImage"));
+        settle();
         if (c.delivered) {
             ASSERT_NE(home->processedImage, nullptr);
             EXPECT_EQ(home->processedImage->pixelWidth(), c.delivered->width);
@@ -290,7 +303,7 @@ TEST_F(AppDelegateTest, APictureWaitsForWhatTheHomeScreenPresents) {
     handOver({}, png(1200, 1600));
     EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
     EXPECT_EQ(home->processedImage, nullptr);
-    screen.runFor(1);
+    settle();
     EXPECT_EQ(home->presentedViewController(), nullptr);
     ASSERT_NE(home->processedImage, nullptr);
     EXPECT_EQ(home->processedImage->pixelWidth(), 1200);
@@ -304,6 +317,7 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     ASSERT_TRUE(core::writeFileAtomically(file, png(320, 160)).ok());
     EXPECT_TRUE(
         delegate->applicationOpenURL(application, "file://" + folder.path().string() + "/a%20photo.png", {}));
+    settle();
     auto home = delegate->backgroundSelectViewController;
     ASSERT_NE(home->processedImage, nullptr);
     EXPECT_EQ(home->processedImage->pixelWidth(), 1600);
@@ -311,12 +325,54 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     // A picture in the container comes first; a file that is not a picture opens nothing.
     handOver({}, png(100, 100));
     EXPECT_TRUE(delegate->applicationOpenURL(application, "file://" + file.string(), {}));
+    settle();
     EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    // A link to a pipe named like a picture: refused at once, nothing waits for a writer.
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.path() / "pipe", folder.path() / "link.png");
+    struct Unblock {
+        std::filesystem::path path;
+        ~Unblock() {
+            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+    } unblock{folder.path() / "pipe"};
+    home->processedImage = nullptr;
+    EXPECT_FALSE(
+        delegate->applicationOpenURL(application, "file://" + (folder.path() / "link.png").string(), {}));
     testing_support::writeFile(folder.path() / "notes.png", "not a picture");
     home->processedImage = nullptr;
     EXPECT_FALSE(
         delegate->applicationOpenURL(application, "file://" + (folder.path() / "notes.png").string(), {}));
     EXPECT_EQ(home->processedImage, nullptr);
+}
+
+// A picture of 49 million pixels (a few hundred kilobytes stored) handed over is decoded on a
+// worker, scaled to the output size as it is read: the main thread goes on with the progress
+// indicator up, and memory stays far below the picture's full size (196 MB).
+TEST_F(AppDelegateTest, ALargeHandedOverPictureIsDecodedOnTheWorkers) {
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    const std::vector<uint8_t> large = testing_support::streamedPng(7000, 7000);
+    handOver({}, core::Data(large.begin(), large.end()));
+    testing_support::resetPeakResident();
+    const std::size_t before = testing_support::peakResidentBytes();
+    EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
+    // Back on the main thread before the picture is decoded, with the indicator showing.
+    EXPECT_EQ(home->processedImage, nullptr);
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    bool ran = false;
+    core::dispatchMain([&] { ran = true; });
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(ran);
+    settle();
+    ASSERT_NE(home->processedImage, nullptr);
+    EXPECT_EQ(home->processedImage->pixelWidth(), 1600);
+    EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    EXPECT_FALSE(ui::ProgressHUD::isVisible());
+    const std::size_t grown = testing_support::peakResidentBytes() - before;
+    EXPECT_LT(grown, std::size_t(150) << 20) << "peak grew by " << (grown >> 20) << " MB";
+    std::printf("peak resident memory grew by %zu MB\n", grown >> 20);
 }
 
 TEST_F(AppDelegateTest, AnOversizedPictureIsRefusedBeforeItIsDecoded) {

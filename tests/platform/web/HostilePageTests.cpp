@@ -63,6 +63,14 @@ TEST(PageLimits, PagesAreMendedOrRefusedBeforeTheyAreRead) {
         {"tags inside a script or a comment",
          "<script>" + repeat("<div>", 5000) + "</script><!--" + repeat("<div>", 5000) + "-->", false},
         {"selectors joining too many parts", descendantSheet, true},
+        {"selectors of eight parts, one a line",
+         "<style>\n" + repeat("div div div div div div div span.x {color:red}\n", 100) + "</style>", false},
+        {"a page larger than allowed", "<p>" + std::string(PageLimits::kMaximumPageBytes, 'a'), true},
+        // Tried against every choice of four ancestors out of 120: hours of matching.
+        {"a selector that backtracks over a deep page",
+         "<style>p div div div div {color:red}</style>" + nested("<div>", "</div>", 120), true},
+        {"the same selector over a shallow page",
+         "<style>p div div div div {color:red}</style>" + repeat(nested("<div>", "</div>", 8), 500), false},
         {"too many style rules",
          "<style>" + repeat("a{color:red}", PageLimits::kMaximumStyleRules + 1) + "</style>", true},
     };
@@ -80,7 +88,10 @@ TEST(PageLimits, PagesAreMendedOrRefusedBeforeTheyAreRead) {
     EXPECT_EQ(*web::preparePage("<td colspan=\"3\">"), "<td colspan=\"3\">");
     EXPECT_EQ(*web::preparePage(std::string("<p>a\0b</p>", 10)), "<p>a\xEF\xBF\xBD"
                                                                  "b</p>");
-    EXPECT_TRUE(web::checkStyleSheet("nav ul > li a:hover, .a + .b ~ .c { color: red }"));
+    web::StyleShape shape;
+    EXPECT_TRUE(web::checkStyleSheet("nav ul > li a:hover, .a + .b ~ .c { color: red }\n p{}", &shape));
+    EXPECT_EQ(shape.selectorsByDescendants[2], 1u); // "nav ul > li a": two descendant combinators
+    EXPECT_EQ(shape.selectorsByDescendants[0], 2u); // the sibling selector, and "p"
     EXPECT_FALSE(web::checkStyleSheet(std::string(PageLimits::kMaximumStyleBytes + 1, ' ')));
 }
 
