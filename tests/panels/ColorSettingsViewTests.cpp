@@ -110,6 +110,19 @@ TEST_F(ColorSettingsTest, RowsOfBothConfigurations) {
               SCBContentManager::getTextColors());
 }
 
+TEST_F(ColorSettingsTest, EmptyPaletteLeavesTheSpectrumButtonAndTheDice) {
+    auto text = SCBColorSettingsView::create(true, true, [] { return std::vector<Entry>{}; });
+    text->delegate = recorder;
+    host.show(text);
+    EXPECT_EQ(row(*text), (std::vector<Slot>{{0, -1, false}, {45, 0, true}}));
+    host.tap(*text->randomColorButton());
+    EXPECT_EQ(recorder->log.calls.size(), 1u);
+    EXPECT_EQ(row(*text).size(), 2u);
+    auto watermark = SCBColorSettingsView::create(false, false, [] { return std::vector<Entry>{}; });
+    EXPECT_TRUE(row(*watermark).empty());
+    EXPECT_EQ(watermark->colorButtonsScrollView->contentSize(), (gfx::Size{0, 45}));
+}
+
 TEST_F(ColorSettingsTest, DiceSwatchReportsItsColoursThenDrawsNewOnes) {
     auto panel = makePanel(true, true);
     const Entry first = panel->colors.back();

@@ -227,6 +227,16 @@ TEST_F(TextStylesListTest, SelectingFromCodeReportsNothing) {
     EXPECT_TRUE(recorder->log.calls.empty());
 }
 
+TEST_F(TextStylesListTest, EmptyStyleTableShowsNoHint) {
+    auto panel = SCBTextStylesListView::create([] { return std::vector<SCBSlabTextStylePtr>{}; });
+    host.show(panel);
+    panel->animateTextStyles();
+    host.advance(2);
+    EXPECT_FALSE(panel->isNotificationInProgress);
+    EXPECT_EQ(panel->selectedTextStyle, nullptr);
+    EXPECT_EQ(panel->textStylesScrollView->contentSize(), (gfx::Size{0, 115}));
+}
+
 TEST_F(TextStylesListTest, NewStylesCarryTheirLabel) {
     auto plain = std::make_shared<SCBSlabTextStyle>(SCBSlabTextStyleValues{.name = "Plain"});
     auto fresh = std::make_shared<SCBSlabTextStyle>(SCBSlabTextStyleValues{.name = "Fresh", .isNew = true});
