@@ -266,7 +266,7 @@ bool SCBAppDelegate::takeHandedOverText(core::UserDefaults& suite) {
             found = std::move(kept);
         }
     }
-    storeOrRemove(core::UserDefaults::standard(), found, "inputText");
+    storeOrRemove(core::UserDefaults::standard(), found, kSCBInputTextDefaultsKey);
     suite.remove("inputText");
     SCBSynchronizeUserDefaults(suite);
     if (found) core::NotificationCenter::defaultCenter().post(kInputTextNotification);

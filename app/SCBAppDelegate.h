@@ -7,6 +7,7 @@
 // same way), shows push messages as alerts and gives the two render-quality numbers of the remote
 // configuration.
 
+#include "foundation/SCBNotificationNames.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/ImageDecoder.h"
@@ -32,10 +33,10 @@ public:
     // The container another program leaves a text ("inputText" / "text") or a picture
     // ("inputImage" / "imgData") in.
     static constexpr const char* kApplicationGroupSuite = "group.DM.Scriblo";
-    // Posted when the application enters the background; the editor saves the open design.
-    static constexpr const char* kAutoSaveCurrentProjectNotification = "AutoSaveCurrentProject";
-    // Posted when a handed-over text waits under the user default of the same name.
-    static constexpr const char* kInputTextNotification = "inputText";
+    // The names posted when the application enters the background and when a handed-over text
+    // waits (foundation/SCBNotificationNames.h, where the editor reads them too).
+    static constexpr const char* kAutoSaveCurrentProjectNotification = kSCBAutoSaveCurrentProjectNotification;
+    static constexpr const char* kInputTextNotification = kSCBInputTextNotification;
     // The most a handed-over picture may be: the encoded bytes and the pixels it declares.
     static constexpr std::uint64_t kMaxHandedOverBytes = 64ull << 20;
     static constexpr std::uint64_t kMaxHandedOverPixels = gfx::kMaxOpenedPicturePixels;
