@@ -14,16 +14,12 @@ namespace fs = std::filesystem;
 
 namespace services {
 
-fs::path shareFilesFolder() {
-    return core::paths::cachesFolder() / "Share";
-}
-
 fs::path viewerFilesFolder() {
     return core::paths::cachesFolder() / "Viewer";
 }
 
-core::Result<fs::path> writePrivateFile(const fs::path& folder, std::string_view prefix, std::string_view suffix,
-                                        const std::vector<uint8_t>& bytes) {
+core::Result<fs::path> writePrivateFile(const fs::path& folder, std::string_view prefix,
+                                        std::string_view suffix, const std::vector<uint8_t>& bytes) {
     std::error_code error;
     fs::create_directories(folder, error);
     // The folder is ours alone whatever made it: a file in it is never readable by others.
@@ -53,12 +49,10 @@ void removeShareFile(const fs::path& file) {
 }
 
 void removeLeftoverShareFiles() {
-    for (const fs::path& folder : {shareFilesFolder(), viewerFilesFolder()}) {
-        std::error_code error;
-        // Only plain entries of our own folder: a link inside is removed, never followed.
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-            fs::remove_all(it->path(), error);
-    }
+    std::error_code error;
+    // Entries of our own folder: a link inside is removed, never followed.
+    for (fs::directory_iterator it(viewerFilesFolder(), error), end; !error && it != end; it.increment(error))
+        fs::remove_all(it->path(), error);
 }
 
 } // namespace services

@@ -1,7 +1,7 @@
 #pragma once
-// The files a share hands to another program (the picture an app opens, the file a viewer shows).
-// They live in private folders of the caches folder (mode 0700) under names nobody can guess, and
-// go as soon as the hand-off is over; what a crash left behind goes at the next launch
+// The files a share hands to another program (the picture the share sheet's viewer shows). They
+// live in a private folder of the caches folder (mode 0700) under names nobody can guess, and go
+// as soon as the hand-off is over; what a crash left behind goes at the next launch
 // (removeLeftoverShareFiles).
 
 #include "platform/core/Error.h"
@@ -13,8 +13,7 @@
 
 namespace services {
 
-// The folders: "Share" for the share targets, "Viewer" for the share sheet's picture viewer.
-std::filesystem::path shareFilesFolder();
+// "Viewer": the share sheet's pictures for the desktop's picture viewer.
 std::filesystem::path viewerFilesFolder();
 
 // Writes `bytes` to a new file "<prefix>XXXXXX<suffix>" (the Xs random) in `folder`, which is made
@@ -27,7 +26,7 @@ std::filesystem::path viewerFilesFolder();
 // Removes `file` when it exists; errors are ignored.
 void removeShareFile(const std::filesystem::path& file);
 
-// Empties both folders: called once at launch, before anything is shared.
+// Empties the folder: called once at launch, before anything is shared.
 void removeLeftoverShareFiles();
 
 } // namespace services

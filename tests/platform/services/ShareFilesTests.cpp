@@ -1,10 +1,10 @@
 // The private share-file folders and the album entry taking encoded bytes.
 
 #include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/services/FolderPhotoLibrary.h"
 #include "platform/services/ShareFiles.h"
-#include "platform/core/UserDefaults.h"
 #include "tests/platform/services/PictureFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,18 +25,18 @@ protected:
 
 TEST_F(ShareFilesTest, FilesArePrivateUnguessableAndGoAtLaunch) {
     // A folder someone else made readable is closed before anything goes in.
-    fs::create_directories(shareFilesFolder());
-    ::chmod(shareFilesFolder().c_str(), 0755);
+    fs::create_directories(viewerFilesFolder());
+    ::chmod(viewerFilesFolder().c_str(), 0755);
     std::vector<uint8_t> bytes{1, 2, 3};
-    auto first = writePrivateFile(shareFilesFolder(), "share-", ".png", bytes);
-    auto second = writePrivateFile(shareFilesFolder(), "share-", ".png", bytes);
+    auto first = writePrivateFile(viewerFilesFolder(), "share-", ".png", bytes);
+    auto second = writePrivateFile(viewerFilesFolder(), "share-", ".png", bytes);
     ASSERT_TRUE(first.ok() && second.ok());
     EXPECT_NE(*first, *second);
-    EXPECT_EQ(first->parent_path(), shareFilesFolder());
+    EXPECT_EQ(first->parent_path(), viewerFilesFolder());
     EXPECT_EQ(first->extension(), ".png");
     EXPECT_EQ(testing_support::readFile(*first), std::string("\x01\x02\x03"));
     struct stat st {};
-    ASSERT_EQ(::stat(shareFilesFolder().c_str(), &st), 0);
+    ASSERT_EQ(::stat(viewerFilesFolder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(first->c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
@@ -45,15 +45,11 @@ TEST_F(ShareFilesTest, FilesArePrivateUnguessableAndGoAtLaunch) {
     EXPECT_FALSE(fs::exists(*first));
     removeShareFile(*first); // already gone: nothing happens
 
-    // What a killed run left in either folder goes at the next launch; a link is removed, not
-    // followed.
-    auto viewer = writePrivateFile(viewerFilesFolder(), "Scriblo-", ".png", bytes);
-    ASSERT_TRUE(viewer.ok());
+    // What a killed run left goes at the next launch; a link is removed, not followed.
     fs::path outside = temp.path() / "keep.txt";
     testing_support::writeFile(outside, "mine");
-    fs::create_symlink(temp.path(), shareFilesFolder() / "link");
+    fs::create_symlink(temp.path(), viewerFilesFolder() / "link");
     removeLeftoverShareFiles();
-    EXPECT_TRUE(fs::is_empty(shareFilesFolder()));
     EXPECT_TRUE(fs::is_empty(viewerFilesFolder()));
     EXPECT_EQ(testing_support::readFile(outside), "mine");
 }
