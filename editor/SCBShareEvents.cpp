@@ -13,16 +13,23 @@ std::string yesNo(bool value) {
 
 std::string SCBBackgroundOptionName(std::int32_t option) {
     switch (option) {
-    case 0: return "None";
-    case 1: return "Canvas";
-    case 2: return "MyPhotos";
-    case 3: return "StockImages";
-    case 4: return "Colors";
-    default: return "";
+    case 0:
+        return "None";
+    case 1:
+        return "Canvas";
+    case 2:
+        return "MyPhotos";
+    case 3:
+        return "StockImages";
+    case 4:
+        return "Colors";
+    default:
+        return "";
     }
 }
 
-void SCBLogShareEvents(const std::string& type, const SCBSharedObject& sharedObject, SCBAnalyticsManager& manager) {
+void SCBLogShareEvents(const std::string& type, const SCBSharedObject& sharedObject,
+                       SCBAnalyticsManager& manager) {
     manager.logEvent("Share Screen Sharing Type Parameters", {{"Sharing Type", type}});
     manager.logEvent("Share Screen Shared Media Parameters",
                      {{"Media From", sharedObject.stockImagesSourceString()},

@@ -28,4 +28,5 @@ inline constexpr const char* Other = "Other";
 // "None", "Canvas", "MyPhotos", "StockImages", "Colors" for options 0 to 4; "" for any other value.
 std::string SCBBackgroundOptionName(std::int32_t option);
 
-void SCBLogShareEvents(const std::string& type, const SCBSharedObject& sharedObject, SCBAnalyticsManager& manager);
+void SCBLogShareEvents(const std::string& type, const SCBSharedObject& sharedObject,
+                       SCBAnalyticsManager& manager);

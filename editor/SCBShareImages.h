@@ -33,6 +33,7 @@ std::size_t encodedPNGSize(const gfx::Image& image);
 
 // `image` itself when its PNG is not above `limitKB`; else the first ladder step whose PNG is
 // below it, else the last step (400 points).
-gfx::ImagePtr imageUnderLimit(const gfx::ImagePtr& image, float limitKB, const PNGSize& size = encodedPNGSize);
+gfx::ImagePtr imageUnderLimit(const gfx::ImagePtr& image, float limitKB,
+                              const PNGSize& size = encodedPNGSize);
 
 } // namespace SCBShareImages

@@ -60,15 +60,16 @@ std::string setting(const char* key) {
 }
 
 std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     return text;
 }
 
 } // namespace
 
 const std::vector<std::string>& SCBSharingOptionsView::targetNames() {
-    static const std::vector<std::string> names{"Save",     "Instagram", "Facebook", "Whatsapp",  "Mail",
-                                                "Message",  "Messenger", "Twitter",  "Clipvista", "Other"};
+    static const std::vector<std::string> names{"Save",    "Instagram", "Facebook", "Whatsapp",  "Mail",
+                                                "Message", "Messenger", "Twitter",  "Clipvista", "Other"};
     return names;
 }
 
@@ -117,8 +118,8 @@ SCBSharingOptionsView::SCBSharingOptionsView(const SCBSharedObjectPtr&) {
             label->setTextAlignment(txt::TextAlignment::Center);
             label->setNumberOfLines(1);
             label->setText(text);
-            label->addGestureRecognizer(
-                std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { changeQuality(); }));
+            label->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+                [this](ui::GestureRecognizer&) { changeQuality(); }));
             label->setUserInteractionEnabled(true);
             mainView->addSubview(label);
             return label;
@@ -132,16 +133,12 @@ std::shared_ptr<SCBSharingOptionsView> SCBSharingOptionsView::self() {
     return std::static_pointer_cast<SCBSharingOptionsView>(shared_from_this());
 }
 
-void SCBSharingOptionsView::setProjectEditViewController(const std::shared_ptr<SCBBaseViewController>& controller) {
-    m_editor = controller;
-}
-
 std::shared_ptr<SCBBaseViewController> SCBSharingOptionsView::editor() const {
-    return m_editor.lock();
+    return projectEditViewController.lock();
 }
 
 void SCBSharingOptionsView::setSharedObject(SCBSharedObjectPtr object) {
-    m_sharedObject = std::move(object);
+    sharedObject = std::move(object);
 }
 
 void SCBSharingOptionsView::updateConstraints() {
@@ -162,13 +159,16 @@ void SCBSharingOptionsView::updateConstraints() {
         row.push_back(button);
     }
     if (!shareButtons.empty())
-        constraints.push_back(shareButtons.front()->centerYAnchor().constraintEqualTo(optionsScrollView->centerYAnchor()));
+        constraints.push_back(
+            shareButtons.front()->centerYAnchor().constraintEqualTo(optionsScrollView->centerYAnchor()));
     if (lblQuality && qualityValue) {
         lblQuality->setTranslatesAutoresizingMaskIntoConstraints(false);
         qualityValue->setTranslatesAutoresizingMaskIntoConstraints(false);
-        constraints.push_back(lblQuality->topAnchor().constraintEqualTo(optionsScrollView->bottomAnchor(), 10));
+        constraints.push_back(
+            lblQuality->topAnchor().constraintEqualTo(optionsScrollView->bottomAnchor(), 10));
         constraints.push_back(lblQuality->leftAnchor().constraintEqualTo(mainView->leftAnchor(), 10));
-        constraints.push_back(qualityValue->topAnchor().constraintEqualTo(optionsScrollView->bottomAnchor(), 10));
+        constraints.push_back(
+            qualityValue->topAnchor().constraintEqualTo(optionsScrollView->bottomAnchor(), 10));
         constraints.push_back(qualityValue->leftAnchor().constraintEqualTo(lblQuality->rightAnchor(), 10));
     }
     ui::LayoutConstraint::activate(constraints);
@@ -189,9 +189,11 @@ int SCBSharingOptionsView::qualityShown() {
 
 void SCBSharingOptionsView::changeQuality() {
     std::vector<std::string> rows;
-    for (int quality = kQualityMinimum; quality <= kQualityMaximum; ++quality) rows.push_back(std::to_string(quality));
+    for (int quality = kQualityMinimum; quality <= kQualityMaximum; ++quality)
+        rows.push_back(std::to_string(quality));
     // A configured quality outside the list (1, say) starts on the nearest row.
-    int initial = std::clamp(SCBConstants::getRenderImageQuality() - kQualityMinimum, 0, int(rows.size()) - 1);
+    int initial =
+        std::clamp(SCBConstants::getRenderImageQuality() - kQualityMinimum, 0, int(rows.size()) - 1);
     std::weak_ptr<SCBSharingOptionsView> weak = self();
     ui::StringPickerSheet::showPickerWithTitle(
         localized("Select a Quality value"), rows, initial,
@@ -209,28 +211,33 @@ void SCBSharingOptionsView::changeQuality() {
 void SCBSharingOptionsView::shareButtonTapped(ui::Button& button) {
     auto& defaults = core::UserDefaults::standard();
     auto controller = editor();
-    if (controller && SCBConstants::isOldDevice() && defaults.integerForKey(kUserSelectedQualityKey) >= kWarningQuality) {
+    if (controller && SCBConstants::isOldDevice() &&
+        defaults.integerForKey(kUserSelectedQualityKey) >= kWarningQuality) {
         std::weak_ptr<SCBSharingOptionsView> weak = self();
-        std::weak_ptr<ui::Button> weakButton = std::static_pointer_cast<ui::Button>(button.shared_from_this());
+        std::weak_ptr<ui::Button> weakButton =
+            std::static_pointer_cast<ui::Button>(button.shared_from_this());
         auto alert = ui::AlertController::create(
             localized("Warning!"),
-            localized("This is an experimental feature.\n\nSetting quality above 5 for older devices may result "
-                      "in the app crashing."),
+            localized(
+                "This is an experimental feature.\n\nSetting quality above 5 for older devices may result "
+                "in the app crashing."),
             ui::AlertControllerStyle::Alert);
-        alert->addAction(ui::AlertAction::create(localized("Cancel"), ui::AlertActionStyle::Cancel, [weak](ui::AlertAction&) {
-            auto panel = weak.lock();
-            if (!panel) return;
-            SCBWriteUserDefault(core::Value(std::int64_t(kSafeQuality)), kUserSelectedQualityKey);
-            if (panel->qualityValue) panel->qualityValue->setText(std::to_string(SCBConstants::getRenderImageQuality()));
-        }));
-        alert->addAction(ui::AlertAction::create(localized("OK"), ui::AlertActionStyle::Default,
-                                                 [weak, weakButton](ui::AlertAction&) {
-                                                     auto panel = weak.lock();
-                                                     auto tapped = weakButton.lock();
-                                                     if (!panel || !tapped) return;
-                                                     SCBWriteUserDefault(core::Value(true), kQualityDisclaimerAcceptedKey);
-                                                     panel->shareButtonTappedImpl(*tapped);
-                                                 }));
+        alert->addAction(ui::AlertAction::create(
+            localized("Cancel"), ui::AlertActionStyle::Cancel, [weak](ui::AlertAction&) {
+                auto panel = weak.lock();
+                if (!panel) return;
+                SCBWriteUserDefault(core::Value(std::int64_t(kSafeQuality)), kUserSelectedQualityKey);
+                if (panel->qualityValue)
+                    panel->qualityValue->setText(std::to_string(SCBConstants::getRenderImageQuality()));
+            }));
+        alert->addAction(ui::AlertAction::create(
+            localized("OK"), ui::AlertActionStyle::Default, [weak, weakButton](ui::AlertAction&) {
+                auto panel = weak.lock();
+                auto tapped = weakButton.lock();
+                if (!panel || !tapped) return;
+                SCBWriteUserDefault(core::Value(true), kQualityDisclaimerAcceptedKey);
+                panel->shareButtonTappedImpl(*tapped);
+            }));
         controller->presentViewController(alert, true);
         return;
     }
@@ -250,17 +257,38 @@ void SCBSharingOptionsView::shareButtonTappedImpl(ui::Button& button) {
         if (!panel) return;
         panel->lastTappedShareButton = tapped;
         switch (tapped->tag()) {
-        case Save: panel->saveToGalleryWithAutoSave(false); break;
-        case Instagram: panel->shareViaInstagram(); break;
-        case Facebook: panel->shareViaFacebook(); break;
-        case Whatsapp: panel->shareViaWhatsappButton(); break;
-        case Mail: panel->shareViaMailButton(); break;
-        case Message: panel->shareViaMessage(); break;
-        case Messenger: panel->shareViaFacebookMessenger(); break;
-        case Twitter: panel->shareViaTwitter(); break;
-        case Clipvista: panel->shareToClipvista(); break;
-        case Other: panel->shareViaOther(""); break;
-        default: break;
+        case Save:
+            panel->saveToGalleryWithAutoSave(false);
+            break;
+        case Instagram:
+            panel->shareViaInstagram();
+            break;
+        case Facebook:
+            panel->shareViaFacebook();
+            break;
+        case Whatsapp:
+            panel->shareViaWhatsappButton();
+            break;
+        case Mail:
+            panel->shareViaMailButton();
+            break;
+        case Message:
+            panel->shareViaMessage();
+            break;
+        case Messenger:
+            panel->shareViaFacebookMessenger();
+            break;
+        case Twitter:
+            panel->shareViaTwitter();
+            break;
+        case Clipvista:
+            panel->shareToClipvista();
+            break;
+        case Other:
+            panel->shareViaOther("");
+            break;
+        default:
+            break;
         }
         if (panel->lastTappedShareButton->tag() != Save) panel->saveToGalleryWithAutoSave(true);
     });
@@ -277,13 +305,13 @@ std::filesystem::path SCBSharingOptionsView::savedImagePath() {
 }
 
 bool SCBSharingOptionsView::checkFinalImage() {
-    if (m_sharedObject && m_sharedObject->imageToSave) return true;
+    if (sharedObject && sharedObject->imageToSave) return true;
     ui::ProgressHUD::showErrorWithStatus(missingImageText());
     return false;
 }
 
 void SCBSharingOptionsView::withFinalPNG(std::function<void(const PNG&)> use) {
-    gfx::ImagePtr image = m_sharedObject ? m_sharedObject->imageToSave : nullptr;
+    gfx::ImagePtr image = sharedObject ? sharedObject->imageToSave : nullptr;
     if (!image) {
         use(nullptr);
         return;
@@ -305,8 +333,10 @@ void SCBSharingOptionsView::withFinalPNG(std::function<void(const PNG&)> use) {
     core::dispatchBackground([weak, image] {
         auto encoded = SCBShareImages::pngWithResolution(*image);
         PNG png;
-        if (encoded) png = std::make_shared<const std::vector<uint8_t>>(std::move(*encoded));
-        else core::log("Share: the final image cannot be encoded: ", encoded.error().description);
+        if (encoded)
+            png = std::make_shared<const std::vector<uint8_t>>(std::move(*encoded));
+        else
+            core::log("Share: the final image cannot be encoded: ", encoded.error().description);
         core::dispatchMain([weak, image, png] {
             auto panel = weak.lock();
             if (!panel || panel->m_pngImage != image.get()) return;
@@ -314,7 +344,8 @@ void SCBSharingOptionsView::withFinalPNG(std::function<void(const PNG&)> use) {
             panel->m_encoding = false;
             auto waiters = std::move(panel->m_pngWaiters);
             panel->m_pngWaiters.clear();
-            for (auto& waiter : waiters) waiter(png);
+            for (auto& waiter : waiters)
+                waiter(png);
         });
     });
 }
@@ -325,13 +356,16 @@ void SCBSharingOptionsView::presentAlert(const std::shared_ptr<ui::ViewControlle
 
 void SCBSharingOptionsView::showMissingAppAlert(const std::string& title, const std::string& message,
                                                 const char* storeSetting) {
-    auto alert = ui::AlertController::create(localized(title), localized(message), ui::AlertControllerStyle::Alert);
+    auto alert =
+        ui::AlertController::create(localized(title), localized(message), ui::AlertControllerStyle::Alert);
     if (storeSetting) {
         alert->addAction(ui::AlertAction::create(localized("Cancel"), ui::AlertActionStyle::Cancel));
         std::string page = setting(storeSetting);
-        alert->addAction(ui::AlertAction::create(localized("OK"), ui::AlertActionStyle::Default, [page](ui::AlertAction&) {
-            if (!page.empty()) services::UrlOpener::openURLInBackground(page, services::OpenOrigin::UserTap);
-        }));
+        alert->addAction(
+            ui::AlertAction::create(localized("OK"), ui::AlertActionStyle::Default, [page](ui::AlertAction&) {
+                if (!page.empty())
+                    services::UrlOpener::openURLInBackground(page, services::OpenOrigin::UserTap);
+            }));
     } else {
         alert->addAction(ui::AlertAction::create(localized("OK"), ui::AlertActionStyle::Default));
     }
@@ -346,15 +380,17 @@ void SCBSharingOptionsView::handOverToApp(const std::string& url, std::function<
         }
         core::dispatchBackground([url, png, completion] {
             auto copied = services::ClipboardImage::shared().setPNG(*png);
-            if (!copied) core::log("Share: the picture could not go on the clipboard: ", copied.error().description);
+            if (!copied)
+                core::log("Share: the picture could not go on the clipboard: ", copied.error().description);
             services::UrlOpener::openURLInBackground(url, services::OpenOrigin::Program, completion);
         });
     });
 }
 
 void SCBSharingOptionsView::logEventWithType(const std::string& type) {
-    if (!m_sharedObject) return;
-    SCBLogShareEvents(type, *m_sharedObject, analyticsManager ? *analyticsManager : SCBAnalyticsManager::sharedManager());
+    if (!sharedObject) return;
+    SCBLogShareEvents(type, *sharedObject,
+                      analyticsManager ? *analyticsManager : SCBAnalyticsManager::sharedManager());
 }
 
 // --- Album -------------------------------------------------------------------------------------
@@ -386,21 +422,23 @@ void SCBSharingOptionsView::saveToGalleryWithAutoSave(bool autoSave) {
         return;
     }
     std::weak_ptr<SCBBaseViewController> weakController = controller;
-    controller->askPermissonForPhotoLibraryAccessCompletionBlock([weak, weakController, finished](int status) {
-        auto panel = weak.lock();
-        if (!panel) return;
-        if (status == 3) {
-            ui::ProgressHUD::show();
-            panel->saveToPhotosCompletionBlock(finished);
-            return;
-        }
-        ui::ProgressHUD::dismiss();
-        if (auto controller = weakController.lock()) controller->checkPhotoLibraryAccessShowWarning(true);
-    });
+    controller->askPermissonForPhotoLibraryAccessCompletionBlock(
+        [weak, weakController, finished](int status) {
+            auto panel = weak.lock();
+            if (!panel) return;
+            if (status == 3) {
+                ui::ProgressHUD::show();
+                panel->saveToPhotosCompletionBlock(finished);
+                return;
+            }
+            ui::ProgressHUD::dismiss();
+            if (auto controller = weakController.lock()) controller->checkPhotoLibraryAccessShowWarning(true);
+        });
 }
 
-void SCBSharingOptionsView::saveToPhotosCompletionBlock(std::function<void(std::optional<core::Error>)> completion) {
-    if (!m_sharedObject || !m_sharedObject->imageToSave) {
+void SCBSharingOptionsView::saveToPhotosCompletionBlock(
+    std::function<void(std::optional<core::Error>)> completion) {
+    if (!sharedObject || !sharedObject->imageToSave) {
         completion(SCBConstants::createErrorWithText(missingImageText()));
         return;
     }
@@ -416,11 +454,13 @@ void SCBSharingOptionsView::saveToPhotosCompletionBlock(std::function<void(std::
             std::filesystem::create_directories(kept.parent_path(), error);
             if (auto written = core::writeFileAtomically(kept, *png); !written)
                 core::log("Share: ", kept.string(), " not written: ", written.error().description);
-            auto added = services::PhotoLibrary::shared().addPNGToAlbum(*png, services::kApplicationAlbumTitle);
+            auto added =
+                services::PhotoLibrary::shared().addPNGToAlbum(*png, services::kApplicationAlbumTitle);
             std::optional<core::Error> failure;
             if (!added) {
                 std::string text = localized("Error creating or adding to album: %@");
-                if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, added.error().description);
+                if (auto at = text.find("%@"); at != std::string::npos)
+                    text.replace(at, 2, added.error().description);
                 failure = SCBConstants::createErrorWithText(text);
             }
             core::dispatchMain([completion, failure] { completion(failure); });
@@ -440,9 +480,10 @@ void SCBSharingOptionsView::shareViaInstagram() {
             panel->logEventWithType(SCBShareType::Instagram);
             panel->handOverToApp(kInstagramURL, [](bool) {});
         } else {
-            panel->showMissingAppAlert("Instagram not installed",
-                                       "You don't have Instagram on your device, download it from the App Store",
-                                       "store.instagramURL");
+            panel->showMissingAppAlert(
+                "Instagram not installed",
+                "You don't have Instagram on your device, download it from the App Store",
+                "store.instagramURL");
         }
         ui::ProgressHUD::dismiss();
     });
@@ -465,10 +506,13 @@ void SCBSharingOptionsView::shareViaFacebook() {
         if (!panel) return;
         gfx::ImagePtr image = png ? SCBShareImages::imageFromPNG(*png) : nullptr;
         image = SCBShareImages::imageUnderLimit(image, SCBShareImages::kFacebookLimitKB);
-        services::SocialKit::shared().showShareDialog(image, [](bool posted, std::optional<core::Error> error) {
-            if (error) core::log("Facebook share failed: ", error->description);
-            else core::log("Facebook share ", posted ? "posted" : "cancelled");
-        });
+        services::SocialKit::shared().showShareDialog(
+            image, [](bool posted, std::optional<core::Error> error) {
+                if (error)
+                    core::log("Facebook share failed: ", error->description);
+                else
+                    core::log("Facebook share ", posted ? "posted" : "cancelled");
+            });
         panel->logEventWithType(SCBShareType::Facebook);
     });
 }
@@ -481,9 +525,9 @@ void SCBSharingOptionsView::shareViaWhatsappButton() {
         if (!panel) return;
         if (!installed) {
             ui::ProgressHUD::dismiss();
-            panel->showMissingAppAlert("Whatsapp not installed",
-                                       "You don't have Whatsapp installed on your device, download it from the App Store",
-                                       nullptr);
+            panel->showMissingAppAlert(
+                "Whatsapp not installed",
+                "You don't have Whatsapp installed on your device, download it from the App Store", nullptr);
             return;
         }
         panel->handOverToApp(kWhatsappURL, [weak](bool opened) {
@@ -536,15 +580,16 @@ void SCBSharingOptionsView::shareViaMailButton() {
             }
             services::MailMessage message;
             message.subject = localized("Check this out! - I've created with Scriblo");
-            message.body =
-                "\n\n" + localized("Created using Scriblo - Get it on the App Store") + " " + setting("store.appURL");
+            message.body = "\n\n" + localized("Created using Scriblo - Get it on the App Store") + " " +
+                           setting("store.appURL");
             message.attachment = services::MailAttachment{*png, "image/png", "scriblo.png"};
             ui::ProgressHUD::dismiss();
             services::MailComposer::shared().compose(
                 message, [weak](services::ComposeResult result, std::optional<core::Error> error) {
                     if (error) core::log("Mail: ", error->description);
                     auto panel = weak.lock();
-                    if (panel && result == services::ComposeResult::Sent) panel->logEventWithType(SCBShareType::Mail);
+                    if (panel && result == services::ComposeResult::Sent)
+                        panel->logEventWithType(SCBShareType::Mail);
                 });
         });
     });
@@ -557,7 +602,8 @@ void SCBSharingOptionsView::shareViaMessage() {
     if (!composer.canSendText()) {
         auto alert = ui::AlertController::create(
             localized("Sorry"),
-            localized("You can't send a message right now, make sure you have set-up SMS / iMessage properly"),
+            localized(
+                "You can't send a message right now, make sure you have set-up SMS / iMessage properly"),
             ui::AlertControllerStyle::Alert);
         alert->addAction(ui::AlertAction::create(localized("OK"), ui::AlertActionStyle::Default));
         presentAlert(alert);
@@ -570,7 +616,8 @@ void SCBSharingOptionsView::shareViaMessage() {
             {}, "", services::MailAttachment{*png, "image/png", "Scriblo.png"},
             [weak](services::ComposeResult result, std::optional<core::Error>) {
                 auto panel = weak.lock();
-                if (panel && result == services::ComposeResult::Sent) panel->logEventWithType(SCBShareType::Message);
+                if (panel && result == services::ComposeResult::Sent)
+                    panel->logEventWithType(SCBShareType::Message);
             });
     });
 }
@@ -581,15 +628,17 @@ void SCBSharingOptionsView::shareSheet(const std::string& text, bool messenger) 
     if (!checkFinalImage()) return;
     ui::ProgressHUD::show();
     // The picture goes to the sheet as it is: the round trip through a file changes nothing.
-    auto sheet = std::make_shared<services::ShareSheet>(text, m_sharedObject->imageToSave);
-    sheet->excludedActivityTypes = {services::kActivityTypeAddToReadingList, services::kActivityTypePostToWeibo,
-                                    services::kActivityTypePostToVimeo, services::kActivityTypePostToTencentWeibo,
+    auto sheet = std::make_shared<services::ShareSheet>(text, sharedObject->imageToSave);
+    sheet->excludedActivityTypes = {services::kActivityTypeAddToReadingList,
+                                    services::kActivityTypePostToWeibo, services::kActivityTypePostToVimeo,
+                                    services::kActivityTypePostToTencentWeibo,
                                     services::kActivityTypeOpenInIBooks};
     std::weak_ptr<SCBSharingOptionsView> weak = self();
     sheet->completionWithItemsHandler = [weak](std::optional<std::string> type, bool completed,
                                                std::optional<core::Error>) {
         if (!completed) return;
-        if (type == services::kActivityTypeSaveToCameraRoll) ui::ProgressHUD::showSuccessWithStatus(localized("Saved"));
+        if (type == services::kActivityTypeSaveToCameraRoll)
+            ui::ProgressHUD::showSuccessWithStatus(localized("Saved"));
         if (auto panel = weak.lock()) panel->logEventWithType(SCBShareType::Other);
     };
     if (core::SystemInfo::shared().idiom() == core::Idiom::Pad) {
@@ -635,10 +684,11 @@ void SCBSharingOptionsView::shareViaTwitter() {
             auto panel = weak.lock();
             if (!panel) return;
             if (!available) {
-                auto alert = ui::AlertController::create(
-                    localized("Sorry"),
-                    localized("You can't send a tweet right now, make sure you have at least one Twitter account setup"),
-                    ui::AlertControllerStyle::Alert);
+                auto alert =
+                    ui::AlertController::create(localized("Sorry"),
+                                                localized("You can't send a tweet right now, make sure you "
+                                                          "have at least one Twitter account setup"),
+                                                ui::AlertControllerStyle::Alert);
                 alert->addAction(ui::AlertAction::create(localized("OK"), ui::AlertActionStyle::Default));
                 panel->presentAlert(alert);
                 ui::ProgressHUD::dismiss();
@@ -669,11 +719,13 @@ void SCBSharingOptionsView::tweetWithKit(const gfx::ImagePtr& image) {
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::create(localized("Continue"), ui::AlertActionStyle::Default,
                                              [weak, image](ui::AlertAction&) {
-                                                 if (auto panel = weak.lock()) panel->presentTweetComposer(image);
+                                                 if (auto panel = weak.lock())
+                                                     panel->presentTweetComposer(image);
                                              }));
-    alert->addAction(ui::AlertAction::create(localized("Login with different account"), ui::AlertActionStyle::Default,
-                                             [weak, image](ui::AlertAction&) {
-                                                 if (auto panel = weak.lock()) panel->logInToTweetKit(image, true);
+    alert->addAction(ui::AlertAction::create(localized("Login with different account"),
+                                             ui::AlertActionStyle::Default, [weak, image](ui::AlertAction&) {
+                                                 if (auto panel = weak.lock())
+                                                     panel->logInToTweetKit(image, true);
                                              }));
     alert->addAction(ui::AlertAction::create(localized("Cancel"), ui::AlertActionStyle::Cancel));
     presentAlert(alert);
@@ -693,9 +745,9 @@ void SCBSharingOptionsView::logInToTweetKit(const gfx::ImagePtr& image, bool fro
             } else if (fromSessionAlert) {
                 ui::ProgressHUD::showErrorWithStatus(localized("Twitter Login Failed"));
             } else {
-                auto alert = ui::AlertController::create(std::nullopt,
-                                                         localized("You must login with an account to share via Twitter"),
-                                                         ui::AlertControllerStyle::Alert);
+                auto alert = ui::AlertController::create(
+                    std::nullopt, localized("You must login with an account to share via Twitter"),
+                    ui::AlertControllerStyle::Alert);
                 alert->addAction(ui::AlertAction::create(localized("OK"), ui::AlertActionStyle::Cancel));
                 panel->presentAlert(alert);
             }
@@ -711,9 +763,11 @@ void SCBSharingOptionsView::presentTweetComposer(const gfx::ImagePtr& image) {
                 ui::ProgressHUD::showSuccessWithStatus(localized("Post Successful"));
                 if (auto panel = weak.lock()) panel->logEventWithType(SCBShareType::Twitter);
                 break;
-            case services::SocialKit::TweetResult::Cancelled: break;
+            case services::SocialKit::TweetResult::Cancelled:
+                break;
             case services::SocialKit::TweetResult::Failed:
-                ui::ProgressHUD::showErrorWithStatus(error ? error->description : localized("Twitter Login Failed"));
+                ui::ProgressHUD::showErrorWithStatus(error ? error->description
+                                                           : localized("Twitter Login Failed"));
                 break;
             }
         });

@@ -74,12 +74,16 @@ public:
 
     // The argument is not used: the summary arrives with setSharedObject after each render.
     explicit SCBSharingOptionsView(const SCBSharedObjectPtr& sharedObject = nullptr);
+    static std::shared_ptr<SCBSharingOptionsView> create(const SCBSharedObjectPtr& sharedObject = nullptr) {
+        return std::make_shared<SCBSharingOptionsView>(sharedObject);
+    }
 
-    // The editor: it presents every alert, sheet and composer, and gives the final image. It must
-    // also be an SCBSharingOptionsEditor.
-    void setProjectEditViewController(const std::shared_ptr<SCBBaseViewController>& controller);
+    // The editor: it presents every alert, sheet and composer, and gives the final image (it is
+    // also an SCBSharingOptionsEditor).
+    std::weak_ptr<SCBBaseViewController> projectEditViewController;
+    // The summary with the final image, set by the editor after every render.
+    SCBSharedObjectPtr sharedObject;
     void setSharedObject(SCBSharedObjectPtr object);
-    const SCBSharedObjectPtr& sharedObject() const { return m_sharedObject; }
     // Where the share events go (tests); null sends to the shared manager.
     SCBAnalyticsManager* analyticsManager = nullptr;
 
@@ -138,11 +142,11 @@ private:
     void logInToTweetKit(const gfx::ImagePtr& image, bool fromSessionAlert);
     void presentTweetComposer(const gfx::ImagePtr& image);
 
-    SCBSharedObjectPtr m_sharedObject;
-    std::weak_ptr<SCBBaseViewController> m_editor;
     const gfx::Image* m_pngImage = nullptr;
     gfx::ImagePtr m_pngSource; // keeps m_pngImage's image alive while its PNG is kept
     PNG m_png;
     bool m_encoding = false;
     std::vector<std::function<void(const PNG&)>> m_pngWaiters;
 };
+
+using SCBSharingOptionsViewPtr = std::shared_ptr<SCBSharingOptionsView>;

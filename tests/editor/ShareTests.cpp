@@ -34,8 +34,8 @@
 #include "platform/ui/alerts/StringPickerSheet.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ProgressHUD.h"
-#include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,7 +51,8 @@ using Panel = SCBSharingOptionsView;
 gfx::ImagePtr picture(int width, int height) {
     auto image = *gfx::Image::create(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image->setPixel(x, y, 0xff000000u | uint32_t(x * 7 + y * 3));
+        for (int x = 0; x < width; ++x)
+            image->setPixel(x, y, 0xff000000u | uint32_t(x * 7 + y * 3));
     return image;
 }
 
@@ -70,7 +71,8 @@ struct FakeLibrary : services::PhotoLibrary {
     void requestAuthorization(AuthorizationHandler handler) override { handler(status); }
     services::PhotoFetchResultPtr fetchAssets(const services::PhotoFetchOptions&) override { return nullptr; }
     std::vector<services::PhotoAlbum> fetchAlbums() override { return {}; }
-    RequestId requestImage(const services::PhotoAsset&, gfx::Size, services::PhotoContentMode, ImageHandler) override {
+    RequestId requestImage(const services::PhotoAsset&, gfx::Size, services::PhotoContentMode,
+                           ImageHandler) override {
         return 0;
     }
     void cancelImageRequest(RequestId) override {}
@@ -78,7 +80,8 @@ struct FakeLibrary : services::PhotoLibrary {
     core::Result<services::PhotoImageData> requestImageData(const services::PhotoAsset&) override {
         return core::platformError(1, "none");
     }
-    RequestId requestImageDataWithProgress(const services::PhotoAsset&, DataProgress, DataCompletion) override {
+    RequestId requestImageDataWithProgress(const services::PhotoAsset&, DataProgress,
+                                           DataCompletion) override {
         return 0;
     }
     void registerChangeObserver(const std::shared_ptr<services::PhotoLibraryChangeObserver>&) override {}
@@ -86,7 +89,8 @@ struct FakeLibrary : services::PhotoLibrary {
     core::Result<services::PhotoAlbum> createAlbum(const std::string&) override {
         return core::platformError(1, "none");
     }
-    core::Result<services::PhotoAsset> addPNGToAlbum(const std::vector<uint8_t>& png, const std::string& title) override {
+    core::Result<services::PhotoAsset> addPNGToAlbum(const std::vector<uint8_t>& png,
+                                                     const std::string& title) override {
         EXPECT_FALSE(core::isMainThread());
         EXPECT_EQ(title, "Scriblo");
         if (fails) return core::platformError(5, "disk full");
@@ -157,7 +161,8 @@ struct FakeKit : services::SocialKit {
         ++logIns;
         completion(logInUser, logInError);
     }
-    void presentTweetComposer(const std::string&, const gfx::ImagePtr& image, TweetCompletion completion) override {
+    void presentTweetComposer(const std::string&, const gfx::ImagePtr& image,
+                              TweetCompletion completion) override {
         ++composers;
         shared = image;
         completion(tweetResult, std::nullopt);
@@ -203,8 +208,8 @@ protected:
         : screen(std::make_unique<host::OffscreenHost>(profile)) {
         auto lines = std::make_unique<LinesSink>();
         sink = lines.get();
-        analytics = std::make_unique<SCBAnalyticsManager>(std::move(lines), "user-1",
-                                                          std::make_unique<SCBNoAttributionProvider>(), keychain);
+        analytics = std::make_unique<SCBAnalyticsManager>(
+            std::move(lines), "user-1", std::make_unique<SCBNoAttributionProvider>(), keychain);
         services::PhotoLibrary::setShared(library);
         services::UrlOpener::setShared(opener);
         services::ClipboardImage::setShared(clipboard);
@@ -215,8 +220,8 @@ protected:
             opener->allowAppScheme(scheme);
         net::Reachability::shared().setStatusProvider([] { return net::ReachableViaWiFi; });
         core::Config::shared().set("support.email", core::Value("help@scriblo.example"));
-        for (const char* key : {"allow_quality_change", "user_selected_quality", "quality_disclaimer_accepted",
-                                "numberOfTimeShared", "numberOfTimeSharedMod"})
+        for (const char* key : {"allow_quality_change", "user_selected_quality",
+                                "quality_disclaimer_accepted", "numberOfTimeShared", "numberOfTimeSharedMod"})
             defaults.remove(key);
         fs::remove(Panel::savedImagePath());
         editor->finalImage = picture(64, 40);
@@ -240,9 +245,9 @@ protected:
     }
 
     void build() {
-        panel = std::make_shared<Panel>();
+        panel = Panel::create();
         panel->analyticsManager = analytics.get();
-        panel->setProjectEditViewController(editor);
+        panel->projectEditViewController = editor;
         editor->panel = panel;
         panel->setFrame({0, 100, 375, Panel::kHeight});
         editor->view()->addSubview(panel);
@@ -266,9 +271,12 @@ protected:
         settle();
     }
     std::string hudStatus() {
-        return ui::ProgressHUD::isVisible() ? ui::ProgressHUD::shared()->statusLabel()->text() : std::string();
+        return ui::ProgressHUD::isVisible() ? ui::ProgressHUD::shared()->statusLabel()->text()
+                                            : std::string();
     }
-    ui::AlertController* alert() { return dynamic_cast<ui::AlertController*>(editor->presentedViewController()); }
+    ui::AlertController* alert() {
+        return dynamic_cast<ui::AlertController*>(editor->presentedViewController());
+    }
     void dismissPresented() {
         if (editor->presentedViewController()) editor->dismissViewControllerAnimated(false);
         screen->runFor(0.5);
@@ -350,9 +358,10 @@ TEST(ShareImages, LadderScalesThePreviousStepUntilUnderTheLimit) {
     std::vector<Case> cases{
         {"exactly the limit stays", [&](const gfx::Image&) { return kLimitBytes; }, 12000, 3000},
         {"30 MB: the first step under the limit",
-         [](const gfx::Image& i) { return std::size_t(i.pixelWidth() >= 1400 ? 30'000'000 : 4'000'000); }, 12000,
+         [](const gfx::Image& i) { return std::size_t(i.pixelWidth() >= 1400 ? 30'000'000 : 4'000'000); },
+         12000, 1200},
+        {"twitter's 5000 KB", [](const gfx::Image& i) { return std::size_t(i.pixelWidth() * 4000); }, 5000,
          1200},
-        {"twitter's 5000 KB", [](const gfx::Image& i) { return std::size_t(i.pixelWidth() * 4000); }, 5000, 1200},
         {"nothing fits: 400", [](const gfx::Image&) { return std::size_t(30'000'000); }, 12000, 400},
     };
     for (const auto& c : cases) {
@@ -390,8 +399,8 @@ TEST_F(ShareTest, PanelButtonsQualityLineAndCounters) {
         int sharedAfter;
         std::optional<int> modAfter;
     };
-    for (Case c : {Case{std::nullopt, std::nullopt, 1, std::nullopt}, Case{4, std::nullopt, 5, 1}, Case{9, 0, 10, 1},
-                   Case{14, 2, 15, 2}, Case{119, 0, 120, 1}, Case{120, 0, 120, 0}}) {
+    for (Case c : {Case{std::nullopt, std::nullopt, 1, std::nullopt}, Case{4, std::nullopt, 5, 1},
+                   Case{9, 0, 10, 1}, Case{14, 2, 15, 2}, Case{119, 0, 120, 1}, Case{120, 0, 120, 0}}) {
         defaults.remove("numberOfTimeShared");
         defaults.remove("numberOfTimeSharedMod");
         if (c.shared) defaults.setInteger(*c.shared, "numberOfTimeShared");
@@ -399,7 +408,9 @@ TEST_F(ShareTest, PanelButtonsQualityLineAndCounters) {
         share(Panel::Other);
         dismissPresented();
         EXPECT_EQ(defaults.integerForKey("numberOfTimeShared"), c.sharedAfter);
-        EXPECT_EQ(defaults.has("numberOfTimeSharedMod") ? std::optional<int>(int(defaults.integerForKey("numberOfTimeSharedMod"))) : std::nullopt,
+        EXPECT_EQ(defaults.has("numberOfTimeSharedMod")
+                      ? std::optional<int>(int(defaults.integerForKey("numberOfTimeSharedMod")))
+                      : std::nullopt,
                   c.modAfter);
     }
 }
@@ -459,7 +470,8 @@ TEST_F(TabletShareTest, NoWhatsappButtonAndOtherKeepsItsTag) {
     build();
     ASSERT_EQ(panel->shareButtons.size(), 9u);
     EXPECT_EQ(panel->shareButtons.back()->tag(), 9);
-    for (const auto& b : panel->shareButtons) EXPECT_NE(b->tag(), Panel::Whatsapp);
+    for (const auto& b : panel->shareButtons)
+        EXPECT_NE(b->tag(), Panel::Whatsapp);
 }
 
 TEST_F(ShareTest, SaveWritesOneEncodingToTheAlbumAndTheDocuments) {
@@ -491,7 +503,8 @@ TEST_F(ShareTest, EveryTargetRefusesAMissingImage) {
     kit->share = true;
     for (int tag = 0; tag < 10; ++tag) {
         share(tag);
-        EXPECT_EQ(hudStatus(), "Image can't be saved, please report this error to help@scriblo.example") << tag;
+        EXPECT_EQ(hudStatus(), "Image can't be saved, please report this error to help@scriblo.example")
+            << tag;
         EXPECT_EQ(alert(), nullptr) << tag;
         dismissPresented();
     }
@@ -514,16 +527,26 @@ TEST_F(ShareTest, TargetsWithoutTheirApplication) {
         std::vector<std::string> buttons;
     };
     std::vector<Case> cases{
-        {Panel::Instagram, "Instagram not installed",
-         "You don't have Instagram on your device, download it from the App Store", std::nullopt, {"Cancel", "OK"}},
-        {Panel::Facebook, "Facebook not installed",
-         "You don't have the Facebook app on your device, download it from the App Store", std::nullopt,
+        {Panel::Instagram,
+         "Instagram not installed",
+         "You don't have Instagram on your device, download it from the App Store",
+         std::nullopt,
          {"Cancel", "OK"}},
-        {Panel::Whatsapp, "Whatsapp not installed",
-         "You don't have Whatsapp installed on your device, download it from the App Store", std::nullopt, {"OK"}},
+        {Panel::Facebook,
+         "Facebook not installed",
+         "You don't have the Facebook app on your device, download it from the App Store",
+         std::nullopt,
+         {"Cancel", "OK"}},
+        {Panel::Whatsapp,
+         "Whatsapp not installed",
+         "You don't have Whatsapp installed on your device, download it from the App Store",
+         std::nullopt,
+         {"OK"}},
         {Panel::Mail, std::nullopt, std::nullopt, "Please setup an email account in Settings", {}},
-        {Panel::Message, "Sorry",
-         "You can't send a message right now, make sure you have set-up SMS / iMessage properly", std::nullopt,
+        {Panel::Message,
+         "Sorry",
+         "You can't send a message right now, make sure you have set-up SMS / iMessage properly",
+         std::nullopt,
          {"OK"}},
         {Panel::Twitter, std::nullopt, std::nullopt, "Internet Connection Required", {}},
     };
@@ -543,7 +566,8 @@ TEST_F(ShareTest, TargetsWithoutTheirApplication) {
     net::Reachability::shared().setStatusProvider([] { return net::ReachableViaWiFi; });
     share(Panel::Twitter);
     ASSERT_NE(alert(), nullptr);
-    EXPECT_EQ(alert()->message(), "You can't send a tweet right now, make sure you have at least one Twitter account setup");
+    EXPECT_EQ(alert()->message(),
+              "You can't send a tweet right now, make sure you have at least one Twitter account setup");
     dismissPresented();
     EXPECT_TRUE(sink->lines->empty());
     EXPECT_TRUE(opener->opened.empty());
@@ -558,14 +582,15 @@ TEST_F(ShareTest, HandOffsSendTheirEventsAndSaveSilently) {
     // The clipboard, the silent album save and the documents' copy share one encoding.
     ASSERT_FALSE(clipboard->copied.empty());
     EXPECT_EQ(albumFile(0), clipboard->copied);
-    EXPECT_EQ(testing_support::readFile(Panel::savedImagePath()), std::string(clipboard->copied.begin(), clipboard->copied.end()));
+    EXPECT_EQ(testing_support::readFile(Panel::savedImagePath()),
+              std::string(clipboard->copied.begin(), clipboard->copied.end()));
 
     share(Panel::Whatsapp);
     share(Panel::Clipvista);
     share(Panel::Twitter);
     EXPECT_EQ(hudStatus(), "Post Successful");
-    EXPECT_EQ(opener->opened,
-              (std::vector<std::string>{"instagram://app", "whatsapp://app", "clipvista://scriblo", "twitter://post"}));
+    EXPECT_EQ(opener->opened, (std::vector<std::string>{"instagram://app", "whatsapp://app",
+                                                        "clipvista://scriblo", "twitter://post"}));
     EXPECT_EQ(sharingTypes(), (std::vector<std::string>{"Instagram", "Whatsapp", "Clipvista", "Twitter"}));
     EXPECT_EQ(library->saved.size(), 4u);
 

@@ -20,7 +20,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kScale = 2;
 constexpr double kSide = 30;
 
-bool draw(const std::filesystem::path& folder, const std::string& target, const std::function<void(cairo_t*)>& paint) {
+bool draw(const std::filesystem::path& folder, const std::string& target,
+          const std::function<void(cairo_t*)>& paint) {
     const int pixels = int(std::lround(kSide * kScale));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
     cairo_t* cr = cairo_create(surface);
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
     ok = draw(folder, "Twitter", post) && ok;
     ok = draw(folder, "Clipvista", film) && ok;
     ok = draw(folder, "Other", more) && ok;
-    if (!ok) std::fprintf(stderr, "scriblo_shareicons: could not write every picture into %s\n", folder.c_str());
+    if (!ok)
+        std::fprintf(stderr, "scriblo_shareicons: could not write every picture into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }
