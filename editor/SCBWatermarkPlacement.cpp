@@ -29,7 +29,8 @@ std::string title(const char* key) {
 
 } // namespace
 
-gfx::Point reanchoredPosition(gfx::Point position, const gfx::Rect& parentViewFrame, const gfx::Rect& layerFrame) {
+gfx::Point reanchoredPosition(gfx::Point position, const gfx::Rect& parentViewFrame,
+                              const gfx::Rect& layerFrame) {
     if (parentViewFrame.size.width == 0 || parentViewFrame.size.height == 0) return position;
     return {reanchored(position.x, parentViewFrame.size.width, layerFrame.size.width),
             reanchored(position.y, parentViewFrame.size.height, layerFrame.size.height)};

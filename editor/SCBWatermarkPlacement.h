@@ -17,7 +17,8 @@ namespace watermark_placement {
 // quarter of the old layer it lies in (left edge; the centre, from its left or its right; the right
 // edge, by absolute distance, so a centre beyond that edge comes back inside). A parent frame
 // without width or height leaves the position as it is.
-gfx::Point reanchoredPosition(gfx::Point position, const gfx::Rect& parentViewFrame, const gfx::Rect& layerFrame);
+gfx::Point reanchoredPosition(gfx::Point position, const gfx::Rect& parentViewFrame,
+                              const gfx::Rect& layerFrame);
 
 // The size a picked logo is stored at: fitted into 500 x 500 with its ratio kept when a side is
 // longer, else as it is (sides as seen upright).

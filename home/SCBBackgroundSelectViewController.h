@@ -4,6 +4,7 @@
 // on a tab (an SCBBackgroundOption), with its share record; it shows the header with the logo
 // and the row of tabs, and takes an image handed to the application with processImage.
 
+#include "editor/SCBBackgroundSelectViewControllerDelegate.h"
 #include "foundation/SCBBaseViewController.h"
 #include "platform/gfx/Forward.h"
 
@@ -20,13 +21,6 @@ class Button;
 class ImageView;
 class Label;
 } // namespace ui
-
-class SCBBackgroundSelectViewControllerDelegate {
-public:
-    virtual ~SCBBackgroundSelectViewControllerDelegate() = default;
-    virtual void backgroundSelectViewControllerSelectedImage(SCBBackgroundSelectViewController&,
-                                                             const gfx::ImagePtr& /*image*/) {}
-};
 
 class SCBBackgroundSelectViewController : public SCBBaseViewController {
 public:

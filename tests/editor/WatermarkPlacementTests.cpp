@@ -16,13 +16,13 @@ TEST(WatermarkPlacement, ReanchorsByTheQuarterOfTheOldLayer) {
     };
     const gfx::Rect old{0, 0, 300, 200}, wider{0, 40, 400, 300};
     const Case cases[] = {
-        {{50, 20}, old, wider, {50, 20}},       // left edge; top edge
-        {{100, 60}, old, wider, {150, 110}},    // centre from the left
-        {{160, 110}, old, wider, {210, 160}},   // centre from the right
-        {{250, 180}, old, wider, {350, 280}},   // right edge; bottom edge
-        {{75, 50}, old, wider, {125, 100}},     // exactly a quarter belongs to the centre
-        {{330, 230}, old, wider, {370, 270}},   // beyond the edges: mirrored inside
-        {{120, 90}, old, old, {120, 90}},       // the same layer: unchanged
+        {{50, 20}, old, wider, {50, 20}},              // left edge; top edge
+        {{100, 60}, old, wider, {150, 110}},           // centre from the left
+        {{160, 110}, old, wider, {210, 160}},          // centre from the right
+        {{250, 180}, old, wider, {350, 280}},          // right edge; bottom edge
+        {{75, 50}, old, wider, {125, 100}},            // exactly a quarter belongs to the centre
+        {{330, 230}, old, wider, {370, 270}},          // beyond the edges: mirrored inside
+        {{120, 90}, old, old, {120, 90}},              // the same layer: unchanged
         {{120, 90}, {0, 0, 0, 200}, wider, {120, 90}}, // no parent width
         {{120, 90}, {0, 0, 300, 0}, wider, {120, 90}}, // no parent height
     };
@@ -87,7 +87,8 @@ TEST(WatermarkPlacement, TabItemsPerKind) {
     text.text = "Mine";
     SCBWatermark logo;
     logo.image = gfx::Image::create(10, 10).value();
-    EXPECT_EQ(titles(subMenuBarItems(&text)), (Shown{{"MY WATERMARKS", true}, {"COLOR", true}, {"FONT", true}}));
+    EXPECT_EQ(titles(subMenuBarItems(&text)),
+              (Shown{{"MY WATERMARKS", true}, {"COLOR", true}, {"FONT", true}}));
     const Shown withoutFont{{"MY WATERMARKS", true}, {"OPACITY", true}, {"FONT", false}};
     EXPECT_EQ(titles(subMenuBarItems(&logo)), withoutFont);
     EXPECT_EQ(titles(subMenuBarItems(nullptr)), withoutFont);
