@@ -224,6 +224,8 @@ TEST_F(ServiceScreensTest, PickerReadsTheTappedPictureOnTheWorkers) {
     picker->pick(indexOf("large.png"));
     EXPECT_TRUE(ui::ProgressHUD::isVisible());
     EXPECT_TRUE(results.empty()); // nothing decoded on the main thread
+    clock.advance(0.5);
+    screenshot("picker-opening-a-picture");
     settle();
     ASSERT_EQ(results.size(), 1u);
     ASSERT_TRUE(results[0].has_value());

@@ -4,6 +4,7 @@
 #include "platform/core/Clock.h"
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/net/NetError.h"
+#include "platform/ui/Renderer.h"
 #include "platform/web/PageLimits.h"
 #include "platform/web/WebView.h"
 #include "tests/support/LoopbackServer.h"
@@ -168,6 +169,34 @@ TEST_F(HostilePageTest, SheetsAndPicturesPastThePageLimitsAreLeftOut) {
     const std::size_t grown = testing_support::peakResidentBytes() - before;
     EXPECT_LT(grown, std::size_t(400) << 20) << "peak grew by " << (grown >> 20) << " MB";
     std::printf("peak resident memory grew by %zu MB\n", grown >> 20);
+}
+
+// A linked sheet whose selectors would take too long to match against this page's depth is left
+// out; the page shows with its other sheets.
+TEST_F(HostilePageTest, ASheetTooCostlyForThePageIsLeftOut) {
+    server.server().Get("/plain.css", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("html, body { background-color: #ff0000; margin: 0 }", "text/css");
+    });
+    server.server().Get("/costly.css", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("p div div div div, html, body { background-color: #0000ff }", "text/css");
+    });
+    const std::string page = "<html><head><link rel=stylesheet href='plain.css'><link rel=stylesheet "
+                             "href='costly.css'></head><body>" +
+                             nested("<div>", "</div>", 120) + "</body></html>";
+    server.server().Get("/page", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(page, "text/html");
+    });
+    server.start();
+    view->loadRequest(
+        {server.url("/page"), net::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 10});
+    ASSERT_TRUE(runMainUntil([&] { return recorder->ended(); }, 60));
+    ASSERT_FALSE(recorder->error) << recorder->error->description;
+    view->layoutIfNeeded();
+    auto image = ui::Renderer::snapshot(*view->layer(), 1);
+    ASSERT_TRUE(image);
+    gfx::Color corner = (*image)->colorAt(300, 460);
+    EXPECT_NEAR(corner.red, 1, 0.01); // the plain sheet's red, not the costly one's blue
+    EXPECT_NEAR(corner.blue, 0, 0.01);
 }
 
 // A body that drips a byte at a time never lets the idle time-out run out; the load's own deadline
