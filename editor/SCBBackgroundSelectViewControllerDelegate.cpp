@@ -17,7 +17,8 @@ void setFactory(Factory factory) {
     installed() = std::move(factory);
 }
 
-ui::ViewControllerPtr make(std::int32_t selectedBackgroundOption, const std::shared_ptr<SCBSharedObject>& sharedObject,
+ui::ViewControllerPtr make(std::int32_t selectedBackgroundOption,
+                           const std::shared_ptr<SCBSharedObject>& sharedObject,
                            const std::weak_ptr<SCBBackgroundSelectViewControllerDelegate>& delegate) {
     if (!installed()) {
         core::log("No background picker is installed");

@@ -30,7 +30,8 @@ using Factory = std::function<ui::ViewControllerPtr(
     const std::weak_ptr<SCBBackgroundSelectViewControllerDelegate>& delegate)>;
 void setFactory(Factory factory);
 // The picker made by the installed factory; none without one.
-ui::ViewControllerPtr make(std::int32_t selectedBackgroundOption, const std::shared_ptr<SCBSharedObject>& sharedObject,
+ui::ViewControllerPtr make(std::int32_t selectedBackgroundOption,
+                           const std::shared_ptr<SCBSharedObject>& sharedObject,
                            const std::weak_ptr<SCBBackgroundSelectViewControllerDelegate>& delegate);
 
 } // namespace background_picker
