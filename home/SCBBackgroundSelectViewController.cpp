@@ -9,6 +9,7 @@
 #include "foundation/SCBUserDefaults.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBHomeCells.h"
+#include "home/SCBInfoViewController.h"
 #include "home/SCBTermsNotificationBar.h"
 #include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
@@ -664,7 +665,11 @@ void SCBBackgroundSelectViewController::cropViewControllerDidFinishCroppingWithI
 
 // Header, closing, the progress indicator -----------------------------------------------------------
 
-void SCBBackgroundSelectViewController::tappedInfoButton() {}
+void SCBBackgroundSelectViewController::tappedInfoButton() {
+    auto card = SCBInfoViewController::create();
+    card->transitioningDelegate = m_customTransitionDelegate;
+    presentViewController(card, true);
+}
 
 void SCBBackgroundSelectViewController::tappedCancelButton() {
     dismissViewController();

@@ -8,6 +8,7 @@
 #include "home/SCBBackgroundSelectViewController.h"
 #include "home/SCBCropViewController.h"
 #include "home/SCBHomeCells.h"
+#include "home/SCBInfoViewController.h"
 #include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
@@ -441,6 +442,16 @@ TEST_F(HomeScreenTest, AppearancesFollowFullScreenScreensOnly) {
     EXPECT_EQ(home->willAppear, 1);
     EXPECT_EQ(home->didAppear, 1);
 
+    // The info button opens the info card; closing it brings no appearance either.
+    tap(*home->infoButton);
+    screen->runFor(1);
+    ASSERT_TRUE(dynamic_cast<SCBInfoViewController*>(home->presentedViewController()));
+    home->dismissViewControllerAnimated(true);
+    screen->runFor(1);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+    EXPECT_EQ(home->willAppear, 1);
+    EXPECT_EQ(home->didAppear, 1);
+
     home->processImage(imageFromColor(gfx::Color::white(), {1600, 1200}), true);
     screen->runFor(0.5);
     ASSERT_TRUE(crop());
@@ -522,10 +533,10 @@ TEST_F(HomeScreenTest, Screenshots) {
         home->loadAndShowProjects();
         settle();
         testing_support::saveScreenshot(*screen->window(), std::string("home-projects-") + device);
-        tap(*home->canvasButton);
+        home->canvasButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
         settle();
         testing_support::saveScreenshot(*screen->window(), std::string("home-presets-") + device);
-        tap(*home->colorsButton);
+        home->colorsButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
         settle();
         testing_support::saveScreenshot(*screen->window(), std::string("home-colors-") + device);
         auto receiver = std::make_shared<Receiver>();
