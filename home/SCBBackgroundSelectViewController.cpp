@@ -531,8 +531,14 @@ void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
         [weak, project, deselect](ui::AlertAction&) {
             deselect();
             ui::ProgressHUD::show();
-            SCBProjectsManager::duplicateProject(project, [weak](bool success,
-                                                                 std::optional<core::Error> error) {
+            // The list holds the archive without its pictures; the copy is made of the whole.
+            auto whole = SCBProjectsManager::loadProjectWithID(project->projectID);
+            if (!whole) {
+                ui::ProgressHUD::showErrorWithStatus(whole.error().description);
+                return;
+            }
+            SCBProjectsManager::duplicateProject(*whole, [weak](bool success,
+                                                                std::optional<core::Error> error) {
                 ui::ProgressHUD::dismiss();
                 auto self = weak.lock();
                 if (success) {
@@ -574,13 +580,20 @@ void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
     presentViewController(sheet, true);
 }
 
-void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& project) {
+void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed) {
     // A project whose background picture is gone cannot be opened: say so and open nothing.
-    gfx::ImagePtr background = SCBProjectsManager::getBackgroundImageWithProjectID(project->projectID);
+    gfx::ImagePtr background = SCBProjectsManager::getBackgroundImageWithProjectID(listed->projectID);
     if (!background) {
         ui::ProgressHUD::showErrorWithStatus(SCBConstants::getLocalizedString("File not found"));
         return;
     }
+    // The list holds the archive without its pictures; the editor gets the whole project.
+    auto whole = SCBProjectsManager::loadProjectWithID(listed->projectID);
+    if (!whole) {
+        ui::ProgressHUD::showErrorWithStatus(whole.error().description);
+        return;
+    }
+    const SCBProjectPtr& project = *whole;
     ui::ProgressHUD::show();
     project->backgroundImage = background;
     project->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
