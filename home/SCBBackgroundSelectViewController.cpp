@@ -622,12 +622,24 @@ std::shared_ptr<SCBSharedObject> SCBBackgroundSelectViewController::sharedObject
 }
 
 // The editor, for a new design on `image` (with a fresh record) or for a saved project.
-void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImagePtr&) {
-    ui::ProgressHUD::dismiss();
+std::weak_ptr<SCBProjectEditViewControllerDelegate> SCBBackgroundSelectViewController::editorDelegate() {
+    return std::static_pointer_cast<SCBProjectEditViewControllerDelegate>(
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this()));
 }
 
-void SCBBackgroundSelectViewController::presentEditorForProject(const SCBProjectPtr&) {
-    ui::ProgressHUD::dismiss();
+void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImagePtr& image) {
+    auto editor = SCBProjectEditViewController::create(image, sharedObjectForNewDesign(), editorDelegate());
+    if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
+}
+
+void SCBBackgroundSelectViewController::presentEditorForProject(const SCBProjectPtr& project) {
+    auto editor = SCBProjectEditViewController::createWithProject(project, editorDelegate());
+    if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
+}
+
+void SCBBackgroundSelectViewController::projectEditViewControllerSavedProject(SCBProjectEditViewController&,
+                                                                              const SCBProjectPtr&) {
+    loadAndShowProjects();
 }
 
 // Colours and the hand-off ---------------------------------------------------------------------------
