@@ -26,6 +26,7 @@
 #include "platform/services/CloudBackend.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/RemoteConfig.h"
+#include "platform/services/ShareFiles.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/text/TextUtilities.h"
@@ -106,6 +107,8 @@ void installScreenFactories() {
 
 bool SCBAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& application) {
     installScreenFactories();
+    // Pictures handed to other programs by a run that was killed before it could remove them.
+    services::removeLeftoverShareFiles();
     auto& defaults = core::UserDefaults::standard();
 
     // 1. The tab the home screen opens on.
