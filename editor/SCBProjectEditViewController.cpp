@@ -912,7 +912,8 @@ void SCBProjectEditViewController::textStylesHistoryViewSelectedStyleItem(
     });
 }
 
-void SCBProjectEditViewController::editTextViewControllerDismissedWithText(const std::string& text) {
+void SCBProjectEditViewController::editTextViewControllerDismissedWithText(SCBEditTextViewController&,
+                                                                           const std::string& text) {
     const std::string cleaned = SCBTextElementDesign::cleanedText(text);
     auto selected = selectedSlabTextElementView();
     if (cleaned.empty() || !selected) return;
@@ -946,7 +947,10 @@ void SCBProjectEditViewController::handleInputTextNotification() {
 void SCBProjectEditViewController::imageEditorViewElementViewDoubledTapped(SCBImageEditorView&,
                                                                            SCBBaseElementView& element) {
     auto* slab = dynamic_cast<SCBSlabTextElementView*>(&element);
-    if (slab && presentTextEntry) presentTextEntry(*this, slab->slabText()->text());
+    if (!slab) return;
+    auto entry = SCBEditTextViewController::create(slab->slabText()->text());
+    entry->delegate = self();
+    presentViewController(entry, true, nullptr);
 }
 
 void SCBProjectEditViewController::imageEditorViewElementViewTouchesBegan(SCBImageEditorView&,

@@ -17,6 +17,7 @@
 
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
 #include "Views/ImageEditorView/SCBImageEditorView.h"
+#include "editor/SCBEditTextViewController.h"
 #include "editor/SCBMainMenuButtonView.h"
 #include "editor/SCBSharingOptionsView.h"
 #include "editor/SCBSubMenuBarView.h"
@@ -62,6 +63,7 @@ class SCBProjectEditViewController : public SCBBaseViewController,
                                      public SCBSubMenuBarViewDelegate,
                                      public SCBTextStylesHistoryViewDelegate,
                                      public SCBTextStylesListViewDelegate,
+                                     public SCBEditTextViewControllerDelegate,
                                      public SCBSharingOptionsEditor {
 public:
     static constexpr double kAutoSaveInterval = 10;
@@ -160,8 +162,9 @@ public:
     void setElementViewColors(const std::vector<gfx::Color>& colors);
     // The selected text element of the canvas, if any.
     std::shared_ptr<SCBSlabTextElementView> selectedSlabTextElementView() const;
-    // Takes the text the text entry screen closed with.
-    void editTextViewControllerDismissedWithText(const std::string& text);
+    // SCBEditTextViewControllerDelegate: takes the text the text entry screen closed with.
+    void editTextViewControllerDismissedWithText(SCBEditTextViewController& controller,
+                                                 const std::string& text) override;
     // Another program handed a text over while the editor is open.
     void handleInputTextNotification();
 
@@ -207,9 +210,6 @@ public:
     void imageEditorViewRepositionedImage(SCBImageEditorView& view) override;
     void imageEditorViewWatermarkElementViewDoubledTapped(SCBImageEditorView& view,
                                                           SCBBaseElementView& element) override;
-
-    // Opens the text entry screen for a text (set by the text entry; none leaves double taps idle).
-    std::function<void(SCBProjectEditViewController&, const std::string&)> presentTextEntry;
 
     // The canvas size remembered for the orientation class of the layout pass ((0, 0): none).
     static gfx::Size rememberedCanvasSize();

@@ -201,13 +201,23 @@ TEST_F(EditorScreen, DeletingAnElementMidFadeClearsTheDrawingGuard) {
 
 TEST_F(EditorScreen, AnEditedTextIsCleanedAndRedrawnInTheRecordsStyle) {
     auto editor = newDesign();
-    editor->editTextViewControllerDismissedWithText("  hello   world \n");
+    // A double tap opens the text entry on the element's text.
+    editor->imageEditorViewElementViewDoubledTapped(*editor->imageEditorView, *elements(*editor).at(0));
+    host.advance(1);
+    auto* entry = dynamic_cast<SCBEditTextViewController*>(editor->presentedViewController());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text, "DOUBLE TAP TO EDIT TEXT");
+    editor->dismissViewControllerAnimated(false);
+    host.advance(1);
+
+    editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr),
+                                                    "  hello   world \n");
     host.advance(2);
     ASSERT_EQ(elements(*editor).size(), 1u);
     EXPECT_EQ(elements(*editor)[0]->slabText()->text(), "hello world");
     EXPECT_EQ(elements(*editor)[0]->designData()->text, "hello world");
     // Only white space leaves the element as it is.
-    editor->editTextViewControllerDismissedWithText(" \t ");
+    editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr), " \t ");
     host.advance(2);
     EXPECT_EQ(elements(*editor)[0]->slabText()->text(), "hello world");
 }
@@ -240,7 +250,8 @@ TEST_F(EditorScreen, EndToEndScreenshots) {
         host.screenshot("editor-e2e-0" + std::to_string(2 + tap) + "-style-tap");
     }
     EXPECT_EQ(editor->textStylesHistoryView->slabTextItemsArray.size(), 3u);
-    editor->editTextViewControllerDismissedWithText("Sunny days\nahead");
+    editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr),
+                                                    "Sunny days\nahead");
     host.advance(2);
     host.screenshot("editor-e2e-05-text-edit");
 
