@@ -11,6 +11,7 @@
 #include "foundation/UIImageExtension.h"
 #include "foundation/UIWindowExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
+#include "model/SCBSharedObject.h"
 #include "model/SCBWatermarksManager.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Config.h"
@@ -99,6 +100,14 @@ bool isStoreLink(const std::string& link) {
 // through a factory that start-up installs here.
 void installScreenFactories() {
     SCBBaseViewController::setClipvistaAdFactory(&SCBClipvistaAdViewController::makeForBaseScreen);
+    background_picker::setFactory([](std::int32_t option,
+                                     const std::shared_ptr<SCBSharedObject>& sharedObject,
+                                     const std::weak_ptr<SCBBackgroundSelectViewControllerDelegate>& delegate)
+                                      -> ui::ViewControllerPtr {
+        auto picker = std::make_shared<SCBBackgroundSelectViewController>(2, option, sharedObject);
+        picker->delegate = delegate;
+        return picker;
+    });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-# The caller's part of saving a project (the snapshot taken on the main thread) for a project with
+# The caller's part of saving a project (the snapshot taken on the main thread) and the writer's part
+# of an autosave (the background picture's bytes reused or encoded again) for a project with
 # an overlay and three text items with erase masks, beside the reference of archiving the whole
 # project, pictures encoded, on the calling thread.
 scriblo_bench(bench_model SOURCES ${CMAKE_CURRENT_LIST_DIR}/model/ProjectSaveBenchmark.cpp

@@ -15,6 +15,7 @@
 // appearances come only when a full-screen screen it presented (crop, editor) closes.
 
 #include "content/SCBCanvasOption.h"
+#include "editor/SCBBackgroundSelectViewControllerDelegate.h"
 #include "foundation/SCBBaseViewController.h"
 #include "home/SCBCropViewController.h"
 #include "model/Forward.h"
@@ -40,14 +41,6 @@ class ImageView;
 class ScrollView;
 class TransitioningDelegate;
 } // namespace ui
-
-class SCBBackgroundSelectViewControllerDelegate {
-public:
-    virtual ~SCBBackgroundSelectViewControllerDelegate() = default;
-    // backgroundSelectViewController:selectedImage:, in mode 2 just before the picker closes.
-    virtual void backgroundSelectViewControllerSelectedImage(SCBBackgroundSelectViewController&,
-                                                             const gfx::ImagePtr& /*image*/) {}
-};
 
 class SCBBackgroundSelectViewController : public SCBBaseViewController,
                                           public ui::CollectionViewDataSource,

@@ -265,7 +265,27 @@ struct SaveSnapshot {
     core::KeyedArchiver::Prepared archive;
     gfx::ImagePtr thumbnailImage;
     gfx::ImagePtr backgroundImage;
+    std::uint64_t backgroundVersion = 0; // the background's pixel version when the save was asked for
 };
+
+// The PNG of the background picture written last. Autosaves store the same background again and
+// again; its bytes are reused as long as the picture is the same object with the same pixels.
+// Used on the writer queue only.
+struct EncodedBackground {
+    std::weak_ptr<gfx::Image> picture;
+    std::uint64_t version = 0;
+    core::Data png;
+};
+
+core::Result<core::Data> encodeBackground(const SaveSnapshot& snapshot) {
+    static EncodedBackground last;
+    if (last.picture.lock() == snapshot.backgroundImage && last.version == snapshot.backgroundVersion)
+        return last.png;
+    auto png = encodePicture(snapshot.backgroundImage, "background picture", snapshot.projectID);
+    if (!png) return png.error();
+    last = {snapshot.backgroundImage, snapshot.backgroundVersion, *png};
+    return png;
+}
 
 core::Result<void> writeSnapshot(SaveSnapshot& snapshot) {
     const std::string& id = snapshot.projectID;
@@ -287,7 +307,7 @@ core::Result<void> writeSnapshot(SaveSnapshot& snapshot) {
         encoded.thumbnail = std::move(*png);
     }
     if (snapshot.backgroundImage) {
-        auto png = encodePicture(snapshot.backgroundImage, "background picture", id);
+        auto png = encodeBackground(snapshot);
         if (!png) return png.error();
         encoded.background = std::move(*png);
     }
@@ -431,7 +451,8 @@ void SCBProjectsManager::saveProject(const SCBProjectPtr& project, CompletionBlo
                         storeError(Code::CannotEncode, "Cannot encode " + theProject(project->projectID) +
                                                            ": " + archive.error().description));
     auto snapshot = std::make_shared<SaveSnapshot>(SaveSnapshot{
-        project->projectID, std::move(*archive), project->thumbnailImage, project->backgroundImage});
+        project->projectID, std::move(*archive), project->thumbnailImage, project->backgroundImage,
+        project->backgroundImage ? project->backgroundImage->version() : 0});
     writeQueue().async([snapshot, completionBlock] { complete(completionBlock, writeSnapshot(*snapshot)); });
 }
 

@@ -12,6 +12,8 @@
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextStylesManager.h"
 
+#include "PairTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -74,6 +76,30 @@ void BM_SaveProject_CallersPart(benchmark::State& state) {
 // The untimed writing takes far longer than the timed part: a fixed count of saves.
 BENCHMARK(BM_SaveProject_CallersPart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
+// The writer queue's part of an autosave: the archive finished, the pictures encoded and the folder
+// written and swapped. Argument 0: the background picture is the one saved last time (its PNG is
+// reused); 1: its pixels changed since (encoded again, as every save did before).
+void BM_SaveProject_WritersPart(benchmark::State& state) {
+    auto project = makeProject();
+    const bool backgroundChanges = state.range(0) != 0;
+    for (auto _ : state) {
+        if (backgroundChanges) project->backgroundImage->markDirty();
+        SCBProjectsManager::saveProject(project, [](bool success, std::optional<core::Error>) {
+            if (!success) std::abort();
+        });
+        SCBProjectsManager::waitUntilAllWritesFinish();
+        state.PauseTiming();
+        core::RunLoop::main().runUntilIdle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaveProject_WritersPart)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+
 // Reference: archiving the whole project, erase masks and overlay encoded as PNG, on the calling
 // thread, as saving did before.
 void BM_ArchiveWholeProjectOnTheCallingThread(benchmark::State& state) {
@@ -86,14 +112,25 @@ BENCHMARK(BM_ArchiveWholeProjectOnTheCallingThread)->Unit(benchmark::kMillisecon
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     const auto home =
         std::filesystem::temp_directory_path() / ("scriblo-bench-" + std::to_string(::getpid()));
     setenv("SCRIBLO_HOME", home.c_str(), 1);
     core::RunLoop::main().bindToCurrentThread();
     registerArchiveClasses();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::TimesReporter reporter;
+    bench::runBenchmarks(argc, argv, reporter);
+    bench::PairTable table("bench_model");
+    table.add("save: the caller's part", reporter.ms("BM_SaveProject_CallersPart/iterations:40/real_time"), 1,
+              "the whole archive on the calling thread",
+              reporter.ms("BM_ArchiveWholeProjectOnTheCallingThread/real_time"), 1);
+    table.add("autosave: the writer's part, background unchanged",
+              reporter.ms("BM_SaveProject_WritersPart/0/iterations:20/real_time"), 1,
+              "the same with the background changed (encoded again)",
+              reporter.ms("BM_SaveProject_WritersPart/1/iterations:20/real_time"), 1);
+    table.note(
+        "1600 x 1200 background and overlay, 400 x 300 thumbnail, three text items with two 1200 x 600 "
+        "erase masks each; files in a temporary data folder");
+    table.print();
     std::filesystem::remove_all(home);
     return 0;
 }

@@ -156,6 +156,31 @@ TEST_F(ProjectStore, SaveWritesTheProjectAsItWasWhenAsked) {
     EXPECT_EQ((*loaded)->sharedObject->overlayName, "No Overlay");
 }
 
+// Saving the same background picture again reuses its encoded bytes; whatever changed since must
+// still reach the file.
+TEST_F(ProjectStore, EveryBackgroundChangeReachesTheFile) {
+    auto project = createSaved(1);
+    auto other = createSaved(1);
+    const auto first = project->backgroundImage;
+    const auto expectBackground = [&](const SCBProjectPtr& saved, const gfx::ImagePtr& picture) {
+        ASSERT_TRUE(save(saved).success);
+        expectSamePixels(SCBProjectsManager::getBackgroundImageWithProjectID(saved->projectID), picture);
+    };
+    expectBackground(project, first);
+    // The same picture stored by another project.
+    other->backgroundImage = first;
+    expectBackground(other, first);
+    // Changed in place.
+    first->setPixel(1, 1, 0xFF00FF00u);
+    first->markDirty();
+    expectBackground(project, first);
+    // Replaced, and back again.
+    project->backgroundImage = cornerImage(3, 5);
+    expectBackground(project, project->backgroundImage);
+    project->backgroundImage = first;
+    expectBackground(project, first);
+}
+
 TEST_F(ProjectStore, FailedSavesAreReportedAndKeepThePreviousProject) {
     auto project = createSaved(1);
     const fs::path archive = folderOf(project->projectID) / "project.SCB";
