@@ -5,9 +5,14 @@
 
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "Views/ImageEditorView/SCBElementsView.h"
+#include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "editor/SCBTextElementDesign.h"
+#include "panels/SCBAdjustmentsView.h"
+#include "panels/SCBFiltersListView.h"
 #include "panels/SCBGradientSettingsView.h"
+#include "panels/SCBOverlaysListView.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Slider.h"
 #include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +276,60 @@ TEST_F(EditorScreen, EndToEndScreenshots) {
             host.screenshot(std::string("editor-e2e-") + names[s] + "-tab-" + std::to_string(i));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorScreen, ASavedProjectIsRestoredWithItsPanelsSeeded) {
+    auto project = std::make_shared<SCBProject>();
+    project->backgroundImage = photo({1200, 1600}, kSky, kSand);
+    project->dimensions = {1200, 1600};
+    project->sharedObject = std::make_shared<SCBSharedObject>();
+    project->backgroundImageBrightness = 0.2;
+    project->backgroundImageContrast = -0.1;
+    project->backgroundImageSaturation = 0.3;
+    project->backgroundImageVignette = 0.25;
+    project->backgroundImageBlur = -0.2;
+    project->backgroundZoomScale = 500.0 / 1600;
+    project->overlayIntensity = 0.4;
+    project->filterIntensity = 0.6;
+    const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    for (int i : {3, 6}) {
+        auto design = SCBTextElementDesign::createDefault(project->backgroundImage);
+        design->scale = 0.5;
+        design->position = {30.0 * i, 40.0 * i};
+        auto slab = std::make_shared<SCBSlabText>(styles.at(i), "SAVED TEXT", 250, design->colors, false);
+        project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(slab, design));
+    }
+    project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(nullptr, nullptr));
+
+    auto editor = SCBProjectEditViewController::createWithProject(project, {});
+    host.show(editor);
+    host.advance(1);
+    host.screenshot("editor-restored-project");
+
+    const auto& image = *editor->imageEditorView->mainImageView();
+    EXPECT_DOUBLE_EQ(image.brightness(), 0.1);
+    EXPECT_DOUBLE_EQ(image.contrast(), 0.9);
+    EXPECT_DOUBLE_EQ(image.saturation(), 1.3);
+    EXPECT_DOUBLE_EQ(image.vignette(), 1);
+    EXPECT_DOUBLE_EQ(image.blur(), 10);
+    EXPECT_FLOAT_EQ(editor->adjustmentsView->brightnessValue, 0.2f);
+    EXPECT_FLOAT_EQ(editor->adjustmentsView->intensitySlider->value(), 0.2f);
+    EXPECT_FLOAT_EQ(editor->overlaysListView->intensitySlider->value(), 0.4f);
+    EXPECT_FLOAT_EQ(editor->filtersListView->intensitySlider->value(), 0.6f);
+
+    // The two items in their order, kept at their saved scale and place; the broken one is left out.
+    const auto restored = elements(*editor);
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0]->slabText()->textStyle, styles.at(3));
+    EXPECT_EQ(restored[1]->slabText()->textStyle, styles.at(6));
+    EXPECT_DOUBLE_EQ(restored[0]->scale(), 0.5);
+    EXPECT_EQ(restored[1]->center(), gfx::Point(180, 240));
+    EXPECT_FALSE(editor->processingStyle);
+    EXPECT_TRUE(editor->textStylesHistoryView->slabTextItemsArray.empty());
 }
 
 } // namespace
