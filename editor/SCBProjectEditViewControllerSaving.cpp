@@ -23,8 +23,8 @@
 #include "model/SCBWatermarksManager.h"
 #include "panels/SCBTextStylesListView.h"
 
-void SCBProjectEditViewController::saveCurrentDesignAsProjectUpdatingThumbnail(bool updatingThumbnail,
-                                                                              SaveCompletion completionBlock) {
+void SCBProjectEditViewController::saveCurrentDesignAsProjectUpdatingThumbnail(
+    bool updatingThumbnail, SaveCompletion completionBlock) {
     if (!m_saves) {
         std::weak_ptr<SCBProjectEditViewController> weak = self();
         m_saves = std::make_unique<project_saving::SaveQueue>(
@@ -43,11 +43,13 @@ void SCBProjectEditViewController::runSave(bool updatingThumbnail, SaveCompletio
     auto project = startingProject ? startingProject : SCBProjectsManager::createProject();
     auto finish = [weak = std::weak_ptr<SCBProjectEditViewController>(self()),
                    done = std::move(done)](std::optional<core::Error> error) {
-        if (auto editor = weak.lock()) editor->saveInprogress = editor->m_saves && editor->m_saves->hasPendingSave();
+        if (auto editor = weak.lock())
+            editor->saveInprogress = editor->m_saves && editor->m_saves->hasPendingSave();
         done(std::move(error));
     };
     if (!project) {
-        finish(storeError(SCBStoreErrorCode::CannotCreateFolder, "The folder of a new project cannot be made"));
+        finish(
+            storeError(SCBStoreErrorCode::CannotCreateFolder, "The folder of a new project cannot be made"));
         return;
     }
     if (!project->thumbnailImage) project->thumbnailImage = project_saving::defaultThumbnail(initialImage);
@@ -66,7 +68,8 @@ void SCBProjectEditViewController::runSave(bool updatingThumbnail, SaveCompletio
         });
 }
 
-void SCBProjectEditViewController::reflectChangesAndSaveProject(const SCBProjectPtr& project, bool refreshProjectsList,
+void SCBProjectEditViewController::reflectChangesAndSaveProject(const SCBProjectPtr& project,
+                                                                bool refreshProjectsList,
                                                                 SaveCompletion completionBlock) {
     project->sharedObject = sharedObject;
     project->backgroundImage = initialImage;
@@ -91,18 +94,19 @@ void SCBProjectEditViewController::reflectChangesAndSaveProject(const SCBProject
     project->slabTextItems = std::move(items);
 
     std::weak_ptr<SCBProjectEditViewController> weak = self();
-    SCBProjectsManager::saveProject(project, [weak, project, refreshProjectsList,
-                                              completionBlock = std::move(completionBlock)](
-                                                 bool success, std::optional<core::Error> error) {
-        if (auto editor = weak.lock(); editor && success) {
-            editor->startingProject = project;
-            if (refreshProjectsList)
-                if (auto delegate = editor->delegate.lock())
-                    delegate->projectEditViewControllerSavedProject(*editor, project);
-        }
-        if (!success && !error) error = storeError(SCBStoreErrorCode::CannotWrite, "The project could not be saved");
-        if (completionBlock) completionBlock(std::move(error));
-    });
+    SCBProjectsManager::saveProject(
+        project, [weak, project, refreshProjectsList, completionBlock = std::move(completionBlock)](
+                     bool success, std::optional<core::Error> error) {
+            if (auto editor = weak.lock(); editor && success) {
+                editor->startingProject = project;
+                if (refreshProjectsList)
+                    if (auto delegate = editor->delegate.lock())
+                        delegate->projectEditViewControllerSavedProject(*editor, project);
+            }
+            if (!success && !error)
+                error = storeError(SCBStoreErrorCode::CannotWrite, "The project could not be saved");
+            if (completionBlock) completionBlock(std::move(error));
+        });
 }
 
 void SCBProjectEditViewController::triggerAutoSaveCurrentDesignAsProject() {
@@ -148,7 +152,8 @@ void SCBProjectEditViewController::dismissViewController() {
     imageEditorView->invalidate();
     textStylesListView->removeObservers();
     saveWatermarkPositioning();
-    if (auto receiver = delegate.lock()) receiver->projectEditViewControllerSavedProject(*this, startingProject);
+    if (auto receiver = delegate.lock())
+        receiver->projectEditViewControllerSavedProject(*this, startingProject);
     SCBBaseViewController::dismissViewController();
 }
 
@@ -181,8 +186,8 @@ void SCBProjectEditViewController::saveWatermarkPositioning() {
     auto watermarks = SCBWatermarksManager::getWatermarks();
     if (!watermarks) return;
     for (const auto& watermark : *watermarks) {
-        watermark->position =
-            watermark_placement::reanchoredPosition(watermark->position, watermark->parentViewFrame, layer->frame());
+        watermark->position = watermark_placement::reanchoredPosition(
+            watermark->position, watermark->parentViewFrame, layer->frame());
         watermark->parentViewFrame = layer->frame();
     }
     SCBWatermarksManager::updateWatermarks(*watermarks);

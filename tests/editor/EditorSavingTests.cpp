@@ -25,7 +25,8 @@ using editor_testing::photo;
 
 struct Receiver : SCBProjectEditViewControllerDelegate {
     std::vector<SCBProjectPtr> told;
-    void projectEditViewControllerSavedProject(SCBProjectEditViewController&, const SCBProjectPtr& project) override {
+    void projectEditViewControllerSavedProject(SCBProjectEditViewController&,
+                                               const SCBProjectPtr& project) override {
         told.push_back(project);
     }
 };
@@ -44,8 +45,9 @@ protected:
         return project.ok() ? *project : nullptr;
     }
     SCBProjectEditViewControllerPtr newDesign() {
-        auto editor = SCBProjectEditViewController::create(photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
-                                                           std::make_shared<SCBSharedObject>(), receiver);
+        auto editor =
+            SCBProjectEditViewController::create(photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
+                                                 std::make_shared<SCBSharedObject>(), receiver);
         host.show(editor);
         host.advance(1);
         return editor;

@@ -16,10 +16,10 @@ TEST(ProjectSaving, ThumbnailSizes) {
         gfx::Size image, expected;
     };
     const Case cases[] = {
-        {{1200, 800}, {300, 200}},  {{800, 1200}, {200, 300}}, {{1000, 1000}, {300, 300}},
-        {{1000, 333}, {300, 99}},   // 99.9 rounds down
-        {{700, 300}, {300, 128}},   // 128.57...
-        {{3, 7}, {128, 300}},       // 300 x 3 / 7 = 128.57...
+        {{1200, 800}, {300, 200}},  {{800, 1200}, {200, 300}},
+        {{1000, 1000}, {300, 300}}, {{1000, 333}, {300, 99}}, // 99.9 rounds down
+        {{700, 300}, {300, 128}},                             // 128.57...
+        {{3, 7}, {128, 300}},                                 // 300 x 3 / 7 = 128.57...
     };
     for (const auto& c : cases)
         EXPECT_EQ(thumbnailSize(c.image), c.expected) << c.image.width << " x " << c.image.height;
@@ -85,7 +85,8 @@ TEST(ProjectSaving, RequestsDuringASaveJoinOneFollowUp) {
 TEST(ProjectSaving, ACompletionMayAskForTheNextSave) {
     Saves saves;
     const int held = ui::Application::shared().backgroundTaskCount();
-    saves.queue.save(true, [&](std::optional<core::Error>) { saves.queue.save(false, saves.record("again")); });
+    saves.queue.save(true,
+                     [&](std::optional<core::Error>) { saves.queue.save(false, saves.record("again")); });
     saves.end();
     EXPECT_EQ(saves.started, (std::vector<bool>{true, false}));
     saves.end();
