@@ -157,6 +157,9 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
     shareButton = SCBButton::create();
     shareButton->setTitle(SCBConstants::getLocalizedString("OK, SHARE!"));
     shareButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
+    shareButton->addAction(ui::ControlEvents::TouchUpInside, [weak](ui::Control&, const ui::Event*) {
+        if (auto editor = weak.lock()) editor->tappedShareButton();
+    });
     headerView->addSubview(shareButton);
 
     editingView = ui::View::create();
@@ -260,6 +263,11 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
 
     editingViewCoveringButton = ui::Button::create();
     editingViewCoveringButton->setHidden(true);
+    editingViewCoveringButton->addAction(ui::ControlEvents::TouchUpInside,
+                                         [weak](ui::Control&, const ui::Event*) {
+                                             if (auto editor = weak.lock())
+                                                 editor->tappedEditingViewCoveringButton();
+                                         });
     root->addSubview(editingViewCoveringButton);
 }
 

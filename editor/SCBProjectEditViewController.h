@@ -65,7 +65,8 @@ class SCBProjectEditViewController : public SCBBaseViewController,
                                      public SCBSubMenuBarViewDelegate,
                                      public SCBTextStylesHistoryViewDelegate,
                                      public SCBTextStylesListViewDelegate,
-                                     public SCBEditTextViewControllerDelegate {
+                                     public SCBEditTextViewControllerDelegate,
+                                     public SCBSharingOptionsEditor {
 public:
     static constexpr double kAutoSaveInterval = 10;
     static constexpr double kTabFadeDuration = 0.15;
@@ -168,6 +169,21 @@ public:
                                                  const std::string& text) override;
     // Another program handed a text over while the editor is open.
     void handleInputTextNotification();
+
+    // Share mode and export. The share button and a tap on the dimmed canvas toggle share mode: the
+    // editing area slides 90 points down under the share panel and dims, BACK and "+" fade out.
+    static constexpr double kShareModeOffset = 90;
+    static constexpr double kShareModeDuration = 0.3;
+    void tappedShareButton();
+    void tappedEditingViewCoveringButton();
+    void toggleShareOptionsView();
+    bool isInShareMode() const;
+    // The export size for a background of `imageSize` points: 2048 (1024 on a low-performance
+    // device) on the longer side, the other side the floor of the single-precision product.
+    static gfx::Size exportSizeForImageSize(gfx::Size imageSize, bool lowPerformanceDevice);
+    // Fills the summary, renders the final image 10 ms later, hands both to the share panel and
+    // calls the block once (also without an image).
+    void setFinalImageToSaveWithCompletionBlock(std::function<void()> block) override;
 
     // Saving. One save runs at a time; requests made meanwhile join one follow-up save (see
     // editor/SCBProjectSaving.h), and each completion runs when the save covering it has ended,

@@ -12,6 +12,7 @@
 #include "panels/SCBAdjustmentsView.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/SystemInfo.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/ProgressHUD.h"
@@ -161,7 +162,8 @@ void SCBProjectEditViewController::showFreezeFrame() {
     if (m_freezeFrameRenders++ > 0) return;
     const auto& area = *editingAreaCenteringView;
     editingAreaCenteringFakeView->setHidden(true);
-    auto frame = getSnapshotWithSize(area, area.bounds().size, area.layer()->contentsScale(), true);
+    auto frame =
+        getSnapshotWithSize(area, area.bounds().size, core::SystemInfo::shared().screenScale(), true);
     editingAreaCenteringFakeView->setImage(frame);
     editingAreaCenteringFakeView->setHidden(false);
 }
