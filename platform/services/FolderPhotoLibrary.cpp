@@ -26,6 +26,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace services {
 
@@ -281,8 +282,10 @@ PhotoLibraryChange::changeDetailsForFetchResult(const PhotoFetchResultPtr& fetch
 
 namespace {
 
-// The consent question as an alert over the top screen of the key window.
-void presentConsentAlert(std::function<void(std::optional<bool>)> answer) {
+// The consent question as an alert over the top screen of the key window. While that screen is
+// moving the alert is refused: it is tried again shortly, for a few seconds, before the question
+// is given up (and the status stays undetermined).
+void presentConsentAlertTrying(std::function<void(std::optional<bool>)> answer, int triesLeft) {
     ui::Window* window = ui::Window::keyWindow();
     ui::ViewController* top = window ? window->topmostPresentedViewController() : nullptr;
     if (!top) {
@@ -298,7 +301,16 @@ void presentConsentAlert(std::function<void(std::optional<bool>)> answer) {
                                              [answer](ui::AlertAction&) { answer(false); }));
     alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default,
                                              [answer](ui::AlertAction&) { answer(true); }));
-    top->presentViewController(alert, true);
+    if (top->presentViewController(alert, true)) return;
+    if (triesLeft <= 0) {
+        answer(std::nullopt);
+        return;
+    }
+    core::dispatchMainAfter(0.1, [answer, triesLeft] { presentConsentAlertTrying(answer, triesLeft - 1); });
+}
+
+void presentConsentAlert(std::function<void(std::optional<bool>)> answer) {
+    presentConsentAlertTrying(std::move(answer), 50);
 }
 
 } // namespace
@@ -383,15 +395,23 @@ void FolderPhotoLibrary::requestAuthorization(AuthorizationHandler handler) {
         });
         return;
     }
+    // One question at a time: a request made while it is up waits for its answer.
+    m_consentWaiters.push_back(std::move(handler));
+    if (m_asking) return;
+    m_asking = true;
     std::weak_ptr<FolderPhotoLibrary> weak = weak_from_this();
-    m_prompt([weak, handler](std::optional<bool> allowed) {
+    m_prompt([weak](std::optional<bool> allowed) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !self->m_asking) return;
+        self->m_asking = false;
         if (allowed) {
             self->m_defaults.setInteger(*allowed ? 3 : 2, kConsentKey);
             (void)self->m_defaults.synchronize();
         }
-        if (handler) handler(self->authorizationStatus());
+        const PhotoAuthorizationStatus answered = self->authorizationStatus();
+        auto waiters = std::exchange(self->m_consentWaiters, {});
+        for (auto& waiter : waiters)
+            if (waiter) waiter(answered);
     });
 }
 
@@ -730,7 +750,7 @@ PhotoLibrary::RequestId FolderPhotoLibrary::requestImageDataWithProgress(const P
         m_pending.insert(id);
     }
     std::weak_ptr<FolderPhotoLibrary> weak = weak_from_this();
-    core::WorkerPool::shared().submit([weak, id, asset, progress, completion] {
+    core::WorkerPool::shared().submit([weak, id, asset, completion] {
         auto self = weak.lock();
         if (!self) return;
         // Pictures here are always on the disk: nothing to download, so no progress to report.
@@ -744,10 +764,16 @@ PhotoLibrary::RequestId FolderPhotoLibrary::requestImageDataWithProgress(const P
                 cancelled = self->m_pending.erase(id) == 0;
             }
             if (!completion) return;
-            if (cancelled)
-                completion(core::platformError(31, "The request was cancelled"), true);
-            else
-                completion(std::move(*result), false);
+            PhotoDataAnswer answer;
+            if (cancelled) {
+                answer.cancelled = true;
+                answer.error = core::platformError(31, "The request was cancelled");
+            } else if (*result) {
+                answer.data = std::move(**result);
+            } else {
+                answer.error = result->error();
+            }
+            completion(std::move(answer));
         });
     });
     (void)progress;

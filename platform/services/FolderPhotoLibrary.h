@@ -108,6 +108,9 @@ private:
     std::filesystem::path m_canonicalRoot;
     core::UserDefaults& m_defaults;
     ConsentPrompt m_prompt;
+    // Main thread: whether the consent question is up, and the handlers waiting for its answer.
+    bool m_asking = false;
+    std::vector<AuthorizationHandler> m_consentWaiters;
     ThumbnailCache m_thumbnails;
 
     std::mutex m_scanMutex;

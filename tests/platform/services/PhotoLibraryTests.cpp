@@ -272,6 +272,25 @@ TEST_F(PhotoLibraryTest, ConsentIsAskedOnceAndKept) {
         EXPECT_EQ(makeLibrary()->authorizationStatus(), c.expected);
     }
 
+    // Requests made while the question is up share it, and every handler gets the answer.
+    {
+        defaults.remove(FolderPhotoLibrary::kConsentKey);
+        auto library = makeLibrary();
+        std::vector<std::function<void(std::optional<bool>)>> questions;
+        library->setConsentPrompt(
+            [&](std::function<void(std::optional<bool>)> answer) { questions.push_back(std::move(answer)); });
+        std::vector<PhotoAuthorizationStatus> answers;
+        for (int i = 0; i < 3; ++i)
+            library->requestAuthorization(
+                [&](PhotoAuthorizationStatus status) { answers.push_back(status); });
+        ASSERT_EQ(questions.size(), 1u);
+        questions[0](true);
+        EXPECT_EQ(answers, std::vector<PhotoAuthorizationStatus>(3, PhotoAuthorizationStatus::Authorized));
+        questions[0](false); // a late second answer changes nothing
+        EXPECT_EQ(answers.size(), 3u);
+        EXPECT_EQ(library->authorizationStatus(), PhotoAuthorizationStatus::Authorized);
+    }
+
     // The settings page of a refused consent asks again; an allowed one is left alone.
     defaults.setInteger(2, FolderPhotoLibrary::kConsentKey);
     auto library = makeLibrary();
@@ -426,14 +445,15 @@ TEST_F(PhotoLibraryTest, APipeSwappedInForAPictureAnswersEveryRequest) {
         ++thumbnails;
         thumbnail = image;
     });
-    std::optional<core::Result<PhotoImageData>> progressive;
-    library->requestImageDataWithProgress(
-        asset, nullptr, [&](core::Result<PhotoImageData> result, bool) { progressive = std::move(result); });
+    std::optional<PhotoDataAnswer> progressive;
+    library->requestImageDataWithProgress(asset, nullptr,
+                                          [&](PhotoDataAnswer answer) { progressive = std::move(answer); });
     ASSERT_TRUE(runMainUntil([&] { return thumbnails == 1 && progressive; }, 20));
     EXPECT_FALSE(thumbnail);
-    ASSERT_FALSE(*progressive);
-    EXPECT_NE(progressive->error().description.find("a pipe"), std::string::npos)
-        << progressive->error().description;
+    ASSERT_FALSE(progressive->data);
+    ASSERT_TRUE(progressive->error);
+    EXPECT_NE(progressive->error->description.find("a pipe"), std::string::npos)
+        << progressive->error->description;
     auto direct = library->requestImageData(asset);
     ASSERT_FALSE(direct);
     EXPECT_NE(direct.error().description.find("a pipe"), std::string::npos) << direct.error().description;
