@@ -125,9 +125,8 @@ int main(int argc, char** argv) {
     table.add(std::string("first tap on ") + kFirstTapStyle + ", no picture decoded yet",
               reporter.ms("BM_FirstStyleTap"), 1, "the text layer drawing plain lines", reference, 1,
               "the pictures decoded in the tap");
-    table.note(
-        "a 12-word text in a 300-point element, rendered once at scale 2; medians of 5 repetitions, each "
-        "style after half a second of taps");
+    table.note("a 12-word text in a 300-point element, rendered once at scale 2; each figure " +
+               reporter.medianOf() + ", each style after half a second of taps");
     table.note("slowest style: " + worstName + " at " + std::to_string(worst) + " ms (goal: at most 16 ms)");
     table.print();
     return 0;
