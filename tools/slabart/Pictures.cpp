@@ -54,6 +54,8 @@ void cutStroke(cairo_t* cr, double width) {
 
 // ---- badges (100 x 100) -------------------------------------------------------------------
 
+// Each badge keeps a plain middle at least 0.83 of its width across (a radius of 41.5 or more),
+// which holds the text box of 0.8 of the width the style table gives; the design lies around it.
 Draw roundBadge(int i) {
     return [i](cairo_t* cr, Random&) {
         switch (i) {
@@ -61,75 +63,70 @@ Draw roundBadge(int i) {
             circle(cr, 50, 50, 49);
             fillBlack(cr);
             break;
-        case 2:
-            wavyCircle(cr, 50, 50, 44, 50, 24, false);
+        case 2: // a scalloped edge with a thin ring cut inside it
+            wavyCircle(cr, 50, 50, 44, 49.5, 24, false);
             fillBlack(cr);
-            circle(cr, 50, 50, 37);
-            cutStroke(cr, 2);
+            circle(cr, 50, 50, 42.5);
+            cutStroke(cr, 1.4);
             break;
         case 3:
-            star(cr, 50, 50, 50, 44, 32);
+            star(cr, 50, 50, 49.5, 44.5, 32);
             fillBlack(cr);
             break;
-        case 4: // a target: a disc inside two rings
-            circle(cr, 50, 50, 30);
+        case 4: // a target: a disc inside a broad ring
+            circle(cr, 50, 50, 41.5);
             fillBlack(cr);
-            ring(cr, 50, 50, 38, 4);
-            ring(cr, 50, 50, 46.5, 5);
+            ring(cr, 50, 50, 46.7, 5.6);
             break;
-        case 5: // a cloud of sixteen round bumps
-            circle(cr, 50, 50, 36);
+        case 5: // a cloud of fourteen round bumps
+            circle(cr, 50, 50, 42);
             fillBlack(cr);
-            for (int k = 0; k < 12; ++k) {
-                const double a = k * 2 * kPi / 12;
-                circle(cr, 50 + 36 * std::cos(a), 50 + 36 * std::sin(a), 13.5);
+            for (int k = 0; k < 14; ++k) {
+                const double a = k * 2 * kPi / 14;
+                circle(cr, 50 + 42 * std::cos(a), 50 + 42 * std::sin(a), 7.5);
                 fillBlack(cr);
             }
-            circle(cr, 50, 50, 30);
-            cutStroke(cr, 2.5);
             break;
-        case 6: // a cog with twelve square teeth and a hub ring
-            circle(cr, 50, 50, 41);
+        case 6: // a cog with twelve square teeth
+            circle(cr, 50, 50, 43);
             fillBlack(cr);
             for (int k = 0; k < 12; ++k) {
                 cairo_save(cr);
                 cairo_translate(cr, 50, 50);
                 cairo_rotate(cr, k * 2 * kPi / 12);
-                roundedRect(cr, -6, -50, 12, 14, 2);
+                roundedRect(cr, -5.5, -49.5, 11, 8, 1.5);
                 cairo_restore(cr);
                 fillBlack(cr);
             }
-            circle(cr, 50, 50, 33);
-            cutStroke(cr, 3);
             break;
-        case 7: // rosette with two tails
-            cairo_move_to(cr, 30, 60);
-            cairo_line_to(cr, 20, 99);
-            cairo_line_to(cr, 30, 92);
-            cairo_line_to(cr, 38, 99);
-            cairo_line_to(cr, 45, 65);
+        case 7: // a rosette with two tails at the lower corners
+            cairo_move_to(cr, 24, 72);
+            cairo_line_to(cr, 8, 98.5);
+            cairo_line_to(cr, 18, 94);
+            cairo_line_to(cr, 24, 98.5);
+            cairo_line_to(cr, 36, 80);
             fillBlack(cr);
-            cairo_move_to(cr, 70, 60);
-            cairo_line_to(cr, 80, 99);
-            cairo_line_to(cr, 70, 92);
-            cairo_line_to(cr, 62, 99);
-            cairo_line_to(cr, 55, 65);
+            cairo_move_to(cr, 76, 72);
+            cairo_line_to(cr, 92, 98.5);
+            cairo_line_to(cr, 82, 94);
+            cairo_line_to(cr, 76, 98.5);
+            cairo_line_to(cr, 64, 80);
             fillBlack(cr);
-            wavyCircle(cr, 50, 44, 40, 44, 20, false);
+            wavyCircle(cr, 50, 49, 44, 48, 22, false);
             fillBlack(cr);
             break;
         case 8:
-            wavyCircle(cr, 50, 50, 40, 50, 16, true);
+            wavyCircle(cr, 50, 50, 42, 49.5, 16, true);
             fillBlack(cr);
             break;
-        case 9: // a disc in a ring of separate sun rays
-            circle(cr, 50, 50, 33);
+        case 9: // a disc with thin sun rays
+            circle(cr, 50, 50, 41.5);
             fillBlack(cr);
             for (int k = 0; k < 24; ++k) {
-                const double a = k * 2 * kPi / 24, spread = kPi / 24 * 0.55;
-                cairo_move_to(cr, 50 + 37 * std::cos(a - spread), 50 + 37 * std::sin(a - spread));
-                cairo_line_to(cr, 50 + 50 * std::cos(a), 50 + 50 * std::sin(a));
-                cairo_line_to(cr, 50 + 37 * std::cos(a + spread), 50 + 37 * std::sin(a + spread));
+                const double a = k * 2 * kPi / 24, spread = kPi / 24 * 0.5;
+                cairo_move_to(cr, 50 + 41 * std::cos(a - spread), 50 + 41 * std::sin(a - spread));
+                cairo_line_to(cr, 50 + 49.5 * std::cos(a), 50 + 49.5 * std::sin(a));
+                cairo_line_to(cr, 50 + 41 * std::cos(a + spread), 50 + 41 * std::sin(a + spread));
                 cairo_close_path(cr);
                 fillBlack(cr);
             }
@@ -137,57 +134,53 @@ Draw roundBadge(int i) {
         case 10: // a disc with a ring of round holes inside its edge
             circle(cr, 50, 50, 49);
             fillBlack(cr);
-            for (int k = 0; k < 12; ++k) {
-                const double a = k * 2 * kPi / 12;
-                circle(cr, 50 + 40 * std::cos(a), 50 + 40 * std::sin(a), 4.8);
+            for (int k = 0; k < 16; ++k) {
+                const double a = k * 2 * kPi / 16;
+                circle(cr, 50 + 45.5 * std::cos(a), 50 + 45.5 * std::sin(a), 3.7);
                 cut(cr);
             }
             break;
         case 11:
             circle(cr, 50, 50, 42);
             fillBlack(cr);
-            for (int k = 0; k < 36; ++k) {
-                const double a = k * 2 * kPi / 36;
-                circle(cr, 50 + 47 * std::cos(a), 50 + 47 * std::sin(a), 2.4);
+            for (int k = 0; k < 20; ++k) {
+                const double a = k * 2 * kPi / 20;
+                circle(cr, 50 + 46 * std::cos(a), 50 + 46 * std::sin(a), 3.5);
                 fillBlack(cr);
             }
             break;
         case 12:
-            star(cr, 50, 50, 50, 42, 12);
+            star(cr, 50, 50, 49.5, 41.5, 8);
             fillBlack(cr);
             break;
         case 13:
-            wavyCircle(cr, 50, 50, 36, 50, 8, false);
+            wavyCircle(cr, 50, 50, 36, 49.5, 8, false);
             fillBlack(cr);
             break;
-        case 14:
-            wavyCircle(cr, 50, 50, 47, 50, 40, false);
+        case 14: // ten broad petals
+            wavyCircle(cr, 50, 50, 42.5, 49.5, 10, false);
             fillBlack(cr);
-            circle(cr, 50, 50, 41);
-            cutStroke(cr, 3.5);
-            circle(cr, 50, 50, 34);
-            cutStroke(cr, 1.5);
             break;
         case 15: // a scalloped frame around a separate inner disc
-            wavyCircle(cr, 50, 50, 45, 50, 14, false);
+            wavyCircle(cr, 50, 50, 45.5, 49.5, 8, false);
             fillBlack(cr);
-            circle(cr, 50, 50, 38);
+            circle(cr, 50, 50, 45);
             cut(cr);
-            circle(cr, 50, 50, 33);
+            circle(cr, 50, 50, 41.5);
             fillBlack(cr);
             break;
         case 16:
             circle(cr, 50, 50, 44);
             fillBlack(cr);
-            cairo_rectangle(cr, 0, 38, 100, 24);
+            cairo_rectangle(cr, 0.5, 38, 99, 24);
             fillBlack(cr);
             break;
-        default:
-            star(cr, 50, 50, 50, 40, 20);
+        default: // a star edge around a separate inner disc
+            star(cr, 50, 50, 49.5, 45, 6);
             fillBlack(cr);
-            circle(cr, 50, 50, 36);
+            circle(cr, 50, 50, 44);
             cut(cr);
-            circle(cr, 50, 50, 32);
+            circle(cr, 50, 50, 41.5);
             fillBlack(cr);
             break;
         }

@@ -132,8 +132,11 @@ TEST(Shaping, LinesInOtherScriptsThroughDisplayFonts) {
             }
             if (line.fallsBack && !otherFaces.empty()) {
                 // The spaces between the words come from the words' face.
-                for (const ShapedGlyph& glyph : shaped->glyphs)
-                    if (line.text[glyph.cluster] == u' ') EXPECT_EQ(glyph.face, *otherFaces.begin());
+                for (const ShapedGlyph& glyph : shaped->glyphs) {
+                    if (line.text[glyph.cluster] == u' ') {
+                        EXPECT_EQ(glyph.face, *otherFaces.begin());
+                    }
+                }
             }
 
             // Words read in order, with a visible gap between neighbours.
