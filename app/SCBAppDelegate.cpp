@@ -3,14 +3,18 @@
 #include "content/SCBAnalyticsManager.h"
 #include "content/SCBContentManager.h"
 #include "content/SCBRemoteConfigQualitySource.h"
+#include "foundation/SCBBaseViewController.h"
+#include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBUIManager.h"
+#include "foundation/SCBUserDefaults.h"
 #include "foundation/UIImageExtension.h"
 #include "foundation/UIWindowExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
 #include "model/SCBWatermarksManager.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Config.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SystemInfo.h"
@@ -24,6 +28,7 @@
 #include "platform/services/RemoteConfig.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
@@ -57,19 +62,26 @@ std::filesystem::path pathOfFileURL(const std::string& url) {
     return path;
 }
 
-void synchronize(core::UserDefaults& defaults) {
-    if (auto result = defaults.synchronize(); !result)
-        core::log("Settings could not be written: ", result.error().description);
+// The text cut to at most `limit` UTF-16 code units, at the end of a grapheme cluster (a letter is
+// never parted from its marks, nor an emoji from its modifiers).
+std::string cutAtGraphemeBoundary(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text; // a code unit takes at least a byte
+    // A few code points past the limit are enough to find the last boundary before it.
+    std::size_t end = std::min(text.size(), 4 * limit + 64);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+        ++end;
+    const std::u16string head = txt::toUtf16(std::string_view(text).substr(0, end));
+    if (head.size() <= limit && end == text.size()) return text;
+    std::size_t cut = 0;
+    for (std::size_t boundary : txt::graphemeBoundaries(head))
+        if (boundary <= limit) cut = boundary;
+    return txt::toUtf8(std::u16string_view(head).substr(0, cut));
 }
 
 // Stores the text under the key, or removes the key when there is none, and writes it out.
 void storeOrRemove(core::UserDefaults& defaults, const std::optional<std::string>& text,
                    std::string_view key) {
-    if (text)
-        defaults.setString(*text, key);
-    else
-        defaults.remove(key);
-    synchronize(defaults);
+    SCBWriteUserDefault(text ? core::Value(*text) : core::Value(), key, defaults);
 }
 
 // Whether `link` is an https page of the store's web host.
@@ -82,18 +94,24 @@ bool isStoreLink(const std::string& link) {
     return url->scheme == "https" && url->host == host;
 }
 
+// The screens that a base class or a lower folder shows without knowing them: each is built
+// through a factory that start-up installs here.
+void installScreenFactories() {
+    SCBBaseViewController::setClipvistaAdFactory(&SCBClipvistaAdViewController::makeForBaseScreen);
+}
+
 } // namespace
 
 // Start-up --------------------------------------------------------------------------------------
 
 bool SCBAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& application) {
+    installScreenFactories();
     auto& defaults = core::UserDefaults::standard();
 
     // 1. The tab the home screen opens on.
     std::int32_t option = kDefaultOpeningBackgroundOption;
     if (!defaults.has("OpeningBackgroundOption")) {
-        defaults.setInteger(option, "OpeningBackgroundOption");
-        synchronize(defaults);
+        SCBWriteUserDefault(option, "OpeningBackgroundOption", defaults);
     } else {
         option = std::int32_t(defaults.integerForKey("OpeningBackgroundOption"));
     }
@@ -164,14 +182,12 @@ void SCBAppDelegate::configureRemoteConfig() {
 
 void SCBAppDelegate::countLaunch() {
     auto& defaults = core::UserDefaults::standard();
-    if (!defaults.has("numberOfTimesAppOpened")) {
-        defaults.setInteger(1, "numberOfTimesAppOpened");
-    } else {
-        auto count = std::int32_t(defaults.integerForKey("numberOfTimesAppOpened"));
+    std::int32_t count = 0;
+    if (defaults.has("numberOfTimesAppOpened")) {
+        count = std::int32_t(defaults.integerForKey("numberOfTimesAppOpened"));
         if (count >= kLaunchCountLimit) return;
-        defaults.setInteger(count + 1, "numberOfTimesAppOpened");
     }
-    synchronize(defaults);
+    SCBWriteUserDefault(count + 1, "numberOfTimesAppOpened", defaults);
 }
 
 void SCBAppDelegate::startPushService() {
@@ -203,8 +219,8 @@ void SCBAppDelegate::setUpAppearance() {
 
     auto& slider = ui::Slider::appearance();
     slider.thumbImage = gfx::imageNamed("SliderKnob");
-    slider.minimumTrackTintColor = SCBUIManager::colorWithType(SCBColorTypeDarkSlate);
-    slider.maximumTrackTintColor = SCBUIManager::colorWithType(SCBColorTypeLightGrey);
+    slider.minimumTrackTintColor = SCBUIManager::colorWithType(SCBColorType::DarkSlate);
+    slider.maximumTrackTintColor = SCBUIManager::colorWithType(SCBColorType::LightGrey);
 
     ui::AlertController::setLabelNumberOfLinesAppearance(2);
 }
@@ -213,13 +229,11 @@ void SCBAppDelegate::setUpAppearance() {
 
 void SCBAppDelegate::applicationDidEnterBackground(ui::Application&) {
     core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
-    if (auto result = core::UserDefaults::synchronizeAll(); !result)
-        core::log("Settings could not be written: ", result.error().description);
+    SCBSynchronizeAllUserDefaults();
 }
 
 void SCBAppDelegate::applicationWillTerminate(ui::Application&) {
-    if (auto result = core::UserDefaults::synchronizeAll(); !result)
-        core::log("Settings could not be written: ", result.error().description);
+    SCBSynchronizeAllUserDefaults();
 }
 
 void SCBAppDelegate::applicationDidBecomeActive(ui::Application&) {
@@ -239,54 +253,81 @@ bool SCBAppDelegate::takeHandedOverText(core::UserDefaults& suite) {
     const core::Value entry = suite.objectForKey("inputText");
     const std::string* text = entry["text"].string();
     std::optional<std::string> found = text ? std::optional<std::string>(*text) : std::nullopt;
-    storeOrRemove(core::UserDefaults::standard(), found, "inputText");
+    // Only what the text entry accepts is kept: a text of any size would be written out whole at
+    // every later save of the settings.
+    if (found) {
+        std::string kept = cutAtGraphemeBoundary(*found, kMaxHandedOverTextLength);
+        if (kept.size() != found->size()) {
+            core::log("The text handed over was cut from ", found->size(), " to ", kept.size(),
+                      " bytes: the text entry takes at most ", kMaxHandedOverTextLength, " characters");
+            found = std::move(kept);
+        }
+    }
+    storeOrRemove(core::UserDefaults::standard(), found, kSCBInputTextDefaultsKey);
     suite.remove("inputText");
-    synchronize(suite);
+    SCBSynchronizeUserDefaults(suite);
     if (found) core::NotificationCenter::defaultCenter().post(kInputTextNotification);
     return found.has_value();
 }
 
-gfx::ImagePtr SCBAppDelegate::takeHandedOverImage(core::UserDefaults& suite, const std::string& url) {
-    gfx::DecodeOptions options;
-    options.limits.maxBytes = kMaxHandedOverBytes;
-    options.limits.maxPixels = kMaxHandedOverPixels;
-    gfx::ImagePtr image;
+std::optional<core::Data> SCBAppDelegate::takeHandedOverImage(core::UserDefaults& suite,
+                                                              const std::string& url) {
+    gfx::DecodeLimits limits;
+    limits.maxBytes = kMaxHandedOverBytes;
+    limits.maxPixels = kMaxHandedOverPixels;
+    std::optional<core::Data> found;
     const core::Value entry = suite.objectForKey("inputImage");
     if (const core::Data* data = entry["imgData"].data()) {
-        auto decoded = gfx::decodeImage(*data, options);
-        if (decoded.ok())
-            image = *decoded;
+        // Only the header is read here; the pixels are decoded on a worker.
+        if (auto info = gfx::readImageInfo(*data, limits); info.ok())
+            found = *data;
         else
-            core::log("The picture handed over cannot be read: ", decoded.error().description);
+            core::log("The picture handed over cannot be read: ", info.error().description);
     }
     suite.remove("inputImage");
-    synchronize(suite);
-    if (image) return image;
+    SCBSynchronizeUserDefaults(suite);
+    if (found) return found;
 
     // A picture file (dropped on the window, or given on the command line).
     std::filesystem::path path = pathOfFileURL(url);
-    if (path.empty()) return nullptr;
+    if (path.empty()) return std::nullopt;
     auto bytes = core::readFileData(path, kMaxHandedOverBytes);
-    auto decoded =
-        bytes.ok() ? gfx::decodeImage(*bytes, options) : core::Result<gfx::ImagePtr>(bytes.error());
-    if (!decoded.ok()) {
-        core::log("Opening ", path.string(), ": not a picture that can be read (",
-                  decoded.error().description, ")");
-        return nullptr;
+    auto info = bytes.ok() ? gfx::readImageInfo(*bytes, limits) : core::Result<gfx::ImageInfo>(bytes.error());
+    if (!info.ok()) {
+        core::log("Opening ", path.string(), ": not a picture that can be read (", info.error().description,
+                  ")");
+        return std::nullopt;
     }
-    return *decoded;
+    return std::move(*bytes);
 }
 
-void SCBAppDelegate::deliverImage(const gfx::ImagePtr& picture) {
-    gfx::ImagePtr image =
-        qrv_imageWithNewSizeRespectToLongerSide(picture, SCBConstants::getOutPutResolutionSize(), true);
+void SCBAppDelegate::decodeAndDeliverImage(core::Data bytes) {
+    // Decoded on a worker, already scaled to the size the crop screen takes, while the progress
+    // indicator shows and the window goes on drawing and taking input.
+    ui::ProgressHUD::show();
+    const gfx::Size output = SCBConstants::getOutPutResolutionSize();
     auto home = backgroundSelectViewController;
-    if (!home || !image) return;
-    if (home->presentedViewController()) {
-        home->dismissViewControllerAnimated(true, [home, image] { home->processImage(image, true); });
-    } else {
-        home->processImage(image, true);
-    }
+    core::WorkerPool::shared().submit([home, output, bytes = std::move(bytes)] {
+        gfx::DecodeOptions options;
+        options.limits.maxBytes = kMaxHandedOverBytes;
+        options.limits.maxPixels = kMaxHandedOverPixels;
+        options.maxPixelSize = int(std::max(output.width, output.height));
+        auto decoded = std::make_shared<core::Result<gfx::ImagePtr>>(gfx::decodeImage(bytes, options));
+        core::dispatchMain([home, output, decoded] {
+            ui::ProgressHUD::dismiss();
+            if (!decoded->ok()) {
+                core::log("The picture handed over cannot be read: ", decoded->error().description);
+                return;
+            }
+            gfx::ImagePtr image = qrv_imageWithNewSizeRespectToLongerSide(**decoded, output, true);
+            if (!home || !image) return;
+            if (home->presentedViewController()) {
+                home->dismissViewControllerAnimated(true, [home, image] { home->processImage(image, true); });
+            } else {
+                home->processImage(image, true);
+            }
+        });
+    });
 }
 
 bool SCBAppDelegate::applicationOpenURL(ui::Application&, const std::string& url,
@@ -296,10 +337,10 @@ bool SCBAppDelegate::applicationOpenURL(ui::Application&, const std::string& url
     if (!handled) handled = kits.tweetKitOpenURL(url);
 
     auto& suite = core::UserDefaults::suite(kApplicationGroupSuite);
-    synchronize(suite); // what another program wrote since
+    SCBSynchronizeUserDefaults(suite); // what another program wrote since
     bool text = takeHandedOverText(suite);
-    gfx::ImagePtr image = takeHandedOverImage(suite, url);
-    if (image) deliverImage(image);
+    std::optional<core::Data> image = takeHandedOverImage(suite, url);
+    if (image) decodeAndDeliverImage(std::move(*image));
     if (!handled && !text && !image) core::log("Opening ", url, ": nothing here opens it");
     return handled || text || image;
 }

@@ -7,8 +7,10 @@
 // same way), shows push messages as alerts and gives the two render-quality numbers of the remote
 // configuration.
 
+#include "foundation/SCBNotificationNames.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/ImageDecoder.h"
 #include "platform/ui/screens/Application.h"
 
 #include <memory>
@@ -31,13 +33,15 @@ public:
     // The container another program leaves a text ("inputText" / "text") or a picture
     // ("inputImage" / "imgData") in.
     static constexpr const char* kApplicationGroupSuite = "group.DM.Scriblo";
-    // Posted when the application enters the background; the editor saves the open design.
-    static constexpr const char* kAutoSaveCurrentProjectNotification = "AutoSaveCurrentProject";
-    // Posted when a handed-over text waits under the user default of the same name.
-    static constexpr const char* kInputTextNotification = "inputText";
+    // The names posted when the application enters the background and when a handed-over text
+    // waits (foundation/SCBNotificationNames.h, where the editor reads them too).
+    static constexpr const char* kAutoSaveCurrentProjectNotification = kSCBAutoSaveCurrentProjectNotification;
+    static constexpr const char* kInputTextNotification = kSCBInputTextNotification;
     // The most a handed-over picture may be: the encoded bytes and the pixels it declares.
     static constexpr std::uint64_t kMaxHandedOverBytes = 64ull << 20;
-    static constexpr std::uint64_t kMaxHandedOverPixels = 50'000'000;
+    static constexpr std::uint64_t kMaxHandedOverPixels = gfx::kMaxOpenedPicturePixels;
+    // The most a handed-over text keeps, in UTF-16 code units: what the text entry screen accepts.
+    static constexpr std::size_t kMaxHandedOverTextLength = 350;
     // URL schemes of the other applications it hands over to (allowed out at launch).
     static constexpr const char* kAppSchemes[] = {"instagram", "twitter", "fb", "whatsapp", "clipvista"};
 
@@ -68,7 +72,9 @@ private:
     void setUpAppearance();
     // Takes the suite's text; whether there was one.
     bool takeHandedOverText(core::UserDefaults& suite);
-    // Takes the suite's picture (else the file of a file: URL), decoded within the limits.
-    gfx::ImagePtr takeHandedOverImage(core::UserDefaults& suite, const std::string& url);
-    void deliverImage(const gfx::ImagePtr& image);
+    // Takes the suite's picture (else the file of a file: URL): its bytes, when their header
+    // shows a picture within the limits.
+    std::optional<core::Data> takeHandedOverImage(core::UserDefaults& suite, const std::string& url);
+    // Decodes the picture on a worker, scaled to the output size, and hands it to the home screen.
+    void decodeAndDeliverImage(core::Data bytes);
 };

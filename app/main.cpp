@@ -21,11 +21,10 @@ int main(int argc, char** argv) {
     core::RunLoop::main().bindToCurrentThread();
     registerArchiveClasses();
 
+    // An argument that cannot be opened is logged and left out; the start goes on with the rest.
     std::vector<std::string> urls;
     for (int i = 1; i < argc; ++i) {
-        auto url = host::InstanceChannel::argumentToMessage(argv[i]);
-        if (!url) return 2;
-        urls.push_back(*url);
+        if (auto url = host::InstanceChannel::argumentToMessage(argv[i])) urls.push_back(*url);
     }
 
     std::unique_ptr<host::SdlHost> host;

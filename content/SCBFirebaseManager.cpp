@@ -2,6 +2,7 @@
 
 #include "foundation/QRVErrors.h"
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBUserDefaults.h"
 #include "platform/core/Config.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
@@ -111,9 +112,7 @@ void SCBFirebaseManager::cachedQueryWithClassName(const std::string& path, int c
                     return;
                 }
                 net::ObjectCache::shared().setObject(value, key, cacheDurationSeconds);
-                auto& defaults = core::UserDefaults::standard();
-                defaults.setInteger(cacheDurationSeconds, lifetimeKey);
-                (void)defaults.synchronize();
+                SCBWriteUserDefault(cacheDurationSeconds, lifetimeKey);
                 if (completion) completion(value, std::nullopt);
             },
             [=](const core::Error& cancelError) {

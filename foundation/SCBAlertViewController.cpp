@@ -7,19 +7,11 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/LayoutHelpers.h"
 
-namespace {
-
-gfx::Color theme(int type) {
-    return *SCBUIManager::colorWithType(type);
-}
-
-} // namespace
-
 SCBAlertViewController::SCBAlertViewController(std::string messageText, std::string firstOptionText,
                                                std::string secondOptionText)
-    : messageText(std::move(messageText))
-    , firstOptionText(std::move(firstOptionText))
-    , secondOptionText(std::move(secondOptionText)) {
+    : m_messageText(std::move(messageText))
+    , m_firstOptionText(std::move(firstOptionText))
+    , m_secondOptionText(std::move(secondOptionText)) {
     modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
 }
 
@@ -27,13 +19,13 @@ std::shared_ptr<ui::Button> SCBAlertViewController::makeCardButton(const std::st
     auto button = ui::Button::create();
     button->setTitle(title);
     if (auto font = SCBUIManager::fontWithSize(18)) button->titleLabel()->setFont(font);
-    button->setTitleColor(theme(SCBColorTypeWhite));
-    button->setBackgroundColor(theme(SCBColorTypeDarkSlate).withAlpha(0.8));
+    button->setTitleColor(SCBUIManager::colorWithType(SCBColorType::White));
+    button->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate).withAlpha(0.8));
     button->layer()->setCornerRadius(5);
     button->setClipsToBounds(true);
     button->titleLabel()->setNumberOfLines(3);
     button->titleLabel()->setTextAlignment(txt::TextAlignment::Center);
-    buttonsContainerView->addSubview(button);
+    m_buttonsContainerView->addSubview(button);
     return button;
 }
 
@@ -42,48 +34,48 @@ void SCBAlertViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<SCBAlertViewController>(shared_from_this());
     view()->setBackgroundColor(gfx::Color::clear());
 
-    backgroundButton = ui::Button::create();
-    backgroundButton->addTarget(self, &SCBAlertViewController::tappedDismissButton,
-                                ui::ControlEvents::TouchUpInside);
-    view()->addSubview(backgroundButton);
+    m_backgroundButton = ui::Button::create();
+    m_backgroundButton->addTarget(self, &SCBAlertViewController::tappedDismissButton,
+                                  ui::ControlEvents::TouchUpInside);
+    view()->addSubview(m_backgroundButton);
 
-    buttonsContainerView = ui::View::create();
-    buttonsContainerView->setBackgroundColor(theme(SCBColorTypeOffWhite));
-    buttonsContainerView->layer()->setCornerRadius(5);
-    buttonsContainerView->setClipsToBounds(true);
-    buttonsContainerView->setAlpha(0);
-    view()->addSubview(buttonsContainerView);
+    m_buttonsContainerView = ui::View::create();
+    m_buttonsContainerView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::OffWhite));
+    m_buttonsContainerView->layer()->setCornerRadius(5);
+    m_buttonsContainerView->setClipsToBounds(true);
+    m_buttonsContainerView->setAlpha(0);
+    view()->addSubview(m_buttonsContainerView);
 
-    messageLabel = std::make_shared<ui::Label>();
-    if (auto font = SCBUIManager::fontWithSize(20)) messageLabel->setFont(font);
-    messageLabel->setTextColor(theme(SCBColorTypeDarkSlate));
-    messageLabel->setTextAlignment(txt::TextAlignment::Center);
-    messageLabel->setNumberOfLines(1);
-    messageLabel->setAdjustsFontSizeToFitWidth(true);
-    messageLabel->setMinimumScaleFactor(kMinimumScaleFactor);
-    messageLabel->setText(messageText);
-    buttonsContainerView->addSubview(messageLabel);
+    m_messageLabel = std::make_shared<ui::Label>();
+    if (auto font = SCBUIManager::fontWithSize(20)) m_messageLabel->setFont(font);
+    m_messageLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate));
+    m_messageLabel->setTextAlignment(txt::TextAlignment::Center);
+    m_messageLabel->setNumberOfLines(1);
+    m_messageLabel->setAdjustsFontSizeToFitWidth(true);
+    m_messageLabel->setMinimumScaleFactor(kMinimumScaleFactor);
+    m_messageLabel->setText(m_messageText);
+    m_buttonsContainerView->addSubview(m_messageLabel);
 
-    firstOptionButton = makeCardButton(firstOptionText);
-    secondOptionButton = makeCardButton(secondOptionText);
-    for (const auto& option : {firstOptionButton, secondOptionButton})
+    m_firstOptionButton = makeCardButton(m_firstOptionText);
+    m_secondOptionButton = makeCardButton(m_secondOptionText);
+    for (const auto& option : {m_firstOptionButton, m_secondOptionButton})
         option->addTarget(self, &SCBAlertViewController::tappedOptionButton,
                           ui::ControlEvents::TouchUpInside);
-    cancelButton = makeCardButton(SCBConstants::getLocalizedString("CANCEL"));
-    cancelButton->addTarget(self, &SCBAlertViewController::tappedDismissButton,
-                            ui::ControlEvents::TouchUpInside);
+    m_cancelButton = makeCardButton(SCBConstants::getLocalizedString("CANCEL"));
+    m_cancelButton->addTarget(self, &SCBAlertViewController::tappedDismissButton,
+                              ui::ControlEvents::TouchUpInside);
     // The title wraps within the button, not within the label's intrinsic width.
-    for (const auto& button : {firstOptionButton, secondOptionButton, cancelButton})
+    for (const auto& button : {m_firstOptionButton, m_secondOptionButton, m_cancelButton})
         button->titleLabel()->setLineBreakMode(txt::LineBreakMode::WordWrapping);
     view()->setNeedsUpdateConstraints();
 }
 
 void SCBAlertViewController::updateViewConstraints() {
     ui::ViewController::updateViewConstraints();
-    if (didSetupConstraints) return;
-    ui::pinEdgesToSuperview(*backgroundButton);
+    if (m_didSetupConstraints) return;
+    ui::pinEdgesToSuperview(*m_backgroundButton);
 
-    auto& card = *buttonsContainerView;
+    auto& card = *m_buttonsContainerView;
     card.setTranslatesAutoresizingMaskIntoConstraints(false);
     std::vector<ui::LayoutConstraintPtr> constraints{
         card.widthAnchor().constraintEqualTo(kCardSize.width),
@@ -91,7 +83,7 @@ void SCBAlertViewController::updateViewConstraints() {
         card.centerXAnchor().constraintEqualTo(view()->centerXAnchor()),
         card.centerYAnchor().constraintEqualTo(view()->centerYAnchor()),
     };
-    auto& message = *messageLabel;
+    auto& message = *m_messageLabel;
     message.setTranslatesAutoresizingMaskIntoConstraints(false);
     constraints.insert(constraints.end(),
                        {
@@ -100,34 +92,34 @@ void SCBAlertViewController::updateViewConstraints() {
                            message.rightAnchor().constraintEqualTo(card.rightAnchor(), -10),
                            message.heightAnchor().constraintEqualTo(50),
                        });
-    for (const auto& option : {firstOptionButton, secondOptionButton}) {
+    for (const auto& option : {m_firstOptionButton, m_secondOptionButton}) {
         option->setTranslatesAutoresizingMaskIntoConstraints(false);
         constraints.push_back(option->widthAnchor().constraintEqualTo(135));
         constraints.push_back(option->heightAnchor().constraintEqualTo(80));
         constraints.push_back(option->topAnchor().constraintEqualTo(message.bottomAnchor(), 10));
     }
-    constraints.push_back(firstOptionButton->leftAnchor().constraintEqualTo(card.leftAnchor(), 10));
-    constraints.push_back(secondOptionButton->rightAnchor().constraintEqualTo(card.rightAnchor(), -10));
-    auto& cancel = *cancelButton;
+    constraints.push_back(m_firstOptionButton->leftAnchor().constraintEqualTo(card.leftAnchor(), 10));
+    constraints.push_back(m_secondOptionButton->rightAnchor().constraintEqualTo(card.rightAnchor(), -10));
+    auto& cancel = *m_cancelButton;
     cancel.setTranslatesAutoresizingMaskIntoConstraints(false);
     constraints.insert(constraints.end(),
                        {
                            cancel.leftAnchor().constraintEqualTo(card.leftAnchor(), 10),
                            cancel.rightAnchor().constraintEqualTo(card.rightAnchor(), -10),
-                           cancel.topAnchor().constraintEqualTo(firstOptionButton->bottomAnchor(), 10),
+                           cancel.topAnchor().constraintEqualTo(m_firstOptionButton->bottomAnchor(), 10),
                            cancel.heightAnchor().constraintEqualTo(45),
                        });
     ui::LayoutConstraint::activate(constraints);
-    didSetupConstraints = true;
+    m_didSetupConstraints = true;
 }
 
 void SCBAlertViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    auto card = buttonsContainerView;
+    auto card = m_buttonsContainerView;
     auto root = view();
     card->setTransform(gfx::AffineTransform::scale(kPopScale, kPopScale));
     ui::View::animate(kEntryDuration, [card, root] {
-        root->setBackgroundColor(theme(SCBColorTypeBlack).withAlpha(0.5));
+        root->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::Black).withAlpha(0.5));
         card->setTransform(gfx::AffineTransform::identity());
         card->setAlpha(1);
     });
@@ -137,14 +129,14 @@ void SCBAlertViewController::dismissViewControllerWithCompletionBlock(std::funct
     // The first tap decides; later taps during the exit do nothing.
     if (m_dismissing) return;
     m_dismissing = true;
-    auto card = buttonsContainerView;
+    auto card = m_buttonsContainerView;
     auto root = view();
     // The alert keeps itself alive until it has left: the presenter lets go of it on dismissal.
     auto self = shared_from_this();
     ui::View::animate(
         kExitDuration,
         [card, root] {
-            root->setBackgroundColor(theme(SCBColorTypeBlack).withAlpha(0));
+            root->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::Black).withAlpha(0));
             card->setTransform(gfx::AffineTransform::scale(kPopScale, kPopScale));
             card->setAlpha(0);
         },
@@ -156,11 +148,11 @@ void SCBAlertViewController::dismissViewControllerWithCompletionBlock(std::funct
 }
 
 void SCBAlertViewController::tappedOptionButton(ui::Button& button) {
-    int index = &button == firstOptionButton.get() ? 0 : &button == secondOptionButton.get() ? 1 : -1;
+    int index = &button == m_firstOptionButton.get() ? 0 : &button == m_secondOptionButton.get() ? 1 : -1;
     auto self = std::static_pointer_cast<SCBAlertViewController>(shared_from_this());
     dismissViewControllerWithCompletionBlock([self, index] {
         if (index < 0) return;
-        if (auto receiver = self->delegate.lock())
+        if (auto receiver = self->m_delegate.lock())
             receiver->alertViewControllerDidSelectOptionAtIndex(*self, index);
     });
 }

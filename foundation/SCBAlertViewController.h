@@ -31,17 +31,21 @@ public:
     SCBAlertViewController(std::string messageText, std::string firstOptionText,
                            std::string secondOptionText);
 
-    std::weak_ptr<SCBAlertViewControllerDelegate> delegate;
-    std::string messageText;
-    std::string firstOptionText;
-    std::string secondOptionText;
-    std::shared_ptr<ui::Button> backgroundButton;
-    std::shared_ptr<ui::View> buttonsContainerView;
-    std::shared_ptr<ui::Label> messageLabel;
-    std::shared_ptr<ui::Button> firstOptionButton;
-    std::shared_ptr<ui::Button> secondOptionButton;
-    std::shared_ptr<ui::Button> cancelButton;
-    bool didSetupConstraints = false;
+    const std::weak_ptr<SCBAlertViewControllerDelegate>& delegate() const { return m_delegate; }
+    void setDelegate(std::weak_ptr<SCBAlertViewControllerDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
+    const std::string& messageText() const { return m_messageText; }
+    const std::string& firstOptionText() const { return m_firstOptionText; }
+    const std::string& secondOptionText() const { return m_secondOptionText; }
+
+    // The views, made when the view loads (null before).
+    const std::shared_ptr<ui::Button>& backgroundButton() const { return m_backgroundButton; }
+    const std::shared_ptr<ui::View>& buttonsContainerView() const { return m_buttonsContainerView; }
+    const std::shared_ptr<ui::Label>& messageLabel() const { return m_messageLabel; }
+    const std::shared_ptr<ui::Button>& firstOptionButton() const { return m_firstOptionButton; }
+    const std::shared_ptr<ui::Button>& secondOptionButton() const { return m_secondOptionButton; }
+    const std::shared_ptr<ui::Button>& cancelButton() const { return m_cancelButton; }
 
     static constexpr gfx::Size kCardSize{300, 215};
     static constexpr double kEntryDuration = 0.15;
@@ -61,5 +65,17 @@ public:
 
 private:
     std::shared_ptr<ui::Button> makeCardButton(const std::string& title);
+
+    std::weak_ptr<SCBAlertViewControllerDelegate> m_delegate;
+    std::string m_messageText;
+    std::string m_firstOptionText;
+    std::string m_secondOptionText;
+    std::shared_ptr<ui::Button> m_backgroundButton;
+    std::shared_ptr<ui::View> m_buttonsContainerView;
+    std::shared_ptr<ui::Label> m_messageLabel;
+    std::shared_ptr<ui::Button> m_firstOptionButton;
+    std::shared_ptr<ui::Button> m_secondOptionButton;
+    std::shared_ptr<ui::Button> m_cancelButton;
+    bool m_didSetupConstraints = false;
     bool m_dismissing = false;
 };

@@ -1,9 +1,9 @@
 #include "foundation/SCBBaseViewController.h"
 
-#include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBCustomTransitioningDelegate.h"
 #include "foundation/SCBUIManager.h"
+#include "foundation/SCBUserDefaults.h"
 #include "platform/core/Config.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
@@ -42,20 +42,8 @@ void addAction(ui::AlertController& alert, std::string_view title, ui::AlertActi
     }));
 }
 
-void writeInteger(std::int64_t value, std::string_view key) {
-    auto& defaults = core::UserDefaults::standard();
-    defaults.setInteger(value, key);
-    (void)defaults.synchronize();
-}
-
-void writeBool(bool value, std::string_view key) {
-    auto& defaults = core::UserDefaults::standard();
-    defaults.setBool(value, key);
-    (void)defaults.synchronize();
-}
-
 void writeZeroWhenAbsent(std::string_view key) {
-    if (!core::UserDefaults::standard().has(key)) writeInteger(0, key);
+    if (!core::UserDefaults::standard().has(key)) SCBWriteUserDefault(0, key);
 }
 
 } // namespace
@@ -70,7 +58,7 @@ SCBBaseViewController::SCBBaseViewController(BlurryBackground)
 void SCBBaseViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     appDelegate = ui::Application::shared().delegate();
-    view()->setBackgroundColor(*SCBUIManager::colorWithType(SCBColorTypeWhite));
+    view()->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::White));
     createAndPlaceSubviews();
     frameSizeWithOrientation = view()->bounds().size;
 }
@@ -157,18 +145,18 @@ void SCBBaseViewController::askPermissonForPhotoLibraryAccessCompletionBlock(std
 // Prompts -----------------------------------------------------------------------------------------
 
 void SCBBaseViewController::presentPrompt(const ui::ViewControllerPtr& alert) {
-    if (!presentViewController(alert, true)) hasActiveDialog = false;
+    if (!presentViewController(alert, true)) m_hasActiveDialog = false;
 }
 
 void SCBBaseViewController::askPermissionForRemoteNotificaitons() {
-    if (hasActiveDialog) return;
+    if (m_hasActiveDialog) return;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     SCBConstants::notificationAuthorizationStatusWithCompletionBlock(
         [weak](SCBPushPermissionStatus status, std::optional<core::Error>) {
             auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock());
             if (!self) return;
             // Another prompt may have come up while the status was asked for.
-            if (self->hasActiveDialog) return;
+            if (self->m_hasActiveDialog) return;
             if (status != SCBPushPermissionStatusNotAsked) return;
             auto& defaults = core::UserDefaults::standard();
             if (defaults.integerForKey("numberOfTimesAppOpened") < 3) return;
@@ -178,7 +166,7 @@ void SCBBaseViewController::askPermissionForRemoteNotificaitons() {
 }
 
 void SCBBaseViewController::presentPushPrePrompt() {
-    hasActiveDialog = true;
+    m_hasActiveDialog = true;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto alert = makeAlert("Hello there!",
                            "We would love to inform you of new features and content. If you\u2019re OK with "
@@ -187,25 +175,25 @@ void SCBBaseViewController::presentPushPrePrompt() {
                            "our Privacy Policy.");
     addAction(*alert, "No, Thanks", ui::AlertActionStyle::Cancel, [weak] {
         if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
-            self->hasActiveDialog = false;
-        writeBool(true, "RemoteNotificationsAskRejected");
+            self->m_hasActiveDialog = false;
+        SCBWriteUserDefault(true, "RemoteNotificationsAskRejected");
     });
     addAction(*alert, "Yes, Please", ui::AlertActionStyle::Default, [weak] {
         auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock());
         if (!self) return;
-        self->hasActiveDialog = false;
+        self->m_hasActiveDialog = false;
         self->registerRemoteNotifications();
     });
     presentPrompt(alert);
 }
 
 void SCBBaseViewController::registerRemoteNotifications() {
-    writeBool(true, "PermissionForRemoteNotificationsAsked");
+    SCBWriteUserDefault(true, "PermissionForRemoteNotificationsAsked");
     services::PushClient::shared().promptForPushNotifications();
 }
 
 void SCBBaseViewController::checkRating() {
-    if (hasActiveDialog) return;
+    if (m_hasActiveDialog) return;
     writeZeroWhenAbsent("numberOfTimeRatingAsked");
     writeZeroWhenAbsent("numberOfTimeSharedMod");
     auto& defaults = core::UserDefaults::standard();
@@ -215,16 +203,16 @@ void SCBBaseViewController::checkRating() {
     if (opened < 3 || mod != 1) return;
     if (asked > 2 || defaults.boolForKey("ScribloRated")) return;
 
-    hasActiveDialog = true;
-    writeInteger(asked + 1, "numberOfTimeRatingAsked");
-    writeInteger(0, "numberOfTimeSharedMod");
+    m_hasActiveDialog = true;
+    SCBWriteUserDefault(asked + 1, "numberOfTimeRatingAsked");
+    SCBWriteUserDefault(0, "numberOfTimeSharedMod");
 
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto alert = makeAlert("", "Are you enjoying Scriblo?");
     addAction(*alert, "No, not really", ui::AlertActionStyle::Cancel, [weak] {
-        writeInteger(3, "numberOfTimeRatingAsked");
+        SCBWriteUserDefault(3, "numberOfTimeRatingAsked");
         if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
-            self->hasActiveDialog = false;
+            self->m_hasActiveDialog = false;
     });
     addAction(*alert, "Yes, of course", ui::AlertActionStyle::Default, [weak] {
         if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock())) self->askRating();
@@ -240,7 +228,7 @@ std::string SCBBaseViewController::writeReviewURL() {
 
 void SCBBaseViewController::askRating() {
     if (core::SystemInfo::shared().systemVersionAtLeast(10, 3)) {
-        hasActiveDialog = false;
+        m_hasActiveDialog = false;
         auto& review = services::StoreReview::shared();
         if (review.isAvailable()) review.requestReview();
         return;
@@ -248,20 +236,20 @@ void SCBBaseViewController::askRating() {
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     auto clear = [weak] {
         if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
-            self->hasActiveDialog = false;
+            self->m_hasActiveDialog = false;
     };
     auto alert = makeAlert("", "Would you like to rate the Scriblo on the App Store ?");
     addAction(*alert, "Remind later", ui::AlertActionStyle::Cancel, clear);
     addAction(*alert, "Yes, let me rate!", ui::AlertActionStyle::Default, [clear] {
         clear();
-        writeBool(true, "ScribloRated");
+        SCBWriteUserDefault(true, "ScribloRated");
         std::string link = writeReviewURL();
         auto& opener = services::UrlOpener::shared();
         if (!link.empty() && opener.canOpenURL(link)) opener.openURL(link, services::OpenOrigin::UserTap);
     });
     addAction(*alert, "Don't ask again", ui::AlertActionStyle::Default, [clear] {
         clear();
-        writeInteger(3, "numberOfTimeRatingAsked");
+        SCBWriteUserDefault(3, "numberOfTimeRatingAsked");
     });
     presentPrompt(alert);
 }
@@ -269,7 +257,7 @@ void SCBBaseViewController::askRating() {
 // Promotion ---------------------------------------------------------------------------------------
 
 void SCBBaseViewController::checkClipvistaAd() {
-    if (hasActiveDialog) return;
+    if (m_hasActiveDialog) return;
     if (services::UrlOpener::shared().canOpenURL(kClipvistaURL)) return;
     writeZeroWhenAbsent("numberOfTimeClipvistaAdShowed");
     auto& defaults = core::UserDefaults::standard();
@@ -277,7 +265,7 @@ void SCBBaseViewController::checkClipvistaAd() {
     std::int64_t shared = defaults.integerForKey("numberOfTimeShared");
     if (!(shared > 0 && shared % 2 == 0 && shown <= 0 && !isClipvistaAdShowed)) return;
 
-    hasActiveDialog = true;
+    m_hasActiveDialog = true;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     core::dispatchMainAfter(kClipvistaAdDelay, [weak] {
         if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
@@ -289,18 +277,10 @@ void SCBBaseViewController::showClipvistaAdWithShowRemindMeLaterAlert(bool showR
     isClipvistaAdShowed = true;
     auto self = std::static_pointer_cast<SCBBaseViewController>(shared_from_this());
     const auto& factory = clipvistaAdFactory();
-    ui::ViewControllerPtr promotion;
-    if (factory) {
-        promotion = factory(self, showRemindMeLaterAlert);
-    } else {
-        auto card = std::make_shared<SCBClipvistaAdViewController>();
-        card->delegate = self;
-        card->showRemindMeLaterAlert = showRemindMeLaterAlert;
-        promotion = card;
-    }
+    ui::ViewControllerPtr promotion = factory ? factory(self, showRemindMeLaterAlert) : nullptr;
     if (!promotion) {
         core::log("The promotion screen is not available");
-        hasActiveDialog = false;
+        m_hasActiveDialog = false;
         return;
     }
     promotion->modalPresentationStyle = ui::ModalPresentationStyle::Custom;
@@ -309,7 +289,7 @@ void SCBBaseViewController::showClipvistaAdWithShowRemindMeLaterAlert(bool showR
 }
 
 void SCBBaseViewController::clipvistaAdViewControllerDismissed(ui::ViewController&) {
-    hasActiveDialog = false;
+    m_hasActiveDialog = false;
 }
 
 void SCBBaseViewController::setClipvistaAdFactory(ClipvistaAdFactory factory) {

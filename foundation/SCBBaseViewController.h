@@ -6,9 +6,13 @@
 // pre-prompt, the rating prompt and the trigger of the sibling-app promotion.
 //
 // One dialog at a time: the push pre-prompt, the rating prompt and the promotion run only while
-// hasActiveDialog is false; each sets it while it is on screen or scheduled and every answer
+// hasActiveDialog() is false; each sets it while it is on screen or scheduled and every answer
 // clears it. A prompt the screen cannot present (it already presents something) clears it at
 // once. The photo-library alerts do not take part.
+//
+// The promotion screen is a subclass of this one: the base builds it through a factory that the
+// application installs at start-up (SCBClipvistaAdViewController::makeForBaseScreen), and without
+// one shows no promotion.
 
 #include "foundation/SCBClipvistaAdViewControllerDelegate.h"
 #include "platform/gfx/Geometry.h"
@@ -35,7 +39,6 @@ public:
 
     // The application's delegate, taken when the view loads.
     ui::ApplicationDelegate* appDelegate = nullptr;
-    bool hasActiveDialog = false;
     bool isBlurry = false;
     // Set by subclasses once their one-time constraints are in place.
     bool didSetupConstraints = false;
@@ -85,9 +88,11 @@ public:
     void showClipvistaAdWithShowRemindMeLaterAlert(bool showRemindMeLaterAlert);
     void clipvistaAdViewControllerDismissed(ui::ViewController& controller) override;
 
-    // Makes the promotion screen, with its delegate and remind-me-later flag set, in place of the
-    // SCBClipvistaAdViewController made without one (tests); a factory that makes none leaves the
-    // promotion unshown and clears the flag.
+    // True while one of the prompts of the one-dialog rule is on screen or scheduled.
+    bool hasActiveDialog() const { return m_hasActiveDialog; }
+
+    // Makes the promotion screen, with its delegate and remind-me-later flag set. Without a
+    // factory, or with one that makes none, the promotion stays unshown and the flag is cleared.
     using ClipvistaAdFactory = std::function<ui::ViewControllerPtr(
         const std::shared_ptr<SCBClipvistaAdViewControllerDelegate>& delegate, bool showRemindMeLaterAlert)>;
     static void setClipvistaAdFactory(ClipvistaAdFactory factory);
@@ -96,13 +101,18 @@ public:
     static constexpr const char* kClipvistaURL = "clipvista://";
     static constexpr double kClipvistaAdDelay = 0.5;
 
+protected:
+    // The application's store page in its write-a-review mode; none when it is not configured.
+    static std::string writeReviewURL();
+    // For a subclass that runs a prompt of its own under the one-dialog rule.
+    void setHasActiveDialog(bool active) { m_hasActiveDialog = active; }
+
 private:
     // Presents a prompt of the one-dialog rule; a refused presentation clears hasActiveDialog.
     void presentPrompt(const ui::ViewControllerPtr& alert);
     void presentPushPrePrompt();
-    // The application's store page in its write-a-review mode; none when it is not configured.
-    static std::string writeReviewURL();
 
+    bool m_hasActiveDialog = false;
     bool m_backdropPinned = false;
 };
 

@@ -7,7 +7,7 @@
 
 SCBButton::SCBButton(const gfx::Rect& frame)
     : ui::Button(ui::ButtonType::Custom, frame) {
-    setTitleColor(SCBUIManager::colorWithType(SCBColorTypeWhite));
+    setTitleColor(SCBUIManager::colorWithType(SCBColorType::White));
     if (auto font = SCBUIManager::fontWithSize(16)) titleLabel()->setFont(font);
     setTitleEdgeInsets({0, 10, 0, 10});
 }

@@ -2,14 +2,15 @@
 
 #include "foundation/KXStringWithFormat.h"
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBCustomTransitioningDelegate.h"
 #include "foundation/SCBLabel.h"
 #include "foundation/SCBUIManager.h"
 #include "foundation/SCBUsageEvents.h"
+#include "foundation/SCBUserDefaults.h"
 #include "foundation/UIViewExtension.h"
 #include "platform/core/Config.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SystemInfo.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageNamed.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerLayer.h"
@@ -29,8 +30,34 @@ gfx::Color hex(const char* text, double alpha = 1) {
     return gfx::Color::fromHex(text).value_or(gfx::Color::black()).withAlpha(alpha);
 }
 
-gfx::Color themeColor(int type, gfx::Color fallback) {
-    return SCBUIManager::colorWithType(type).value_or(fallback);
+// GET IT, the free part (in the script font) when the clip is the free one, NOW.
+txt::AttributedString getItTitle() {
+    constexpr const char* kVideoName = SCBClipvistaAdViewController::kVideoName;
+    std::string freePart = std::string(kVideoName).find("Free") != std::string::npos
+                               ? KXStringWithFormat("%@ ", SCBConstants::getLocalizedString("Free"))
+                               : std::string();
+    std::string title = KXStringWithFormat(SCBConstants::getLocalizedString("%1$@ %2$@%3$@"),
+                                           SCBConstants::getLocalizedString("GET IT"), freePart,
+                                           SCBConstants::getLocalizedString("NOW"));
+    txt::TextAttributes plain;
+    plain.font = SCBUIManager::fontWithSize(27);
+    plain.foregroundColor = SCBUIManager::colorWithType(SCBColorType::White);
+    std::u16string text = txt::toUtf16(title);
+    std::u16string free = txt::toUtf16(freePart);
+    size_t at = free.empty() ? std::u16string::npos : text.find(free);
+    txt::AttributedString attributed;
+    if (at == std::u16string::npos) {
+        attributed.append(text, plain);
+        return attributed;
+    }
+    txt::TextAttributes script = plain;
+    if (auto font = txt::FontRegistry::shared().fontWithName(SCBClipvistaAdViewController::kFreeFontName, 25))
+        script.font = font;
+    script.foregroundColor = hex("00ffc0");
+    attributed.append(std::u16string_view(text).substr(0, at), plain);
+    attributed.append(free, script);
+    attributed.append(std::u16string_view(text).substr(at + free.size()), plain);
+    return attributed;
 }
 
 } // namespace
@@ -45,41 +72,57 @@ SCBClipvistaAdViewController::~SCBClipvistaAdViewController() {
     stopObserving();
 }
 
+ui::ViewControllerPtr SCBClipvistaAdViewController::makeForBaseScreen(
+    const std::shared_ptr<SCBClipvistaAdViewControllerDelegate>& delegate, bool showRemindMeLaterAlert) {
+    auto card = std::make_shared<SCBClipvistaAdViewController>();
+    card->delegate = delegate;
+    card->showRemindMeLaterAlert = showRemindMeLaterAlert;
+    return card;
+}
+
 void SCBClipvistaAdViewController::viewDidLoad() {
     SCBBaseViewController::viewDidLoad();
     buildCard();
 }
 
 void SCBClipvistaAdViewController::buildCard() {
+    styleCardFrame();
+    addBackgroundImage();
+    setUpVideo();
+    addTitleLabels();
+    addCloseButton();
+    addGetItBar();
+}
+
+// The rounded, bordered card, and the working size its pieces are laid out in.
+void SCBClipvistaAdViewController::styleCardFrame() {
     ui::View& card = *view();
-    card.setBackgroundColor(gfx::Color::clear());
-    card.layer()->setCornerRadius(10);
-    card.layer()->setBorderWidth(1);
-    card.layer()->setBorderColor(themeColor(1, gfx::Color::black()).withAlpha(0.7));
-    card.setClipsToBounds(true);
+    SCBApplyCardLook(card);
 
     if (core::SystemInfo::shared().idiom() == core::Idiom::Phone)
         innerFrameSize = {card.bounds().width() - 30, card.bounds().height() - 30};
     else
         innerFrameSize = {450, 650};
+}
 
+void SCBClipvistaAdViewController::addBackgroundImage() {
     m_backgroundImageView = std::make_shared<ui::ImageView>(gfx::Rect({0, 0}, innerFrameSize));
     m_backgroundImageView->setImage(gfx::imageNamed(kBackgroundImageName));
     m_backgroundImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
-    card.addSubview(m_backgroundImageView);
+    view()->addSubview(m_backgroundImageView);
+}
 
-    setUpVideo();
-
-    const gfx::Color white = themeColor(5, gfx::Color::white());
+// The headline and, under it, the application's name.
+void SCBClipvistaAdViewController::addTitleLabels() {
     m_headlineLabel = std::make_shared<ui::Label>(gfx::Rect(0, 25, innerFrameSize.width, 50));
     m_headlineLabel->setText(SCBConstants::getLocalizedString("LOVING SCRIBLO?\n CHECK OUT OUR NEW APP"));
-    m_headlineLabel->setTextColor(white.withAlpha(0.75));
+    m_headlineLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White).withAlpha(0.75));
     m_headlineLabel->setNumberOfLines(2);
     m_headlineLabel->setTextAlignment(txt::TextAlignment::Center);
     m_headlineLabel->setFont(SCBUIManager::fontWithSize(30));
     m_headlineLabel->setAdjustsFontSizeToFitWidth(true);
     m_headlineLabel->setMinimumScaleFactor(SCBLabel::kMinimumScaleFactor);
-    card.addSubview(m_headlineLabel);
+    view()->addSubview(m_headlineLabel);
 
     m_nameLabel = std::make_shared<ui::Label>(
         gfx::Rect(0, m_headlineLabel->frame().maxY() + 5, innerFrameSize.width, 30));
@@ -90,18 +133,24 @@ void SCBClipvistaAdViewController::buildCard() {
     m_nameLabel->setAdjustsFontSizeToFitWidth(true);
     m_nameLabel->setMinimumScaleFactor(SCBLabel::kMinimumScaleFactor);
     m_nameLabel->setNumberOfLines(0);
-    card.addSubview(m_nameLabel);
+    view()->addSubview(m_nameLabel);
+}
 
+void SCBClipvistaAdViewController::addCloseButton() {
     auto self = std::static_pointer_cast<SCBClipvistaAdViewController>(shared_from_this());
     m_closeButton = ui::Button::create(ui::ButtonType::Custom, {innerFrameSize.width - 45, 0, 45, 45});
     m_closeButton->setImage(gfx::imageNamed(kCloseImageName));
     m_closeButton->addTarget(self, &SCBClipvistaAdViewController::cancelButtonTapped,
                              ui::ControlEvents::TouchUpInside);
-    card.addSubview(m_closeButton);
+    view()->addSubview(m_closeButton);
+}
 
+// The dark bar along the bottom with GET IT (laid out by updateViewConstraints).
+void SCBClipvistaAdViewController::addGetItBar() {
+    auto self = std::static_pointer_cast<SCBClipvistaAdViewController>(shared_from_this());
     bottomDarkView = ui::View::create();
-    bottomDarkView->setBackgroundColor(themeColor(6, gfx::Color::black()).withAlpha(0.7));
-    card.addSubview(bottomDarkView);
+    bottomDarkView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::Black).withAlpha(0.7));
+    view()->addSubview(bottomDarkView);
     getItButton = ui::Button::create();
     getItButton->setBackgroundColor(hex("295890", 0.85));
     getItButton->layer()->setCornerRadius(5);
@@ -109,32 +158,7 @@ void SCBClipvistaAdViewController::buildCard() {
     getItButton->addTarget(self, &SCBClipvistaAdViewController::getItButtonTapped,
                            ui::ControlEvents::TouchUpInside);
     bottomDarkView->addSubview(getItButton);
-
-    // GET IT, the free part when the clip is the free one, NOW.
-    std::string freePart = std::string(kVideoName).find("Free") != std::string::npos
-                               ? KXStringWithFormat("%@ ", SCBConstants::getLocalizedString("Free"))
-                               : std::string();
-    std::string title = KXStringWithFormat(SCBConstants::getLocalizedString("%1$@ %2$@%3$@"),
-                                           SCBConstants::getLocalizedString("GET IT"), freePart,
-                                           SCBConstants::getLocalizedString("NOW"));
-    txt::TextAttributes plain;
-    plain.font = SCBUIManager::fontWithSize(27);
-    plain.foregroundColor = white;
-    std::u16string text = txt::toUtf16(title);
-    std::u16string free = txt::toUtf16(freePart);
-    size_t at = free.empty() ? std::u16string::npos : text.find(free);
-    txt::AttributedString attributed;
-    if (at == std::u16string::npos) {
-        attributed.append(text, plain);
-    } else {
-        txt::TextAttributes script = plain;
-        if (auto font = txt::FontRegistry::shared().fontWithName(kFreeFontName, 25)) script.font = font;
-        script.foregroundColor = hex("00ffc0");
-        attributed.append(std::u16string_view(text).substr(0, at), plain);
-        attributed.append(free, script);
-        attributed.append(std::u16string_view(text).substr(at + free.size()), plain);
-    }
-    getItButton->setAttributedTitle(attributed);
+    getItButton->setAttributedTitle(getItTitle());
 }
 
 void SCBClipvistaAdViewController::setUpVideo() {
@@ -202,9 +226,7 @@ void SCBClipvistaAdViewController::cancelButtonTapped() {
     auto answer = [weak](int shownCount, const char* action) {
         auto screen = std::static_pointer_cast<SCBClipvistaAdViewController>(weak.lock());
         if (!screen) return;
-        auto& defaults = core::UserDefaults::standard();
-        defaults.setInteger(shownCount, kShownCountKey);
-        (void)defaults.synchronize();
+        SCBWriteUserDefault(shownCount, kShownCountKey);
         screen->logAction(action);
         screen->dismissViewController();
     };

@@ -33,6 +33,13 @@ public:
     explicit SCBClipvistaAdViewController(WithoutHeaderBar);
     ~SCBClipvistaAdViewController() override;
 
+    // The base screen's promotion factory (SCBBaseViewController::setClipvistaAdFactory), which the
+    // application installs at start-up: a card made with the plain constructor, its delegate and
+    // remind-me-later flag set.
+    static ui::ViewControllerPtr
+    makeForBaseScreen(const std::shared_ptr<SCBClipvistaAdViewControllerDelegate>& delegate,
+                      bool showRemindMeLaterAlert);
+
     std::weak_ptr<SCBClipvistaAdViewControllerDelegate> delegate;
     bool showRemindMeLaterAlert = false;
     // The card's working size, fixed when the view loads.
@@ -75,8 +82,14 @@ public:
     static std::string storePageURL();
 
 private:
+    // The card's views, built when the view loads, group by group, back to front.
     void buildCard();
+    void styleCardFrame();
+    void addBackgroundImage();
     void setUpVideo();
+    void addTitleLabels();
+    void addCloseButton();
+    void addGetItBar();
     void logAction(const std::string& action);
     void stopObserving();
 

@@ -3,6 +3,7 @@
 #include "foundation/KXStringWithFormat.h"
 #include "foundation/QRVErrors.h"
 #include "foundation/QRVFileUtils.h"
+#include "foundation/SCBUserDefaults.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -143,10 +144,7 @@ void SCBConstants::notificationAuthorizationStatusWithCompletionBlock(PushStatus
     constexpr const char* kRejected = "RemoteNotificationsAskRejected";
     auto& defaults = core::UserDefaults::standard();
     for (const char* key : {kAsked, kRejected}) {
-        if (!defaults.has(key)) {
-            defaults.setBool(false, key);
-            (void)defaults.synchronize();
-        }
+        if (!defaults.has(key)) SCBWriteUserDefault(false, key, defaults);
     }
     if (defaults.boolForKey(kRejected)) return block(SCBPushPermissionStatusRejected, std::nullopt);
     if (!defaults.boolForKey(kAsked)) return block(SCBPushPermissionStatusNotAsked, std::nullopt);

@@ -2,6 +2,9 @@
 
 #include "foundation/SCBCustomAnimatedTransitioning.h"
 #include "foundation/SCBCustomPresentationController.h"
+#include "foundation/SCBUIManager.h"
+#include "platform/gfx/Color.h"
+#include "platform/ui/View.h"
 
 std::shared_ptr<ui::PresentationController>
 SCBCustomTransitioningDelegate::presentationControllerForPresentedViewController(
@@ -17,4 +20,12 @@ ui::AnimatedTransitioningPtr SCBCustomTransitioningDelegate::animationController
 ui::AnimatedTransitioningPtr
 SCBCustomTransitioningDelegate::animationControllerForDismissedController(ui::ViewController*) {
     return std::make_shared<SCBCustomAnimatedTransitioning>(false);
+}
+
+void SCBApplyCardLook(ui::View& card) {
+    card.setBackgroundColor(gfx::Color::clear());
+    card.layer()->setCornerRadius(10);
+    card.layer()->setBorderWidth(1);
+    card.layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate).withAlpha(0.7));
+    card.setClipsToBounds(true);
 }

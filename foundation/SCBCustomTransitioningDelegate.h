@@ -6,6 +6,14 @@
 
 #include "platform/ui/screens/Transitioning.h"
 
+namespace ui {
+class View;
+}
+
+// The look of a card screen's view: clear over the blur, corners of radius 10 that clip, and a
+// 1-point border in the theme's dark slate (colour type 1) at alpha 0.7.
+void SCBApplyCardLook(ui::View& card);
+
 class SCBCustomTransitioningDelegate : public ui::TransitioningDelegate {
 public:
     std::shared_ptr<ui::PresentationController>

@@ -6,7 +6,7 @@
 
 SCBLabel::SCBLabel(const gfx::Rect& frame)
     : ui::Label(frame) {
-    setTextColor(*SCBUIManager::colorWithType(SCBColorTypeWhite));
+    setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     if (auto font = SCBUIManager::fontWithSize(16)) setFont(font);
     setAdjustsFontSizeToFitWidth(true);
     setMinimumScaleFactor(kMinimumScaleFactor);

@@ -1,5 +1,7 @@
 #include "foundation/SCBShareCounters.h"
 
+#include "foundation/SCBUserDefaults.h"
+
 void SCBShareCounters::recordShare(core::UserDefaults& defaults) {
     constexpr const char* kShared = "numberOfTimeShared";
     constexpr const char* kSharedMod = "numberOfTimeSharedMod";
@@ -15,5 +17,5 @@ void SCBShareCounters::recordShare(core::UserDefaults& defaults) {
         if (!defaults.has(kSharedMod)) defaults.setInteger(0, kSharedMod);
         if (defaults.integerForKey(kSharedMod) == 0) defaults.setInteger(1, kSharedMod);
     }
-    (void)defaults.synchronize();
+    SCBSynchronizeUserDefaults(defaults);
 }

@@ -6,23 +6,28 @@ txt::FontPtr SCBUIManager::fontWithSize(double pointSize) {
     return txt::FontRegistry::shared().fontWithName(kSCBApplicationFontName, pointSize);
 }
 
-std::optional<gfx::Color> SCBUIManager::colorWithType(int type) {
+gfx::Color SCBUIManager::colorWithType(SCBColorType type) {
     switch (type) {
-    case SCBColorTypeNearBlack:
-        return gfx::Color::fromHex("#080705");
-    case SCBColorTypeDarkSlate:
-        return gfx::Color::fromHex("#40434E");
-    case SCBColorTypeOffWhite:
-        return gfx::Color::fromHex("#EDF2F3");
-    case SCBColorTypeLightGrey:
+    case SCBColorType::NearBlack:
+        return *gfx::Color::fromHex("#080705");
+    case SCBColorType::DarkSlate:
+        return *gfx::Color::fromHex("#40434E");
+    case SCBColorType::OffWhite:
+        return *gfx::Color::fromHex("#EDF2F3");
+    case SCBColorType::LightGrey:
         return gfx::Color::white(2.0 / 3);
-    case SCBColorTypeRed:
-        return gfx::Color::fromHex("#EB2541");
-    case SCBColorTypeWhite:
+    case SCBColorType::Red:
+        return *gfx::Color::fromHex("#EB2541");
+    case SCBColorType::White:
         return gfx::Color::white();
-    case SCBColorTypeBlack:
+    case SCBColorType::Black:
         return gfx::Color::black();
-    default:
-        return std::nullopt;
     }
+    return gfx::Color::black(); // no other value is made
+}
+
+std::optional<gfx::Color> SCBUIManager::colorWithType(std::int32_t type) {
+    if (type < std::int32_t(SCBColorType::NearBlack) || type > std::int32_t(SCBColorType::Black))
+        return std::nullopt;
+    return colorWithType(SCBColorType(type));
 }

@@ -1,6 +1,7 @@
 #include "foundation/SCBWebViewController.h"
 
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBCustomTransitioningDelegate.h"
 #include "foundation/SCBUIManager.h"
 #include "platform/gfx/Color.h"
 #include "platform/ui/controls/Button.h"
@@ -16,12 +17,7 @@ SCBWebViewController::SCBWebViewController(std::string title, std::string url)
 
 void SCBWebViewController::viewDidLoad() {
     SCBBaseViewController::viewDidLoad();
-    ui::View& card = *view();
-    card.layer()->setCornerRadius(10);
-    card.layer()->setBorderWidth(1);
-    card.layer()->setBorderColor(SCBUIManager::colorWithType(1).value_or(gfx::Color::black()).withAlpha(0.7));
-    card.setClipsToBounds(true);
-    card.setBackgroundColor(gfx::Color::clear());
+    SCBApplyCardLook(*view());
     createAndPlaceSubViews();
 
     web::URLRequest request;
@@ -32,10 +28,10 @@ void SCBWebViewController::viewDidLoad() {
 }
 
 void SCBWebViewController::createAndPlaceSubViews() {
-    const gfx::Color white = SCBUIManager::colorWithType(5).value_or(gfx::Color::white());
+    const gfx::Color white = SCBUIManager::colorWithType(SCBColorType::White);
 
     topBarView = ui::View::create();
-    topBarView->setBackgroundColor(SCBUIManager::colorWithType(0).value_or(gfx::Color::black()));
+    topBarView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
     view()->addSubview(topBarView);
 
     closeButton = ui::Button::create();

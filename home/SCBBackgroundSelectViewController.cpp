@@ -2,8 +2,8 @@
 
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBUIManager.h"
+#include "foundation/SCBUserDefaults.h"
 #include "model/SCBSharedObject.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -24,10 +24,6 @@ constexpr double kTabFontSize = 14;
 constexpr double kLogoFontSize = 30;
 constexpr double kUnselectedTabAlpha = 0.5;
 
-gfx::Color themeColor(int type) {
-    return SCBUIManager::colorWithType(type).value_or(gfx::Color::black());
-}
-
 } // namespace
 
 SCBBackgroundSelectViewController::SCBBackgroundSelectViewController(
@@ -38,9 +34,7 @@ SCBBackgroundSelectViewController::SCBBackgroundSelectViewController(
     if (mode == 1) {
         this->sharedObject->startingBackgroundOption = selectedBackgroundOption;
         this->sharedObject->editingBackgroundOption = selectedBackgroundOption;
-        auto& defaults = core::UserDefaults::standard();
-        defaults.setInteger(selectedBackgroundOption, "OpeningBackgroundOption");
-        (void)defaults.synchronize();
+        SCBWriteUserDefault(selectedBackgroundOption, "OpeningBackgroundOption");
     } else {
         this->sharedObject->editingBackgroundOption = selectedBackgroundOption;
     }
@@ -48,7 +42,7 @@ SCBBackgroundSelectViewController::SCBBackgroundSelectViewController(
 
 void SCBBackgroundSelectViewController::viewDidLoad() {
     SCBBaseViewController::viewDidLoad();
-    view()->setBackgroundColor(themeColor(0));
+    view()->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
 
     m_page = std::make_shared<ui::ImageView>();
     m_page->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -57,7 +51,7 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     m_logo = std::make_shared<ui::Label>();
     m_logo->setText("SCRIBLO");
     m_logo->setFont(SCBUIManager::fontWithSize(kLogoFontSize));
-    m_logo->setTextColor(themeColor(5));
+    m_logo->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     m_logo->setTextAlignment(txt::TextAlignment::Center);
     view()->addSubview(m_logo);
 
@@ -65,7 +59,7 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
         if (mode == 2 && (tab.option == 5 || tab.option == 1)) continue;
         auto button = std::make_shared<ui::Button>();
         button->setTitle(SCBConstants::getLocalizedString(tab.caption));
-        button->setTitleColor(themeColor(5));
+        button->setTitleColor(SCBUIManager::colorWithType(SCBColorType::White));
         button->titleLabel()->setFont(SCBUIManager::fontWithSize(kTabFontSize));
         button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
         button->titleLabel()->setMinimumScaleFactor(0.5);
@@ -86,7 +80,8 @@ void SCBBackgroundSelectViewController::selectTab(std::int32_t option) {
     for (auto& [tab, button] : m_tabs) {
         bool selected = tab == option;
         button->setAlpha(selected ? 1 : kUnselectedTabAlpha);
-        button->setBackgroundColor(selected ? themeColor(1) : gfx::Color::clear());
+        button->setBackgroundColor(selected ? SCBUIManager::colorWithType(SCBColorType::DarkSlate)
+                                            : gfx::Color::clear());
     }
 }
 

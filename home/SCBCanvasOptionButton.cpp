@@ -7,19 +7,11 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 
-namespace {
-
-gfx::Color themeColor(int type) {
-    return SCBUIManager::colorWithType(type).value_or(gfx::Color::white());
-}
-
-} // namespace
-
 SCBCanvasOptionButton::SCBCanvasOptionButton(const std::string& name, gfx::ImagePtr image)
     : thumbnailImage(std::move(image)) {
     iconImageView = std::make_shared<ui::ImageView>(thumbnailImage);
     iconImageView->setContentMode(ui::ContentMode::Center);
-    iconImageView->layer()->setBorderColor(themeColor(2));
+    iconImageView->layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::OffWhite));
     iconImageView->layer()->setBorderWidth(1);
     iconImageView->layer()->setCornerRadius(5);
     iconImageView->setUserInteractionEnabled(false);
@@ -29,7 +21,7 @@ SCBCanvasOptionButton::SCBCanvasOptionButton(const std::string& name, gfx::Image
     nameLabel->setText(name);
     nameLabel->setLineBreakMode(txt::LineBreakMode::WordWrapping);
     nameLabel->setNumberOfLines(3);
-    nameLabel->setTextColor(themeColor(2));
+    nameLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::OffWhite));
     nameLabel->setFont(SCBUIManager::fontWithSize(14));
     nameLabel->setTextAlignment(txt::TextAlignment::Center);
     nameLabel->setUserInteractionEnabled(false);
@@ -45,7 +37,8 @@ std::shared_ptr<SCBCanvasOptionButton> SCBCanvasOptionButton::create(const std::
 
 void SCBCanvasOptionButton::setSelected(bool selected) {
     ui::Button::setSelected(selected);
-    const gfx::Color color = themeColor(selected ? 2 : 3);
+    const gfx::Color color =
+        SCBUIManager::colorWithType(selected ? SCBColorType::OffWhite : SCBColorType::LightGrey);
     iconImageView->setImage(thumbnailImage ? qrv_maskWithColor(thumbnailImage, color) : nullptr);
     nameLabel->setTextColor(color);
     iconImageView->layer()->setBorderColor(color);

@@ -31,10 +31,6 @@ double ceilf32(double value) {
     return double(std::ceil(float(value)));
 }
 
-gfx::Color themeColor(int type) {
-    return SCBUIManager::colorWithType(type).value_or(gfx::Color::white());
-}
-
 } // namespace
 
 SCBCropViewController::SCBCropViewController(gfx::ImagePtr image, gfx::Size outputSize)
@@ -127,7 +123,7 @@ void SCBCropViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<SCBCropViewController>(shared_from_this());
 
     headerView = ui::View::create();
-    headerView->setBackgroundColor(themeColor(1));
+    headerView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate));
     root.addSubview(headerView);
 
     cancelButton = SCBButton::create();
@@ -217,7 +213,7 @@ void SCBCropViewController::viewDidLoad() {
     titleLabel = SCBLabel::create();
     titleLabel->setText(SCBConstants::getLocalizedString("How do you want to use your creation?"));
     titleLabel->setFont(SCBUIManager::fontWithSize(20));
-    titleLabel->setTextColor(themeColor(5));
+    titleLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     titleLabel->setTextAlignment(txt::TextAlignment::Center);
     root.addSubview(titleLabel);
 

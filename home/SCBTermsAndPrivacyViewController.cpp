@@ -1,6 +1,7 @@
 #include "home/SCBTermsAndPrivacyViewController.h"
 
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBCustomTransitioningDelegate.h"
 #include "foundation/SCBUIManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
@@ -13,23 +14,19 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/LayoutHelpers.h"
 
-namespace {
-
-gfx::Color themeColor(int type) {
-    return SCBUIManager::colorWithType(type).value_or(gfx::Color::white());
-}
-
-} // namespace
-
 SCBTermsAndPrivacyViewController::SCBTermsAndPrivacyViewController()
     : SCBBaseViewController(BlurryBackground{}) {
     modalPresentationStyle = ui::ModalPresentationStyle::Custom;
 }
 
-std::string SCBTermsAndPrivacyViewController::pageURL(int segment) {
+std::string SCBTermsAndPrivacyViewController::siteURL() {
     std::string site = core::Config::shared().string("maker.siteURL");
     while (!site.empty() && site.back() == '/')
         site.pop_back();
+    return site;
+}
+
+std::string SCBTermsAndPrivacyViewController::pageURL(int segment, const std::string& site) {
     if (site.empty()) return {};
     return site + (segment == 0 ? "/privacypolicy.html" : "/termsofuse.html");
 }
@@ -37,42 +34,39 @@ std::string SCBTermsAndPrivacyViewController::pageURL(int segment) {
 void SCBTermsAndPrivacyViewController::viewDidLoad() {
     SCBBaseViewController::viewDidLoad();
     ui::View& card = *view();
-    card.setBackgroundColor(gfx::Color::clear());
-    card.layer()->setCornerRadius(10);
-    card.setClipsToBounds(true);
-    card.layer()->setBorderWidth(1);
-    card.layer()->setBorderColor(themeColor(1).withAlpha(0.7));
+    SCBApplyCardLook(card);
     auto self = std::static_pointer_cast<SCBTermsAndPrivacyViewController>(shared_from_this());
 
     topBarView = ui::View::create();
-    topBarView->setBackgroundColor(themeColor(6));
+    topBarView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::Black));
     card.addSubview(topBarView);
 
     segmentedControl = std::make_shared<ui::SegmentedControl>(
         std::vector<std::string>{SCBConstants::getLocalizedString("Privacy Policy"),
                                  SCBConstants::getLocalizedString("Terms of Use")});
-    segmentedControl->setTintColor(themeColor(5));
+    segmentedControl->setTintColor(SCBUIManager::colorWithType(SCBColorType::White));
     segmentedControl->setTitleTextAttributes(SCBUIManager::fontWithSize(14), std::nullopt);
     // The selected segment is filled with the white tint: its title takes the bar's black.
-    segmentedControl->setTitleTextAttributes(nullptr, themeColor(6), ui::ControlState::Selected);
+    segmentedControl->setTitleTextAttributes(nullptr, SCBUIManager::colorWithType(SCBColorType::Black),
+                                             ui::ControlState::Selected);
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->addTarget(self, &SCBTermsAndPrivacyViewController::segmentedControlChangedValue,
                                 ui::ControlEvents::ValueChanged);
     topBarView->addSubview(segmentedControl);
 
     webView = web::WebView::create();
-    webView->setBackgroundColor(themeColor(6));
+    webView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::Black));
     webView->setHidden(true);
     webView->setDelegate(self);
     card.addSubview(webView);
 
     acceptButton = ui::Button::create();
-    acceptButton->setBackgroundColor(themeColor(5));
+    acceptButton->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::White));
     acceptButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Center);
     acceptButton->setContentEdgeInsets({0, 10, 0, 0});
     acceptButton->setTitle(SCBConstants::getLocalizedString("ACCEPT & CONTINUE"));
     acceptButton->titleLabel()->setFont(SCBUIManager::fontWithSize(20));
-    acceptButton->setTitleColor(themeColor(6));
+    acceptButton->setTitleColor(SCBUIManager::colorWithType(SCBColorType::Black));
     acceptButton->addTarget(self, &SCBTermsAndPrivacyViewController::tappedAcceptButton,
                             ui::ControlEvents::TouchUpInside);
     card.addSubview(acceptButton);
@@ -80,7 +74,7 @@ void SCBTermsAndPrivacyViewController::viewDidLoad() {
     warningLabel = std::make_shared<ui::Label>();
     warningLabel->setText(
         SCBConstants::getLocalizedString("Couldn't be loaded, check your internet connection"));
-    warningLabel->setTextColor(themeColor(5));
+    warningLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     warningLabel->setFont(SCBUIManager::fontWithSize(16));
     warningLabel->setTextAlignment(txt::TextAlignment::Center);
     warningLabel->setLineBreakMode(txt::LineBreakMode::WordWrapping);

@@ -42,8 +42,10 @@ public:
     void webViewDidFinishLoad(web::WebView& view) override;
     void webViewDidFailLoadWithError(web::WebView& view, const core::Error& error) override;
 
-    // The page of a segment on the maker's site ("" when no site is configured).
-    static std::string pageURL(int segment);
+    // The maker's site as configured ("maker.siteURL"), without a trailing slash.
+    static std::string siteURL();
+    // The page of a segment on `site` ("" when there is no site).
+    static std::string pageURL(int segment, const std::string& site = siteURL());
 
     static constexpr double kLoadTimeout = 5;
     static constexpr const char* kAcceptDateKey = "TermsAndPrivacyAcceptDate";

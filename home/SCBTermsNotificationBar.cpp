@@ -15,14 +15,6 @@
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/scroll/ScrollView.h"
 
-namespace {
-
-gfx::Color themeColor(int type) {
-    return SCBUIManager::colorWithType(type).value_or(gfx::Color::white());
-}
-
-} // namespace
-
 SCBTermsNotificationBar::SCBTermsNotificationBar(
     std::weak_ptr<ui::ViewController> screen,
     std::shared_ptr<ui::TransitioningDelegate> transitioningDelegate)
@@ -44,14 +36,14 @@ void SCBTermsNotificationBar::mount(ui::View& root, const std::shared_ptr<ui::Sc
     m_bottomInset = bottomInset;
 
     bottomNotificationView = ui::View::create();
-    bottomNotificationView->setBackgroundColor(themeColor(6));
+    bottomNotificationView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::Black));
     root.addSubview(bottomNotificationView);
 
     bottomNotificationContainerView = ui::View::create();
     bottomNotificationView->addSubview(bottomNotificationContainerView);
 
     bottomNotificationDescriptionLabel = std::make_shared<ui::Label>();
-    bottomNotificationDescriptionLabel->setTextColor(themeColor(3));
+    bottomNotificationDescriptionLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::LightGrey));
     bottomNotificationDescriptionLabel->setFont(SCBUIManager::fontWithSize(14));
     bottomNotificationDescriptionLabel->setNumberOfLines(5);
     // The application font's lines are taller than the system font's: the text shrinks a little
@@ -68,8 +60,8 @@ void SCBTermsNotificationBar::mount(ui::View& root, const std::shared_ptr<ui::Sc
     bottomNotificationDetailButton = SCBButton::create();
     bottomNotificationDetailButton->layer()->setCornerRadius(5);
     bottomNotificationDetailButton->layer()->setBorderWidth(1);
-    bottomNotificationDetailButton->layer()->setBorderColor(themeColor(5));
-    bottomNotificationDetailButton->setTitleColor(themeColor(5));
+    bottomNotificationDetailButton->layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::White));
+    bottomNotificationDetailButton->setTitleColor(SCBUIManager::colorWithType(SCBColorType::White));
     bottomNotificationDetailButton->setTitle(SCBConstants::getLocalizedString("Learn more"));
     bottomNotificationDetailButton->addTarget(self,
                                               &SCBTermsNotificationBar::tappedBottomNotificationDetailButton,
@@ -77,11 +69,11 @@ void SCBTermsNotificationBar::mount(ui::View& root, const std::shared_ptr<ui::Sc
     bottomNotificationContainerView->addSubview(bottomNotificationDetailButton);
 
     bottomNotificationAcceptButton = SCBButton::create();
-    bottomNotificationAcceptButton->setBackgroundColor(themeColor(5));
+    bottomNotificationAcceptButton->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::White));
     bottomNotificationAcceptButton->layer()->setCornerRadius(5);
     bottomNotificationAcceptButton->layer()->setBorderWidth(1);
-    bottomNotificationAcceptButton->layer()->setBorderColor(themeColor(5));
-    bottomNotificationAcceptButton->setTitleColor(themeColor(6));
+    bottomNotificationAcceptButton->layer()->setBorderColor(SCBUIManager::colorWithType(SCBColorType::White));
+    bottomNotificationAcceptButton->setTitleColor(SCBUIManager::colorWithType(SCBColorType::Black));
     bottomNotificationAcceptButton->setTitle(SCBConstants::getLocalizedString("Accept"));
     bottomNotificationAcceptButton->addTarget(self,
                                               &SCBTermsNotificationBar::tappedBottomNotificationAcceptButton,

@@ -3,6 +3,7 @@
 #include "foundation/QRVErrors.h"
 #include "foundation/QRVFileUtils.h"
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBUserDefaults.h"
 #include "foundation/UIImageExtension.h"
 #include "model/SCBProject.h"
 #include "platform/core/AtomicFile.h"
@@ -143,8 +144,7 @@ void SCBWatermarksManager::tryImportingLegacyWatermark() {
                 addWatermark(watermark);
             }
         }
-        defaults.setBool(true, "TriedImportingLegacyWatermark");
-        report(defaults.synchronize(), "write the user defaults");
+        SCBWriteUserDefault(true, "TriedImportingLegacyWatermark", defaults);
     }
     auto list = getWatermarks();
     if (!list) return;

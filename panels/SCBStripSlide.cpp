@@ -14,9 +14,16 @@ std::optional<double> SCBStripSlide::targetOffset(double x, double width, double
     return std::nullopt;
 }
 
+gfx::Rect SCBStripSlide::laidOutRect(const ui::View& view, const ui::View& in) {
+    const gfx::Size size = view.bounds().size;
+    const gfx::Rect rect{{view.center().x - size.width / 2, view.center().y - size.height / 2}, size};
+    const ui::View* parent = view.superview();
+    return parent ? parent->convertRectTo(rect, &in) : rect;
+}
+
 void SCBStripSlide::slide(ui::ScrollView& strip, const ui::View& button, const ui::View& panel,
                           bool resetsVerticalOffset) {
-    const gfx::Rect r = button.convertRectTo(button.bounds(), &panel);
+    const gfx::Rect r = laidOutRect(button, panel);
     const gfx::Point offset = strip.contentOffset();
     auto x = targetOffset(r.x(), r.width(), panel.bounds().width(), offset.x, strip.contentSize().width,
                           strip.bounds().width());

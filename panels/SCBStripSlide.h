@@ -23,9 +23,13 @@ public:
                                               double contentWidth, double stripWidth);
 
     // Slides `strip` for `button` (measured in `panel`) over 0.2 s. The y offset is kept, or set to
-    // 0 with `resetsVerticalOffset`.
+    // 0 with `resetsVerticalOffset`. The button is measured as laid out, without the scale of the
+    // pop it plays when tapped.
     static void slide(ui::ScrollView& strip, const ui::View& button, const ui::View& panel,
                       bool resetsVerticalOffset = false);
+
+    // The view's rectangle as laid out (its transform left out) in the coordinates of `in`.
+    static gfx::Rect laidOutRect(const ui::View& view, const ui::View& in);
 
     static constexpr double kDuration = 0.2;
     static constexpr double kRightZone = 1.7;

@@ -104,7 +104,7 @@ void SCBElementsView::setElementViewCATransform3DToOriginalWithScale(double s) {
     forEachElement([s](SCBBaseElementView& element) {
         const double p = 0.5 + (element.threeDimensionalPerspectiveValue() - 0.5) / s;
         element.setThreeDimensionalPerspectiveValue(p);
-        element.mainContentView()->layer()->setTransform(element.threeDimensionalTransform(p));
+        element.mainContentView()->layer()->setTransform(element.tilt().threeDimensionalTransform(p));
     });
 }
 

@@ -179,20 +179,28 @@ void SCBImageEditorView::endLiveChanges() {
     m_mainImageView->endLiveChanges();
 }
 
+const SCBFilterPtr& SCBImageEditorView::filter() const {
+    return m_mainImageView->presetfilter();
+}
 void SCBImageEditorView::setFilter(SCBFilterPtr filter) {
-    m_filter = filter;
     m_mainImageView->setPresetfilter(std::move(filter));
 }
+double SCBImageEditorView::filterIntensity() const {
+    return m_mainImageView->presetFilterIntensity();
+}
 void SCBImageEditorView::setFilterIntensity(double intensity) {
-    m_filterIntensity = intensity;
     m_mainImageView->setPresetFilterIntensity(intensity);
 }
+const SCBOverlayItemPtr& SCBImageEditorView::overlay() const {
+    return m_mainImageView->overlay();
+}
 void SCBImageEditorView::setOverlay(SCBOverlayItemPtr overlay) {
-    m_overlay = overlay;
     m_mainImageView->setOverlay(std::move(overlay));
 }
+double SCBImageEditorView::overlayIntensity() const {
+    return m_mainImageView->overlayIntensity();
+}
 void SCBImageEditorView::setOverlayIntensity(double intensity) {
-    m_overlayIntensity = intensity;
     m_mainImageView->setOverlayIntensity(intensity);
 }
 void SCBImageEditorView::setMasks(std::vector<SCBMask> masks) {
@@ -228,17 +236,11 @@ ui::View* SCBImageEditorView::getElementViewWithTag(int tag) const {
 
 void SCBImageEditorView::setMode(int mode) {
     if (mode != 0 && mode != 1) return;
-    // Through the element's own setter, which also hides its handles and deselects it.
-    auto enable = [](const ui::ViewPtr& view, bool enabled) {
-        if (auto* element = dynamic_cast<SCBBaseElementView*>(view.get()))
-            element->setUserInteractionEnabled(enabled);
-        else
-            view->setUserInteractionEnabled(enabled);
-    };
+    // An element's setter also hides its handles and deselects it.
     for (const auto& view : m_elementsView->subviews())
-        enable(view, mode == 0);
+        view->setUserInteractionEnabled(mode == 0);
     for (const auto& view : m_watermarkElementsView->subviews())
-        enable(view, mode == 1);
+        view->setUserInteractionEnabled(mode == 1);
 }
 
 ui::View* SCBImageEditorView::hitTest(gfx::Point point, const ui::Event* event) {

@@ -66,14 +66,14 @@ public:
     // The background photo: a new one resets the zoom, which the next layout sets to fill.
     void setImage(gfx::ImagePtr image);
 
-    // Kept here and passed on to the photo view.
-    const SCBFilterPtr& filter() const { return m_filter; }
+    // The photo view's preset filter and overlay, read and set through the canvas.
+    const SCBFilterPtr& filter() const;
     void setFilter(SCBFilterPtr filter);
-    double filterIntensity() const { return m_filterIntensity; }
+    double filterIntensity() const;
     void setFilterIntensity(double intensity);
-    const SCBOverlayItemPtr& overlay() const { return m_overlay; }
+    const SCBOverlayItemPtr& overlay() const;
     void setOverlay(SCBOverlayItemPtr overlay);
-    double overlayIntensity() const { return m_overlayIntensity; }
+    double overlayIntensity() const;
     void setOverlayIntensity(double intensity);
     const std::vector<SCBMask>& masks() const { return m_masks; }
     void setMasks(std::vector<SCBMask> masks);
@@ -193,10 +193,6 @@ private:
     std::shared_ptr<SCBMagnifyingGlassView> m_magnifyingGlass;
     core::TimerPtr m_magnifyingGlassUpdateTimer;
 
-    SCBFilterPtr m_filter;
-    double m_filterIntensity = 0;
-    SCBOverlayItemPtr m_overlay;
-    double m_overlayIntensity = 0;
     std::vector<SCBMask> m_masks;
     double m_fillZoomScale = 1;
     // The scroll frame and photo sizes the zoom was last set up for: a layout pass that changes

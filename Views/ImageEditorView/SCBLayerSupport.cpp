@@ -87,7 +87,9 @@ void SCBRestoreElementRotation(SCBBaseElementView& element) {
 }
 
 void SCBMakeElementFollowItsSize(SCBBaseElementView& element) {
-    constexpr auto all = ui::AutoresizingMask(63), leftAndTop = ui::AutoresizingMask(9);
+    constexpr auto all = ui::kAutoresizingFlexibleAll;
+    constexpr auto leftAndTop =
+        ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleTopMargin;
     element.setAutoresizesSubviews(true);
     element.setAutoresizingMask(all);
     for (ui::View* view : {static_cast<ui::View*>(element.borderView().get()),

@@ -42,6 +42,6 @@ void SCBResetElementRotation(SCBBaseElementView& element);
 void SCBRestoreElementRotation(SCBBaseElementView& element);
 
 // The watermark elements resize their inner views with themselves: the element, its border, its
-// content views and its gradient follow every change of size (mask 63), the handles keep to the
-// right and bottom edges (mask 9).
+// content views and its gradient follow every change of size (every margin and length flexible),
+// the handles keep to the right and bottom edges (left and top margins flexible).
 void SCBMakeElementFollowItsSize(SCBBaseElementView& element);

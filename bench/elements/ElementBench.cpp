@@ -80,7 +80,7 @@ BENCHMARK(BM_Element_Recomposite)
 
 void BM_Element_EraserMove(benchmark::State& state) {
     Scene scene(300, 1);
-    scene.element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    scene.element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     int step = 0;
     scene.router->touchDown(1, onCircle(step, 100));
     for (auto _ : state) {
@@ -97,7 +97,7 @@ BENCHMARK(BM_Element_EraserMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 // hidden, its mask in place) drawn again with no stroke added.
 void BM_Element_EraserStill(benchmark::State& state) {
     Scene scene(300, 1);
-    scene.element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    scene.element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     scene.router->touchDown(1, onCircle(0, 100));
     scene.router->touchMove(1, onCircle(1, 100));
     scene.element->eraseMask();
@@ -111,7 +111,7 @@ BENCHMARK(BM_Element_EraserStill)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Element_TiltDragFrame(benchmark::State& state) {
     Scene scene(150, 2);
     scene.element->setThreeDimensionalPerspectiveValue(0.3);
-    scene.element->setDisplayMode(SCBBaseElementView::kDisplayModeThreeDimension);
+    scene.element->setDisplayMode(SCBBaseElementView::DisplayMode::ThreeDimension);
     int step = 0;
     scene.router->touchDown(1, {200, 200});
     for (auto _ : state) {
@@ -129,7 +129,7 @@ BENCHMARK(BM_Element_TiltDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_Element_TiltStill(benchmark::State& state) {
     Scene scene(150, 2);
     scene.element->setThreeDimensionalPerspectiveValue(0.3);
-    scene.element->setDisplayMode(SCBBaseElementView::kDisplayModeThreeDimension);
+    scene.element->setDisplayMode(SCBBaseElementView::DisplayMode::ThreeDimension);
     scene.router->touchDown(1, {200, 200});
     scene.router->touchMove(1, {200, 215});
     for (auto _ : state)

@@ -33,6 +33,8 @@ int codeOf(int error) {
     case EEXIST:
     case ENOTEMPTY:
         return kFolderErrorExists;
+    case EFBIG:
+        return kFolderErrorTooLarge;
     case EINVAL:
     case ENOSYS:
     case EOPNOTSUPP:
@@ -227,10 +229,27 @@ Result<std::vector<Folder::Entry>> Folder::entries() const {
 namespace {
 
 // The whole regular file open at fd.
+// What a file that is not a regular file is, for the error text.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+Error notRegular(std::string_view what, const fs::path& path, mode_t mode) {
+    const std::string kind = kindOf(mode);
+    return platformError(kFolderErrorNotAFile, std::string(what) + " " + path.string() + ": it is " +
+                                                   (kind.rfind("a ", 0) == 0 ? kind + ", not a file" : kind));
+}
+
+// Opened without blocking: a pipe or a device put where a file was expected must not hold the
+// thread in open() or read(); what was opened is checked before a byte is read.
 Result<Data> readOpenFile(int fd, const fs::path& path, std::size_t maximumSize) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return ioError("Cannot read", path, errno);
-    if (!S_ISREG(status.st_mode)) return ioError("Cannot read", path, EISDIR);
+    if (!S_ISREG(status.st_mode)) return notRegular("Cannot read", path, status.st_mode);
     if (std::uint64_t(status.st_size) > maximumSize) return ioError("Cannot read", path, EFBIG);
     Data data(std::size_t(status.st_size));
     std::size_t done = 0;
@@ -248,7 +267,7 @@ Result<Data> readOpenFile(int fd, const fs::path& path, std::size_t maximumSize)
 } // namespace
 
 Result<Data> readFileData(const fs::path& path, std::size_t maximumSize) {
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) return ioError("Cannot open", path, errno);
     return readOpenFile(file.fd, path, maximumSize);
 }
@@ -256,7 +275,8 @@ Result<Data> readFileData(const fs::path& path, std::size_t maximumSize) {
 Result<Data> Folder::readFile(std::string_view name, std::size_t maximumSize) const {
     if (!isValidName(name)) return badName(name);
     const fs::path path = m_path / std::string(name);
-    Descriptor file{::openat(m_fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    Descriptor file{
+        ::openat(m_fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) return ioError("Cannot open", path, errno);
     return readOpenFile(file.fd, path, maximumSize);
 }
@@ -319,11 +339,12 @@ Result<void> Folder::copyFile(std::string_view name, const Folder& to, std::stri
     if (!isValidName(toName)) return badName(toName);
     const fs::path source = m_path / std::string(name);
     const fs::path target = to.m_path / std::string(toName);
-    Descriptor input{::openat(m_fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    Descriptor input{
+        ::openat(m_fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     if (input.fd < 0) return ioError("Cannot open", source, errno);
     struct stat status {};
     if (::fstat(input.fd, &status) != 0) return ioError("Cannot read", source, errno);
-    if (!S_ISREG(status.st_mode)) return ioError("Cannot copy", source, EISDIR);
+    if (!S_ISREG(status.st_mode)) return notRegular("Cannot copy", source, status.st_mode);
 
     TemporaryName temporary{to.m_fd, {}};
     std::string temporaryName;

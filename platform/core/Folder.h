@@ -33,6 +33,8 @@ enum FolderError {
     kFolderErrorExists = 33,
     kFolderErrorUnsupported = 34, // the file system cannot do it (exchanging two names)
     kFolderErrorBadName = 35,
+    kFolderErrorNotAFile = 36, // a folder, pipe, device or socket where a file was expected
+    kFolderErrorTooLarge = 37, // a file larger than the reader takes
 };
 
 class Folder {

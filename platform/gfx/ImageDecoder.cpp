@@ -1,5 +1,7 @@
 #include "platform/gfx/ImageDecoder.h"
 
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Folder.h"
 #include "platform/gfx/ImageOps.h"
 #include "platform/gfx/JpegError.h"
 
@@ -15,7 +17,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
-#include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +69,150 @@ core::Result<ImagePtr> fitToMaxPixelSize(ImagePtr image, int maxPixelSize) {
     return scaleImage(*image, nw, nh);
 }
 
+// The size fitToMaxPixelSize gives.
+struct PixelSize {
+    int width, height;
+};
+PixelSize fittedSize(int w, int h, int maxPixelSize) {
+    const int longer = std::max(w, h);
+    if (maxPixelSize <= 0 || longer <= maxPixelSize) return {w, h};
+    const double f = double(maxPixelSize) / longer;
+    return {std::max(1, static_cast<int>(std::lround(w * f))),
+            std::max(1, static_cast<int>(std::lround(h * f)))};
+}
+
+// Shrinks rows of premultiplied pixels into a smaller image as they arrive, by the average of the
+// source pixels under each target pixel, so a large picture never needs its whole size in memory.
+// Rows come top to bottom; rows that are skipped (an interlaced picture read from its last pass)
+// leave the target row before them repeated.
+class RowReducer {
+public:
+    RowReducer(int sourceWidth, int sourceHeight, ImagePtr target)
+        : m_sourceHeight(sourceHeight)
+        , m_target(std::move(target))
+        , m_width(m_target->pixelWidth())
+        , m_height(m_target->pixelHeight())
+        , m_sums(size_t(m_width) * 4)
+        , m_columnOf(size_t(sourceWidth))
+        , m_columnCount(size_t(m_width)) {
+        for (int x = 0; x < sourceWidth; ++x) {
+            m_columnOf[size_t(x)] = int(int64_t(x) * m_width / sourceWidth);
+            ++m_columnCount[size_t(m_columnOf[size_t(x)])];
+        }
+    }
+    void add(int y, const uint32_t* row) {
+        const int ty = int(int64_t(y) * m_height / m_sourceHeight);
+        while (m_row < ty && m_row < m_height)
+            flush();
+        if (m_row >= m_height) return;
+        uint64_t* sums = m_sums.data();
+        for (size_t x = 0; x < m_columnOf.size(); ++x) {
+            const uint32_t p = row[x];
+            uint64_t* s = sums + size_t(m_columnOf[x]) * 4;
+            s[0] += p >> 24;
+            s[1] += (p >> 16) & 0xff;
+            s[2] += (p >> 8) & 0xff;
+            s[3] += p & 0xff;
+        }
+        ++m_rows;
+    }
+    ImagePtr finish() {
+        while (m_row < m_height)
+            flush();
+        m_target->markDirty();
+        return m_target;
+    }
+
+private:
+    void flush() {
+        uint32_t* out = m_target->row(m_row);
+        if (m_rows == 0) {
+            if (m_row > 0)
+                std::memcpy(out, m_target->row(m_row - 1), size_t(m_width) * 4);
+            else
+                std::fill(out, out + m_width, 0u);
+        } else {
+            for (int x = 0; x < m_width; ++x) {
+                const uint64_t n = uint64_t(m_columnCount[size_t(x)]) * m_rows;
+                const uint64_t* s = m_sums.data() + size_t(x) * 4;
+                auto avg = [n](uint64_t v) { return uint32_t((v + n / 2) / n); };
+                out[x] = (avg(s[0]) << 24) | (avg(s[1]) << 16) | (avg(s[2]) << 8) | avg(s[3]);
+            }
+            std::fill(m_sums.begin(), m_sums.end(), 0);
+        }
+        m_rows = 0;
+        ++m_row;
+    }
+
+    int m_sourceHeight;
+    ImagePtr m_target;
+    int m_width, m_height;
+    std::vector<uint64_t> m_sums;
+    std::vector<int> m_columnOf;
+    std::vector<uint32_t> m_columnCount;
+    int m_row = 0;       // the target row being gathered
+    uint64_t m_rows = 0; // source rows gathered into it
+};
+
+// Holds bytes of the shared decode budget for one decode.
+class Reservation {
+public:
+    Reservation() = default;
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
+    ~Reservation() {
+        if (m_bytes) DecodeBudget::shared().release(m_bytes);
+    }
+    bool take(uint64_t bytes) {
+        if (!DecodeBudget::shared().reserve(bytes)) return false;
+        m_bytes = bytes;
+        return true;
+    }
+
+private:
+    uint64_t m_bytes = 0;
+};
+
+core::Error outOfMemory(const ImageInfo& info) {
+    return core::platformError(kDecodeErrorOutOfMemory, "Not enough memory to decode the image (" +
+                                                            std::to_string(info.pixelWidth) + " x " +
+                                                            std::to_string(info.pixelHeight) + " pixels)");
+}
+
+// The denominator libjpeg scales by for a maxPixelSize: the smallest eighth whose longer side
+// still reaches it.
+unsigned jpegScaleDenominator(unsigned width, unsigned height, int maxPixelSize) {
+    if (maxPixelSize <= 0) return 1;
+    const unsigned longer = std::max(width, height);
+    unsigned denom = 8;
+    while (denom > 1 && (longer + denom - 1) / denom < unsigned(maxPixelSize))
+        denom /= 2;
+    return denom;
+}
+
+// What a decode of the picture will hold at its peak, in bytes.
+uint64_t decodeFootprint(const ImageInfo& info, const DecodeOptions& options, bool animatedOrLayered) {
+    uint64_t w = uint64_t(info.pixelWidth), h = uint64_t(info.pixelHeight);
+    const PixelSize fitted = fittedSize(int(w), int(h), options.maxPixelSize);
+    const uint64_t result = uint64_t(fitted.width) * uint64_t(fitted.height) * 4;
+    switch (info.format) {
+    case ImageFormat::PNG:
+        return result + w * 8;
+    case ImageFormat::JPEG: {
+        const unsigned d = jpegScaleDenominator(unsigned(w), unsigned(h), options.maxPixelSize);
+        return result + (w + d - 1) / d * 8;
+    }
+    case ImageFormat::WebP:
+        return animatedOrLayered ? 2 * w * h * 4 + result : result;
+    case ImageFormat::HEIC:
+        return 2 * w * h * 4 + result;
+    case ImageFormat::GIF:
+    case ImageFormat::Unknown:
+        break;
+    }
+    return w * h * 4 + w + result;
+}
+
 // ---- JPEG ----
 
 using jpeg_detail::JpegError;
@@ -90,6 +236,8 @@ int exifOrientationOfJpeg(jpeg_decompress_struct& cinfo) {
 struct JpegOutput {
     ImagePtr image;
     std::vector<uint8_t> cmykRow;
+    std::vector<uint32_t> row;         // one decoded row, when rows are reduced as they come
+    std::optional<RowReducer> reducer; // set when the scaled decode is still larger than asked
     ImageInfo info;
     std::optional<core::Error> error;
 };
@@ -122,13 +270,8 @@ bool runJpegDecoder(Bytes bytes, const DecodeOptions& options, bool infoOnly, Jp
         return true;
     }
     if (options.maxPixelSize > 0) {
-        // The smallest eighth whose longer side still reaches the requested size.
-        const unsigned longer = std::max(cinfo.image_width, cinfo.image_height);
-        unsigned denom = 8;
-        while (denom > 1 && (longer + denom - 1) / denom < unsigned(options.maxPixelSize))
-            denom /= 2;
         cinfo.scale_num = 1;
-        cinfo.scale_denom = denom;
+        cinfo.scale_denom = jpegScaleDenominator(cinfo.image_width, cinfo.image_height, options.maxPixelSize);
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space =
@@ -137,12 +280,18 @@ bool runJpegDecoder(Bytes bytes, const DecodeOptions& options, bool infoOnly, Jp
     jpeg_start_decompress(&cinfo);
     {
         // Scoped: no object with a destructor may be alive in this frame when libjpeg jumps.
-        auto made =
-            Image::create(int(cinfo.output_width), int(cinfo.output_height), options.scale, orientation);
-        if (made)
+        const PixelSize fitted =
+            fittedSize(int(cinfo.output_width), int(cinfo.output_height), options.maxPixelSize);
+        auto made = Image::create(fitted.width, fitted.height, options.scale, orientation);
+        if (made) {
             out->image = std::move(*made);
-        else
+            if (fitted.width != int(cinfo.output_width) || fitted.height != int(cinfo.output_height)) {
+                out->row.resize(cinfo.output_width);
+                out->reducer.emplace(int(cinfo.output_width), int(cinfo.output_height), out->image);
+            }
+        } else {
             out->error = made.error();
+        }
     }
     if (!out->image) {
         jpeg_destroy_decompress(&cinfo);
@@ -153,10 +302,12 @@ bool runJpegDecoder(Bytes bytes, const DecodeOptions& options, bool infoOnly, Jp
     // Adobe writes CMYK inverted; its marker says so.
     const bool inverted = cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height) {
-        uint32_t* row = image.row(int(cinfo.output_scanline));
+        const int y = int(cinfo.output_scanline);
+        uint32_t* row = out->reducer ? out->row.data() : image.row(y);
         if (!cmyk) {
             JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
             jpeg_read_scanlines(&cinfo, rows, 1);
+            if (out->reducer) out->reducer->add(y, row);
             continue;
         }
         const uint8_t* k4 = out->cmykRow.data();
@@ -172,6 +323,7 @@ bool runJpegDecoder(Bytes bytes, const DecodeOptions& options, bool infoOnly, Jp
             }
             row[x] = 0xff000000u | ((c * k / 255) << 16) | ((m * k / 255) << 8) | (ye * k / 255);
         }
+        if (out->reducer) out->reducer->add(y, row);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -185,8 +337,9 @@ core::Result<ImagePtr> decodeJPEG(Bytes bytes, const DecodeOptions& options, Ima
         *infoOnly = out.info;
         return ImagePtr();
     }
+    if (out.reducer) return out.reducer->finish();
     out.image->markDirty();
-    return fitToMaxPixelSize(out.image, options.maxPixelSize);
+    return out.image;
 }
 
 // ---- PNG ----
@@ -221,19 +374,51 @@ core::Result<ImagePtr> decodePNG(Bytes bytes, const DecodeOptions& options, Imag
         *infoOnly = {ImageFormat::PNG, int(ihdr.width), int(ihdr.height), orientation};
         return ImagePtr();
     }
-    auto made = Image::create(int(ihdr.width), int(ihdr.height), options.scale, orientation);
+    const int width = int(ihdr.width), height = int(ihdr.height);
+    const PixelSize fitted = fittedSize(width, height, options.maxPixelSize);
+    const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+    // Reduced as the rows come; an interlaced picture from the rows of its last pass (every other
+    // row, whole), which a picture of one row lacks.
+    const bool reduce = (fitted.width != width || fitted.height != height) && !(interlaced && height < 2);
+    auto made = Image::create(reduce ? fitted.width : width, reduce ? fitted.height : height, options.scale,
+                              orientation);
     if (!made) return made.error();
     ImagePtr image = *made;
-    size_t needed = 0;
-    if (int rc = spng_decoded_image_size(s.ctx, SPNG_FMT_RGBA8, &needed)) return damaged(spng_strerror(rc));
-    std::vector<uint8_t> rgba(needed);
-    if (int rc = spng_decode_image(s.ctx, rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+    if (int rc =
+            spng_decode_image(s.ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return damaged(spng_strerror(rc));
-    const size_t rowBytes = size_t(ihdr.width) * 4;
-    for (uint32_t y = 0; y < ihdr.height; ++y)
-        premultiplyRGBA(rgba.data() + y * rowBytes, image->row(int(y)), int(ihdr.width));
+    const size_t rowBytes = size_t(width) * 4;
+    std::optional<RowReducer> reducer;
+    std::vector<uint8_t> rgba;
+    std::vector<uint32_t> premultiplied;
+    if (reduce) {
+        reducer.emplace(width, height, image);
+        rgba.resize(rowBytes);
+        premultiplied.resize(size_t(width));
+    }
+    for (;;) {
+        spng_row_info info;
+        int rc = spng_get_row_info(s.ctx, &info);
+        if (rc == 0) {
+            // Without reducing, each row is decoded in place in the picture's own row (interlaced
+            // passes fill it in over several calls) and made premultiplied at the end.
+            uint8_t* out = reduce ? rgba.data() : reinterpret_cast<uint8_t*>(image->row(int(info.row_num)));
+            rc = spng_decode_row(s.ctx, out, rowBytes);
+            if ((rc == 0 || rc == SPNG_EOI) && reduce && (!interlaced || info.pass == 6)) {
+                premultiplyRGBA(rgba.data(), premultiplied.data(), width);
+                reducer->add(int(info.row_num), premultiplied.data());
+            }
+        }
+        if (rc == SPNG_EOI) break;
+        if (rc != 0) return damaged(spng_strerror(rc));
+    }
+    if (reduce) return reducer->finish();
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = image->row(y);
+        premultiplyRGBA(reinterpret_cast<const uint8_t*>(row), row, width);
+    }
     image->markDirty();
-    return fitToMaxPixelSize(image, options.maxPixelSize);
+    return image;
 }
 
 // ---- WebP ----
@@ -264,7 +449,11 @@ core::Result<ImagePtr> decodeWebP(Bytes bytes, const DecodeOptions& options, Ima
         return ImagePtr();
     }
     const WEBP_CSP_MODE mode = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? MODE_bgrA : MODE_Argb;
-    auto made = Image::create(features.width, features.height, options.scale, orientation);
+    // A still picture is decoded straight at the size asked for.
+    const PixelSize fitted = features.has_animation
+                                 ? PixelSize{features.width, features.height}
+                                 : fittedSize(features.width, features.height, options.maxPixelSize);
+    auto made = Image::create(fitted.width, fitted.height, options.scale, orientation);
     if (!made) return made.error();
     ImagePtr image = *made;
     if (features.has_animation) {
@@ -296,13 +485,18 @@ core::Result<ImagePtr> decodeWebP(Bytes bytes, const DecodeOptions& options, Ima
         config.output.is_external_memory = 1;
         config.output.u.RGBA.rgba = image->data();
         config.output.u.RGBA.stride = image->stride();
-        config.output.u.RGBA.size = size_t(image->stride()) * features.height;
+        config.output.u.RGBA.size = size_t(image->stride()) * size_t(fitted.height);
+        if (fitted.width != features.width || fitted.height != features.height) {
+            config.options.use_scaling = 1;
+            config.options.scaled_width = fitted.width;
+            config.options.scaled_height = fitted.height;
+        }
         VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
         WebPFreeDecBuffer(&config.output);
         if (status != VP8_STATUS_OK) return damaged("WebP data error " + std::to_string(int(status)));
     }
     image->markDirty();
-    return fitToMaxPixelSize(image, options.maxPixelSize);
+    return image;
 }
 
 // ---- GIF (first frame) ----
@@ -391,7 +585,7 @@ core::Result<ImagePtr> decodeGIF(Bytes bytes, const DecodeOptions& options, Imag
         break;
     }
     image->markDirty();
-    return fitToMaxPixelSize(image, options.maxPixelSize);
+    return image;
 }
 
 // ---- HEIC ----
@@ -437,12 +631,10 @@ core::Result<ImagePtr> decodeHEIC(Bytes bytes, const DecodeOptions& options, Ima
     for (int y = 0; y < ih; ++y)
         premultiplyRGBA(plane + size_t(y) * stride, image->row(y), iw);
     image->markDirty();
-    return fitToMaxPixelSize(image, options.maxPixelSize);
+    return image;
 }
 
-core::Result<ImagePtr> decode(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
-    if (bytes.size() > options.limits.maxBytes)
-        return core::platformError(kDecodeErrorTooLarge, "The image file is too large");
+core::Result<ImagePtr> decodeFormat(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
     switch (sniffImageFormat(bytes)) {
     case ImageFormat::JPEG:
         return decodeJPEG(bytes, options, infoOnly);
@@ -460,7 +652,82 @@ core::Result<ImagePtr> decode(Bytes bytes, const DecodeOptions& options, ImageIn
     return core::platformError(kDecodeErrorUnknownFormat, "The file is not an image this program can read");
 }
 
+bool isAnimatedWebP(Bytes bytes) {
+    WebPBitstreamFeatures features;
+    return WebPGetFeatures(bytes.data(), bytes.size(), &features) == VP8_STATUS_OK && features.has_animation;
+}
+
+core::Result<ImagePtr> decode(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
+    if (bytes.size() > options.limits.maxBytes)
+        return core::platformError(kDecodeErrorTooLarge, "The image file is too large");
+    ImageInfo info;
+    try {
+        if (infoOnly) return decodeFormat(bytes, options, infoOnly);
+        // The header first: the decode waits for its share of the budget before it allocates.
+        if (auto header = decodeFormat(bytes, options, &info); !header) return header;
+        Reservation reservation;
+        const bool animated = info.format == ImageFormat::WebP && isAnimatedWebP(bytes);
+        if (!reservation.take(decodeFootprint(info, options, animated))) return outOfMemory(info);
+        auto image = decodeFormat(bytes, options, nullptr);
+        if (!image) return image;
+        return fitToMaxPixelSize(*image, options.maxPixelSize);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(info);
+    }
+}
+
 } // namespace
+
+DecodeBudget& DecodeBudget::shared() {
+    static DecodeBudget budget;
+    return budget;
+}
+
+uint64_t DecodeBudget::capacity() const {
+    std::lock_guard lock(m_mutex);
+    return m_capacity;
+}
+
+void DecodeBudget::setCapacity(uint64_t bytes) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_capacity = bytes;
+    }
+    m_freed.notify_all();
+}
+
+uint64_t DecodeBudget::inUse() const {
+    std::lock_guard lock(m_mutex);
+    return m_used;
+}
+
+uint64_t DecodeBudget::peak() const {
+    std::lock_guard lock(m_mutex);
+    return m_peak;
+}
+
+void DecodeBudget::resetPeak() {
+    std::lock_guard lock(m_mutex);
+    m_peak = m_used;
+}
+
+bool DecodeBudget::reserve(uint64_t bytes) {
+    std::unique_lock lock(m_mutex);
+    if (bytes > m_capacity) return false;
+    m_freed.wait(lock, [&] { return bytes > m_capacity || m_used + bytes <= m_capacity; });
+    if (bytes > m_capacity) return false;
+    m_used += bytes;
+    m_peak = std::max(m_peak, m_used);
+    return true;
+}
+
+void DecodeBudget::release(uint64_t bytes) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_used -= std::min(bytes, m_used);
+    }
+    m_freed.notify_all();
+}
 
 ImageFormat sniffImageFormat(Bytes b) {
     auto starts = [&](const char* sig, size_t at = 0) {
@@ -513,16 +780,13 @@ core::Result<ImagePtr> decodeImage(Bytes bytes, const DecodeOptions& options) {
 }
 
 core::Result<ImagePtr> decodeImageFile(const std::filesystem::path& path, const DecodeOptions& options) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return core::platformError(kDecodeErrorIO, "Cannot read " + path.string() + ": " + ec.message());
-    if (size > options.limits.maxBytes)
+    // Read without blocking, and only a regular file: a pipe or device named like a picture is an
+    // error, not a thread held for good.
+    auto bytes = core::readFileData(path, std::size_t(std::min<uint64_t>(options.limits.maxBytes, SIZE_MAX)));
+    if (!bytes && bytes.error().code == core::kFolderErrorTooLarge)
         return core::platformError(kDecodeErrorTooLarge, "The image file is too large");
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(size);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
-        return core::platformError(kDecodeErrorIO, "Cannot read " + path.string());
-    return decodeImage(bytes, options);
+    if (!bytes) return core::platformError(kDecodeErrorIO, bytes.error().description);
+    return decodeImage(*bytes, options);
 }
 
 } // namespace gfx

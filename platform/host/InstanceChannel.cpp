@@ -3,8 +3,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -203,16 +205,7 @@ InstanceChannel::listen(const std::filesystem::path& socket, std::function<void(
     std::unique_ptr<InstanceChannel> channel(
         new InstanceChannel(fd.release(), pipes[1], socket, std::move(onMessage)));
     channel->m_thread = std::thread([c = channel.get(), readEnd = pipes[0]] {
-        pollfd fds[2] = {{c->m_listenFd, POLLIN, 0}, {readEnd, POLLIN, 0}};
-        for (;;) {
-            int n = ::poll(fds, 2, -1);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 || (fds[1].revents & (POLLIN | POLLHUP))) break;
-            if (fds[0].revents & POLLIN) {
-                int connection = ::accept4(c->m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-                if (connection >= 0) c->receive(connection);
-            }
-        }
+        c->serve(readEnd);
         ::close(readEnd);
     });
     return channel;
@@ -232,27 +225,122 @@ InstanceChannel::~InstanceChannel() {
     ::unlink(m_path.c_str());
 }
 
-void InstanceChannel::receive(int connection) {
-    Fd fd(connection);
-    setTimeouts(fd.fd);
-    if (!peerIsSameUser(fd.fd)) {
-        core::log("Single instance: refused a message from another user");
-        return;
+// One thread serves every connection without blocking on any: each is read as its bytes come, and
+// one that has not sent its whole message within kMessageDeadline is closed. While
+// kMaximumConnections are open, later ones wait in the queue to be accepted.
+void InstanceChannel::serve(int stopFd) {
+    using Clock = std::chrono::steady_clock;
+    struct Connection {
+        Fd fd;
+        std::string message;
+        Clock::time_point deadline;
+    };
+    std::vector<std::unique_ptr<Connection>> open;
+    std::vector<pollfd> fds;
+    for (;;) {
+        const bool accepting = open.size() < kMaximumConnections;
+        fds.assign({{stopFd, POLLIN, 0}, {m_listenFd, short(accepting ? POLLIN : 0), 0}});
+        auto now = Clock::now();
+        int timeout = -1;
+        for (const auto& connection : open) {
+            fds.push_back({connection->fd.fd, POLLIN, 0});
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(connection->deadline - now).count();
+            timeout = timeout < 0 ? int(std::max<long long>(left, 0))
+                                  : std::min(timeout, int(std::max<long long>(left, 0)));
+        }
+        int n = ::poll(fds.data(), fds.size(), timeout);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (fds[0].revents & (POLLIN | POLLHUP))) break;
+        now = Clock::now();
+        // Read what came; a connection is done when its peer closed its side, sent too much or ran
+        // out of time.
+        for (size_t i = open.size(); i-- > 0;) {
+            Connection& connection = *open[i];
+            bool done = false;
+            if (fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                char buffer[4096];
+                ssize_t got = ::recv(connection.fd.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (got > 0 && connection.message.size() + size_t(got) <= kMaximumMessage) {
+                    connection.message.append(buffer, size_t(got));
+                } else if (got == 0) {
+                    take(connection.fd.fd, connection.message);
+                    done = true;
+                } else if (got > 0) {
+                    core::log("Single instance: refused a message that is too long");
+                    done = true;
+                } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    done = true;
+                }
+            }
+            if (!done && now >= connection.deadline) {
+                core::log("Single instance: a connection sent no whole message within ",
+                          std::chrono::duration_cast<std::chrono::milliseconds>(kMessageDeadline).count(),
+                          " ms; closed");
+                done = true;
+            }
+            if (done) open.erase(open.begin() + long(i));
+        }
+        if (accepting && (fds[1].revents & POLLIN)) {
+            int accepted = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (accepted < 0) continue;
+            auto connection = std::make_unique<Connection>();
+            connection->fd.fd = accepted;
+            connection->deadline = now + kMessageDeadline;
+            if (!peerIsSameUser(accepted)) {
+                core::log("Single instance: refused a message from another user");
+                continue;
+            }
+            open.push_back(std::move(connection));
+        }
     }
-    auto message = readAll(fd.fd, kMaximumMessage);
-    // A peer that connects and sends nothing (another start checking whether one runs) is no message.
-    if (message && message->empty()) return;
-    if (!message || !isWellFormedUtf8(*message) ||
-        (message->front() != kOpenPrefix[0] && *message != kActivate)) {
-        core::log("Single instance: refused a message that is too long, not UTF-8 text or of no known kind");
-        return;
-    }
-    std::string text = message->front() == kOpenPrefix[0] ? message->substr(1) : std::string();
-    core::RunLoop::main().post([onMessage = m_onMessage, text = std::move(text)] { onMessage(text); });
-    writeAll(fd.fd, kAnswer, sizeof kAnswer - 1);
 }
 
+// A whole message: posted to the main run loop and answered, or refused with a log line.
+void InstanceChannel::take(int connection, const std::string& message) {
+    // A peer that connects and sends nothing (another start checking whether one runs) is no message.
+    if (message.empty()) return;
+    if (!isWellFormedUtf8(message) || (message.front() != kOpenPrefix[0] && message != kActivate)) {
+        core::log("Single instance: refused a message that is not UTF-8 text or of no known kind");
+        return;
+    }
+    std::string text = message.front() == kOpenPrefix[0] ? message.substr(1) : std::string();
+    core::RunLoop::main().post([onMessage = m_onMessage, text = std::move(text)] { onMessage(text); });
+    // Two bytes into a socket nobody has written to yet: sent at once, never waited for.
+    ::send(connection, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+namespace {
+
+// An argument as a log line can show it: at most 100 bytes, anything but printable ASCII escaped.
+std::string printable(const std::string& argument) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < argument.size() && i < 100; ++i) {
+        unsigned char c = static_cast<unsigned char>(argument[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += char(c);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    if (argument.size() > 100) out += "... (" + std::to_string(argument.size()) + " bytes)";
+    return out;
+}
+
+} // namespace
+
 std::optional<std::string> InstanceChannel::argumentToMessage(const std::string& argument) {
+    // What the channel could not carry is refused here, so a start goes on without it.
+    if (!isWellFormedUtf8(argument)) {
+        core::log("Refused an argument that is not UTF-8 text: ", printable(argument));
+        return std::nullopt;
+    }
+    if (argument.size() + 1 > kMaximumMessage) {
+        core::log("Refused an argument longer than ", kMaximumMessage - 1, " bytes: ", printable(argument));
+        return std::nullopt;
+    }
     // A URL: a scheme (a letter, then letters, digits, "+", "-", ".") and a colon.
     size_t colon = argument.find(':');
     if (colon != std::string::npos && colon > 1 && std::isalpha(static_cast<unsigned char>(argument[0]))) {
@@ -269,7 +357,12 @@ std::optional<std::string> InstanceChannel::argumentToMessage(const std::string&
         core::log("Not a URL or a file: ", argument);
         return std::nullopt;
     }
-    return "file://" + percentEncodePath(path.lexically_normal().string());
+    std::string url = "file://" + percentEncodePath(path.lexically_normal().string());
+    if (url.size() + 1 > kMaximumMessage) {
+        core::log("Refused a file whose path is too long: ", printable(argument));
+        return std::nullopt;
+    }
+    return url;
 }
 
 } // namespace host

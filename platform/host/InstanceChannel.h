@@ -9,10 +9,13 @@
 //
 // One message per connection: the sender writes "U" and a URL, or "A" (come to the front), and
 // closes its side; the listener answers "OK" once the message is posted to the main run loop.
+// Connections are served side by side, each with a deadline for its whole message, so a peer that
+// connects and stays silent holds up no other start.
 
 #include "platform/core/Error.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +29,9 @@ namespace host {
 class InstanceChannel {
 public:
     static constexpr size_t kMaximumMessage = 64 * 1024;
+    // How long a connection may take to send its whole message, and how many may be open at once.
+    static constexpr std::chrono::milliseconds kMessageDeadline{1500};
+    static constexpr size_t kMaximumConnections = 16;
 
     // $XDG_RUNTIME_DIR/scriblo.socket, or nothing when that folder is missing or open to others.
     static std::optional<std::filesystem::path> socketPath();
@@ -47,14 +53,15 @@ public:
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
     // A command-line argument as a URL to hand over: a URL as it is, an existing file as a file: URL of
-    // its absolute path; nothing (with a log line) for anything else.
+    // its absolute path; nothing (with a log line naming it) for anything else, and for what the
+    // channel would refuse (not UTF-8 text, longer than a message).
     static std::optional<std::string> argumentToMessage(const std::string& argument);
 
 private:
     InstanceChannel(int listenFd, int stopFd, std::filesystem::path path,
                     std::function<void(std::string)> onMessage);
-    void serve();
-    void receive(int connection);
+    void serve(int stopFd);
+    void take(int connection, const std::string& message);
 
     int m_listenFd;
     int m_stopFd;

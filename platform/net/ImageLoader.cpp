@@ -57,10 +57,11 @@ ImageLoader::ImageLoader(HttpClient& client, ObjectCache& cache)
     : m_client(client)
     , m_cache(cache) {}
 
-gfx::DecodeLimits ImageLoader::decodeLimits() {
+gfx::DecodeLimits ImageLoader::decodeLimits(std::uint64_t maxPixels) {
     gfx::DecodeLimits limits;
     limits.maxBytes = kMaximumBodySize;
     limits.maxPixels = 40'000'000;
+    if (maxPixels > 0) limits.maxPixels = std::min<std::uint64_t>(limits.maxPixels, maxPixels);
     return limits;
 }
 
@@ -105,21 +106,22 @@ ImageLoadPtr ImageLoader::load(const URLImageRequest& request, Completion comple
         http.url = request.url;
         http.timeoutInterval = request.timeoutInterval;
         http.maximumBodySize = kMaximumBodySize;
-        load->setTask(m_client.start(
-            std::move(http), [this, load, finish, url = request.url](core::Result<HttpResponse> result) {
-                if (!result) return finish(nullptr, result.error());
-                if (!result->isSuccess()) return finish(nullptr, netError(kNetErrorBadServerResponse));
-                core::dispatchBackground([this, load, finish, url, body = std::move(result->body)] {
-                    if (load->isCancelled()) return;
-                    gfx::DecodeOptions options;
-                    options.limits = decodeLimits();
-                    auto image = gfx::decodeImage(body, options);
-                    if (!image) return finish(nullptr, netError(kNetErrorCannotDecodeContent));
-                    m_cache.setImageData(body, diskKey(url), kDiskLifetime);
-                    remember(url, *image);
-                    finish(*image, std::nullopt);
-                });
-            }));
+        load->setTask(m_client.start(std::move(http), [this, load, finish, url = request.url,
+                                                       maxPixels = request.maxPixels](
+                                                          core::Result<HttpResponse> result) {
+            if (!result) return finish(nullptr, result.error());
+            if (!result->isSuccess()) return finish(nullptr, netError(kNetErrorBadServerResponse));
+            core::dispatchBackground([this, load, finish, url, maxPixels, body = std::move(result->body)] {
+                if (load->isCancelled()) return;
+                gfx::DecodeOptions options;
+                options.limits = decodeLimits(maxPixels);
+                auto image = gfx::decodeImage(body, options);
+                if (!image) return finish(nullptr, netError(kNetErrorCannotDecodeContent));
+                m_cache.setImageData(body, diskKey(url), kDiskLifetime);
+                remember(url, *image);
+                finish(*image, std::nullopt);
+            });
+        }));
     };
 
     if (!mayUseCache(request.cachePolicy)) {
@@ -132,7 +134,7 @@ ImageLoadPtr ImageLoader::load(const URLImageRequest& request, Completion comple
     }
     core::dispatchBackground([this, load, finish, fetch, request] {
         if (load->isCancelled()) return;
-        if (auto image = m_cache.imageForKey(diskKey(request.url), decodeLimits())) {
+        if (auto image = m_cache.imageForKey(diskKey(request.url), decodeLimits(request.maxPixels))) {
             remember(request.url, image);
             return finish(image, std::nullopt);
         }

@@ -36,6 +36,9 @@ struct URLImageRequest {
     std::string url;
     URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy;
     double timeoutInterval = 60;
+    // When positive, a picture that declares more pixels is refused from its header, before it is
+    // decoded (kNetErrorCannotDecodeContent).
+    std::uint64_t maxPixels = 0;
 };
 
 class ImageLoad {
@@ -71,8 +74,8 @@ public:
     static constexpr double kDiskLifetime = 604800;
     // The memory cache keeps at most this many decoded pixels.
     static constexpr std::size_t kMemoryPixelBudget = 32u << 20;
-    // Pictures from outside are refused beyond these.
-    static gfx::DecodeLimits decodeLimits();
+    // Pictures from outside are refused beyond these (and beyond `maxPixels` when it is positive).
+    static gfx::DecodeLimits decodeLimits(std::uint64_t maxPixels = 0);
 
 private:
     void remember(const std::string& url, const gfx::ImagePtr& image);

@@ -41,6 +41,9 @@ core::Error netError(int code) {
     case kNetErrorCannotDecodeContent:
         text = "The answer is not of an accepted content type.";
         break;
+    case kNetErrorCannotParseResponse:
+        text = "The answer cannot be read.";
+        break;
     case kNetErrorDataLengthExceedsMaximum:
         text = "The answer is larger than allowed.";
         break;

@@ -23,6 +23,7 @@ enum NetErrorCode : int {
     kNetErrorBadServerResponse = -1011,   // a status outside 200..299 where the caller needs success
     kNetErrorNotConnectedToInternet = -1009,
     kNetErrorCannotDecodeContent = -1016, // a body of a content type the caller does not accept
+    kNetErrorCannotParseResponse = -1017, // a body the caller cannot read, or will not (over its limits)
     kNetErrorDataLengthExceedsMaximum = -1103,
     kNetErrorSecureConnectionFailed = -1200,
 };

@@ -35,6 +35,14 @@ namespace {
 
 constexpr size_t kMaxPictureBytes = 200u << 20;
 
+// What a picture of the library may be to be opened, or shown as a thumbnail.
+gfx::DecodeLimits openingLimits() {
+    gfx::DecodeLimits limits;
+    limits.maxBytes = kMaxPictureBytes;
+    limits.maxPixels = gfx::kMaxOpenedPicturePixels;
+    return limits;
+}
+
 bool isHidden(const std::string& name) {
     return !name.empty() && name[0] == '.';
 }
@@ -637,43 +645,54 @@ PhotoLibrary::RequestId FolderPhotoLibrary::requestImage(const PhotoAsset& asset
             std::lock_guard lock(self->m_requestMutex);
             if (!self->m_pending.count(id)) return;
         }
-        if (!self->isInsideRoot(asset.path)) {
+        // Every request answers once: whatever goes wrong here is this picture's missing thumbnail.
+        try {
+            self->makeThumbnail(asset, target, mode, key, deliver);
+        } catch (const std::exception& error) {
+            core::log("Photo library: no thumbnail for ", asset.localIdentifier, ": ", error.what());
             deliver(nullptr, false);
-            return;
         }
-        auto bytes = core::readFileData(asset.path, kMaxPictureBytes);
-        if (!bytes) {
-            core::log("Photo library: cannot read ", asset.localIdentifier, ": ", bytes.error().description);
-            deliver(nullptr, false);
-            return;
-        }
-        auto info = gfx::readImageInfo(*bytes);
-        if (!info) {
-            core::log("Photo library: no thumbnail for ", asset.localIdentifier, ": ",
-                      info.error().description);
-            deliver(nullptr, false);
-            return;
-        }
-        double w = info->pixelWidth;
-        double h = info->pixelHeight;
-        double tw = target.width, th = target.height;
-        if (gfx::orientationSwapsAxes(info->orientation)) std::swap(tw, th);
-        double scale =
-            mode == PhotoContentMode::AspectFill ? std::max(tw / w, th / h) : std::min(tw / w, th / h);
-        scale = std::min(scale, 1.0);
-        gfx::DecodeOptions options;
-        options.maxPixelSize = std::max(1, int(std::ceil(std::max(w, h) * scale)));
-        auto image = gfx::decodeImage(*bytes, options);
-        if (!image) {
-            core::log("Photo library: no thumbnail for ", asset.localIdentifier, ": ",
-                      image.error().description);
-            deliver(nullptr, false);
-            return;
-        }
-        self->m_thumbnails.insert(key, *image);
-        deliver(*image, false);
     });
     return id;
+}
+
+void FolderPhotoLibrary::makeThumbnail(const PhotoAsset& asset, gfx::Size target, PhotoContentMode mode,
+                                       const std::string& key,
+                                       const std::function<void(gfx::ImagePtr, bool)>& deliver) {
+    if (!isInsideRoot(asset.path)) {
+        deliver(nullptr, false);
+        return;
+    }
+    auto bytes = core::readFileData(asset.path, kMaxPictureBytes);
+    if (!bytes) {
+        core::log("Photo library: cannot read ", asset.localIdentifier, ": ", bytes.error().description);
+        deliver(nullptr, false);
+        return;
+    }
+    // A picture too large to open is too large for a thumbnail.
+    auto info = gfx::readImageInfo(*bytes, openingLimits());
+    if (!info) {
+        core::log("Photo library: no thumbnail for ", asset.localIdentifier, ": ", info.error().description);
+        deliver(nullptr, false);
+        return;
+    }
+    double w = info->pixelWidth;
+    double h = info->pixelHeight;
+    double tw = target.width, th = target.height;
+    if (gfx::orientationSwapsAxes(info->orientation)) std::swap(tw, th);
+    double scale = mode == PhotoContentMode::AspectFill ? std::max(tw / w, th / h) : std::min(tw / w, th / h);
+    scale = std::min(scale, 1.0);
+    gfx::DecodeOptions options;
+    options.limits = openingLimits();
+    options.maxPixelSize = std::max(1, int(std::ceil(std::max(w, h) * scale)));
+    auto image = gfx::decodeImage(*bytes, options);
+    if (!image) {
+        core::log("Photo library: no thumbnail for ", asset.localIdentifier, ": ", image.error().description);
+        deliver(nullptr, false);
+        return;
+    }
+    m_thumbnails.insert(key, *image);
+    deliver(*image, false);
 }
 
 void FolderPhotoLibrary::cancelImageRequest(RequestId request) {
@@ -688,9 +707,13 @@ void FolderPhotoLibrary::stopCachingImagesForAllAssets() {
 core::Result<PhotoImageData> FolderPhotoLibrary::requestImageData(const PhotoAsset& asset) {
     if (!isInsideRoot(asset.path))
         return core::platformError(30, "The picture is not in the Pictures folder");
-    auto bytes = core::readFileData(asset.path, kMaxPictureBytes);
+    core::Result<core::Data> bytes = core::platformError(30, "Not enough memory to read the picture");
+    try {
+        bytes = core::readFileData(asset.path, kMaxPictureBytes);
+    } catch (const std::bad_alloc&) {
+    }
     if (!bytes) return bytes.error();
-    auto info = gfx::readImageInfo(*bytes);
+    auto info = gfx::readImageInfo(*bytes, openingLimits());
     if (!info) return info.error();
     PhotoImageData data;
     data.data = std::move(*bytes);

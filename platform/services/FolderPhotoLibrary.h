@@ -95,6 +95,9 @@ private:
     void readPending(std::vector<Pending>& pending, Changes& changes);
     std::vector<PhotoAsset> allAssets() const;
     void publish(Changes changes);
+    // Runs on a worker: reads, decodes within the limits of an opened picture and answers.
+    void makeThumbnail(const PhotoAsset& asset, gfx::Size target, PhotoContentMode mode,
+                       const std::string& key, const std::function<void(gfx::ImagePtr, bool)>& deliver);
 
     void startWatching();
     void stopWatching();

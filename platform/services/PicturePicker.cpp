@@ -1,5 +1,6 @@
 #include "platform/services/PicturePicker.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/ImageDecoder.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Look.h"
+#include "platform/ui/controls/ProgressHUD.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,19 +285,42 @@ void PicturePicker::showAlbum(size_t index) {
 }
 
 void PicturePicker::pick(size_t index) {
-    if (!m_pictures || index >= m_pictures->count()) return;
-    const PhotoAsset& asset = m_pictures->objectAtIndex(index);
-    auto data = m_library.requestImageData(asset);
-    if (!data) {
-        core::log("Picture picker: cannot read ", asset.localIdentifier, ": ", data.error().description);
-        return;
-    }
-    auto image = gfx::decodeImage(data->data);
-    if (!image) {
-        core::log("Picture picker: cannot decode ", asset.localIdentifier, ": ", image.error().description);
-        return;
-    }
-    finish(PickedPicture{asset, *image});
+    if (!m_pictures || index >= m_pictures->count() || m_picking || m_finished) return;
+    const PhotoAsset asset = m_pictures->objectAtIndex(index);
+    // Read and decoded on the workers while the progress indicator shows; the screen goes on
+    // drawing, and later taps wait for this one.
+    m_picking = true;
+    ui::ProgressHUD::show();
+    std::weak_ptr<PicturePicker> weak = std::static_pointer_cast<PicturePicker>(shared_from_this());
+    const int maxPixelSize = maximumPixelSize;
+    auto picked = [weak, asset](core::Result<gfx::ImagePtr> image) {
+        core::dispatchMain(
+            [weak, asset, image = std::make_shared<core::Result<gfx::ImagePtr>>(std::move(image))] {
+                ui::ProgressHUD::dismiss();
+                auto self = weak.lock();
+                if (!self) return;
+                self->m_picking = false;
+                if (!image->ok()) {
+                    core::log("Picture picker: cannot open ", asset.localIdentifier, ": ",
+                              image->error().description);
+                    return;
+                }
+                self->finish(PickedPicture{asset, **image});
+            });
+    };
+    m_library.requestImageDataWithProgress(
+        asset, nullptr, [picked, maxPixelSize](core::Result<PhotoImageData> data, bool cancelled) {
+            if (cancelled || !data) {
+                picked(data ? core::platformError(31, "The request was cancelled") : data.error());
+                return;
+            }
+            core::WorkerPool::shared().submit([picked, maxPixelSize, bytes = std::move(data->data)] {
+                gfx::DecodeOptions options;
+                options.limits.maxPixels = gfx::kMaxOpenedPicturePixels;
+                options.maxPixelSize = maxPixelSize;
+                picked(gfx::decodeImage(bytes, options));
+            });
+        });
 }
 
 void PicturePicker::cancel() {

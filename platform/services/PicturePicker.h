@@ -2,7 +2,8 @@
 // The picture picker: a full-screen browser of the photo library. It opens on the list of albums
 // ("All Pictures" first, then the Pictures folder's sub-folders, each with its newest picture and
 // its count); an album shows its pictures newest first in a grid of square thumbnails. Tapping a
-// picture closes the picker and hands back that picture; Cancel hands back nothing.
+// picture reads and decodes it on the workers (the progress indicator showing), then closes the
+// picker and hands back that picture; Cancel hands back nothing.
 
 #include "platform/services/PhotoLibrary.h"
 #include "platform/ui/collection/CollectionViewDataSource.h"
@@ -39,6 +40,9 @@ public:
     }
 
     Completion completion;
+    // When positive, the picked picture's longer side is at most this many pixels (the size the
+    // next screen needs), scaled while it is decoded.
+    int maximumPixelSize = 0;
 
     static constexpr double kBarHeight = 44;
     static constexpr double kAlbumRowHeight = 72;
@@ -83,6 +87,7 @@ private:
     std::optional<PhotoAlbum> m_album;
     PhotoFetchResultPtr m_pictures;
     bool m_finished = false;
+    bool m_picking = false; // a picked picture is being read and decoded
     std::shared_ptr<ui::CollectionView> m_collection;
     std::shared_ptr<ui::Label> m_titleLabel;
     std::shared_ptr<ui::Button> m_leftButton;

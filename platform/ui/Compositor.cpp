@@ -371,7 +371,12 @@ void Compositor::drawContents(const Layer& layer, const gfx::ImagePtr& picture, 
         if (shownW < kShrinkThreshold * image.pixelWidth() &&
             shownH < kShrinkThreshold * image.pixelHeight()) {
             int w = std::max(1, int(std::lround(shownW))), h = std::max(1, int(std::lround(shownH)));
-            if (auto copy = ScaledImageCache::shared().scaledCopy(picture, w, h)) {
+            // A picture whose shown size keeps changing (a pinch) comes from its level instead of
+            // a new exact copy every frame.
+            ScaledImageCache& cache = ScaledImageCache::shared();
+            gfx::ImagePtr copy = cache.isShownSizeSettled(picture, w, h) ? cache.scaledCopy(picture, w, h)
+                                                                         : cache.levelCopy(picture, w, h);
+            if (copy) {
                 ctx.save();
                 ctx.setInterpolationQuality(gfx::InterpolationQuality::Low);
                 ctx.drawImage(*copy, r);

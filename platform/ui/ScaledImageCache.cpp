@@ -53,6 +53,34 @@ gfx::ImagePtr ScaledImageCache::scaledCopy(const gfx::ImagePtr& image, int pixel
     return copy;
 }
 
+bool ScaledImageCache::isShownSizeSettled(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight) {
+    if (!image) return true;
+    constexpr size_t kRemembered = 512;
+    std::lock_guard lock(m_mutex);
+    auto [at, inserted] = m_shownSizes.try_emplace(image.get(), pixelWidth, pixelHeight);
+    if (inserted) {
+        if (m_shownSizes.size() > kRemembered) {
+            m_shownSizes.clear();
+            m_shownSizes.emplace(image.get(), std::pair{pixelWidth, pixelHeight});
+        }
+        return true;
+    }
+    const bool settled = at->second == std::pair{pixelWidth, pixelHeight};
+    at->second = {pixelWidth, pixelHeight};
+    return settled;
+}
+
+gfx::ImagePtr ScaledImageCache::levelCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight) {
+    if (!image || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    int w = image->pixelWidth(), h = image->pixelHeight();
+    while ((w + 1) / 2 >= pixelWidth && (h + 1) / 2 >= pixelHeight && w > 1 && h > 1) {
+        w = (w + 1) / 2;
+        h = (h + 1) / 2;
+    }
+    if (w == image->pixelWidth() && h == image->pixelHeight()) return image;
+    return scaledCopy(image, w, h);
+}
+
 void ScaledImageCache::evict() {
     // Copies of pictures that are gone first, then the least recently used.
     m_entries.eraseIf([](const Key&, const Entry& entry) { return entry.source.expired(); });
@@ -78,6 +106,7 @@ size_t ScaledImageCache::count() const {
 void ScaledImageCache::clear() {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
+    m_shownSizes.clear();
 }
 
 } // namespace ui

@@ -4,6 +4,11 @@
 // being filtered down on every frame. A copy stays right while its source lives at the version it
 // was made from; a picture drawn into in place (a mask under an eraser) has its copy redone where it
 // changed. The cache keeps the copies used most recently within a memory budget.
+//
+// A picture whose shown size changes from one frame to the next (a photo being pinched) would need
+// a new copy every frame: while it moves it is drawn instead from a power-of-two level, the picture
+// halved as often as leaves it no smaller than shown, made once and filtered on the fly; once its
+// size holds still, the exact copy is made again.
 // Safe to use from any thread.
 
 #include "platform/core/RecentlyUsedStore.h"
@@ -11,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -24,6 +30,14 @@ public:
     // `image` resampled to pixelWidth x pixelHeight stored pixels (its orientation and scale
     // kept), made on the first request; null when it cannot be made.
     gfx::ImagePtr scaledCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight);
+
+    // Whether the size the compositor shows `image` at now is the one it showed it at last (or
+    // the first), remembering it. A picture that is shown at several sizes at once (the same
+    // thumbnail in two places) counts as moving, which costs only filtering.
+    bool isShownSizeSettled(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight);
+    // `image` halved as often as keeps it at least pixelWidth x pixelHeight: the image itself
+    // when halving once is already too much; the level is made once and kept like a copy.
+    gfx::ImagePtr levelCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight);
 
     void setBudget(size_t bytes);
     size_t bytesUsed() const;
@@ -43,6 +57,8 @@ private:
     mutable std::mutex m_mutex;
     size_t m_budget = 64u << 20;
     core::RecentlyUsedStore<Key, Entry> m_entries;
+    // The size each picture was last shown at (by address; a few hundred at most are remembered).
+    std::map<const gfx::Image*, std::pair<int, int>> m_shownSizes;
 };
 
 } // namespace ui

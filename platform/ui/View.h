@@ -81,7 +81,7 @@ public:
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
-    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    virtual void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
 
     // Hierarchy. A view added elsewhere leaves its old superview first; adding an ancestor or the
     // view itself is ignored.

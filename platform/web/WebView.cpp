@@ -1,6 +1,8 @@
 #include "platform/web/WebView.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetError.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/scroll/ScrollView.h"
 #include "platform/web/PageContainer.h"
+#include "platform/web/PageLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +22,11 @@ namespace web {
 namespace {
 
 // A page or style sheet longer than this is refused (kNetErrorDataLengthExceedsMaximum).
-constexpr std::size_t kMaximumPageSize = 8u << 20;
-constexpr std::size_t kMaximumStyleSheetSize = 2u << 20;
+constexpr std::size_t kMaximumPageSize = PageLimits::kMaximumPageBytes;
+constexpr std::size_t kMaximumStyleSheetSize = PageLimits::kMaximumStyleBytes;
+// The whole load, page and style sheets, however steadily the bytes come (seconds; at least the
+// request's own time-out).
+constexpr double kMaximumLoadTime = 60;
 // Sub-resources one page may ask for; the rest are left out.
 constexpr std::size_t kMaximumStyleSheets = 16;
 constexpr std::size_t kMaximumImages = 64;
@@ -57,9 +63,15 @@ struct WebView::Load {
     std::vector<net::ImageLoadPtr> imageLoads;
     std::set<std::string> requestedImages;
     size_t pendingStyleSheets = 0;
+    size_t styleBytes = 0;   // of the style sheets taken
+    size_t pictureBytes = 0; // of the pictures taken, decoded
+    PageShape pageShape;
+    StyleShape styleShape; // of the page's own style and the sheets taken
+    core::TimerPtr deadline;
     bool finished = false;
 
     ~Load() {
+        if (deadline) deadline->invalidate();
         for (auto& task : tasks)
             task->cancel();
         for (auto& load : imageLoads)
@@ -134,6 +146,14 @@ void WebView::loadRequest(const URLRequest& request) {
         http.headers.push_back({"Pragma", "no-cache"});
     }
     std::string base = request.url;
+    m_load->deadline =
+        core::dispatchMainAfter(std::max(kMaximumLoadTime, request.timeoutInterval), [weak, generation] {
+            auto self = std::static_pointer_cast<WebView>(weak.lock());
+            if (!self || generation != self->m_generation || !self->m_load || self->m_load->finished) return;
+            for (auto& task : self->m_load->tasks)
+                task->cancel();
+            self->fail(generation, net::netError(net::kNetErrorTimedOut));
+        });
     m_load->tasks.push_back(net::HttpClient::shared().start(
         std::move(http), [weak, generation, base](core::Result<net::HttpResponse> result) {
             core::dispatchMain([weak, generation, base, result = std::move(result)] {
@@ -193,7 +213,12 @@ gfx::Size WebView::pageSize() const {
 
 void WebView::startPage(std::string html, std::string baseURL, int generation) {
     Load& load = *m_load;
-    load.html = std::move(html);
+    auto prepared = preparePage(std::move(html), &load.pageShape, &load.styleShape);
+    if (!prepared) {
+        core::log("Web page ", baseURL, ": ", prepared.error().description);
+        return fail(generation, prepared.error());
+    }
+    load.html = std::move(*prepared);
     load.context.load_master_stylesheet(defaultStyleSheet());
     load.container.setBaseURL(baseURL);
     load.container.setViewportSize(bounds().size);
@@ -220,10 +245,30 @@ void WebView::startPage(std::string html, std::string baseURL, int generation) {
                 core::dispatchMain([weak, generation, url, result = std::move(result)] {
                     auto self = std::static_pointer_cast<WebView>(weak.lock());
                     if (!self || generation != self->m_generation) return;
-                    // A style sheet that cannot be had leaves the page with the others.
-                    if (result && result->isSuccess())
-                        self->m_load->container.styleSheets[url] =
-                            std::string(result->body.begin(), result->body.end());
+                    // A style sheet that cannot be had, or is over the limits, leaves the page with
+                    // the others.
+                    Load& load = *self->m_load;
+                    if (result && result->isSuccess()) {
+                        std::string css(result->body.begin(), result->body.end());
+                        StyleShape shape;
+                        auto checked = checkStyleSheet(css, &shape);
+                        shape.add(load.styleShape);
+                        if (checked && load.styleBytes + css.size() > PageLimits::kMaximumStyleBytes)
+                            checked =
+                                core::Result<void>(net::netError(net::kNetErrorDataLengthExceedsMaximum));
+                        if (checked &&
+                            matchingSteps(load.pageShape, shape) > PageLimits::kMaximumMatchingSteps)
+                            checked = core::Result<void>(
+                                core::platformError(-1, "matching it to the page would take too long"));
+                        if (checked) {
+                            load.styleShape = shape;
+                            load.styleBytes += css.size();
+                            load.container.styleSheets[url] = std::move(css);
+                        } else {
+                            core::log("Web page: style sheet ", url,
+                                      " left out: ", checked.error().description);
+                        }
+                    }
                     if (--self->m_load->pendingStyleSheets == 0) self->finishPage(generation);
                 });
             }));
@@ -239,12 +284,26 @@ void WebView::finishPage(int generation) {
         Load& load = *self->m_load;
         if (load.requestedImages.size() >= kMaximumImages || !load.requestedImages.insert(url).second) return;
         if (!net::checkFetchableURL(url)) return;
-        net::URLImageRequest request{url, self->m_request.cachePolicy, self->m_request.timeoutInterval};
+        // A picture larger than what is left of the page's picture memory is refused from its header.
+        const std::uint64_t left =
+            PageLimits::kMaximumPictureBytes - std::min(load.pictureBytes, PageLimits::kMaximumPictureBytes);
+        if (left < 4) return;
+        net::URLImageRequest request{url, self->m_request.cachePolicy, self->m_request.timeoutInterval,
+                                     left / 4};
         load.imageLoads.push_back(net::ImageLoader::shared().load(
             request, [weak, generation, url](gfx::ImagePtr image, std::optional<core::Error>) {
                 auto self = std::static_pointer_cast<WebView>(weak.lock());
                 if (!self || !image || generation != self->m_generation) return;
-                self->m_load->container.images[url] = std::move(image);
+                // The page's pictures together stay within their memory before they are laid out.
+                Load& load = *self->m_load;
+                const size_t bytes = size_t(image->pixelWidth()) * size_t(image->pixelHeight()) * 4;
+                if (load.pictureBytes + bytes > PageLimits::kMaximumPictureBytes) {
+                    core::log("Web page: picture ", url,
+                              " left out: the page's pictures take too much memory");
+                    return;
+                }
+                load.pictureBytes += bytes;
+                load.container.images[url] = std::move(image);
                 self->m_laidOutWidth = -1;
                 self->setNeedsLayout();
             }));
@@ -256,6 +315,7 @@ void WebView::finishPage(int generation) {
     load.document = litehtml::document::createFromUTF8(load.html.c_str(), &load.container, &load.context);
     load.tasks.clear();
     load.finished = true;
+    if (load.deadline) load.deadline->invalidate();
     m_laidOutWidth = -1;
     pageChanged();
     if (auto delegate = m_delegate.lock()) delegate->webViewDidFinishLoad(*this);
@@ -266,6 +326,7 @@ void WebView::fail(int generation, const core::Error& error) {
     if (m_load) {
         m_load->tasks.clear();
         m_load->finished = true;
+        if (m_load->deadline) m_load->deadline->invalidate();
     }
     if (auto delegate = m_delegate.lock()) delegate->webViewDidFailLoadWithError(*this, error);
 }

@@ -9,7 +9,10 @@
 // A load ends in exactly one delegate message, on the main queue, never before loadRequest
 // returns: webViewDidFinishLoad once the page and its style sheets are in and laid out, or
 // webViewDidFailLoadWithError (net errors of the HTTP client; kNetErrorCannotDecodeContent for an
-// answer that is no HTML or text). A new load or stopLoading ends the one in flight silently.
+// answer that is no HTML or text; kNetErrorCannotParseResponse for a page over the limits of
+// PageLimits; kNetErrorTimedOut when the whole load outlasts its deadline, however steadily its
+// bytes come). Style sheets and pictures over the page's limits are left out. A new load or
+// stopLoading ends the one in flight silently.
 // Main thread only.
 
 #include "platform/core/Error.h"

@@ -2,12 +2,14 @@
 // text or picture through the application-group container, push messages, and the lifecycle.
 
 #include "app/SCBAppDelegate.h"
+#include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
@@ -15,19 +17,25 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/host/OffscreenHost.h"
+#include "platform/media/Player.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
 #include "tests/support/ScreenSupport.h"
+#include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -107,6 +115,7 @@ protected:
         services::SocialKit::setShared(nullptr);
         services::PushClient::setShared(nullptr);
         services::UrlOpener::setShared(nullptr);
+        SCBBaseViewController::setClipvistaAdFactory(nullptr);
         core::SystemInfo::shared().setSystemVersion(std::nullopt);
         core::RunLoop::main().cancelAllTimers();
     }
@@ -114,6 +123,12 @@ protected:
     void launch() {
         ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions(application));
         clock.advance(0.1);
+    }
+    // A handed-over picture is decoded on a worker: waits for it and for what the screen does next.
+    void settle() {
+        core::WorkerPool::shared().waitIdle();
+        core::RunLoop::main().runUntilIdle();
+        screen.runFor(1);
     }
     static core::Data png(int width, int height) {
         auto image = imageFromColor(gfx::Color{0.2, 0.4, 0.6}, {double(width), double(height)});
@@ -162,6 +177,21 @@ TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {
                             "whatsapp://app", "clipvista://scriblo"})
         EXPECT_TRUE(opener->isAllowed(url, services::OpenOrigin::Program)) << url;
     EXPECT_FALSE(opener->isAllowed("file:///etc/passwd", services::OpenOrigin::UserTap));
+}
+
+TEST_F(AppDelegateTest, StartUpInstallsThePromotionFactoryOfTheBaseScreen) {
+    media::setUsesFakeSinks(true);
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    home->showClipvistaAdWithShowRemindMeLaterAlert(false);
+    screen.runFor(1);
+    auto* card = dynamic_cast<SCBClipvistaAdViewController*>(home->presentedViewController());
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->delegate.lock() == home);
+    EXPECT_FALSE(card->showRemindMeLaterAlert);
+    card->dismissViewController();
+    screen.runFor(1);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
 }
 
 TEST_F(AppDelegateTest, LaunchCounterAndTheOpeningTab) {
@@ -227,6 +257,7 @@ TEST_F(AppDelegateTest, HandOverTable) {
         core::UserDefaults container(suite.file());
         EXPECT_FALSE(container.has("inputText"));
         EXPECT_FALSE(container.has("inputImage"));
+        settle();
         if (c.delivered) {
             ASSERT_NE(home->processedImage, nullptr);
             EXPECT_EQ(home->processedImage->pixelWidth(), c.delivered->width);
@@ -234,6 +265,33 @@ TEST_F(AppDelegateTest, HandOverTable) {
         } else {
             EXPECT_EQ(home->processedImage, nullptr);
         }
+    }
+}
+
+// A text of any size handed over keeps what the text entry takes (350 UTF-16 code units), cut
+// where a reader sees a character end; the settings file stays small.
+TEST_F(AppDelegateTest, AHandedOverTextIsCutToWhatTheTextEntryTakes) {
+    launch();
+    const std::string family =
+        "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // 8 units
+    const std::string accented = "e\xCC\x81";                                       // 2 units
+    struct Case {
+        const char* what;
+        std::string text, kept;
+    } cases[] = {
+        {"10 MB", std::string(10 << 20, 'q'), std::string(350, 'q')},
+        {"an emoji across the limit", std::string(346, 'a') + family + std::string(1000, 'b'),
+         std::string(346, 'a')},
+        {"a letter and its mark across the limit", std::string(349, 'a') + accented + "z",
+         std::string(349, 'a')},
+        {"exactly the limit", std::string(348, 'a') + accented, std::string(348, 'a') + accented},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handOver(c.text, {});
+        EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
+        EXPECT_EQ(defaults.stringForKey("inputText"), c.kept);
+        EXPECT_LT(std::filesystem::file_size(defaults.file()), 64u << 10);
     }
 }
 
@@ -245,7 +303,7 @@ TEST_F(AppDelegateTest, APictureWaitsForWhatTheHomeScreenPresents) {
     handOver({}, png(1200, 1600));
     EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
     EXPECT_EQ(home->processedImage, nullptr);
-    screen.runFor(1);
+    settle();
     EXPECT_EQ(home->presentedViewController(), nullptr);
     ASSERT_NE(home->processedImage, nullptr);
     EXPECT_EQ(home->processedImage->pixelWidth(), 1200);
@@ -259,6 +317,7 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     ASSERT_TRUE(core::writeFileAtomically(file, png(320, 160)).ok());
     EXPECT_TRUE(
         delegate->applicationOpenURL(application, "file://" + folder.path().string() + "/a%20photo.png", {}));
+    settle();
     auto home = delegate->backgroundSelectViewController;
     ASSERT_NE(home->processedImage, nullptr);
     EXPECT_EQ(home->processedImage->pixelWidth(), 1600);
@@ -266,12 +325,54 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     // A picture in the container comes first; a file that is not a picture opens nothing.
     handOver({}, png(100, 100));
     EXPECT_TRUE(delegate->applicationOpenURL(application, "file://" + file.string(), {}));
+    settle();
     EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    // A link to a pipe named like a picture: refused at once, nothing waits for a writer.
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.path() / "pipe", folder.path() / "link.png");
+    struct Unblock {
+        std::filesystem::path path;
+        ~Unblock() {
+            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+    } unblock{folder.path() / "pipe"};
+    home->processedImage = nullptr;
+    EXPECT_FALSE(
+        delegate->applicationOpenURL(application, "file://" + (folder.path() / "link.png").string(), {}));
     testing_support::writeFile(folder.path() / "notes.png", "not a picture");
     home->processedImage = nullptr;
     EXPECT_FALSE(
         delegate->applicationOpenURL(application, "file://" + (folder.path() / "notes.png").string(), {}));
     EXPECT_EQ(home->processedImage, nullptr);
+}
+
+// A picture of 49 million pixels (a few hundred kilobytes stored) handed over is decoded on a
+// worker, scaled to the output size as it is read: the main thread goes on with the progress
+// indicator up, and memory stays far below the picture's full size (196 MB).
+TEST_F(AppDelegateTest, ALargeHandedOverPictureIsDecodedOnTheWorkers) {
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    const std::vector<uint8_t> large = testing_support::streamedPng(7000, 7000);
+    handOver({}, core::Data(large.begin(), large.end()));
+    testing_support::resetPeakResident();
+    const std::size_t before = testing_support::peakResidentBytes();
+    EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
+    // Back on the main thread before the picture is decoded, with the indicator showing.
+    EXPECT_EQ(home->processedImage, nullptr);
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    bool ran = false;
+    core::dispatchMain([&] { ran = true; });
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(ran);
+    settle();
+    ASSERT_NE(home->processedImage, nullptr);
+    EXPECT_EQ(home->processedImage->pixelWidth(), 1600);
+    EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    EXPECT_FALSE(ui::ProgressHUD::isVisible());
+    const std::size_t grown = testing_support::peakResidentBytes() - before;
+    EXPECT_LT(grown, std::size_t(150) << 20) << "peak grew by " << (grown >> 20) << " MB";
+    std::printf("peak resident memory grew by %zu MB\n", grown >> 20);
 }
 
 TEST_F(AppDelegateTest, AnOversizedPictureIsRefusedBeforeItIsDecoded) {

@@ -71,7 +71,9 @@ focus() {
     until_ok 5 focused
 }
 
-"$app" >"$work/log" 2>&1 &
+# An argument the instance socket could not carry (not UTF-8 text) is logged and left out; the
+# start opens its window all the same.
+"$app" $'scriblo://bad\xff' >"$work/log" 2>&1 &
 pid=$!
 # The window, mapped: xdotool lists only viewable windows with --onlyvisible.
 find_window() {
@@ -102,6 +104,11 @@ until_ok 60 shot "$shots/presets.png" 112 50 "64,67,78" 262 50 "8,7,5" ||
 timeout 120 "$app" "scriblo://test/second-start" >"$work/second.log" 2>&1 ||
     fail "second start failed: $(cat "$work/second.log")"
 until_ok 60 grep -q "Opening scriblo://test/second-start" "$work/log" || fail "the URL did not reach the first instance"
+grep -q 'Refused an argument that is not UTF-8 text: scriblo://bad\\xFF' "$work/log" || fail "the refused argument was not logged"
+# A second start with an argument longer than a message logs it and still reaches the first.
+timeout 120 "$app" "scriblo://$(head -c 70000 /dev/zero | tr '\0' a)" >"$work/third.log" 2>&1 ||
+    fail "third start failed: $(cat "$work/third.log")"
+grep -q "Refused an argument longer than" "$work/third.log" || fail "the long argument was not logged"
 
 # Ctrl+Q quits: the process ends by itself, successfully, and removes its socket.
 until_ok 60 focus || fail "the window lost the input focus"

@@ -140,7 +140,7 @@ TEST_F(BaseScreenTest, RatingQuestionTable) {
              {"numberOfTimeRatingAsked", c.asked}});
         defaults.setBool(c.rated, "ScribloRated");
         home->checkRating();
-        EXPECT_EQ(home->hasActiveDialog, c.shows);
+        EXPECT_EQ(home->hasActiveDialog(), c.shows);
         EXPECT_EQ(shownMessage(), c.shows ? "Are you enjoying Scriblo?" : "");
         if (!c.shows) {
             EXPECT_EQ(defaults.integerForKey("numberOfTimeRatingAsked"), c.asked);
@@ -151,7 +151,7 @@ TEST_F(BaseScreenTest, RatingQuestionTable) {
         EXPECT_EQ(defaults.integerForKey("numberOfTimeRatingAsked"), c.asked + 1);
         EXPECT_EQ(defaults.integerForKey("numberOfTimeSharedMod"), 0);
         choose("No, not really");
-        EXPECT_FALSE(home->hasActiveDialog);
+        EXPECT_FALSE(home->hasActiveDialog());
         EXPECT_EQ(defaults.integerForKey("numberOfTimeRatingAsked"), 3);
         // Never again, even after another fifth share.
         defaults.setInteger(1, "numberOfTimeSharedMod");
@@ -181,7 +181,7 @@ TEST_F(BaseScreenTest, YesOfCourseAsksForTheReviewBySystemVersion) {
     // From 10.3 on, the system's review prompt.
     ready();
     EXPECT_EQ(review->requests, 1);
-    EXPECT_FALSE(home->hasActiveDialog);
+    EXPECT_FALSE(home->hasActiveDialog());
     EXPECT_EQ(home->presentedViewController(), nullptr);
 
     // Before: the rating request, whose buttons answer as the table says.
@@ -202,11 +202,11 @@ TEST_F(BaseScreenTest, YesOfCourseAsksForTheReviewBySystemVersion) {
         defaults.setBool(false, "ScribloRated");
         opener->opened.clear();
         ready();
-        EXPECT_TRUE(home->hasActiveDialog); // kept across the second step
+        EXPECT_TRUE(home->hasActiveDialog()); // kept across the second step
         EXPECT_EQ(shownMessage(), "Would you like to rate the Scriblo on the App Store ?");
         EXPECT_EQ(buttons(), (Log{"Remind later", "Yes, let me rate!", "Don't ask again"}));
         choose(c.button);
-        EXPECT_FALSE(home->hasActiveDialog);
+        EXPECT_FALSE(home->hasActiveDialog());
         EXPECT_EQ(defaults.boolForKey("ScribloRated"), c.rated);
         EXPECT_EQ(defaults.integerForKey("numberOfTimeRatingAsked"), c.asked);
         EXPECT_EQ(opener->opened, c.opened);
@@ -243,7 +243,7 @@ TEST_F(BaseScreenTest, PushPrePromptGating) {
             EXPECT_EQ(buttons(), (Log{"No, Thanks", "Yes, Please"}));
             choose("No, Thanks");
             EXPECT_TRUE(defaults.boolForKey("RemoteNotificationsAskRejected"));
-            EXPECT_FALSE(home->hasActiveDialog);
+            EXPECT_FALSE(home->hasActiveDialog());
         }
     }
     // "Yes, Please" makes the system request.
@@ -253,7 +253,7 @@ TEST_F(BaseScreenTest, PushPrePromptGating) {
     choose("Yes, Please");
     EXPECT_EQ(push->prompts, 1);
     EXPECT_TRUE(defaults.boolForKey("PermissionForRemoteNotificationsAsked"));
-    EXPECT_FALSE(home->hasActiveDialog);
+    EXPECT_FALSE(home->hasActiveDialog());
 }
 
 TEST_F(BaseScreenTest, NeverTwoDialogsAtOnce) {
@@ -285,7 +285,7 @@ TEST_F(BaseScreenTest, NeverTwoDialogsAtOnce) {
     ASSERT_TRUE(home->presentViewController(other, false));
     set({{"numberOfTimeSharedMod", 1}, {"numberOfTimeRatingAsked", 0}});
     home->checkRating();
-    EXPECT_FALSE(home->hasActiveDialog);
+    EXPECT_FALSE(home->hasActiveDialog());
     EXPECT_EQ(home->presentedViewController(), other.get());
     home->dismissViewControllerAnimated(false);
 }
@@ -319,7 +319,7 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         set({{"numberOfTimeShared", c.shared}, {"numberOfTimeClipvistaAdShowed", c.shown}});
         opener->clipvistaInstalled = c.installed;
         home->checkClipvistaAd();
-        EXPECT_EQ(home->hasActiveDialog, c.presents);
+        EXPECT_EQ(home->hasActiveDialog(), c.presents);
         clock.advance(0.49);
         EXPECT_EQ(made, 0);
         clock.advance(0.02);
@@ -335,7 +335,7 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         // The promotion's dismissal report ends the dialog; the same screen never offers it again.
         home->clipvistaAdViewControllerDismissed(*promotion);
         home->dismissViewControllerAnimated(false);
-        EXPECT_FALSE(home->hasActiveDialog);
+        EXPECT_FALSE(home->hasActiveDialog());
         home->checkClipvistaAd();
         clock.advance(1);
         EXPECT_EQ(made, 1);
@@ -347,7 +347,7 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
             return ui::ViewControllerPtr();
         });
     home->showClipvistaAdWithShowRemindMeLaterAlert(false);
-    EXPECT_FALSE(home->hasActiveDialog);
+    EXPECT_FALSE(home->hasActiveDialog());
 }
 
 const core::Error kNone{"test", 1, "not in this fake"};
@@ -407,7 +407,7 @@ TEST_F(BaseScreenTest, PhotoLibraryAccess) {
         EXPECT_EQ(home->checkPhotoLibraryAccessShowWarning(true), c.granted);
         EXPECT_EQ(shownAlert() ? shownAlert()->alertTitle().value_or("") : "", c.title);
         EXPECT_EQ(buttons(), c.buttons);
-        EXPECT_FALSE(home->hasActiveDialog); // these alerts are not part of the one-dialog rule
+        EXPECT_FALSE(home->hasActiveDialog()); // these alerts are not part of the one-dialog rule
         if (!c.buttons.empty()) choose(c.buttons.back());
     }
     EXPECT_EQ(library->settingsOpened, 1);

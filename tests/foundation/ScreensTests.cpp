@@ -77,27 +77,27 @@ protected:
 TEST_F(ScreenTest, AlertCardLayoutAndEntryAnimation) {
     auto alert = presentAlert();
     // The card pops in from 1.1 over 0.15 s while the screen dims to half black.
-    EXPECT_DOUBLE_EQ(alert->buttonsContainerView->layer()->presentation().frame().size.width, 330);
+    EXPECT_DOUBLE_EQ(alert->buttonsContainerView()->layer()->presentation().frame().size.width, 330);
     EXPECT_EQ(alert->modalPresentationStyle, ui::ModalPresentationStyle::OverCurrentContext);
     clock.advance(0.075);
-    double halfway = alert->buttonsContainerView->layer()->presentation().opacity;
+    double halfway = alert->buttonsContainerView()->layer()->presentation().opacity;
     EXPECT_GT(halfway, 0.2);
     EXPECT_LT(halfway, 0.95);
     screen->runFor(0.2);
-    EXPECT_EQ(alert->buttonsContainerView->transform(), gfx::AffineTransform::identity());
-    EXPECT_EQ(alert->buttonsContainerView->alpha(), 1);
+    EXPECT_EQ(alert->buttonsContainerView()->transform(), gfx::AffineTransform::identity());
+    EXPECT_EQ(alert->buttonsContainerView()->alpha(), 1);
     EXPECT_EQ(alert->view()->backgroundColor(), gfx::Color(0, 0, 0, 0.5));
     screenshot("alert-screen");
 
-    EXPECT_EQ(alert->buttonsContainerView->frame(), (Rect{37.5, 298.5, 300, 215}));
-    EXPECT_EQ(alert->messageLabel->frame(), (Rect{10, 10, 280, 50}));
-    EXPECT_EQ(alert->firstOptionButton->frame(), (Rect{10, 70, 135, 80}));
-    EXPECT_EQ(alert->secondOptionButton->frame(), (Rect{155, 70, 135, 80}));
-    EXPECT_EQ(alert->cancelButton->frame(), (Rect{10, 160, 280, 45}));
-    EXPECT_EQ(alert->cancelButton->currentTitle(), "CANCEL");
-    EXPECT_EQ(alert->backgroundButton->frame(), screen->window()->bounds());
+    EXPECT_EQ(alert->buttonsContainerView()->frame(), (Rect{37.5, 298.5, 300, 215}));
+    EXPECT_EQ(alert->messageLabel()->frame(), (Rect{10, 10, 280, 50}));
+    EXPECT_EQ(alert->firstOptionButton()->frame(), (Rect{10, 70, 135, 80}));
+    EXPECT_EQ(alert->secondOptionButton()->frame(), (Rect{155, 70, 135, 80}));
+    EXPECT_EQ(alert->cancelButton()->frame(), (Rect{10, 160, 280, 45}));
+    EXPECT_EQ(alert->cancelButton()->currentTitle(), "CANCEL");
+    EXPECT_EQ(alert->backgroundButton()->frame(), screen->window()->bounds());
     // The right-hand option wraps in its button: "I don't have a logo," / "I'd like to design one".
-    auto lines = alert->secondOptionButton->titleLabel()->visibleLines();
+    auto lines = alert->secondOptionButton()->titleLabel()->visibleLines();
     EXPECT_GE(lines.size(), 2u);
     EXPECT_LE(lines.size(), 3u);
 }
@@ -105,19 +105,20 @@ TEST_F(ScreenTest, AlertCardLayoutAndEntryAnimation) {
 TEST_F(ScreenTest, AlertTextsKeepToTheCard) {
     auto alert = presentAlert("A message far too long to be set at twenty points on one line of the card, "
                               "however narrow the application's font may be");
-    alert->firstOptionButton->setTitle("An option with a great many words that cannot possibly fit on three "
-                                       "lines of the button however narrow the application's font may be");
+    alert->firstOptionButton()->setTitle(
+        "An option with a great many words that cannot possibly fit on three "
+        "lines of the button however narrow the application's font may be");
     screen->runFor(0.3);
     screen->window()->layoutIfNeeded();
-    EXPECT_EQ(alert->messageLabel->visibleLines().size(), 1u);
-    EXPECT_LT(alert->messageLabel->currentScaleFactor(), 1);
+    EXPECT_EQ(alert->messageLabel()->visibleLines().size(), 1u);
+    EXPECT_LT(alert->messageLabel()->currentScaleFactor(), 1);
     // At most three lines, and no more than the 80-point button holds.
-    const auto& title = *alert->firstOptionButton->titleLabel();
+    const auto& title = *alert->firstOptionButton()->titleLabel();
     EXPECT_GE(title.visibleLines().size(), 2u);
     EXPECT_LE(title.visibleLines().size(), 3u);
     EXPECT_LE(title.frame().size.height, 80);
     EXPECT_EQ(title.numberOfLines(), 3);
-    EXPECT_EQ(alert->firstOptionButton->frame().size, (gfx::Size{135, 80}));
+    EXPECT_EQ(alert->firstOptionButton()->frame().size, (gfx::Size{135, 80}));
 }
 
 TEST_F(ScreenTest, AlertReportsTheOptionAfterLeavingAndCancelReportsNothing) {
@@ -129,9 +130,9 @@ TEST_F(ScreenTest, AlertReportsTheOptionAfterLeavingAndCancelReportsNothing) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"second option", [&](auto& a) { return inWindow(*a.secondOptionButton).center(); }, {1}},
-        {"first option", [&](auto& a) { return inWindow(*a.firstOptionButton).center(); }, {0}},
-        {"cancel", [&](auto& a) { return inWindow(*a.cancelButton).center(); }, {}},
+        {"second option", [&](auto& a) { return inWindow(*a.secondOptionButton()).center(); }, {1}},
+        {"first option", [&](auto& a) { return inWindow(*a.firstOptionButton()).center(); }, {0}},
+        {"cancel", [&](auto& a) { return inWindow(*a.cancelButton()).center(); }, {}},
         {"dimmed area",
          [&](auto&) {
              return gfx::Point{20, 100};
@@ -143,7 +144,7 @@ TEST_F(ScreenTest, AlertReportsTheOptionAfterLeavingAndCancelReportsNothing) {
         log->indexes.clear();
         log->alertStillShown.clear();
         auto alert = presentAlert();
-        alert->delegate = log;
+        alert->setDelegate(log);
         screen->runFor(0.3);
         gfx::Point at = c.where(*alert);
         tap(at);
@@ -277,7 +278,7 @@ TEST_F(TabletScreenTest, CardHasAFixedSizeAndATapOnTheBlurDismissesIt) {
 TEST_F(TabletScreenTest, AlertCardIsCentredOnATablet) {
     auto alert = presentAlert();
     screen->runFor(0.3);
-    EXPECT_EQ(alert->buttonsContainerView->frame(), (Rect{234, 404.5, 300, 215}));
+    EXPECT_EQ(alert->buttonsContainerView()->frame(), (Rect{234, 404.5, 300, 215}));
 }
 
 TEST(BottomMostPresenter, FollowsThePresentingChain) {

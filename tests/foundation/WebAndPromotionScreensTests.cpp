@@ -42,12 +42,17 @@ struct OpenedURLs : services::UrlOpener {
     bool openFile(const std::filesystem::path&) override { return false; }
 };
 
+// A base screen on which a test raises the one-dialog flag the way the promotion's trigger does.
+struct PromptingScreen : SCBBaseViewController {
+    using SCBBaseViewController::setHasActiveDialog;
+};
+
 class CardScreenTest : public ::testing::Test {
 protected:
     core::ManualClockScope clock;
     std::unique_ptr<host::OffscreenHost> screen =
         std::make_unique<host::OffscreenHost>(host::ScreenProfile::phone());
-    SCBBaseViewControllerPtr home = std::make_shared<SCBBaseViewController>();
+    std::shared_ptr<PromptingScreen> home = std::make_shared<PromptingScreen>();
 
     CardScreenTest() {
         media::setUsesFakeSinks(true);
@@ -188,11 +193,16 @@ protected:
         });
         services::UrlOpener::setShared(opener);
         core::UserDefaults::standard().remove(SCBClipvistaAdViewController::kShownCountKey);
+        // As the application does at start-up.
+        SCBBaseViewController::setClipvistaAdFactory(&SCBClipvistaAdViewController::makeForBaseScreen);
     }
-    ~PromotionScreenTest() override { SCBSetUsageEventSender({}); }
+    ~PromotionScreenTest() override {
+        SCBBaseViewController::setClipvistaAdFactory(nullptr);
+        SCBSetUsageEventSender({});
+    }
 
     std::shared_ptr<SCBClipvistaAdViewController> showPromotion(bool remind) {
-        home->hasActiveDialog = true; // as the trigger leaves it
+        home->setHasActiveDialog(true); // as the trigger leaves it
         home->showClipvistaAdWithShowRemindMeLaterAlert(remind);
         screen->runFor(1);
         screen->window()->layoutIfNeeded();
@@ -278,7 +288,7 @@ TEST_F(PromotionScreenTest, RemindQuestionAnswersKeepTheCounterAndSendTheirEvent
         EXPECT_EQ(events[0].first, "Clipvista Ad Screen Parameters");
         EXPECT_EQ(events[0].second, (SCBUsageEventParameters{{"Action", c.action}}));
         EXPECT_EQ(home->presentedViewController(), nullptr);
-        EXPECT_FALSE(home->hasActiveDialog);
+        EXPECT_FALSE(home->hasActiveDialog());
         EXPECT_EQ(card->player->rate(), 0);
     }
 }
@@ -290,7 +300,7 @@ TEST_F(PromotionScreenTest, ClosingWithoutTheQuestionSendsNothing) {
     tapInCard(*card, {card->innerFrameSize.width - 22, 22});
     screen->runFor(1);
     EXPECT_EQ(home->presentedViewController(), nullptr);
-    EXPECT_FALSE(home->hasActiveDialog);
+    EXPECT_FALSE(home->hasActiveDialog());
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(core::UserDefaults::standard().integerForKey(SCBClipvistaAdViewController::kShownCountKey), 0);
     // The same screen never shows it twice.
@@ -312,7 +322,7 @@ TEST_F(PromotionScreenTest, GetItOpensTheStorePageWithTheCampaignAndCloses) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].second, (SCBUsageEventParameters{{"Action", "Download"}}));
     EXPECT_EQ(home->presentedViewController(), nullptr);
-    EXPECT_FALSE(home->hasActiveDialog);
+    EXPECT_FALSE(home->hasActiveDialog());
 
     // Without a configured store page nothing opens, and the card still closes.
     core::Config::shared().set("store.clipvistaURL", "");

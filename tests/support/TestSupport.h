@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by every test program.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,6 +40,11 @@ void writeFile(const std::filesystem::path& path, const std::string& contents);
 
 // Runs the main run loop until the condition holds or the real time runs out; true when it holds.
 bool runMainUntil(const std::function<bool()>& condition, double seconds = 10);
+
+// The most memory this process has had resident (VmHWM), and a fresh start for it: a test that
+// bounds what a step takes resets it, runs the step and reads it.
+std::size_t peakResidentBytes();
+void resetPeakResident();
 
 // tests/data/<relative>
 std::filesystem::path testData(const std::string& relative);

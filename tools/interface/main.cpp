@@ -2,12 +2,18 @@
 // Draws "DoneIcon" (a tick in a ring) and "WarningIcon" (an exclamation mark in a triangle), the
 // marks the progress indicator shows on success and on error, in the dark slate of the theme at
 // 28 points, and "SliderKnob", the sliders' white knob with a soft shadow, at 28 points; all at two
-// pixels a point (name@2x.png).
+// pixels a point (name@2x.png). For the panels: "SelectionTriangle", the hint bubble's downward
+// pointer (19.5 x 10 points, a shape in the alpha channel to be tinted), "CircleColorPaletteIcon",
+// the colour panel's spectrum button (a ring of hues fading to white in the middle, 45 points),
+// "DiceIcon", the mark of the random colour swatch (a white die showing five, 21 points), and
+// "GradientAdjustIcon", the grip on the gradient bar's split (a white disc ringed in the split
+// line's teal with an arrow to either side, 21 points).
 
 #include "tools/support/ToolSupport.h"
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,15 +26,20 @@ constexpr double kScale = 2;
 // The theme's dark slate (#40434E).
 constexpr double kSlate[3] = {0x40 / 255.0, 0x43 / 255.0, 0x4E / 255.0};
 
-bool draw(const std::filesystem::path& folder, const char* name, double points,
-          const std::function<void(cairo_t*, double)>& paint) {
-    const int side = int(points * kScale);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+bool draw(const std::filesystem::path& folder, const char* name, double width, double height,
+          const std::function<void(cairo_t*, double, double)>& paint) {
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, int(std::lround(width * kScale)), int(std::lround(height * kScale)));
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, kScale, kScale);
-    paint(cr, points);
+    paint(cr, width, height);
     cairo_destroy(cr);
     return toolsupport::savePng(surface, folder / (std::string(name) + "@2x.png"));
+}
+
+bool draw(const std::filesystem::path& folder, const char* name, double points,
+          const std::function<void(cairo_t*, double)>& paint) {
+    return draw(folder, name, points, points, [&](cairo_t* cr, double side, double) { paint(cr, side); });
 }
 
 void slate(cairo_t* cr) {
@@ -83,6 +94,85 @@ void knob(cairo_t* cr, double side) {
     cairo_stroke(cr);
 }
 
+void selectionTriangle(cairo_t* cr, double width, double height) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, width, 0);
+    cairo_line_to(cr, width / 2, height);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// Hue h (0-1) at full saturation and brightness.
+void setHue(cairo_t* cr, double h) {
+    const double t = 6 * (h - std::floor(h));
+    const double r = std::clamp(std::abs(t - 3) - 1, 0.0, 1.0);
+    const double g = std::clamp(2 - std::abs(t - 2), 0.0, 1.0);
+    const double b = std::clamp(2 - std::abs(t - 4), 0.0, 1.0);
+    cairo_set_source_rgb(cr, r, g, b);
+}
+
+void colorPalette(cairo_t* cr, double side) {
+    const double c = side / 2, r = side * 0.36;
+    constexpr int kWedges = 180;
+    for (int i = 0; i < kWedges; ++i) {
+        const double a0 = 2 * kPi * i / kWedges - kPi / 2, a1 = 2 * kPi * (i + 1.5) / kWedges - kPi / 2;
+        setHue(cr, double(i) / kWedges);
+        cairo_move_to(cr, c, c);
+        cairo_arc(cr, c, c, r, a0, a1);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    cairo_pattern_t* haze = cairo_pattern_create_radial(c, c, 0, c, c, r);
+    cairo_pattern_add_color_stop_rgba(haze, 0, 1, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgba(haze, 1, 1, 1, 1, 0);
+    cairo_set_source(cr, haze);
+    cairo_arc(cr, c, c, r, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(haze);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 1.5);
+    cairo_arc(cr, c, c, r + 0.75, 0, 2 * kPi);
+    cairo_stroke(cr);
+}
+
+void dice(cairo_t* cr, double side) {
+    toolsupport::roundedRect(cr, 1, 1, side - 2, side - 2, side * 0.2);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_set_line_width(cr, 0.75);
+    cairo_stroke(cr);
+    slate(cr);
+    const double pip = side * 0.09, near = side * 0.3, far = side * 0.7, mid = side / 2;
+    const double pips[5][2] = {{near, near}, {far, near}, {mid, mid}, {near, far}, {far, far}};
+    for (const auto& p : pips) {
+        cairo_arc(cr, p[0], p[1], pip, 0, 2 * kPi);
+        cairo_fill(cr);
+    }
+}
+
+// The grip of the gradient bar's split: it sits on a 1-point teal line between two colours of any
+// kind, so a white disc with a teal ring reads on all of them; the arrows say it moves sideways.
+void gradientGrip(cairo_t* cr, double side) {
+    const double c = side / 2, r = c - 1;
+    constexpr double kTeal[3] = {0x13 / 255.0, 0x54 / 255.0, 0x6a / 255.0};
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_arc(cr, c, c, r, 0, 2 * kPi);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, kTeal[0], kTeal[1], kTeal[2]);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    for (int direction : {-1, 1}) {
+        const double tip = c + direction * (r - 3), base = c + direction * 2;
+        cairo_move_to(cr, tip, c);
+        cairo_line_to(cr, base, c - 4);
+        cairo_line_to(cr, base, c + 4);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +182,10 @@ int main(int argc, char** argv) {
     bool ok = draw(folder, "DoneIcon", 28, done);
     ok = draw(folder, "WarningIcon", 28, warning) && ok;
     ok = draw(folder, "SliderKnob", 28, knob) && ok;
+    ok = draw(folder, "SelectionTriangle", 19.5, 10, selectionTriangle) && ok;
+    ok = draw(folder, "CircleColorPaletteIcon", 45, colorPalette) && ok;
+    ok = draw(folder, "DiceIcon", 21, dice) && ok;
+    ok = draw(folder, "GradientAdjustIcon", 21, gradientGrip) && ok;
     if (!ok)
         std::fprintf(stderr, "scriblo_interface: could not write every picture into %s\n", folder.c_str());
     return ok ? 0 : 1;

@@ -80,4 +80,28 @@ bool writeDeleteHandle(const std::filesystem::path& path) {
     return writePng(canvas, path);
 }
 
+bool writeNoOverlay(const std::filesystem::path& path) {
+    Canvas canvas(kNoOverlaySide, kNoOverlaySide);
+    cairo_t* cr = canvas.cr();
+    const double side = kNoOverlaySide, centre = side / 2;
+    cairo_pattern_t* tile = cairo_pattern_create_linear(0, 0, 0, side);
+    cairo_pattern_add_color_stop_rgb(tile, 0, 0.3, 0.32, 0.37);
+    cairo_pattern_add_color_stop_rgb(tile, 1, 0.16, 0.17, 0.2);
+    cairo_set_source(cr, tile);
+    cairo_paint(cr);
+    cairo_pattern_destroy(tile);
+    // The sign sits a little below the middle, clear of the name strip a selected button shows.
+    const double radius = side * 0.2, y = centre + side * 0.08;
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+    cairo_set_line_width(cr, side * 0.045);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_arc(cr, centre, y, radius, 0, 2 * std::numbers::pi);
+    cairo_stroke(cr);
+    const double d = radius * std::numbers::sqrt2 / 2;
+    cairo_move_to(cr, centre - d, y + d);
+    cairo_line_to(cr, centre + d, y - d);
+    cairo_stroke(cr);
+    return writePng(canvas, path);
+}
+
 } // namespace resgen

@@ -1,8 +1,10 @@
 // scriblo_resgen OUTPUT_FOLDER RESOURCES_FOLDER [NAME_FILTER]
 // Draws the application's generated pictures into OUTPUT_FOLDER: the overlays
 // at full size with their thumbnails, one preview per look of the "Filters"
-// list, and one thumbnail per ratio of the "CropRatios" list (at two pixels a point), both read from
-// RESOURCES_FOLDER. Pictures are independent, so they are drawn on every core.
+// list, and one thumbnail per ratio of the "CropRatios" list (at two pixels a
+// point), both read from RESOURCES_FOLDER, the handles of canvas elements and
+// the "no overlay" tile. Pictures are independent, so they are drawn on every
+// core.
 // NAME_FILTER (a substring) limits the run to matching pictures, to look at a
 // few while working on them.
 
@@ -109,6 +111,9 @@ int main(int argc, char** argv) {
                     }});
     jobs.push_back({"ElementDeleteIcon", [folder = output / "Elements"] {
                         return resgen::writeDeleteHandle(folder / "ElementDeleteIcon.png");
+                    }});
+    jobs.push_back({"NoOverlay", [folder = output / "Overlays"] {
+                        return resgen::writeNoOverlay(folder / "NoOverlay.png");
                     }});
     if (!only.empty())
         std::erase_if(jobs, [&](const Job& job) { return job.name.find(only) == std::string::npos; });

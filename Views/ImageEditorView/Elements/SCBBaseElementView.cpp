@@ -194,7 +194,7 @@ void SCBBaseElementView::setSelected(bool selected) {
     if (selected) {
         if (auto delegate = m_delegate.lock()) delegate->elementViewSelected(*this);
     }
-    if (wantsEraseMaskOnSelection() && !m_eraseMaskImage) createEreasingMask();
+    if (wantsEraseMaskOnSelection() && !m_eraseMask.eraseMaskImage()) createEreasingMask();
 }
 
 void SCBBaseElementView::setColors(std::vector<gfx::Color> colors) {
@@ -229,7 +229,7 @@ gfx::ImagePtr SCBBaseElementView::getSnapshot() {
 
 void SCBBaseElementView::toggleButtons(bool show) {
     m_borderView->setHidden(!show);
-    if (show && m_viewMode == kDisplayModeNormal) {
+    if (show && m_viewMode == DisplayMode::Normal) {
         m_rotateAndScaleButton->setAlpha(1);
         if (m_deletable) m_deleteButton->setHidden(false);
     } else {
@@ -275,11 +275,12 @@ void SCBBaseElementView::updateBorderView() {
 
 // ---- Display mode ----
 
-void SCBBaseElementView::setDisplayMode(int mode) {
-    if (mode != kDisplayModeNormal && mode != kDisplayModeErase && mode != kDisplayModeThreeDimension) return;
+void SCBBaseElementView::setDisplayMode(DisplayMode mode) {
+    if (mode != DisplayMode::Normal && mode != DisplayMode::Erase && mode != DisplayMode::ThreeDimension)
+        return;
     m_viewMode = mode;
-    const bool normal = mode == kDisplayModeNormal;
-    m_panRecognizer->setEnabled(mode != kDisplayModeErase);
+    const bool normal = mode == DisplayMode::Normal;
+    m_panRecognizer->setEnabled(mode != DisplayMode::Erase);
     m_pinchRecognizer->setEnabled(normal);
     m_rotateRecognizer->setEnabled(normal);
     m_doubleTapGestureRecognizer->setEnabled(normal);
@@ -323,7 +324,7 @@ void SCBBaseElementView::deleteButtonTapped() {
 void SCBBaseElementView::touchesBegan(const ui::TouchSet& touches, const ui::Event&) {
     if (touches.empty()) return;
     m_latestTouch = touches.back();
-    if (m_viewMode != kDisplayModeErase) return;
+    if (m_viewMode != DisplayMode::Erase) return;
     m_erasingWithSwipe = false;
     // A stroke whose touch was lost must not keep drawing beside the new one.
     stopEraseTimer();
@@ -340,7 +341,7 @@ void SCBBaseElementView::touchesBegan(const ui::TouchSet& touches, const ui::Eve
 void SCBBaseElementView::touchesMoved(const ui::TouchSet& touches, const ui::Event&) {
     if (touches.empty()) return;
     m_latestTouch = touches.back();
-    if (m_viewMode != kDisplayModeErase) return;
+    if (m_viewMode != DisplayMode::Erase) return;
     const gfx::Point p = m_latestTouch->locationInView(m_contentView.get());
     m_erasingWithSwipe = true;
     if (!(std::isnan(p.x) && std::isnan(p.y))) {
@@ -357,7 +358,7 @@ void SCBBaseElementView::touchesEnded(const ui::TouchSet& touches, const ui::Eve
 }
 
 void SCBBaseElementView::touchesCancelled(const ui::TouchSet& touches, const ui::Event&) {
-    if (m_viewMode != kDisplayModeErase || !m_eraseRenderTimer) return;
+    if (m_viewMode != DisplayMode::Erase || !m_eraseRenderTimer) return;
     if (!touches.empty()) m_latestTouch = touches.back();
     touchesEnded();
 }
@@ -366,12 +367,7 @@ void SCBBaseElementView::touchesEnded() {
     auto keepAlive = shared_from_this();
     m_eraserPointer->setAlpha(0);
     stopEraseTimer();
-    if (m_viewMode == kDisplayModeErase && m_erasingWithSwipe && m_highResolutionEraseMaskImage) {
-        if (m_eraseMaskImagesArray.size() >= kMaximumEraseMasks)
-            m_eraseMaskImagesArray.erase(m_eraseMaskImagesArray.begin());
-        m_eraseMaskImagesArray.push_back(storeMask(*m_highResolutionEraseMaskImage));
-        m_path = gfx::Path();
-    }
+    if (m_viewMode == DisplayMode::Erase && m_erasingWithSwipe) m_eraseMask.finishStroke();
     if (wantsEraseMaskOnSelection()) switchMask();
     showShadow(true);
     if (auto delegate = m_delegate.lock()) delegate->elementViewTouchesEnded(*this);
@@ -400,7 +396,7 @@ void SCBBaseElementView::handlePanGestureRecognizer(ui::PanGestureRecognizer& re
         m_panStartCenter = center();
         break;
     case ui::GestureRecognizerState::Changed: {
-        if (m_viewMode == kDisplayModeThreeDimension) {
+        if (m_viewMode == DisplayMode::ThreeDimension) {
             tiltByDrag(recognizer);
             break;
         }
@@ -416,8 +412,7 @@ void SCBBaseElementView::handlePanGestureRecognizer(ui::PanGestureRecognizer& re
     }
     case ui::GestureRecognizerState::Ended:
     case ui::GestureRecognizerState::Cancelled:
-        m_threeDimensionRotateAngleForX = m_tempThreeDimensionRotateAngleForX;
-        m_threeDimensionRotateAngleForY = m_tempThreeDimensionRotateAngleForY;
+        m_tilt.commitDrag();
         m_centerPoint = center();
         setCenter(m_centerPoint);
         touchesEnded();
@@ -626,54 +621,21 @@ void SCBBaseElementView::setGradientFillOpacity(double opacity) {
 
 // ---- 3-D tilt ----
 
-void SCBBaseElementView::setThreeDimensionRotateAngleForX(double degrees) {
-    m_threeDimensionRotateAngleForX = degrees;
-    m_tempThreeDimensionRotateAngleForX = degrees;
-}
-
-void SCBBaseElementView::setThreeDimensionRotateAngleForY(double degrees) {
-    m_threeDimensionRotateAngleForY = degrees;
-    m_tempThreeDimensionRotateAngleForY = degrees;
-}
-
 void SCBBaseElementView::setThreeDimensionalPerspectiveValue(double perspective) {
-    m_threeDimensionalPerspectiveValue = perspective;
-    m_mainContentView->layer()->setTransform(threeDimensionalTransform(perspective));
+    m_tilt.setThreeDimensionalPerspectiveValue(perspective);
+    m_mainContentView->layer()->setTransform(m_tilt.threeDimensionalTransform(perspective));
     updateBorderView();
 }
 
-double SCBBaseElementView::calculateM34Value(double perspective) const {
-    double c = screenScale() < 2 ? 1 : 0.5;
-    if (core::SystemInfo::shared().idiom() == core::Idiom::Pad) c *= 3;
-    return (0.5 - perspective) / (c * -200);
-}
-
-gfx::Transform3D SCBBaseElementView::threeDimensionalTransform(double perspective) const {
-    gfx::Transform3D t;
-    t.m34 = calculateM34Value(perspective);
-    t = t.rotatedBy(radians(m_threeDimensionRotateAngleForX), 0, 1, 0);
-    return t.rotatedBy(radians(m_threeDimensionRotateAngleForY), 1, 0, 0);
-}
-
 void SCBBaseElementView::tiltByDrag(ui::PanGestureRecognizer& recognizer) {
-    const gfx::Point h = recognizer.translationInView(this);
-    gfx::Transform3D t;
-    t.m34 = calculateM34Value(m_threeDimensionalPerspectiveValue);
-    const float x = std::fmod(float(m_threeDimensionRotateAngleForX - h.x / 3), 360.0f);
-    m_tempThreeDimensionRotateAngleForX = x;
-    t = t.rotatedBy(radians(x), 0, 1, 0);
-    const float y = std::fmod(float(h.y / 3 + m_threeDimensionRotateAngleForY), 360.0f);
-    m_tempThreeDimensionRotateAngleForY = y;
-    t = t.rotatedBy(radians(y), 1, 0, 0);
-    m_rotationAndPerspectiveTransform = t;
-    m_mainContentView->layer()->setTransform(t);
+    m_mainContentView->layer()->setTransform(m_tilt.dragBy(recognizer.translationInView(this)));
     updateBorderView();
 }
 
 // ---- Eraser ----
 
 double SCBBaseElementView::getScaledEreaserSize() const {
-    return m_eraserSize / xscale();
+    return m_eraseMask.eraserSize() / xscale();
 }
 
 gfx::Size SCBBaseElementView::eraseMaskPointSize() const {
@@ -681,49 +643,8 @@ gfx::Size SCBBaseElementView::eraseMaskPointSize() const {
     return {std::ceil(size.width), std::ceil(size.height)};
 }
 
-SCBBaseElementView::StoredMask SCBBaseElementView::storeMask(const gfx::Image& image) {
-    StoredMask mask{image.pixelWidth(), image.pixelHeight(), image.scale(), {}};
-    mask.alpha.resize(size_t(mask.width) * size_t(mask.height));
-    uint8_t* out = mask.alpha.data();
-    for (int y = 0; y < mask.height; ++y) {
-        const uint32_t* row = image.row(y);
-        for (int x = 0; x < mask.width; ++x)
-            *out++ = uint8_t(row[x] >> 24);
-    }
-    return mask;
-}
-
-gfx::ImagePtr SCBBaseElementView::restoreMask(const StoredMask& mask) {
-    auto image = gfx::Image::create(mask.width, mask.height, mask.scale);
-    if (!image) return nullptr;
-    const uint8_t* in = mask.alpha.data();
-    for (int y = 0; y < mask.height; ++y) {
-        uint32_t* row = (*image)->row(y);
-        // Red at that alpha, premultiplied: only the alpha matters to a mask.
-        for (int x = 0; x < mask.width; ++x, ++in)
-            row[x] = (uint32_t(*in) << 24) | (uint32_t(*in) << 16);
-    }
-    (*image)->markDirty();
-    return *image;
-}
-
-gfx::ImagePtr SCBBaseElementView::eraseMaskImageAt(size_t index) const {
-    return index < m_eraseMaskImagesArray.size() ? restoreMask(m_eraseMaskImagesArray[index]) : nullptr;
-}
-
 void SCBBaseElementView::createEreasingMask() {
-    const gfx::Size size = eraseMaskPointSize();
-    if (size.isEmpty()) return;
-    auto image = gfx::Image::create(int(size.width * kEraseMaskScale), int(size.height * kEraseMaskScale),
-                                    kEraseMaskScale);
-    if (!image) return;
-    for (int y = 0; y < (*image)->pixelHeight(); ++y)
-        std::fill_n((*image)->row(y), (*image)->pixelWidth(), 0xFFFF0000u);
-    (*image)->markDirty();
-    m_eraseMaskImage = *image;
-    m_highResolutionEraseMaskImage = *image;
-    m_eraserOwnedMask = nullptr;
-    m_eraseMaskImagesArray.push_back(storeMask(**image));
+    m_eraseMask.createMask(eraseMaskPointSize());
 }
 
 void SCBBaseElementView::applyEraseMaskImage(const gfx::ImagePtr& image) {
@@ -737,32 +658,24 @@ void SCBBaseElementView::applyEraseMaskImage(const gfx::ImagePtr& image) {
 }
 
 void SCBBaseElementView::setHighResolutionEraseMaskImage(gfx::ImagePtr image) {
-    m_highResolutionEraseMaskImage = std::move(image);
-    m_eraserOwnedMask = nullptr;
-    applyEraseMaskImage(m_highResolutionEraseMaskImage);
+    m_eraseMask.setHighResolutionEraseMaskImage(std::move(image));
+    applyEraseMaskImage(m_eraseMask.liveMask());
 }
 
 void SCBBaseElementView::switchMask() {
     // Without a mask there is nothing to reinstall; an empty mask layer would hide the content.
-    if (!m_highResolutionEraseMaskImage) return;
+    if (!m_eraseMask.liveMask()) return;
     const ui::LayerPtr& content = m_contentView->layer();
     content->setMask(nullptr);
-    content->setMask(maskLayer(m_highResolutionEraseMaskImage, eraseMaskPointSize()));
+    content->setMask(maskLayer(m_eraseMask.liveMask(), eraseMaskPointSize()));
 }
 
 void SCBBaseElementView::undoLastErase() {
-    if (m_eraseMaskImagesArray.size() < 2) return;
-    gfx::ImagePtr restored = restoreMask(m_eraseMaskImagesArray[m_eraseMaskImagesArray.size() - 2]);
-    if (!restored) return;
-    m_highResolutionEraseMaskImage = restored;
-    m_eraseMaskImage = restored;
-    m_eraserOwnedMask = nullptr;
-    m_eraseMaskImagesArray.pop_back();
-    applyEraseMaskImage(restored);
+    if (gfx::ImagePtr restored = m_eraseMask.undoLastErase()) applyEraseMaskImage(restored);
 }
 
 void SCBBaseElementView::updateEraseMaskAfterOrientationChange() {
-    if (m_highResolutionEraseMaskImage) applyEraseMaskImage(m_highResolutionEraseMaskImage);
+    applyEraseMaskImage(m_eraseMask.liveMask());
 }
 
 void SCBBaseElementView::invalidate() {
@@ -785,13 +698,12 @@ void SCBBaseElementView::showEraserPointer() {
 }
 
 void SCBBaseElementView::moveEraserToPoint(gfx::Point to, gfx::Point from, double) {
-    if (m_viewMode != kDisplayModeErase) return;
-    m_path.moveTo(from);
-    m_path.quadCurveTo(from, to);
+    if (m_viewMode != DisplayMode::Erase) return;
+    m_eraseMask.addSegment(from, to);
 }
 
 void SCBBaseElementView::deleteWithoutSwipe(const ui::TouchSet& touches) {
-    if (!m_eraseMaskImage) createEreasingMask();
+    if (!m_eraseMask.eraseMaskImage()) createEreasingMask();
     for (const ui::TouchPtr& touch : touches) {
         gfx::Point p = touch->locationInView(m_contentView.get());
         if (p.y < 0) p.y = 0;
@@ -800,57 +712,8 @@ void SCBBaseElementView::deleteWithoutSwipe(const ui::TouchSet& touches) {
 }
 
 void SCBBaseElementView::eraseMask() {
-    const gfx::Size size = eraseMaskPointSize();
-    if (size.isEmpty()) return;
-    // The step draws into the live mask in place when an earlier step made it and no one else has
-    // it; otherwise into a copy (its pixels as they are; a mask of another size is drawn stretched
-    // into a fresh one), as the live mask may then be kept elsewhere.
-    gfx::ImagePtr next;
-    const gfx::ImagePtr& live = m_highResolutionEraseMaskImage;
-    const int width = int(std::ceil(size.width * kEraseMaskScale)),
-              height = int(std::ceil(size.height * kEraseMaskScale));
-    if (live && live->pixelWidth() == width && live->pixelHeight() == height &&
-        live->scale() == kEraseMaskScale && live->orientation() == gfx::ImageOrientation::Up) {
-        if (live.get() == m_eraserOwnedMask && live != m_eraseMaskImage) {
-            next = live;
-        } else if (auto copy = live->copy()) {
-            next = *copy;
-        }
-    } else if (auto fresh = gfx::Image::create(width, height, kEraseMaskScale)) {
-        next = *fresh;
-        if (live) {
-            auto context = gfx::Context::forImage(next);
-            context->setInterpolationQuality(gfx::InterpolationQuality::High);
-            context->drawImage(*live, {{0, 0}, size});
-        }
-    }
-    if (!next) return;
-    {
-        // Only the pixels under the new segments change, and the mask says where, so a shrunk
-        // copy of it is redone there only.
-        const double reach = getScaledEreaserSize() / 2 + 1;
-        const gfx::Rect stroke = m_path.controlBounds().insetBy(-reach, -reach);
-        auto context = gfx::Context::forImage(
-            next,
-            gfx::IntRect::enclosing({stroke.x() * kEraseMaskScale, stroke.y() * kEraseMaskScale,
-                                     stroke.width() * kEraseMaskScale, stroke.height() * kEraseMaskScale}));
-        gfx::Context& ctx = *context;
-        ctx.setShouldAntialias(true);
-        // Every point under the brush ends at exactly this alpha, however often it is rubbed: the
-        // stroke replaces what lies under it (bounded by its coverage) instead of blending with it.
-        ctx.setLineCap(gfx::LineCap::Round);
-        ctx.setLineWidth(getScaledEreaserSize());
-        ctx.setBlendMode(gfx::BlendMode::Copy);
-        ctx.setAlpha(1 - m_eraserIntesity);
-        ctx.setFillColor(gfx::Color(1, 0, 0, 1));
-        ctx.setStrokeColor(gfx::Color(1, 0, 0, 1));
-        ctx.addPath(m_path);
-        ctx.strokePath();
-    } // the context's end moves the mask's version on, so no stale shrunk copy of it is shown
-    m_highResolutionEraseMaskImage = next;
-    m_eraserOwnedMask = next.get();
-    m_path = gfx::Path();
-    applyEraseMaskImage(m_highResolutionEraseMaskImage);
+    if (m_eraseMask.drawPendingSegments(eraseMaskPointSize(), getScaledEreaserSize()))
+        applyEraseMaskImage(m_eraseMask.liveMask());
 }
 
 void SCBBaseElementView::updateMagnifyingGlass() {

@@ -9,14 +9,18 @@
 //   - selection, handle visibility and a hit test with grown hit areas (and side effects: a hit
 //     selects, a miss deselects);
 //   - the gestures that move, pinch, rotate, drag the handle and double-tap, and the three display
-//     modes: 0 normal, 1 erase (raw touches draw the erase stroke), 2 tilt (a drag tilts);
-//   - the effects: drop shadow, gradient fill clipped to the drawing, 3-D tilt with perspective;
-//   - the erase mask (4 pixels per point, alpha only) with its undo stack of 26 masks.
+//     modes: normal, erase (raw touches draw the erase stroke), 3-D tilt (a drag tilts);
+//   - the effects: drop shadow, gradient fill clipped to the drawing, and the 3-D tilt, whose
+//     angles and perspective an SCBElementTilt keeps;
+//   - the eraser's strokes, drawn into an SCBEraseMask (the masks, the brush and the undo stack),
+//     whose masks the element installs on its content.
 //
 // Subclasses put their drawing into `contentView` (or views inside it) and may override the
 // virtual setters and gesture handlers below. The element layer that holds an element sets itself
 // as its delegate. Main thread only.
 
+#include "Views/ImageEditorView/Elements/SCBElementTilt.h"
+#include "Views/ImageEditorView/Elements/SCBEraseMask.h"
 #include "Views/ImageEditorView/Forward.h"
 #include "foundation/SCBBaseView.h"
 #include "platform/core/Forward.h"
@@ -57,17 +61,18 @@ public:
     explicit SCBBaseElementView(const gfx::Rect& frame = {});
     ~SCBBaseElementView() override;
 
-    // Display modes.
-    static constexpr int kDisplayModeNormal = 0;
-    static constexpr int kDisplayModeErase = 1;
-    static constexpr int kDisplayModeThreeDimension = 2;
+    // What raw touches and the move pan do. The numbers are the ones the editor's panels use.
+    enum class DisplayMode {
+        Normal = 0,
+        // Raw touches draw the erase stroke; every recogniser is off.
+        Erase = 1,
+        // The move pan tilts the element instead of moving it; the other recognisers are off.
+        ThreeDimension = 2,
+    };
     // Size of both handles, centred on the corners of the border.
     static constexpr double kButtonSize = 25;
     // How far hit areas reach beyond a frame, to the right and downwards only.
     static constexpr double kHitAreaGrowth = 20;
-    // Masks hold this many pixels per point of the content; the undo stack at most this many masks.
-    static constexpr double kEraseMaskScale = 4;
-    static constexpr size_t kMaximumEraseMasks = 26;
 
     // ---- Properties ----
     std::shared_ptr<SCBBaseElementViewDelegate> delegate() const { return m_delegate.lock(); }
@@ -117,8 +122,9 @@ public:
     gfx::ImagePtr getSnapshot();
 
     // ---- Selection and handles ----
-    // Handle visibility by display mode: YES in mode 0 shows the border, the rotate-and-scale handle
-    // and (when deletable) the delete handle; YES in modes 1 and 2 shows only the border; NO hides all.
+    // Handle visibility by display mode: YES in the normal mode shows the border, the
+    // rotate-and-scale handle and (when deletable) the delete handle; YES in the erase and tilt modes
+    // shows only the border; NO hides all.
     void toggleButtons(bool show);
     // Keeps the border and handles the same size on screen at element scale 1 / s.
     virtual void setButtonsZoomScale(float s);
@@ -126,14 +132,14 @@ public:
     void updateBorderView();
 
     // ---- Display mode ----
-    // 0, 1 or 2; any other value is ignored. Enables the recognisers of the mode, hides the handles.
-    void setDisplayMode(int mode);
-    int getDisplayMode() const { return m_viewMode; }
+    // A value outside the enumeration is ignored. Enables the recognisers of the mode, hides the
+    // handles.
+    void setDisplayMode(DisplayMode mode);
+    DisplayMode getDisplayMode() const { return m_viewMode; }
 
     // ---- Interaction ----
-    // Hides (or shows) the border and handles, then deselects. Hides View's non-virtual setter:
-    // call it through an element pointer.
-    void setUserInteractionEnabled(bool enabled);
+    // The view's setter, then hides (or shows) the border and handles, then deselects.
+    void setUserInteractionEnabled(bool enabled) override;
     // Hit areas are frames grown by kHitAreaGrowth to the right and down. A hit on the visible
     // rotate-and-scale handle selects and answers the handle; on the visible delete handle answers
     // it; on the border selects and answers the element; a miss deselects and answers none.
@@ -141,9 +147,9 @@ public:
     // Removes the element from its layer, then sends elementViewDeleted.
     void deleteButtonTapped();
 
-    // Raw touches: erase strokes in mode 1 and the end step on touch-up. A cancelled touch in mode 1
-    // ends its stroke as a lift does, so the stroke's timer never outlives its touch; in the other
-    // modes the gestures that cancel the touches run the end step themselves.
+    // Raw touches: erase strokes in the erase mode and the end step on touch-up. A cancelled touch
+    // in the erase mode ends its stroke as a lift does, so the stroke's timer never outlives its
+    // touch; in the other modes the gestures that cancel the touches run the end step themselves.
     void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
     void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
     void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
@@ -210,51 +216,42 @@ public:
     // ---- 3-D tilt ----
     // Degrees. The setters store the committed and the live angle and leave the transform alone:
     // send the perspective last.
-    double threeDimensionRotateAngleForX() const { return m_threeDimensionRotateAngleForX; }
-    void setThreeDimensionRotateAngleForX(double degrees);
-    double threeDimensionRotateAngleForY() const { return m_threeDimensionRotateAngleForY; }
-    void setThreeDimensionRotateAngleForY(double degrees);
-    double tempThreeDimensionRotateAngleForX() const { return m_tempThreeDimensionRotateAngleForX; }
-    double tempThreeDimensionRotateAngleForY() const { return m_tempThreeDimensionRotateAngleForY; }
-    // 0.5 is flat; below, the usual perspective; above, a reversed one. Setting it applies the tilt
-    // (mainContentView's layer transform) and refits the border.
-    double threeDimensionalPerspectiveValue() const { return m_threeDimensionalPerspectiveValue; }
+    double threeDimensionRotateAngleForX() const { return m_tilt.threeDimensionRotateAngleForX(); }
+    void setThreeDimensionRotateAngleForX(double degrees) {
+        m_tilt.setThreeDimensionRotateAngleForX(degrees);
+    }
+    double threeDimensionRotateAngleForY() const { return m_tilt.threeDimensionRotateAngleForY(); }
+    void setThreeDimensionRotateAngleForY(double degrees) {
+        m_tilt.setThreeDimensionRotateAngleForY(degrees);
+    }
+    // Setting it applies the tilt (mainContentView's layer transform) and refits the border.
+    double threeDimensionalPerspectiveValue() const { return m_tilt.threeDimensionalPerspectiveValue(); }
     void setThreeDimensionalPerspectiveValue(double perspective);
-    bool hasThreeDimension() const {
-        return m_threeDimensionRotateAngleForX != 0 || m_threeDimensionRotateAngleForY != 0;
+    bool hasThreeDimension() const { return m_tilt.hasThreeDimension(); }
+    double calculateM34Value(double perspective) const {
+        return SCBElementTilt::calculateM34Value(perspective);
     }
-    // (p − 0.5) / (200 c): c is 1 below screen scale 2, else 0.5, and three times that on a tablet.
-    double calculateM34Value(double perspective) const;
-    // The tilt for the committed angles at a perspective: identity with m34, rotated by the X angle
-    // about (0, 1, 0), then by the Y angle about (1, 0, 0).
-    gfx::Transform3D threeDimensionalTransform(double perspective) const;
-    const gfx::Transform3D& rotationAndPerspectiveTransform() const {
-        return m_rotationAndPerspectiveTransform;
-    }
+    // The angles, the live angles of a tilt drag, the perspective and the transforms they make.
+    const SCBElementTilt& tilt() const { return m_tilt; }
 
     // ---- Eraser ----
-    double eraserSize() const { return m_eraserSize; }
-    void setEraserSize(double size) { m_eraserSize = size; }
-    double eraserIntesity() const { return m_eraserIntesity; }
-    void setEraserIntesity(double intensity) { m_eraserIntesity = intensity; }
+    double eraserSize() const { return m_eraseMask.eraserSize(); }
+    void setEraserSize(double size) { m_eraseMask.setEraserSize(size); }
+    double eraserIntesity() const { return m_eraseMask.eraserIntesity(); }
+    void setEraserIntesity(double intensity) { m_eraseMask.setEraserIntesity(intensity); }
     // The brush diameter in the element's own coordinates: eraserSize / xscale.
     double getScaledEreaserSize() const;
 
-    // The live mask the content shows (strokes update it) and the mask as created, undone to or set
-    // from outside. Setting either leaves the undo stack alone. A live mask once handed out is not
-    // drawn into again: the next stroke step draws into a copy.
-    const gfx::ImagePtr& highResolutionEraseMaskImage() const {
-        m_eraserOwnedMask = nullptr;
-        return m_highResolutionEraseMaskImage;
-    }
+    // The live mask the content shows, handed out to be kept (later strokes draw into a copy), and
+    // the mask as created, undone to or set from outside. Setting either leaves the undo stack
+    // alone; setting the live one installs it.
+    const gfx::ImagePtr& highResolutionEraseMaskImage() { return m_eraseMask.highResolutionEraseMaskImage(); }
     void setHighResolutionEraseMaskImage(gfx::ImagePtr image);
-    const gfx::ImagePtr& eraseMaskImage() const { return m_eraseMaskImage; }
-    void setEraseMaskImage(gfx::ImagePtr image) { m_eraseMaskImage = std::move(image); }
-    // The undo stack, oldest first: the mask before the first stroke, then one per finished
-    // stroke. Its masks are kept as alpha only; eraseMaskImageAt() rebuilds one as an image.
-    size_t eraseMaskImagesCount() const { return m_eraseMaskImagesArray.size(); }
-    gfx::ImagePtr eraseMaskImageAt(size_t index) const;
-    bool hasErasing() const { return m_eraseMaskImagesArray.size() > 1; }
+    const gfx::ImagePtr& eraseMaskImage() const { return m_eraseMask.eraseMaskImage(); }
+    void setEraseMaskImage(gfx::ImagePtr image) { m_eraseMask.setEraseMaskImage(std::move(image)); }
+    bool hasErasing() const { return m_eraseMask.hasErasing(); }
+    // The masks, the brush, the undo stack and the stroke segments not drawn yet.
+    const SCBEraseMask& eraser() const { return m_eraseMask; }
 
     // A fresh, fully opaque mask as both masks, pushed onto the undo stack; not installed.
     void createEreasingMask();
@@ -271,15 +268,13 @@ public:
 
     void moveEraserPointerToPoint(gfx::Point point);
     void showEraserPointer();
-    // Mode 1 only: adds the straight segment from `from` to `to` to the stroke path.
+    // Erase mode only: adds the straight segment from `from` to `to` to the stroke path.
     void moveEraserToPoint(gfx::Point to, gfx::Point from, double eraserSize);
     // The start of a stroke: makes a mask when there is none and records where the touch is.
     void deleteWithoutSwipe(const ui::TouchSet& touches);
     // One stroke step (the timer's action): draws the pending path into the live mask.
     void eraseMask();
     void updateMagnifyingGlass();
-    // The stroke segments not drawn yet, in contentView coordinates.
-    const gfx::Path& path() const { return m_path; }
     bool isErasingWithSwipe() const { return m_erasingWithSwipe; }
 
 protected:
@@ -293,18 +288,7 @@ protected:
 
 private:
     class GestureDelegate;
-    // A mask of the undo stack: its alpha, a byte per pixel.
-    struct StoredMask {
-        int width = 0;
-        int height = 0;
-        double scale = 1;
-        std::vector<uint8_t> alpha;
-    };
-    static StoredMask storeMask(const gfx::Image& image);
-    static gfx::ImagePtr restoreMask(const StoredMask& mask);
 
-    // Applies the tilt for angles (x, y) at the current perspective and refits the border.
-    void applyTilt(double xDegrees, double yDegrees);
     void tiltByDrag(ui::PanGestureRecognizer& recognizer);
     // Scale factor of a gesture step, clamped so the element stays within its scale bounds.
     double clampedScaleFactor(double factor) const;
@@ -320,7 +304,7 @@ private:
     double m_scale = 1;
     double m_rotationAngle = 0;
     bool m_deletable = false;
-    int m_viewMode = kDisplayModeNormal;
+    DisplayMode m_viewMode = DisplayMode::Normal;
 
     SCBBaseViewPtr m_borderView;
     SCBBaseViewPtr m_mainContentView;
@@ -363,24 +347,10 @@ private:
     double m_gradientFillOpacity = 0;
     std::shared_ptr<ui::GradientLayer> m_gradientLayer;
 
-    // Tilt.
-    double m_threeDimensionRotateAngleForX = 0;
-    double m_threeDimensionRotateAngleForY = 0;
-    double m_tempThreeDimensionRotateAngleForX = 0;
-    double m_tempThreeDimensionRotateAngleForY = 0;
-    double m_threeDimensionalPerspectiveValue = 0.5;
-    gfx::Transform3D m_rotationAndPerspectiveTransform;
+    SCBElementTilt m_tilt;
 
     // Eraser.
-    double m_eraserSize = 25;
-    double m_eraserIntesity = 0.3;
-    gfx::ImagePtr m_highResolutionEraseMaskImage;
-    gfx::ImagePtr m_eraseMaskImage;
-    // The live mask when a stroke step made it and no one else has it: the next step draws into it
-    // in place instead of copying it.
-    mutable const gfx::Image* m_eraserOwnedMask = nullptr;
-    std::vector<StoredMask> m_eraseMaskImagesArray;
-    gfx::Path m_path;
+    SCBEraseMask m_eraseMask;
     bool m_erasingWithSwipe = false;
     core::TimerPtr m_eraseRenderTimer;
 };

@@ -8,7 +8,7 @@ SCBImageElementView::SCBImageElementView(const gfx::Rect& frame, gfx::ImagePtr i
     SCBMakeElementFollowItsSize(*this);
     m_imageView = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, frame.size.width, frame.size.height});
     m_imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    m_imageView->setAutoresizingMask(ui::AutoresizingMask(63));
+    m_imageView->setAutoresizingMask(ui::kAutoresizingFlexibleAll);
     contentView()->addSubview(m_imageView);
     setMaximumScale(2);
     setImage(std::move(image));

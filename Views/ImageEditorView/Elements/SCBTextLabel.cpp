@@ -14,7 +14,7 @@ SCBTextLabel::SCBTextLabel(const gfx::Rect& frame, txt::AttributedString attribu
     : ui::View(frame)
     , m_attributedString(std::move(attributedString)) {
     setClipsToBounds(false);
-    setAutoresizingMask(ui::AutoresizingMask(63));
+    setAutoresizingMask(ui::kAutoresizingFlexibleAll);
     m_areaBeforeRotate = areaOf(bounds().size);
     // The attributes of the last run stand for the whole string.
     if (!m_attributedString.runs().empty()) m_textAttributes = m_attributedString.runs().back().attributes;

@@ -27,6 +27,13 @@ constexpr bool hasFlag(AutoresizingMask set, AutoresizingMask flag) {
     return (unsigned(set) & unsigned(flag)) != 0;
 }
 
+// Every margin and both lengths flexible (63): the view keeps its place and size in proportion to
+// its superview's.
+inline constexpr AutoresizingMask kAutoresizingFlexibleAll =
+    AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleWidth |
+    AutoresizingMask::FlexibleRightMargin | AutoresizingMask::FlexibleTopMargin |
+    AutoresizingMask::FlexibleHeight | AutoresizingMask::FlexibleBottomMargin;
+
 // One axis of an autoresized frame as straight-line functions of the superview's length L:
 // origin = origin0 + originPerLength * L, length = length0 + lengthPerLength * L.
 struct AutoresizingAxis {

@@ -230,7 +230,7 @@ TEST_F(Layers, PerspectiveRescaledWithTheCanvas) {
         elements->setElementViewCATransform3DToOriginalWithScale(c.scale);
         EXPECT_NEAR(e->threeDimensionalPerspectiveValue(), c.after, 1e-12) << c.before;
         const gfx::Transform3D applied = e->mainContentView()->layer()->transform(),
-                               expected = e->threeDimensionalTransform(c.after);
+                               expected = e->tilt().threeDimensionalTransform(c.after);
         EXPECT_NEAR(applied.m34, expected.m34, 1e-12) << c.before;
         EXPECT_NEAR(applied.m13, expected.m13, 1e-12) << c.before;
         // A canvas that shrank to nothing gives no factor: nothing changes.

@@ -131,23 +131,25 @@ TEST_F(Element, HandlesShowByModeAndDeletable) {
     element->toggleButtons(true);
     EXPECT_FALSE(element->deleteButton()->isHidden());
 
+    using Mode = SCBBaseElementView::DisplayMode;
     struct Case {
-        int mode;
+        Mode mode;
         bool deletable, show;
         bool borderHidden;
         double handleAlpha;
         bool deleteHidden;
     };
     const Case cases[] = {
-        {0, true, true, false, 1, false}, {0, false, true, false, 1, true}, {1, true, true, false, 0, true},
-        {2, true, true, false, 0, true},  {0, true, false, true, 0, true},  {2, true, false, true, 0, true},
+        {Mode::Normal, true, true, false, 1, false}, {Mode::Normal, false, true, false, 1, true},
+        {Mode::Erase, true, true, false, 0, true},   {Mode::ThreeDimension, true, true, false, 0, true},
+        {Mode::Normal, true, false, true, 0, true},  {Mode::ThreeDimension, true, false, true, 0, true},
     };
     for (const Case& c : cases) {
         element->setDisplayMode(c.mode);
         element->setDeletable(c.deletable);
         element->toggleButtons(c.show);
         SCOPED_TRACE(testing::Message()
-                     << "mode " << c.mode << " deletable " << c.deletable << " show " << c.show);
+                     << "mode " << int(c.mode) << " deletable " << c.deletable << " show " << c.show);
         EXPECT_EQ(element->borderView()->isHidden(), c.borderHidden);
         EXPECT_EQ(element->rotateAndScaleButton()->alpha(), c.handleAlpha);
         EXPECT_EQ(element->deleteButton()->isHidden(), c.deleteHidden);
@@ -155,22 +157,25 @@ TEST_F(Element, HandlesShowByModeAndDeletable) {
 }
 
 TEST_F(Element, DisplayModeSwitchesRecognisersAndIgnoresOtherValues) {
+    using Mode = SCBBaseElementView::DisplayMode;
     struct Case {
-        int mode;
+        Mode mode;
         bool pan, others;
     };
-    for (const Case c : {Case{1, false, false}, Case{0, true, true}, Case{2, true, false}}) {
+    for (const Case c : {Case{Mode::Erase, false, false}, Case{Mode::Normal, true, true},
+                         Case{Mode::ThreeDimension, true, false}}) {
         element->setDisplayMode(c.mode);
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode));
         EXPECT_EQ(element->getDisplayMode(), c.mode);
-        EXPECT_EQ(element->panRecognizer()->isEnabled(), c.pan) << c.mode;
-        EXPECT_EQ(element->pinchRecognizer()->isEnabled(), c.others) << c.mode;
-        EXPECT_EQ(element->rotateRecognizer()->isEnabled(), c.others) << c.mode;
-        EXPECT_EQ(element->doubleTapGestureRecognizer()->isEnabled(), c.others) << c.mode;
-        EXPECT_EQ(element->rotateAndScaleRecognizer()->isEnabled(), c.others) << c.mode;
+        EXPECT_EQ(element->panRecognizer()->isEnabled(), c.pan);
+        EXPECT_EQ(element->pinchRecognizer()->isEnabled(), c.others);
+        EXPECT_EQ(element->rotateRecognizer()->isEnabled(), c.others);
+        EXPECT_EQ(element->doubleTapGestureRecognizer()->isEnabled(), c.others);
+        EXPECT_EQ(element->rotateAndScaleRecognizer()->isEnabled(), c.others);
     }
     element->setSelected(true);
-    element->setDisplayMode(7);
-    EXPECT_EQ(element->getDisplayMode(), 2);
+    element->setDisplayMode(Mode(7));
+    EXPECT_EQ(element->getDisplayMode(), Mode::ThreeDimension);
     EXPECT_TRUE(element->panRecognizer()->isEnabled());
     EXPECT_FALSE(element->pinchRecognizer()->isEnabled());
     EXPECT_FALSE(element->borderView()->isHidden()); // the handles are not touched either
@@ -240,7 +245,7 @@ TEST_F(Element, MoveKeepsTheCentreInsideTheLayerAndHidesTheShadowMeanwhile) {
 
 TEST_F(Element, TiltModeDragTiltsInsteadOfMoving) {
     place({1450, 100, 100, 100}, {2000, 400});
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeThreeDimension);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::ThreeDimension);
     fingers->drag({1500, 150}, {300, 150}, 20);
     EXPECT_EQ(element->center(), gfx::Point(1500, 150));
     // 1,200 points to the left from X = 0: 400 degrees, reduced by 360.
@@ -431,7 +436,7 @@ TEST_F(Element, ErasedAreaCastsNoShadow) {
     element->setShadowOpacity(1);
     element->setEraserIntesity(1);
     element->setEraserSize(6);
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     stroke({18, 0}, {18, 40});
     element->setSelected(false); // the border's wash would cover the erased band
     const gfx::ImagePtr image = viewpixels::render(*element, 1, {40, 40});
@@ -508,7 +513,7 @@ TEST_F(Element, BrushStrengthSetsTheAlphaUnderIt) {
     };
     for (const Case& c : cases) {
         place({100, 100, 100, 100});
-        element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+        element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
         for (double strength : c.strengths) {
             element->setEraserIntesity(strength);
             stroke({120, 150}, {180, 150});
@@ -519,12 +524,12 @@ TEST_F(Element, BrushStrengthSetsTheAlphaUnderIt) {
 }
 
 TEST_F(Element, StrokesUndoBackToTheFreshMask) {
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     element->setEraserIntesity(1);
     stroke({110, 130}, {190, 130});
     EXPECT_TRUE(element->hasErasing());
     stroke({110, 170}, {190, 170});
-    EXPECT_EQ(element->eraseMaskImagesCount(), 3u);
+    EXPECT_EQ(element->eraser().eraseMaskImagesCount(), 3u);
     element->setSelected(false);
     const gfx::ImagePtr erased = viewpixels::render(*element, 1, {100, 100});
     EXPECT_EQ(viewpixels::alpha(*erased, 50, 30), 0);
@@ -535,25 +540,25 @@ TEST_F(Element, StrokesUndoBackToTheFreshMask) {
     element->undoLastErase();
     EXPECT_FALSE(element->hasErasing());
     EXPECT_EQ(element->eraseMaskImage(), element->highResolutionEraseMaskImage());
-    const gfx::ImagePtr fresh = element->eraseMaskImageAt(0);
+    const gfx::ImagePtr fresh = element->eraser().eraseMaskImageAt(0);
     EXPECT_EQ(viewpixels::maxDifference(*element->highResolutionEraseMaskImage(), *fresh), 0);
     EXPECT_EQ(viewpixels::alpha(*viewpixels::render(*element, 1, {100, 100}), 50, 30), 255);
     element->undoLastErase(); // one mask left: nothing to undo
-    EXPECT_EQ(element->eraseMaskImagesCount(), 1u);
+    EXPECT_EQ(element->eraser().eraseMaskImagesCount(), 1u);
     EXPECT_EQ(element->highResolutionEraseMaskImage(), element->eraseMaskImage());
 }
 
 TEST_F(Element, UndoStackKeepsTheLast26Masks) {
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     element->setEraserIntesity(1);
     element->setEraserSize(2);
     // Stroke k (1 to 30) erases a short vertical line at x = 3k in the element.
     for (int k = 1; k <= 30; ++k)
         stroke({100.0 + 3 * k, 110}, {100.0 + 3 * k, 130});
-    EXPECT_EQ(element->eraseMaskImagesCount(), 26u);
+    EXPECT_EQ(element->eraser().eraseMaskImagesCount(), 26u);
     for (int i = 0; i < 25; ++i)
         element->undoLastErase();
-    EXPECT_EQ(element->eraseMaskImagesCount(), 1u);
+    EXPECT_EQ(element->eraser().eraseMaskImagesCount(), 1u);
     // Back to the mask after stroke 5: the fresh mask and the first four are gone.
     EXPECT_EQ(maskAlpha({3, 20}), 0);
     EXPECT_EQ(maskAlpha({15, 20}), 0);
@@ -563,7 +568,7 @@ TEST_F(Element, UndoStackKeepsTheLast26Masks) {
 }
 
 TEST_F(Element, LiveMaskHandedOutMidStrokeIsNotDrawnIntoLater) {
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     element->setEraserIntesity(1);
     router->touchDown(1, {110, 150});
     router->touchMove(1, {130, 150});
@@ -581,7 +586,7 @@ TEST_F(Element, LiveMaskHandedOutMidStrokeIsNotDrawnIntoLater) {
 
 TEST_F(Element, BrushKeepsItsSizeOnScreenAtScale2) {
     element->setTransform(gfx::AffineTransform::scale(2, 2));
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     element->setEraserIntesity(1);
     EXPECT_DOUBLE_EQ(element->getScaledEreaserSize(), 12.5);
     router->touchDown(1, {150, 100});
@@ -602,7 +607,7 @@ TEST_F(Element, BrushKeepsItsSizeOnScreenAtScale2) {
 TEST_F(Element, MasksSetFromOutsideLeaveTheStackAlone) {
     auto fresh = std::make_shared<MaskOnSelection>(gfx::Rect{0, 0, 100, 100});
     fresh->setSelected(true);
-    EXPECT_EQ(fresh->eraseMaskImagesCount(), 1u);
+    EXPECT_EQ(fresh->eraser().eraseMaskImagesCount(), 1u);
 
     element->removeFromSuperview();
     element = std::make_shared<MaskOnSelection>(gfx::Rect{100, 100, 100, 100});
@@ -611,12 +616,12 @@ TEST_F(Element, MasksSetFromOutsideLeaveTheStackAlone) {
     element->setHighResolutionEraseMaskImage(stored);
     element->setEraseMaskImage(stored);
     element->setSelected(true);
-    EXPECT_EQ(element->eraseMaskImagesCount(), 0u);
+    EXPECT_EQ(element->eraser().eraseMaskImagesCount(), 0u);
     EXPECT_EQ(element->contentView()->layer()->mask()->contents(), stored);
 
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     stroke({110, 150}, {190, 150});
-    EXPECT_EQ(element->eraseMaskImagesCount(), 1u);
+    EXPECT_EQ(element->eraser().eraseMaskImagesCount(), 1u);
     EXPECT_FALSE(element->hasErasing());
     const gfx::ImagePtr afterFirst = element->highResolutionEraseMaskImage();
     element->undoLastErase();
@@ -626,10 +631,10 @@ TEST_F(Element, MasksSetFromOutsideLeaveTheStackAlone) {
 }
 
 TEST_F(Element, TapOrCancelledTouchInEraseMode) {
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     element->setShadowOpacity(0.3);
     fingers->tap({150, 150});
-    EXPECT_EQ(element->eraseMaskImagesCount(), 1u); // the fresh mask only
+    EXPECT_EQ(element->eraser().eraseMaskImagesCount(), 1u); // the fresh mask only
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"selected", "showLoupe", "ended"}));
 
     // The system cancels a stroke: it ends as a lift would, and its timer stops.
@@ -637,7 +642,7 @@ TEST_F(Element, TapOrCancelledTouchInEraseMode) {
     router->touchMove(1, {150, 150});
     clock.advance(0.1);
     router->touchCancel(1);
-    EXPECT_EQ(element->eraseMaskImagesCount(), 2u);
+    EXPECT_EQ(element->eraser().eraseMaskImagesCount(), 2u);
     EXPECT_EQ(element->eraserPointer()->alpha(), 0);
     EXPECT_FLOAT_EQ(element->contentView()->layer()->shadowOpacity(), 0.3);
     const gfx::ImagePtr mask = element->highResolutionEraseMaskImage();
@@ -648,7 +653,7 @@ TEST_F(Element, TapOrCancelledTouchInEraseMode) {
 TEST_F(Element, TiltedElementErasesUnderTheFinger) {
     element->setThreeDimensionRotateAngleForY(40);
     element->setThreeDimensionalPerspectiveValue(0.1);
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     element->setEraserIntesity(1);
     element->setEraserSize(4);
     const gfx::Point finger{150, 125};
@@ -685,12 +690,12 @@ TEST_F(Element, Screenshot) {
     element->setGradientPoints({{0, 0}, {1, 1}});
     element->setGradientFillOpacity(1);
     element->setupGradientWithView(*letters);
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeErase);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     element->setEraserIntesity(1);
     element->setEraserSize(40);
     for (int y = 110; y <= 210; y += 25)
         stroke({200, double(y)}, {320, double(y)});
-    element->setDisplayMode(SCBBaseElementView::kDisplayModeNormal);
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Normal);
     element->setThreeDimensionRotateAngleForX(-25);
     element->setThreeDimensionRotateAngleForY(10);
     element->setThreeDimensionalPerspectiveValue(0.2);

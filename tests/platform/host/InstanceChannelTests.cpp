@@ -128,6 +128,58 @@ TEST_F(InstanceChannelTest, OversizedAndMalformedMessagesAreRefused) {
     EXPECT_EQ(received, (std::vector<std::string>{"scriblo://ok"}));
 }
 
+// A client connected to the socket; closed with the object.
+struct Client {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    explicit Client(const fs::path& socket) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Client() { ::close(fd); }
+    bool connected = false;
+};
+
+// Clients that connect and stay silent, or drip a byte at a time, hold up no later start: each is
+// closed at its deadline, and more of them than the channel keeps open wait their turn.
+TEST_F(InstanceChannelTest, SilentAndDrippingClientsBlockNoOtherStart) {
+    auto channel = listen();
+    ASSERT_TRUE(channel);
+    Client silent(socket);
+    ASSERT_TRUE(silent.connected);
+    Client dripping(socket);
+    ASSERT_TRUE(dripping.connected);
+    ASSERT_EQ(::send(dripping.fd, "U", 1, MSG_NOSIGNAL), 1);
+
+    // A second start reaches the first at once, silent peers or not.
+    auto handed = InstanceChannel::handOff({"scriblo://first"}, socket);
+    ASSERT_TRUE(handed.ok()) << handed.error().description;
+    EXPECT_TRUE(*handed);
+
+    // The dripping peer is cut off at its deadline however often it sends: its side sees the end.
+    const auto started = std::chrono::steady_clock::now();
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (::send(dripping.fd, "x", 1, MSG_NOSIGNAL) != 1) closed = true;
+        char byte;
+        if (::recv(dripping.fd, &byte, 1, MSG_DONTWAIT) == 0) closed = true;
+    }
+    EXPECT_TRUE(closed);
+    char byte;
+    EXPECT_EQ(::recv(silent.fd, &byte, 1, MSG_DONTWAIT), 0); // closed too, without an answer
+
+    // More silent peers than are kept open at once: a later start still gets through.
+    std::vector<std::unique_ptr<Client>> crowd;
+    for (size_t i = 0; i < InstanceChannel::kMaximumConnections + 4; ++i)
+        crowd.push_back(std::make_unique<Client>(socket));
+    handed = InstanceChannel::handOff({"scriblo://second"}, socket);
+    ASSERT_TRUE(handed.ok()) << handed.error().description;
+    spinUntil([&] { return received.size() == 2; });
+    EXPECT_EQ(received, (std::vector<std::string>{"scriblo://first", "scriblo://second"}));
+}
+
 TEST(InstanceChannelArguments, UrlsStayFilesBecomeFileUrls) {
     testing_support::TempDir dir;
     auto file = dir.path() / "my photo#1.png";
@@ -138,6 +190,11 @@ TEST(InstanceChannelArguments, UrlsStayFilesBecomeFileUrls) {
               "file://" + dir.path().string() + "/my%20photo%231.png");
     EXPECT_EQ(InstanceChannel::argumentToMessage((dir.path() / "missing.png").string()), std::nullopt);
     EXPECT_EQ(InstanceChannel::argumentToMessage(dir.path().string()), std::nullopt);
+    // What the channel would refuse is refused here, so the start goes on without it.
+    EXPECT_EQ(InstanceChannel::argumentToMessage("scriblo://bad\xff"), std::nullopt);
+    EXPECT_EQ(
+        InstanceChannel::argumentToMessage("scriblo://" + std::string(InstanceChannel::kMaximumMessage, 'a')),
+        std::nullopt);
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "platform/services/FolderPhotoLibrary.h"
 #include "tests/platform/services/PictureFixtures.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -346,6 +349,97 @@ TEST_F(PhotoLibraryTest, ThumbnailsComeAtTheTargetSizeAQuickOneFirstWhenAtHand) 
     ASSERT_TRUE(runMainUntil([&] { return got.size() == 1; }));
     EXPECT_FALSE(got[0].image);
     EXPECT_FALSE(got[0].degraded);
+}
+
+// Decompression bombs in the Pictures folder: eight of 32767 x 3662 pixels (each 120 million
+// pixels, some 400 kilobytes stored), over the pixel limit of an opened picture, answer as
+// unreadable; one of 7000 x 7000 under it becomes a thumbnail reduced while it is decoded. All of it
+// within a fixed bound of memory (the eight alone took 3 GB before and ended the process).
+TEST_F(PhotoLibraryTest, ThumbnailsOfBombsAnswerWithinAMemoryBound) {
+    const std::vector<uint8_t> bomb = testing_support::streamedPng(32767, 3662);
+    for (int i = 0; i < 8; ++i)
+        writeBytes(root() / ("bomb" + std::to_string(i) + ".png"), bomb);
+    writeBytes(root() / "large.png", testing_support::streamedPng(7000, 7000));
+    writeBytes(root() / "plain.png", picture_fixtures::png(40, 30));
+    auto library = makeLibrary();
+    auto all = library->fetchAssets();
+    // The bombs are pictures with a readable header: they are listed, as a camera roll would.
+    ASSERT_EQ(all->count(), 10u);
+
+    testing_support::resetPeakResident();
+    const std::size_t before = testing_support::peakResidentBytes();
+    std::map<std::string, std::vector<gfx::ImagePtr>> answers;
+    for (const PhotoAsset& asset : all->assets())
+        library->requestImage(asset, {120, 120}, PhotoContentMode::AspectFill,
+                              [&answers, id = asset.localIdentifier](gfx::ImagePtr image, bool degraded) {
+                                  if (!degraded) answers[id].push_back(image);
+                              });
+    ASSERT_TRUE(runMainUntil([&] { return answers.size() == 10; }, 120));
+    core::WorkerPool::shared().waitIdle();
+    core::RunLoop::main().runUntilIdle();
+    const std::size_t grown = testing_support::peakResidentBytes() - before;
+    EXPECT_LT(grown, std::size_t(160) << 20) << "peak grew by " << (grown >> 20) << " MB";
+    std::printf("peak resident memory grew by %zu MB\n", grown >> 20);
+
+    for (const auto& [id, images] : answers) {
+        ASSERT_EQ(images.size(), 1u) << id << " answered more than once";
+        if (id.rfind("bomb", 0) == 0) {
+            EXPECT_FALSE(images[0]) << id;
+        } else {
+            ASSERT_TRUE(images[0]) << id;
+            EXPECT_EQ(images[0]->pixelHeight(), id == "large.png" ? 120 : 30) << id;
+        }
+    }
+    // Opening one is refused the same way, with a line that says why.
+    for (const PhotoAsset& asset : all->assets()) {
+        if (asset.localIdentifier.rfind("bomb", 0) != 0) continue;
+        auto data = library->requestImageData(asset);
+        ASSERT_FALSE(data);
+        EXPECT_NE(data.error().description.find("too large"), std::string::npos) << data.error().description;
+        break;
+    }
+}
+
+// A picture replaced by a pipe after it was listed (and a device behind a link) answers every
+// request at once, with an error that says what it is; nothing waits in open() for a writer.
+TEST_F(PhotoLibraryTest, APipeSwappedInForAPictureAnswersEveryRequest) {
+    writeBytes(root() / "swap.png", picture_fixtures::png(8, 8));
+    auto library = makeLibrary();
+    auto all = library->fetchAssets();
+    ASSERT_EQ(all->count(), 1u);
+    const PhotoAsset asset = all->objectAtIndex(0);
+    const fs::path fifo = temp.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::rename(fifo, asset.path);
+    // Should a read block after all, a writer opening the pipe lets it go, so the test ends.
+    struct Unblock {
+        fs::path path;
+        ~Unblock() {
+            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+    } unblock{asset.path};
+
+    int thumbnails = 0;
+    gfx::ImagePtr thumbnail;
+    library->requestImage(asset, {50, 50}, PhotoContentMode::AspectFit, [&](gfx::ImagePtr image, bool) {
+        ++thumbnails;
+        thumbnail = image;
+    });
+    std::optional<core::Result<PhotoImageData>> progressive;
+    library->requestImageDataWithProgress(
+        asset, nullptr, [&](core::Result<PhotoImageData> result, bool) { progressive = std::move(result); });
+    ASSERT_TRUE(runMainUntil([&] { return thumbnails == 1 && progressive; }, 20));
+    EXPECT_FALSE(thumbnail);
+    ASSERT_FALSE(*progressive);
+    EXPECT_NE(progressive->error().description.find("a pipe"), std::string::npos)
+        << progressive->error().description;
+    auto direct = library->requestImageData(asset);
+    ASSERT_FALSE(direct);
+    EXPECT_NE(direct.error().description.find("a pipe"), std::string::npos) << direct.error().description;
+    core::WorkerPool::shared().waitIdle();
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(thumbnails, 1);
 }
 
 TEST(PhotoChangeDetails, ApplyingAChangeToAFetchResult) {

@@ -12,14 +12,17 @@
 #include "platform/ui/TouchSynthesizer.h"
 #include "platform/ui/collection/CollectionView.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Window.h"
 #include "tests/platform/services/PictureFixtures.h"
 #include "tests/support/ScreenSupport.h"
+#include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -184,6 +187,51 @@ TEST_F(ServiceScreensTest, PickerBrowsesAlbumsAndHandsBackThePicture) {
     tapButton("Cancel");
     ASSERT_EQ(results.size(), 2u);
     EXPECT_FALSE(results[1].has_value());
+}
+
+// A tapped picture is read and decoded on the workers with the progress indicator showing; a large
+// one comes back scaled to the size asked for, and one swapped for a pipe since it was listed
+// leaves the picker open, with a log line, instead of freezing the window.
+TEST_F(ServiceScreensTest, PickerReadsTheTappedPictureOnTheWorkers) {
+    const std::vector<uint8_t> large = testing_support::streamedPng(7000, 7000);
+    writeBytes(pictures() / "large.png", large);
+    writeBytes(pictures() / "swapped.png", picture_fixtures::png(20, 20));
+    auto picker = PicturePicker::create(*library);
+    picker->maximumPixelSize = 1600;
+    std::vector<std::optional<PickedPicture>> results;
+    picker->completion = [&](std::optional<PickedPicture> picked) { results.push_back(picked); };
+    ASSERT_TRUE(root->presentViewController(picker, true));
+    settle();
+    picker->showAlbum(0);
+    settle();
+    ASSERT_EQ(picker->pictures()->count(), 2u);
+    auto indexOf = [&](const std::string& id) {
+        for (size_t i = 0; i < picker->pictures()->count(); ++i)
+            if (picker->pictures()->objectAtIndex(i).localIdentifier == id) return i;
+        return size_t(99);
+    };
+    const fs::path fifo = pictures().parent_path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::rename(fifo, pictures() / "swapped.png");
+
+    picker->pick(indexOf("swapped.png"));
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    settle();
+    EXPECT_TRUE(results.empty());
+    EXPECT_FALSE(ui::ProgressHUD::isVisible());
+    EXPECT_EQ(root->presentedViewController(), picker.get());
+
+    picker->pick(indexOf("large.png"));
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    EXPECT_TRUE(results.empty()); // nothing decoded on the main thread
+    clock.advance(0.5);
+    screenshot("picker-opening-a-picture");
+    settle();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].has_value());
+    EXPECT_EQ(results[0]->image->pixelWidth(), 1600);
+    EXPECT_EQ(results[0]->image->pixelHeight(), 1600);
+    EXPECT_FALSE(ui::ProgressHUD::isVisible());
 }
 
 TEST_F(ServiceScreensTest, ShareSheetPerformsTheChosenActivity) {

@@ -228,6 +228,39 @@ TEST_F(ScreenRendererTest, ALargePictureShownSmallIsShrunkOnceAndReused) {
     EXPECT_TRUE(pixelAt(shown, 12, 12).near({255, 51, 102, 204}, 3)) << pixelAt(shown, 12, 12);
 }
 
+// A pinch: the photo's shown size changes every frame. It is drawn from one power-of-two level
+// meanwhile (no new copy per frame), and from an exact copy again once its size holds still.
+TEST_F(ScreenRendererTest, APictureShownAtANewSizeEveryFrameComesFromAPowerOfTwoLevel) {
+    auto photo = gfx::Image::create(1600, 1200).value();
+    {
+        auto draw = gfx::Context::forImage(photo);
+        draw->setFillColor(gfx::Color(0.2, 0.4, 0.8));
+        draw->fillRect({0, 0, 1600, 1200});
+    }
+    ui::ScaledImageCache& cache = ui::ScaledImageCache::shared();
+    cache.clear();
+    auto view = ui::View::create({10, 10, 160, 120});
+    view->layer()->setContents(photo);
+    root->addSubview(view);
+    screen.setNeedsFullRedraw();
+    screen.render(*root->layer());
+    EXPECT_EQ(cache.count(), 1u) << "shown once: the exact 320 x 240 copy";
+    for (int frame = 1; frame <= 10; ++frame) {
+        view->setFrame({10, 10, 160 + 2.0 * frame, 120 + 1.5 * frame});
+        screen.render(*root->layer());
+    }
+    // 340 x 255 pixels and up: the 400 x 300 level, made once.
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_TRUE(pixelAt(*screen.frame(), 100, 100).near({255, 51, 102, 204}, 3))
+        << pixelAt(*screen.frame(), 100, 100);
+    EXPECT_EQ(cache.levelCopy(photo, 360, 270)->pixelWidth(), 400);
+    EXPECT_EQ(cache.levelCopy(photo, 1000, 750), photo) << "halving once is already too much";
+    // Held still: the exact copy of that size.
+    screen.setNeedsFullRedraw();
+    screen.render(*root->layer());
+    EXPECT_EQ(cache.count(), 3u);
+}
+
 TEST_F(ScreenRendererTest, APictureChangedInPlaceIsNeverShownFromAStaleShrunkCopy) {
     auto photo = gfx::Image::create(1600, 1200).value();
     gfx::Context::forImage(photo)->fillRect({0, 0, 1600, 1200}); // black

@@ -55,21 +55,53 @@ double SCBSlabTextElementView::borderThickness() const {
     return m_slabText->borderThicknessPercentage * frame().width() / 100 / scale();
 }
 
+// The measures a tree is built with, and where its next piece goes. W0 and H0 are the element's
+// frame, I the inset of the border box, T the border's thickness, L the border box's padding, G the
+// gap between pieces, K the letter kerning; Q is the middle of the text container. Y is the top of
+// the next piece and B the bottom of the text so far, gap included.
+struct SCBSlabTextElementView::TreeLayout {
+    double W0 = 0, H0 = 0, I = 0, T = 0, L = 0, G = 0, K = 0;
+    double containerWidth = 0, Q = 0;
+    txt::ParagraphStyle paragraph;
+    double Y = 0, B = 0;
+    bool placedCurvedLine = false;
+};
+
 void SCBSlabTextElementView::buildTree() {
     const SCBSlabText& slab = *m_slabText;
-    const double W0 = frame().width();
-    const double H0 = frame().height();
     const auto& linesData = slab.linesData();
+    TreeLayout tree;
+    tree.W0 = frame().width();
+    tree.H0 = frame().height();
     const double F0 = linesData.empty() ? 0 : double(float(linesData.front().fontSize));
-    const double I = W0 * slab.widthBasedLineSpacingPercentage / 100;
-    const double T = borderThickness();
-    const double L = T + W0 * slab.borderPaddingPercentage / 100;
-    const double G = I + slab.lineSpacingPercentage * F0 / 100;
-    const double K = slab.letterKerningPercentage;
+    tree.I = tree.W0 * slab.widthBasedLineSpacingPercentage / 100;
+    tree.T = borderThickness();
+    tree.L = tree.T + tree.W0 * slab.borderPaddingPercentage / 100;
+    tree.G = tree.I + slab.lineSpacingPercentage * F0 / 100;
+    tree.K = slab.letterKerningPercentage;
 
     setColors(slab.colors);
     if (isBlank(slab.text())) return;
 
+    addContainers(tree);
+    addHeaderOrnament(tree);
+    for (size_t n = 0; n < linesData.size(); ++n) {
+        const SCBSlabLineData& line = linesData[n];
+        bool hasRibbon = false;
+        const ui::ViewPtr view = addLine(tree, line, n, hasRibbon);
+        if (!hasRibbon && line.placesSeparatorLine && !tree.placedCurvedLine && n + 1 < slab.lines().size())
+            addSeparator(tree, line, *view);
+    }
+    addFooterOrnament(tree);
+    strokeBorder(tree);
+    fitToText(tree);
+    fitBaseViewsToFrame();
+    handleSubViewTransforms();
+}
+
+void SCBSlabTextElementView::addContainers(TreeLayout& tree) {
+    const SCBSlabText& slab = *m_slabText;
+    const double W0 = tree.W0, I = tree.I, T = tree.T, L = tree.L;
     const ui::ViewPtr& content = contentView();
     m_itemsContainerView =
         std::make_shared<ui::View>(gfx::Rect{0, 0, content->frame().width(), content->frame().height()});
@@ -77,7 +109,7 @@ void SCBSlabTextElementView::buildTree() {
     content->addSubview(m_itemsContainerView);
 
     if (slab.badge) {
-        m_badgeImageView = pieceImageView({0, 0, W0, H0}, slab.badge->imageName, std::nullopt);
+        m_badgeImageView = pieceImageView({0, 0, W0, tree.H0}, slab.badge->imageName, std::nullopt);
         m_badgeImageView->setAutoresizesSubviews(false);
         m_itemsContainerView->addSubview(m_badgeImageView);
     }
@@ -94,165 +126,197 @@ void SCBSlabTextElementView::buildTree() {
         std::make_shared<ui::View>(gfx::Rect{L, L, border.width() - 2 * L, border.height() - 2 * L});
     m_slabTextContainerView->setAutoresizesSubviews(false);
     m_textBorderView->addSubview(m_slabTextContainerView);
+    tree.containerWidth = m_slabTextContainerView->frame().width();
+    tree.Q = tree.containerWidth / 2;
+
+    tree.paragraph.alignment = slab.textAlignment == 0   ? txt::TextAlignment::Left
+                               : slab.textAlignment == 2 ? txt::TextAlignment::Right
+                                                         : txt::TextAlignment::Center;
+}
+
+void SCBSlabTextElementView::addHeaderOrnament(TreeLayout& tree) {
+    const SCBSlabText& slab = *m_slabText;
+    if (!slab.showsHeaderOrnament) return;
+    auto header = pieceImageView({0, 0, tree.containerWidth, slab.headerOrnamentImageHeight * tree.W0},
+                                 slab.headerOrnamentImageName, slab.headerOrnamentColor());
+    header->setBackgroundColor(gfx::Color::clear());
+    m_slabTextContainerView->addSubview(header);
+    tree.Y = tree.G + header->frame().height();
+}
+
+ui::ViewPtr SCBSlabTextElementView::addLine(TreeLayout& tree, const SCBSlabLineData& D, size_t n,
+                                            bool& hasRibbon) {
+    const SCBSlabText& slab = *m_slabText;
+    const SCBFont* font = D.font.get();
+    const size_t length = slabtext::utf16Length(D.text);
+    ui::ViewPtr view;
+    if (n == 0 && slab.curvesFirstAndLastLines && length >= 5 && length <= 11 && font && font->curvable)
+        view = makeCurvedLine(tree, D);
+    else if (D.multilineBlockedText || D.multilineOrnamentedText)
+        view = makeBlockLine(tree, D);
+    else
+        view = makeTextLine(tree, D, hasRibbon);
+    m_slabTextContainerView->addSubview(view);
+    return view;
+}
+
+ui::ViewPtr SCBSlabTextElementView::makeCurvedLine(TreeLayout& tree, const SCBSlabLineData& D) {
+    const double W0 = tree.W0;
+    const std::string fontName = D.font ? D.font->postScriptName.value_or("") : "";
+    auto curved = std::make_shared<SCBCurvedTextView>(
+        gfx::Rect{0, tree.Y, W0, 0.7 * W0}, fontForPostScriptName(fontName, kCurvedLineFontSize), D.text,
+        float(0.5 * W0), kCurvedLineArcSize, D.color.value_or(gfx::Color::black()));
+    curved->setBackgroundColor(gfx::Color::clear());
+    curved->setAlpha(0);
+    setCenterX(*curved, tree.Q);
+    qrv_setVerticalPosition(*curved, float(tree.Y));
+    tree.Y = tree.G + tree.Y + 0.22 * curved->frame().height();
+    tree.B = tree.Y;
+    tree.placedCurvedLine = true;
+    return curved;
+}
+
+ui::ViewPtr SCBSlabTextElementView::makeBlockLine(TreeLayout& tree, const SCBSlabLineData& D) {
+    const SCBSlabText& slab = *m_slabText;
+    const gfx::Color color = D.color.value_or(gfx::Color::black());
+    std::vector<SCBConstFontPtr> fonts = slab.fonts;
+    if (slab.useSameFontForAllLines && !fonts.empty()) fonts.resize(1);
+    const std::vector<std::string> phrases = D.phrases.value_or(std::vector<std::string>{});
+    std::shared_ptr<SCBSlabTextMultipleLineView> block;
+    if (D.multilineBlockedText)
+        block = std::make_shared<SCBSlabTextMultipleLineView>(
+            gfx::Point{0, tree.Y}, slab.slabTextContainerWidth(), phrases, D.twoLinesOnLeft.value_or(0) != 0,
+            fonts, color);
+    else
+        block = std::make_shared<SCBSlabTextMultipleLineView>(
+            gfx::Point{0, tree.Y}, slab.slabTextContainerWidth(), phrases,
+            D.ornamentOnLeftSide.value_or(0) != 0, fonts, D.blockedLineOrnamentImageName, color);
+    block->setAlpha(0);
+    block->setTag(D.index);
+    setCenterX(*block, tree.Q);
+    qrv_setVerticalPosition(*block, float(tree.Y));
+    tree.Y = tree.G + tree.Y + block->frame().height();
+    tree.B = tree.Y;
+    return block;
+}
+
+ui::ViewPtr SCBSlabTextElementView::makeTextLine(TreeLayout& tree, const SCBSlabLineData& D,
+                                                 bool& hasRibbon) {
+    const SCBSlabText& slab = *m_slabText;
+    const SCBFont* font = D.font.get();
+    const std::string fontName = font ? font->postScriptName.value_or("") : "";
+    const double fontSize = double(float(D.fontSize));
+    const txt::FontPtr F = fontForPostScriptName(fontName, fontSize);
+    txt::TextAttributes attributes;
+    attributes.font = F;
+    attributes.kern = tree.K * fontSize;
+    attributes.foregroundColor = D.color.value_or(gfx::Color::black());
+    attributes.paragraphStyle = tree.paragraph;
+
+    SCBSlabRibbonPtr ribbon;
+    if (D.ribbon) {
+        const float ratio = float(D.lineWidth) / float(D.lineHeight);
+        if (D.ribbon->imageName == "ribbon5" || (ratio > 4 && ratio < 10 && font && font->ribbonable))
+            ribbon = D.ribbon;
+    }
+    hasRibbon = ribbon != nullptr;
+    auto line = std::make_shared<SCBSlabTextLineView>(gfx::Point{0, tree.Y}, D.text, attributes, ribbon,
+                                                      slab.lineSpacingMode == 0);
+    line->setAlpha(0);
+    line->setLetterKerningPercentage(tree.K);
+    line->setTag(D.index);
+    setCenterX(*line, tree.Q);
+    if (slab.textAlignment == 0)
+        qrv_setHorizontalPosition(*line, 0);
+    else if (slab.textAlignment == 2)
+        qrv_setHorizontalPosition(*line, float(tree.containerWidth - double(float(D.lineWidth))));
+
+    const size_t length = slabtext::utf16Length(D.text);
+    const bool itemListed = D.leftRightItemIndex < slab.leftRightItems.size();
+    if (!hasRibbon && D.placesLeftRightItems && itemListed && font && font->leftRightItemable &&
+        length >= 6 && length <= 17)
+        addSideItems(tree, D, *line);
+
+    if (slab.lineSpacingMode == 1) {
+        const double xHeight = F->metrics().xHeight;
+        tree.Y = tree.G + tree.Y + xHeight;
+        tree.B = tree.Y + line->frame().height() - xHeight;
+    } else {
+        tree.Y = tree.G + tree.Y + line->frame().height();
+        tree.B = tree.Y;
+    }
+    return line;
+}
+
+void SCBSlabTextElementView::addSideItems(const TreeLayout& tree, const SCBSlabLineData& D,
+                                          SCBSlabTextLineView& line) {
+    const SCBSlabText& slab = *m_slabText;
+    const gfx::Color color = D.color.value_or(gfx::Color::black());
+    const double s = slab.forcesEqualFontSizes ? 0.75 : 0.5;
+    line.setTransform(line.transform().scaledBy(s, s));
+    line.setTargetScale(s);
+    qrv_setVerticalPosition(line, float(tree.Y));
+    const gfx::Rect lineFrame = line.frame();
+    const double containerWidth = tree.containerWidth;
+    const double w = (containerWidth - lineFrame.width()) * 0.5;
+    const SCBSlabLeftRightItem& item = *slab.leftRightItems[D.leftRightItemIndex];
+    const ui::ContentMode mode =
+        item.contentMode == 1 ? ui::ContentMode::ScaleAspectFit : ui::ContentMode::ScaleToFill;
     ui::View& container = *m_slabTextContainerView;
-    const double containerWidth = container.frame().width();
-    const double Q = containerWidth / 2;
+    container.addSubview(
+        pieceImageView({0, lineFrame.y(), w, lineFrame.height()}, item.imageName, color, mode));
+    container.addSubview(pieceImageView({containerWidth - w, lineFrame.y(), w, lineFrame.height()},
+                                        item.imageName, color, mode, gfx::ImageOrientation::UpMirrored));
+}
 
-    txt::ParagraphStyle paragraph;
-    paragraph.alignment = slab.textAlignment == 0   ? txt::TextAlignment::Left
-                          : slab.textAlignment == 2 ? txt::TextAlignment::Right
-                                                    : txt::TextAlignment::Center;
-
-    double Y = 0, B = 0;
-    if (slab.showsHeaderOrnament) {
-        auto header = pieceImageView({0, 0, containerWidth, slab.headerOrnamentImageHeight * W0},
-                                     slab.headerOrnamentImageName, slab.headerOrnamentColor());
-        header->setBackgroundColor(gfx::Color::clear());
-        container.addSubview(header);
-        Y = G + header->frame().height();
+void SCBSlabTextElementView::addSeparator(TreeLayout& tree, const SCBSlabLineData& D, const ui::View& line) {
+    const SCBSlabText& slab = *m_slabText;
+    const gfx::Color color = D.color.value_or(gfx::Color::black());
+    const double containerWidth = tree.containerWidth;
+    const double width = slab.forcesEqualFontSizes ? line.frame().width() : containerWidth;
+    const double x = slab.forcesEqualFontSizes ? (containerWidth - width) * 0.5 : 0;
+    ui::ViewPtr separator;
+    if (!slab.separatorImageNames.empty()) {
+        // An index past the list (from a damaged archive) draws the line without it.
+        if (D.separatorLineIndex < slab.separatorImageNames.size())
+            separator = pieceImageView({x, tree.Y, width, 2 * tree.G},
+                                       slab.separatorImageNames[D.separatorLineIndex], color);
+    } else {
+        separator = std::make_shared<ui::View>(gfx::Rect{x, tree.Y, width, 0.5 * tree.T});
+        separator->setBackgroundColor(color);
+        separator->setAlpha(0);
     }
+    if (!separator) return;
+    m_slabTextContainerView->addSubview(separator);
+    tree.Y = tree.G + tree.Y + separator->frame().height();
+    tree.B = tree.Y;
+}
 
-    const size_t lineCount = slab.lines().size();
-    bool placedCurvedLine = false;
-    for (size_t n = 0; n < linesData.size(); ++n) {
-        const SCBSlabLineData& D = linesData[n];
-        const gfx::Color color = D.color.value_or(gfx::Color::black());
-        const SCBFont* font = D.font.get();
-        const std::string fontName = font ? font->postScriptName.value_or("") : "";
-        const double fontSize = double(float(D.fontSize));
-        const size_t length = slabtext::utf16Length(D.text);
-        ui::ViewPtr V;
-        bool hasRibbon = false;
+void SCBSlabTextElementView::addFooterOrnament(TreeLayout& tree) {
+    const SCBSlabText& slab = *m_slabText;
+    if (!slab.showsFooterOrnament) return;
+    // Without a footer picture of its own, the header's upside down.
+    const bool ownPicture = slab.footerOrnamentImageName.has_value();
+    auto footer =
+        pieceImageView({0, tree.Y, tree.containerWidth, slab.footerOrnamentImageHeight * tree.W0},
+                       ownPicture ? slab.footerOrnamentImageName : slab.headerOrnamentImageName,
+                       slab.footerOrnamentColor(), ui::ContentMode::ScaleAspectFit,
+                       ownPicture ? gfx::ImageOrientation::Up : gfx::ImageOrientation::DownMirrored);
+    m_slabTextContainerView->addSubview(footer);
+    tree.B = tree.G + tree.Y + footer->frame().height();
+}
 
-        if (n == 0 && slab.curvesFirstAndLastLines && length >= 5 && length <= 11 && font && font->curvable) {
-            auto curved = std::make_shared<SCBCurvedTextView>(
-                gfx::Rect{0, Y, W0, 0.7 * W0}, fontForPostScriptName(fontName, kCurvedLineFontSize), D.text,
-                float(0.5 * W0), kCurvedLineArcSize, color);
-            curved->setBackgroundColor(gfx::Color::clear());
-            curved->setAlpha(0);
-            setCenterX(*curved, Q);
-            qrv_setVerticalPosition(*curved, float(Y));
-            Y = G + Y + 0.22 * curved->frame().height();
-            B = Y;
-            placedCurvedLine = true;
-            V = curved;
-        } else if (D.multilineBlockedText || D.multilineOrnamentedText) {
-            std::vector<SCBConstFontPtr> fonts = slab.fonts;
-            if (slab.useSameFontForAllLines && !fonts.empty()) fonts.resize(1);
-            const std::vector<std::string> phrases = D.phrases.value_or(std::vector<std::string>{});
-            std::shared_ptr<SCBSlabTextMultipleLineView> block;
-            if (D.multilineBlockedText)
-                block = std::make_shared<SCBSlabTextMultipleLineView>(
-                    gfx::Point{0, Y}, slab.slabTextContainerWidth(), phrases,
-                    D.twoLinesOnLeft.value_or(0) != 0, fonts, color);
-            else
-                block = std::make_shared<SCBSlabTextMultipleLineView>(
-                    gfx::Point{0, Y}, slab.slabTextContainerWidth(), phrases,
-                    D.ornamentOnLeftSide.value_or(0) != 0, fonts, D.blockedLineOrnamentImageName, color);
-            block->setAlpha(0);
-            block->setTag(D.index);
-            setCenterX(*block, Q);
-            qrv_setVerticalPosition(*block, float(Y));
-            Y = G + Y + block->frame().height();
-            B = Y;
-            V = block;
-        } else {
-            const txt::FontPtr F = fontForPostScriptName(fontName, fontSize);
-            txt::TextAttributes attributes;
-            attributes.font = F;
-            attributes.kern = K * fontSize;
-            attributes.foregroundColor = color;
-            attributes.paragraphStyle = paragraph;
+void SCBSlabTextElementView::strokeBorder(const TreeLayout& tree) {
+    const SCBSlabText& slab = *m_slabText;
+    if (!slab.drawsBorderAroundWholeText || slab.forcesEqualFontSizes) return;
+    if (slab.borderColor()) m_textBorderView->layer()->setBorderColor(*slab.borderColor());
+    m_textBorderView->layer()->setBorderWidth(tree.T);
+}
 
-            SCBSlabRibbonPtr ribbon;
-            if (D.ribbon) {
-                const float ratio = float(D.lineWidth) / float(D.lineHeight);
-                if (D.ribbon->imageName == "ribbon5" || (ratio > 4 && ratio < 10 && font && font->ribbonable))
-                    ribbon = D.ribbon;
-            }
-            hasRibbon = ribbon != nullptr;
-            auto line = std::make_shared<SCBSlabTextLineView>(gfx::Point{0, Y}, D.text, attributes, ribbon,
-                                                              slab.lineSpacingMode == 0);
-            line->setAlpha(0);
-            line->setLetterKerningPercentage(K);
-            line->setTag(D.index);
-            setCenterX(*line, Q);
-            if (slab.textAlignment == 0)
-                qrv_setHorizontalPosition(*line, 0);
-            else if (slab.textAlignment == 2)
-                qrv_setHorizontalPosition(*line, float(containerWidth - double(float(D.lineWidth))));
-
-            const bool itemListed = D.leftRightItemIndex < slab.leftRightItems.size();
-            if (!hasRibbon && D.placesLeftRightItems && itemListed && font && font->leftRightItemable &&
-                length >= 6 && length <= 17) {
-                const double s = slab.forcesEqualFontSizes ? 0.75 : 0.5;
-                line->setTransform(line->transform().scaledBy(s, s));
-                line->setTargetScale(s);
-                qrv_setVerticalPosition(*line, float(Y));
-                const gfx::Rect lineFrame = line->frame();
-                const double w = (containerWidth - lineFrame.width()) * 0.5;
-                const SCBSlabLeftRightItem& item = *slab.leftRightItems[D.leftRightItemIndex];
-                const ui::ContentMode mode =
-                    item.contentMode == 1 ? ui::ContentMode::ScaleAspectFit : ui::ContentMode::ScaleToFill;
-                container.addSubview(
-                    pieceImageView({0, lineFrame.y(), w, lineFrame.height()}, item.imageName, color, mode));
-                container.addSubview(
-                    pieceImageView({containerWidth - w, lineFrame.y(), w, lineFrame.height()}, item.imageName,
-                                   color, mode, gfx::ImageOrientation::UpMirrored));
-            }
-            if (slab.lineSpacingMode == 1) {
-                const double xHeight = F->metrics().xHeight;
-                Y = G + Y + xHeight;
-                B = Y + line->frame().height() - xHeight;
-            } else {
-                Y = G + Y + line->frame().height();
-                B = Y;
-            }
-            V = line;
-        }
-        container.addSubview(V);
-
-        if (!hasRibbon && D.placesSeparatorLine && !placedCurvedLine && n + 1 < lineCount) {
-            const double width = slab.forcesEqualFontSizes ? V->frame().width() : containerWidth;
-            const double x = slab.forcesEqualFontSizes ? (containerWidth - width) * 0.5 : 0;
-            ui::ViewPtr separator;
-            if (!slab.separatorImageNames.empty()) {
-                // An index past the list (from a damaged archive) draws the line without it.
-                if (D.separatorLineIndex < slab.separatorImageNames.size())
-                    separator = pieceImageView({x, Y, width, 2 * G},
-                                               slab.separatorImageNames[D.separatorLineIndex], color);
-            } else {
-                separator = std::make_shared<ui::View>(gfx::Rect{x, Y, width, 0.5 * T});
-                separator->setBackgroundColor(color);
-                separator->setAlpha(0);
-            }
-            if (separator) {
-                container.addSubview(separator);
-                Y = G + Y + separator->frame().height();
-                B = Y;
-            }
-        }
-    }
-
-    if (slab.showsFooterOrnament) {
-        // Without a footer picture of its own, the header's upside down.
-        const bool ownPicture = slab.footerOrnamentImageName.has_value();
-        auto footer =
-            pieceImageView({0, Y, containerWidth, slab.footerOrnamentImageHeight * W0},
-                           ownPicture ? slab.footerOrnamentImageName : slab.headerOrnamentImageName,
-                           slab.footerOrnamentColor(), ui::ContentMode::ScaleAspectFit,
-                           ownPicture ? gfx::ImageOrientation::Up : gfx::ImageOrientation::DownMirrored);
-        container.addSubview(footer);
-        B = G + Y + footer->frame().height();
-    }
-
-    if (slab.drawsBorderAroundWholeText && !slab.forcesEqualFontSizes) {
-        if (slab.borderColor()) m_textBorderView->layer()->setBorderColor(*slab.borderColor());
-        m_textBorderView->layer()->setBorderWidth(T);
-    }
-
-    qrv_setHeight(container, float(B - G));
-    qrv_setHeight(*m_textBorderView, float(container.frame().height() + 2 * L));
+void SCBSlabTextElementView::fitToText(const TreeLayout& tree) {
+    ui::View& container = *m_slabTextContainerView;
+    qrv_setHeight(container, float(tree.B - tree.G));
+    qrv_setHeight(*m_textBorderView, float(container.frame().height() + 2 * tree.L));
 
     double u = 1;
     if (m_textBorderView->frame().height() > frame().height())
@@ -260,8 +324,8 @@ void SCBSlabTextElementView::buildTree() {
     if (m_textBorderView->frame().width() > frame().width())
         u = frame().width() / m_textBorderView->frame().width();
 
-    if (slab.badge) {
-        const double s = slab.badge->textAreaScale * u;
+    if (m_slabText->badge) {
+        const double s = m_slabText->badge->textAreaScale * u;
         m_textBorderView->setTransform(m_textBorderView->transform().scaledBy(s, s));
         m_textBorderView->setCenter(m_badgeImageView->center());
     } else {
@@ -269,7 +333,9 @@ void SCBSlabTextElementView::buildTree() {
         qrv_setWidth(*this, float(2 * box.x() + box.width()));
         qrv_setHeight(*this, float(2 * box.y() + box.height()));
     }
+}
 
+void SCBSlabTextElementView::fitBaseViewsToFrame() {
     const double width = frame().width(), height = frame().height();
     const gfx::Rect whole{0, 0, width, height};
     m_itemsContainerView->setFrame(whole);
@@ -279,8 +345,6 @@ void SCBSlabTextElementView::buildTree() {
     gradientView()->setFrame(whole);
     rotateAndScaleButton()->setFrame({width - 12.5, height - 12.5, 25, 25});
     deleteButton()->setFrame({width - 12.5, -12.5, 25, 25});
-
-    handleSubViewTransforms();
 }
 
 void SCBSlabTextElementView::layoutSubviews() {

@@ -24,6 +24,7 @@
 #include <vector>
 
 class SCBSlabPictureView;
+class SCBSlabTextLineView;
 
 // Adds nothing to the base element's delegate.
 class SCBSlabTextElementViewDelegate : public SCBBaseElementViewDelegate {};
@@ -98,7 +99,29 @@ protected:
     bool wantsEraseMaskOnSelection() const override { return true; }
 
 private:
+    // The tree is built in steps, top to bottom, each adding one group of pieces.
+    struct TreeLayout;
     void buildTree();
+    // The items container with the badge, the border box and the text container inside it.
+    void addContainers(TreeLayout& tree);
+    void addHeaderOrnament(TreeLayout& tree);
+    // One line: curved, blocked or ornamented, or a line of text (with its side items). Sets
+    // hasRibbon when the line is drawn on a ribbon.
+    ui::ViewPtr addLine(TreeLayout& tree, const SCBSlabLineData& line, size_t index, bool& hasRibbon);
+    ui::ViewPtr makeCurvedLine(TreeLayout& tree, const SCBSlabLineData& line);
+    ui::ViewPtr makeBlockLine(TreeLayout& tree, const SCBSlabLineData& line);
+    ui::ViewPtr makeTextLine(TreeLayout& tree, const SCBSlabLineData& line, bool& hasRibbon);
+    // Shrinks the line and puts the side item left of it and, mirrored, right of it.
+    void addSideItems(const TreeLayout& tree, const SCBSlabLineData& line, SCBSlabTextLineView& lineView);
+    // The separator below a line: its picture, or a bar of half the border's thickness.
+    void addSeparator(TreeLayout& tree, const SCBSlabLineData& line, const ui::View& lineView);
+    void addFooterOrnament(TreeLayout& tree);
+    void strokeBorder(const TreeLayout& tree);
+    // Sizes the text container and the border box to the text, then fits the border box into the
+    // badge or sizes the element around it.
+    void fitToText(const TreeLayout& tree);
+    // The base element's views and handles over the element's final frame.
+    void fitBaseViewsToFrame();
     // The view that gives the gradient fill its shape: the border box behind a filled badge, the
     // container when the background is coloured, else `fallback`.
     ui::View* gradientMaskingView(ui::View* fallback) const;

@@ -1,0 +1,150 @@
+// scriblo_homepictures OUTPUT_FOLDER
+// Draws the pictures of the home screens at two pixels a point (name@2x.png): "ScribloLogo" (the
+// product's mark, 75 points: three slabs of type on the theme's red), the three FOLLOW US ON marks
+// of the info card (44 points; the card tints them white, so only their shapes count): a camera, a
+// bird and a lower-case f, "ClipvistaBanner" (the sibling video application's banner, 200 x 60) and
+// "DellmoorLogo" (the maker's word mark, 160 x 30, tinted white by the card).
+
+#include "tools/support/ToolSupport.h"
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kScale = 2;
+
+bool draw(const std::filesystem::path& folder, const char* name, double width, double height,
+          const std::function<void(cairo_t*, double, double)>& paint) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width * kScale), int(height * kScale));
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kScale, kScale);
+    paint(cr, width, height);
+    cairo_destroy(cr);
+    return toolsupport::savePng(surface, folder / (std::string(name) + "@2x.png"));
+}
+
+// Three slabs of type, each line as wide as the mark allows, on the theme's red (#EB2541).
+void logo(cairo_t* cr, double side, double) {
+    toolsupport::roundedRect(cr, 0, 0, side, side, side * 0.22);
+    cairo_set_source_rgb(cr, 0xEB / 255.0, 0x25 / 255.0, 0x41 / 255.0);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    const double left = side * 0.2, width = side * 0.6;
+    const double rows[][3] = {{0.22, 0.13, 1.0}, {0.40, 0.22, 0.78}, {0.67, 0.11, 0.92}};
+    for (const auto& row : rows) {
+        toolsupport::roundedRect(cr, left, side * row[0], width * row[2], side * row[1], side * 0.02);
+        cairo_fill(cr);
+    }
+}
+
+// A camera: a rounded body with a lens and a small light.
+void camera(cairo_t* cr, double side, double) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, side * 0.08);
+    toolsupport::roundedRect(cr, side * 0.1, side * 0.1, side * 0.8, side * 0.8, side * 0.24);
+    cairo_stroke(cr);
+    cairo_arc(cr, side / 2, side / 2, side * 0.19, 0, 2 * kPi);
+    cairo_stroke(cr);
+    cairo_arc(cr, side * 0.71, side * 0.29, side * 0.05, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
+// A small bird in flight: a round body, a raised wing and a beak.
+void bird(cairo_t* cr, double side, double) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_new_path(cr);
+    cairo_move_to(cr, side * 0.08, side * 0.62);
+    cairo_curve_to(cr, side * 0.30, side * 0.86, side * 0.68, side * 0.84, side * 0.80, side * 0.50);
+    cairo_line_to(cr, side * 0.94, side * 0.34);
+    cairo_line_to(cr, side * 0.80, side * 0.36);
+    cairo_curve_to(cr, side * 0.74, side * 0.22, side * 0.56, side * 0.20, side * 0.50, side * 0.36);
+    cairo_curve_to(cr, side * 0.36, side * 0.30, side * 0.22, side * 0.22, side * 0.14, side * 0.12);
+    cairo_curve_to(cr, side * 0.12, side * 0.30, side * 0.20, side * 0.42, side * 0.30, side * 0.48);
+    cairo_curve_to(cr, side * 0.22, side * 0.54, side * 0.14, side * 0.58, side * 0.08, side * 0.62);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// A lower-case f in a rounded square, cut out of it.
+void letterF(cairo_t* cr, double side, double) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    toolsupport::roundedRect(cr, side * 0.08, side * 0.08, side * 0.84, side * 0.84, side * 0.16);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_set_line_width(cr, side * 0.12);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_move_to(cr, side * 0.56, side * 0.92);
+    cairo_line_to(cr, side * 0.56, side * 0.40);
+    cairo_curve_to(cr, side * 0.56, side * 0.26, side * 0.62, side * 0.22, side * 0.76, side * 0.22);
+    cairo_stroke(cr);
+    cairo_move_to(cr, side * 0.40, side * 0.50);
+    cairo_line_to(cr, side * 0.74, side * 0.50);
+    cairo_stroke(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+void text(cairo_t* cr, const char* words, double x, double baseline, double size) {
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+    cairo_move_to(cr, x, baseline);
+    cairo_show_text(cr, words);
+}
+
+// The sibling video application: a play mark and its name on a deep violet gradient.
+void banner(cairo_t* cr, double width, double height) {
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, 0.23, 0.10, 0.42);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.62, 0.16, 0.45);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_set_source(cr, gradient);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gradient);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_arc(cr, 30, height / 2, 17, 0, 2 * kPi);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 25, height / 2 - 9);
+    cairo_line_to(cr, 39, height / 2);
+    cairo_line_to(cr, 25, height / 2 + 9);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    text(cr, "CLIPVISTA", 58, height / 2 + 2, 20);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.75);
+    text(cr, "videos that move", 58, height / 2 + 17, 10);
+}
+
+// The maker's word mark: a diamond and the name.
+void wordMark(cairo_t* cr, double, double height) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, 11, 3);
+    cairo_line_to(cr, 19, height / 2);
+    cairo_line_to(cr, 11, height - 3);
+    cairo_line_to(cr, 3, height / 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    text(cr, "DELLMOOR", 26, height / 2 + 7, 20);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto output = toolsupport::outputFolder(argc, argv);
+    if (!output) return 2;
+    const std::filesystem::path& folder = *output;
+    bool ok = draw(folder, "ScribloLogo", 75, 75, logo);
+    ok = draw(folder, "FollowUsOnInstagramLogo", 44, 44, camera) && ok;
+    ok = draw(folder, "FollowUsOnTwitterLogo", 44, 44, bird) && ok;
+    ok = draw(folder, "FollowUsOnFacebookLogo", 44, 44, letterF) && ok;
+    ok = draw(folder, "ClipvistaBanner", 200, 60, banner) && ok;
+    ok = draw(folder, "DellmoorLogo", 160, 30, wordMark) && ok;
+    if (!ok)
+        std::fprintf(stderr, "scriblo_homepictures: could not write every picture into %s\n", folder.c_str());
+    return ok ? 0 : 1;
+}
