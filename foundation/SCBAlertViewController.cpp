@@ -23,7 +23,12 @@ std::shared_ptr<ui::Button> SCBAlertViewController::makeCardButton(const std::st
     button->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate).withAlpha(0.8));
     button->layer()->setCornerRadius(5);
     button->setClipsToBounds(true);
+    // Labels keep clear of the button's edges, and a title that needs more lines than the button
+    // holds is set a little smaller rather than cut.
+    button->setContentEdgeInsets({4, 8, 4, 8});
     button->titleLabel()->setNumberOfLines(3);
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    button->titleLabel()->setMinimumScaleFactor(0.75);
     button->titleLabel()->setTextAlignment(txt::TextAlignment::Center);
     m_buttonsContainerView->addSubview(button);
     return button;

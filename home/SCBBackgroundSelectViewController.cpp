@@ -1,28 +1,49 @@
 #include "home/SCBBackgroundSelectViewController.h"
 
+#include "content/SCBContentManager.h"
+#include "content/SCBNetworkHandler.h"
+#include "foundation/SCBButton.h"
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBCustomTransitioningDelegate.h"
 #include "foundation/SCBUIManager.h"
 #include "foundation/SCBUserDefaults.h"
+#include "foundation/UIImageExtension.h"
+#include "home/SCBHomeCells.h"
+#include "home/SCBInfoViewController.h"
+#include "home/SCBTermsNotificationBar.h"
+#include "model/SCBProject.h"
+#include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
-#include "platform/ui/controls/Button.h"
+#include "platform/core/Config.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageNamed.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/collection/CollectionView.h"
+#include "platform/ui/collection/CollectionViewFlowLayout.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-
-#include <array>
+#include "platform/ui/controls/ProgressHUD.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/screens/TransitionCoordinator.h"
+#include "platform/ui/scroll/ScrollView.h"
 
 namespace {
 
-struct Tab {
-    std::int32_t option;
-    const char* caption;
-};
-// Page order; mode 2 offers the last three only.
-constexpr std::array<Tab, 5> kTabs{
-    {{5, "PROJECTS"}, {1, "PRESETS"}, {2, "MY PHOTOS"}, {3, "STOCK IMAGES"}, {4, "COLORS"}}};
-
-constexpr double kTabFontSize = 14;
-constexpr double kLogoFontSize = 30;
+constexpr double kTabFontSize = 17;
 constexpr double kUnselectedTabAlpha = 0.5;
+constexpr double kSelectionBarY = 32;
+constexpr double kSelectionBarHeight = 8;
+
+bool isTablet() {
+    return core::SystemInfo::shared().idiom() == core::Idiom::Pad;
+}
+
+gfx::Color colour(SCBColorType type, double alpha = 1) {
+    return SCBUIManager::colorWithType(type).withAlpha(alpha);
+}
 
 } // namespace
 
@@ -30,82 +51,773 @@ SCBBackgroundSelectViewController::SCBBackgroundSelectViewController(
     std::int32_t mode, std::int32_t selectedBackgroundOption, std::shared_ptr<SCBSharedObject> sharedObject)
     : mode(mode)
     , selectedBackgroundOption(selectedBackgroundOption)
-    , sharedObject(sharedObject ? std::move(sharedObject) : std::make_shared<SCBSharedObject>()) {
-    if (mode == 1) {
-        this->sharedObject->startingBackgroundOption = selectedBackgroundOption;
-        this->sharedObject->editingBackgroundOption = selectedBackgroundOption;
-        SCBWriteUserDefault(selectedBackgroundOption, "OpeningBackgroundOption");
-    } else {
-        this->sharedObject->editingBackgroundOption = selectedBackgroundOption;
-    }
+    , sharedObject(sharedObject ? std::move(sharedObject) : std::make_shared<SCBSharedObject>())
+    , m_customTransitionDelegate(std::make_shared<SCBCustomTransitioningDelegate>()) {
+    updateSharedObjectAccordingWithBackgroundOption(selectedBackgroundOption);
+}
+
+SCBBackgroundSelectViewController::~SCBBackgroundSelectViewController() = default;
+
+// View tree ----------------------------------------------------------------------------------------
+
+std::shared_ptr<ui::CollectionView>
+SCBBackgroundSelectViewController::makeGrid(const std::shared_ptr<ui::View>& page) {
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setMinimumInteritemSpacing(0);
+    layout->setMinimumLineSpacing(0);
+    layout->setSectionInset({1, 1, 1, 1});
+    auto grid = std::make_shared<ui::CollectionView>(gfx::Rect{}, layout);
+    auto self = std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    grid->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(
+        std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self)));
+    grid->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
+    grid->setShowsVerticalScrollIndicator(false);
+    grid->setBackgroundColor(gfx::Color::clear());
+    page->addSubview(grid);
+    return grid;
 }
 
 void SCBBackgroundSelectViewController::viewDidLoad() {
     SCBBaseViewController::viewDidLoad();
-    view()->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::NearBlack));
+    auto self = std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    std::weak_ptr<SCBBackgroundSelectViewController> weak = self;
+    view()->setBackgroundColor(colour(SCBColorType::LightGrey));
 
-    m_page = std::make_shared<ui::ImageView>();
-    m_page->setContentMode(ui::ContentMode::ScaleAspectFit);
-    view()->addSubview(m_page);
+    headerView = ui::View::create();
+    headerView->setBackgroundColor(colour(SCBColorType::NearBlack));
+    view()->addSubview(headerView);
+    headerBottomBorderView = ui::View::create();
+    headerBottomBorderView->setBackgroundColor(colour(SCBColorType::DarkSlate));
+    headerView->addSubview(headerBottomBorderView);
 
-    m_logo = std::make_shared<ui::Label>();
-    m_logo->setText("SCRIBLO");
-    m_logo->setFont(SCBUIManager::fontWithSize(kLogoFontSize));
-    m_logo->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
-    m_logo->setTextAlignment(txt::TextAlignment::Center);
-    view()->addSubview(m_logo);
+    infoButton = std::make_shared<ui::Button>();
+    infoButton->setImage(gfx::imageNamed("InfoIcon"));
+    infoButton->addAction(ui::ControlEvents::TouchUpInside, [weak](ui::Control&, const ui::Event*) {
+        if (auto s = weak.lock()) s->tappedInfoButton();
+    });
+    headerView->addSubview(infoButton);
 
-    for (const auto& tab : kTabs) {
-        if (mode == 2 && (tab.option == 5 || tab.option == 1)) continue;
-        auto button = std::make_shared<ui::Button>();
-        button->setTitle(SCBConstants::getLocalizedString(tab.caption));
-        button->setTitleColor(SCBUIManager::colorWithType(SCBColorType::White));
+    cancelButton = SCBButton::create();
+    cancelButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+    cancelButton->setTitle(SCBConstants::getLocalizedString("CANCEL"));
+    cancelButton->addAction(ui::ControlEvents::TouchUpInside, [weak](ui::Control&, const ui::Event*) {
+        if (auto s = weak.lock()) s->tappedCancelButton();
+    });
+    headerView->addSubview(cancelButton);
+
+    logoImageView = std::make_shared<ui::ImageView>();
+    logoImageView->setImage(gfx::imageNamed("ScribloLogo"));
+    logoImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    view()->addSubview(logoImageView);
+
+    optionButtonsScrollView = ui::ScrollView::create();
+    optionButtonsScrollView->setShowsHorizontalScrollIndicator(false);
+    optionButtonsScrollView->setShowsVerticalScrollIndicator(false);
+    headerView->addSubview(optionButtonsScrollView);
+    optionButtonsContainerView = ui::View::create();
+    optionButtonsScrollView->addSubview(optionButtonsContainerView);
+
+    const std::pair<std::shared_ptr<SCBButton>*, const char*> tabs[] = {{&projectsButton, "PROJECTS"},
+                                                                        {&canvasButton, "PRESETS"},
+                                                                        {&myPhotosButton, "MY PHOTOS"},
+                                                                        {&stockImagesButton, "STOCK IMAGES"},
+                                                                        {&colorsButton, "COLORS"}};
+    for (const auto& [slot, caption] : tabs) {
+        auto button = SCBButton::create();
+        button->setTitle(SCBConstants::getLocalizedString(caption));
         button->titleLabel()->setFont(SCBUIManager::fontWithSize(kTabFontSize));
-        button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-        button->titleLabel()->setMinimumScaleFactor(0.5);
-        std::weak_ptr<SCBBackgroundSelectViewController> weak =
-            std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
-        std::int32_t option = tab.option;
-        button->addAction(ui::ControlEvents::TouchUpInside, [weak, option](ui::Control&, const ui::Event*) {
-            if (auto self = weak.lock()) self->selectTab(option);
-        });
-        view()->addSubview(button);
-        m_tabs.emplace_back(tab.option, button);
+        button->setTitleColor(colour(SCBColorType::White, kUnselectedTabAlpha), ui::ControlState::Normal);
+        button->setTitleColor(colour(SCBColorType::White), ui::ControlState::Selected);
+        std::weak_ptr<SCBButton> weakButton = button;
+        button->addAction(ui::ControlEvents::TouchUpInside,
+                          [weak, weakButton](ui::Control&, const ui::Event*) {
+                              auto s = weak.lock();
+                              auto b = weakButton.lock();
+                              if (s && b) s->tappedBackgroundOptionButton(b);
+                          });
+        optionButtonsContainerView->addSubview(button);
+        *slot = button;
     }
-    selectTab(selectedBackgroundOption);
+    stockImagesButton->setSelected(true);
+
+    backgroundOptionSelectionView = ui::View::create({0, kSelectionBarY, 50, kSelectionBarHeight});
+    backgroundOptionSelectionView->setBackgroundColor(colour(SCBColorType::DarkSlate));
+    optionButtonsContainerView->addSubview(backgroundOptionSelectionView);
+
+    backgroundOptionsScrollView = ui::ScrollView::create();
+    backgroundOptionsScrollView->setPagingEnabled(true);
+    // Only the tabs change the page.
+    backgroundOptionsScrollView->setScrollEnabled(false);
+    backgroundOptionsScrollView->setShowsHorizontalScrollIndicator(false);
+    backgroundOptionsScrollView->setShowsVerticalScrollIndicator(false);
+    view()->addSubview(backgroundOptionsScrollView);
+
+    auto page = [&] {
+        auto container = ui::View::create();
+        backgroundOptionsScrollView->addSubview(container);
+        return container;
+    };
+    projectsContainerView = page();
+    projectsCollectionView = makeGrid(projectsContainerView);
+    projectsCollectionView->registerClass<SCBProjectCell>("ProjectCell");
+    noProjectsButton = SCBButton::create();
+    noProjectsButton->titleLabel()->setNumberOfLines(2);
+    noProjectsButton->titleLabel()->setTextAlignment(txt::TextAlignment::Center);
+    noProjectsButton->titleLabel()->setFont(SCBUIManager::fontWithSize(20));
+    noProjectsButton->setTitleColor(colour(SCBColorType::LightGrey));
+    noProjectsButton->setTitle(SCBConstants::getLocalizedString("You don't have any past projects.") + "\n" +
+                               SCBConstants::getLocalizedString("Tap here to create one."));
+    noProjectsButton->addAction(ui::ControlEvents::TouchUpInside, [weak](ui::Control&, const ui::Event*) {
+        if (auto s = weak.lock()) s->tappedNoProjectsButton();
+    });
+    noProjectsButton->setHidden(true);
+    projectsContainerView->addSubview(noProjectsButton);
+
+    canvasOptionsContainerView = page();
+    canvasOptionsCollectionView = makeGrid(canvasOptionsContainerView);
+    canvasOptionsCollectionView->registerClass<SCBCanvasOptionCell>("CanvasOptionCell");
+
+    myPhotosContainerView = page();
+    myPhotosCollectionView = makeGrid(myPhotosContainerView);
+    myPhotosCollectionView->registerClass<SCBBackgroundImageCell>("PhotoCell");
+
+    stockImagesContainerView = page();
+    stockImagesCollectionView = makeGrid(stockImagesContainerView);
+    stockImagesCollectionView->registerClass<SCBBackgroundImageCell>("StockImageCell");
+
+    colorsContainerView = page();
+    backgroundColorsCollectionView = makeGrid(colorsContainerView);
+    backgroundColorsCollectionView->registerClass<SCBBackgroundImageCell>("BackgroundColorCell");
+
+    if (mode == 1) {
+        termsNotificationBar = SCBTermsNotificationBar::create(self, m_customTransitionDelegate);
+    }
+
+    setupCellDimensionSizeWithValue(view()->bounds().width());
+    activeStockImagesSource = 1;
+    if (mode == 2) {
+        infoButton->setHidden(true);
+        logoImageView->setHidden(true);
+        projectsContainerView->setHidden(true);
+        canvasOptionsContainerView->setHidden(true);
+    } else {
+        cancelButton->setHidden(true);
+    }
+    updateProjectsListVisibility();
+    view()->setNeedsUpdateConstraints();
+
+    m_progressTouchObservation = core::NotificationCenter::defaultCenter().addObserver(
+        ui::ProgressHUD::kDidTouchDownInsideNotification, nullptr, [weak](const core::Notification&) {
+            if (auto s = weak.lock()) s->progressHUDTouched();
+        });
 }
 
-void SCBBackgroundSelectViewController::selectTab(std::int32_t option) {
-    selectedBackgroundOption = option;
-    for (auto& [tab, button] : m_tabs) {
-        bool selected = tab == option;
-        button->setAlpha(selected ? 1 : kUnselectedTabAlpha);
-        button->setBackgroundColor(selected ? SCBUIManager::colorWithType(SCBColorType::DarkSlate)
-                                            : gfx::Color::clear());
-    }
+void SCBBackgroundSelectViewController::updateViewConstraints() {
+    SCBBaseViewController::updateViewConstraints();
+    if (m_didSetupConstraints) return;
+    m_didSetupConstraints = true;
+    const double header = topInset + (mode == 1 ? 165 : 80);
+    backgroundOptionsScrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    std::vector<std::shared_ptr<ui::LayoutConstraint>> rules = {
+        backgroundOptionsScrollView->topAnchor().constraintEqualTo(view()->topAnchor(), header),
+        backgroundOptionsScrollView->leftAnchor().constraintEqualTo(view()->leftAnchor()),
+        backgroundOptionsScrollView->rightAnchor().constraintEqualTo(view()->rightAnchor()),
+    };
+    if (!termsNotificationBar)
+        rules.push_back(
+            backgroundOptionsScrollView->bottomAnchor().constraintEqualTo(view()->bottomAnchor()));
+    ui::LayoutConstraint::activate(rules);
+    if (termsNotificationBar) termsNotificationBar->mount(*view(), backgroundOptionsScrollView, bottomInset);
+}
+
+// Layout ---------------------------------------------------------------------------------------------
+
+std::vector<std::shared_ptr<SCBButton>> SCBBackgroundSelectViewController::offeredButtons() const {
+    if (mode == 2) return {myPhotosButton, stockImagesButton, colorsButton};
+    return {projectsButton, canvasButton, myPhotosButton, stockImagesButton, colorsButton};
 }
 
 void SCBBackgroundSelectViewController::viewDidLayoutSubviews() {
-    gfx::Rect bounds = view()->bounds();
-    gfx::EdgeInsets safe = safeAreaInsets();
-    m_logo->setFrame({0, safe.top, bounds.width(), kHeaderHeight});
-    double y = safe.top + kHeaderHeight;
-    double width = m_tabs.empty() ? 0 : bounds.width() / double(m_tabs.size());
-    for (size_t i = 0; i < m_tabs.size(); ++i)
-        m_tabs[i].second->setFrame({double(i) * width, y, width, kTabBarHeight});
-    y += kTabBarHeight;
-    m_page->setFrame({0, y, bounds.width(), std::max(0.0, bounds.height() - y - safe.bottom)});
+    SCBBaseViewController::viewDidLayoutSubviews();
+    const gfx::Rect bounds = view()->bounds();
+    if (!orientationChangeInProgress && !bounds.isEmpty()) {
+        frameSizeWithOrientation = bounds.size;
+        // The view gets its real width only once it is in the window.
+        if (bounds.width() != m_cellWidthBasis) {
+            setupCellDimensionSizeWithValue(bounds.width());
+            for (const auto& grid :
+                 {projectsCollectionView, canvasOptionsCollectionView, myPhotosCollectionView,
+                  stockImagesCollectionView, backgroundColorsCollectionView})
+                grid->collectionViewLayout()->invalidateLayout();
+        }
+    }
+    const double header = topInset + (mode == 1 ? 165 : 80);
+    headerView->setFrame({0, 0, bounds.width(), header});
+    headerBottomBorderView->setFrame({0, header - 3, bounds.width(), 3});
+    infoButton->setFrame({0, topInset, 44, 44});
+    logoImageView->setFrame({(bounds.width() - 74) / 2, topInset + 30, 74, 74});
+    cancelButton->setFrame({0, topInset, cancelButton->textWidth() + 30, 44});
+    optionButtonsScrollView->setFrame({0, header - kTabHeight, bounds.width(), kTabHeight});
+
+    // Tabs side by side, each as wide as its title plus a margin; the ones not offered get no size.
+    double x = 0;
+    for (const auto& button :
+         {projectsButton, canvasButton, myPhotosButton, stockImagesButton, colorsButton}) {
+        const bool offered = mode == 1 || (button != projectsButton && button != canvasButton);
+        const double width = offered ? button->textWidth() + kTabMargin : 0;
+        button->setFrame({x, 0, width, offered ? kTabHeight : 0});
+        x += width;
+    }
+    optionButtonsContainerView->setFrame({0, 0, x, kTabHeight});
+
+    const gfx::Rect pages = backgroundOptionsScrollView->bounds();
+    const std::shared_ptr<ui::View> containers[] = {projectsContainerView, canvasOptionsContainerView,
+                                                    myPhotosContainerView, stockImagesContainerView,
+                                                    colorsContainerView};
+    for (int slot = 0; slot < 5; ++slot) {
+        containers[slot]->setFrame({slot * pages.width(), 0, pages.width(), pages.height()});
+        for (const auto& child : containers[slot]->subviews())
+            child->setFrame({0, 0, pages.width(), pages.height()});
+    }
+    backgroundOptionsScrollView->setContentSize({5 * pages.width(), pages.height()});
+
+    if (firstLaunch || orientationChangeInProgress)
+        adjustBackgroundOptionsScrollViewContentOffsetBasedOnButton(
+            buttonForBackgroundOption(selectedBackgroundOption));
+    optionButtonsScrollView->setContentSize({optionButtonsContainerView->frame().width(), kTabHeight});
 }
 
-void SCBBackgroundSelectViewController::processImage(const gfx::ImagePtr& image, bool) {
-    if (!image) return;
+double SCBBackgroundSelectViewController::cellSideForWidth(double width, bool tablet) {
+    return tablet ? (width - 7) / 6 : (width - 4) / 3;
+}
+
+void SCBBackgroundSelectViewController::setupCellDimensionSizeWithValue(double width) {
+    m_cellWidthBasis = width;
+    cellDimensionSize = cellSideForWidth(width, isTablet());
+}
+
+// Tabs -----------------------------------------------------------------------------------------------
+
+std::shared_ptr<SCBButton>
+SCBBackgroundSelectViewController::buttonForBackgroundOption(std::int32_t option) const {
+    switch (option) {
+    case 5:
+        return projectsButton;
+    case 1:
+        return canvasButton;
+    case 2:
+        return myPhotosButton;
+    case 3:
+        return stockImagesButton;
+    case 4:
+        return colorsButton;
+    default:
+        return nullptr;
+    }
+}
+
+std::shared_ptr<ui::CollectionView>
+SCBBackgroundSelectViewController::collectionViewForBackgroundOption(std::int32_t option) const {
+    switch (option) {
+    case 5:
+        return projectsCollectionView;
+    case 1:
+        return canvasOptionsCollectionView;
+    case 2:
+        return myPhotosCollectionView;
+    case 3:
+        return stockImagesCollectionView;
+    case 4:
+        return backgroundColorsCollectionView;
+    default:
+        return nullptr;
+    }
+}
+
+int SCBBackgroundSelectViewController::slotOf(const std::shared_ptr<SCBButton>& button) const {
+    const std::shared_ptr<SCBButton> order[] = {projectsButton, canvasButton, myPhotosButton,
+                                                stockImagesButton, colorsButton};
+    for (int slot = 0; slot < 5; ++slot)
+        if (order[slot] == button) return slot;
+    return 0;
+}
+
+void SCBBackgroundSelectViewController::tappedBackgroundOptionButton(
+    const std::shared_ptr<SCBButton>& button) {
+    // The selection haptic has no counterpart on the desktop.
+    adjustBackgroundOptionsScrollViewContentOffsetBasedOnButton(button);
+    updateSharedObjectAccordingWithBackgroundOption(selectedBackgroundOption);
+}
+
+void SCBBackgroundSelectViewController::adjustBackgroundOptionsScrollViewContentOffsetBasedOnButton(
+    const std::shared_ptr<SCBButton>& button) {
+    const double duration = (firstLaunch && mode == 2) ? 0 : 0.3;
+    if (mode == 2) frameSizeWithOrientation = view()->frame().size;
+    auto self = std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    ui::View::animate(duration, [self, button] {
+        if (!button) {
+            self->backgroundOptionSelectionView->setFrame({0, kSelectionBarY, 0, kSelectionBarHeight});
+            return;
+        }
+        const gfx::Rect frame = button->frame();
+        self->backgroundOptionSelectionView->setFrame(
+            {frame.x(), kSelectionBarY, frame.width(), kSelectionBarHeight});
+        self->backgroundOptionsScrollView->setContentOffset(
+            {self->slotOf(button) * self->frameSizeWithOrientation.width, 0});
+        if (self->mode == 2 && button == self->myPhotosButton && self->selectedBackgroundOption == 2)
+            self->selectedBackgroundOptionButton = nullptr;
+        self->selectBackgroundButton(button);
+    });
+    ui::View::animate(0.2, [self, button] { self->adjustOptionButtonsScrollViewBasedOnButton(button); });
+}
+
+void SCBBackgroundSelectViewController::adjustOptionButtonsScrollViewBasedOnButton(
+    const std::shared_ptr<SCBButton>& button) {
+    if (!button) return;
+    const gfx::Rect frame = button->frame();
+    // Centred even past either end of the row.
+    optionButtonsScrollView->setContentOffset(
+        {frame.x() + frame.width() / 2 - optionButtonsScrollView->bounds().width() / 2, 0});
+}
+
+void SCBBackgroundSelectViewController::selectBackgroundButton(const std::shared_ptr<SCBButton>& button) {
+    if (button == selectedBackgroundOptionButton) {
+        if (button == projectsButton) return;
+        auto grid = collectionViewForBackgroundOption(selectedBackgroundOption);
+        if (!grid) return;
+        const ui::IndexPath first = ui::IndexPath::forItem(0, 0);
+        if (grid->isValidIndexPath(first))
+            grid->scrollToItemAtIndexPath(first, ui::CollectionViewScrollPosition::CenteredVertically, true);
+        else
+            grid->setContentOffset({grid->contentOffset().x, 0});
+        return;
+    }
+    for (const auto& tab : {projectsButton, canvasButton, myPhotosButton, stockImagesButton, colorsButton})
+        tab->setSelected(false);
+    button->setSelected(true);
+    selectedBackgroundOptionButton = button;
+    if (button == projectsButton)
+        selectedBackgroundOption = 5;
+    else if (button == canvasButton)
+        selectedBackgroundOption = 1;
+    else if (button == myPhotosButton)
+        selectedBackgroundOption = 2;
+    else if (button == stockImagesButton)
+        selectedBackgroundOption = 3;
+    else if (button == colorsButton)
+        selectedBackgroundOption = 4;
+}
+
+void SCBBackgroundSelectViewController::updateSharedObjectAccordingWithBackgroundOption(std::int32_t option) {
+    sharedObject->editingBackgroundOption = option;
+    if (mode != 1) return;
+    sharedObject->startingBackgroundOption = option;
+    SCBWriteUserDefault(option, "OpeningBackgroundOption");
+}
+
+// Appearance -----------------------------------------------------------------------------------------
+
+void SCBBackgroundSelectViewController::viewWillAppear(bool animated) {
+    SCBBaseViewController::viewWillAppear(animated);
+    loadAndShowProjects();
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    SCBContentManager::getCanvasOptionsWithCompletionBlock(
+        [weak](std::vector<SCBCanvasOption> options, std::optional<core::Error> error) {
+            auto self = weak.lock();
+            if (!self || error) return;
+            // The first ratio keeps the picture as it is: no preset.
+            if (!options.empty()) options.erase(options.begin());
+            self->canvasOptionsArray = std::move(options);
+            self->canvasOptionsCollectionView->reloadData();
+        });
+    SCBContentManager::getBackgroundsColorsWithCompletionBlock(
+        [weak](std::vector<gfx::Color> colors, std::optional<core::Error> error) {
+            auto self = weak.lock();
+            if (!self || error) return;
+            self->backgroundColorsArray = std::move(colors);
+            self->backgroundColorsCollectionView->reloadData();
+        });
+}
+
+void SCBBackgroundSelectViewController::viewDidAppear(bool animated) {
+    SCBBaseViewController::viewDidAppear(animated);
+    // The opening tab is positioned by the first layout pass, which must come first.
+    view()->layoutIfNeeded();
     if (mode == 1) {
-        processedImage = image;
+        checkRating();
+        askPermissionForRemoteNotificaitons();
+    } else {
+        adjustBackgroundOptionsScrollViewContentOffsetBasedOnButton(selectedBackgroundOptionButton);
+    }
+    firstLaunch = false;
+    if (termsNotificationBar) termsNotificationBar->checkPrivacyPolicyAndToUVersion();
+}
+
+void SCBBackgroundSelectViewController::viewWillTransitionToSize(gfx::Size size,
+                                                                 ui::TransitionCoordinator& coordinator) {
+    SCBBaseViewController::viewWillTransitionToSize(size, coordinator);
+    orientationChangeInProgress = true;
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    const double width = size.width;
+    core::dispatchMain([weak, width] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->setupCellDimensionSizeWithValue(width);
+        for (const auto& grid : {self->canvasOptionsCollectionView, self->myPhotosCollectionView,
+                                 self->stockImagesCollectionView, self->backgroundColorsCollectionView})
+            grid->collectionViewLayout()->invalidateLayout();
+    });
+    coordinator.animateAlongsideTransition(
+        [weak](ui::TransitionCoordinator&) {
+            if (auto self = weak.lock())
+                self->adjustOptionButtonsScrollViewBasedOnButton(self->selectedBackgroundOptionButton);
+        },
+        [weak](ui::TransitionCoordinator&) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->orientationChangeInProgress = false;
+            for (const auto& grid : {self->canvasOptionsCollectionView, self->myPhotosCollectionView,
+                                     self->stockImagesCollectionView, self->backgroundColorsCollectionView})
+                grid->reloadData();
+        });
+}
+
+// Projects -------------------------------------------------------------------------------------------
+
+void SCBBackgroundSelectViewController::loadAndShowProjects() {
+    projectsArray = SCBProjectsManager::loadProjects();
+    if (projectsCollectionView) projectsCollectionView->reloadData();
+    updateProjectsListVisibility();
+}
+
+void SCBBackgroundSelectViewController::updateProjectsListVisibility() {
+    if (!noProjectsButton) return;
+    const bool any = !projectsArray.empty();
+    noProjectsButton->setHidden(any);
+    projectsCollectionView->setHidden(!any);
+}
+
+void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
+                                                      const ui::IndexPath& indexPath) {
+    if (indexPath.item < 0 || size_t(indexPath.item) >= projectsArray.size()) return;
+    auto cell = grid.cellForItemAtIndexPath(indexPath);
+    if (cell) cell->setSelected(true);
+    SCBProjectPtr project = projectsArray[size_t(indexPath.item)];
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    std::weak_ptr<ui::CollectionViewCell> weakCell = cell;
+    auto deselect = [weakCell] {
+        if (auto c = weakCell.lock()) c->setSelected(false);
+    };
+
+    auto sheet =
+        ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
+    if (cell && isTablet()) {
+        sheet->popoverSourceView = cell;
+        sheet->popoverSourceRect = cell->bounds();
+    }
+    sheet->addAction(ui::AlertAction::create(SCBConstants::getLocalizedString("Edit"),
+                                             ui::AlertActionStyle::Default,
+                                             [weak, project, deselect](ui::AlertAction&) {
+                                                 auto self = weak.lock();
+                                                 if (!self) return;
+                                                 deselect();
+                                                 self->editProject(project);
+                                             }));
+    sheet->addAction(ui::AlertAction::create(
+        SCBConstants::getLocalizedString("Duplicate"), ui::AlertActionStyle::Default,
+        [weak, project, deselect](ui::AlertAction&) {
+            deselect();
+            ui::ProgressHUD::show();
+            // The list holds the archive without its pictures; the copy is made of the whole.
+            auto whole = SCBProjectsManager::loadProjectWithID(project->projectID);
+            if (!whole) {
+                ui::ProgressHUD::showErrorWithStatus(whole.error().description);
+                return;
+            }
+            SCBProjectsManager::duplicateProject(*whole, [weak](bool success,
+                                                                std::optional<core::Error> error) {
+                ui::ProgressHUD::dismiss();
+                auto self = weak.lock();
+                if (success) {
+                    if (self) self->loadAndShowProjects();
+                    return;
+                }
+                ui::ProgressHUD::showErrorWithStatus(
+                    error
+                        ? error->description
+                        : SCBConstants::getLocalizedString("Can't duplicate project, please contact us at") +
+                              " " + core::Config::shared().string("support.email") + " " +
+                              SCBConstants::getLocalizedString("and report this problem"));
+            });
+        }));
+    sheet->addAction(ui::AlertAction::create(
+        SCBConstants::getLocalizedString("Delete"), ui::AlertActionStyle::Destructive,
+        [weak, project, deselect](ui::AlertAction&) {
+            auto self = weak.lock();
+            if (!self) return;
+            auto confirm = ui::AlertController::create(
+                std::nullopt,
+                SCBConstants::getLocalizedString("Are you sure you want to delete this project?"),
+                ui::AlertControllerStyle::Alert);
+            confirm->addAction(ui::AlertAction::create(
+                SCBConstants::getLocalizedString("Yes"), ui::AlertActionStyle::Default,
+                [weak, project, deselect](ui::AlertAction&) {
+                    deselect();
+                    SCBProjectsManager::deleteProjectWithID(project->projectID);
+                    if (auto s = weak.lock()) s->loadAndShowProjects();
+                }));
+            confirm->addAction(ui::AlertAction::create(SCBConstants::getLocalizedString("No"),
+                                                       ui::AlertActionStyle::Cancel,
+                                                       [deselect](ui::AlertAction&) { deselect(); }));
+            self->presentViewController(confirm, true);
+        }));
+    sheet->addAction(ui::AlertAction::create(SCBConstants::getLocalizedString("Cancel"),
+                                             ui::AlertActionStyle::Cancel,
+                                             [deselect](ui::AlertAction&) { deselect(); }));
+    presentViewController(sheet, true);
+}
+
+void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed) {
+    // A project whose background picture is gone cannot be opened: say so and open nothing.
+    gfx::ImagePtr background = SCBProjectsManager::getBackgroundImageWithProjectID(listed->projectID);
+    if (!background) {
+        ui::ProgressHUD::showErrorWithStatus(SCBConstants::getLocalizedString("File not found"));
+        return;
+    }
+    // The list holds the archive without its pictures; the editor gets the whole project.
+    auto whole = SCBProjectsManager::loadProjectWithID(listed->projectID);
+    if (!whole) {
+        ui::ProgressHUD::showErrorWithStatus(whole.error().description);
+        return;
+    }
+    const SCBProjectPtr& project = *whole;
+    ui::ProgressHUD::show();
+    project->backgroundImage = background;
+    project->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
+    presentEditorForProject(project);
+}
+
+void SCBBackgroundSelectViewController::tappedNoProjectsButton() {
+    ui::ProgressHUD::show();
+    sharedObject->transparent = true;
+    presentEditorWithImage(createBlankImageWithSize(SCBConstants::getOutPutResolutionSize()));
+}
+
+gfx::Size SCBBackgroundSelectViewController::presetCanvasSize(SCBCanvasRatio ratio, double outputWidth) {
+    if (ratio.width > ratio.height) return {outputWidth, outputWidth / ratio.width * ratio.height};
+    return {outputWidth / ratio.height * ratio.width, outputWidth};
+}
+
+std::shared_ptr<SCBSharedObject> SCBBackgroundSelectViewController::sharedObjectForNewDesign() const {
+    auto record = std::make_shared<SCBSharedObject>();
+    record->startingBackgroundOption = sharedObject->startingBackgroundOption;
+    record->editingBackgroundOption = sharedObject->editingBackgroundOption;
+    record->stockImagesSource = sharedObject->stockImagesSource;
+    record->bundleBackgroundObjectId = sharedObject->bundleBackgroundObjectId;
+    record->transparent = sharedObject->transparent;
+    return record;
+}
+
+// The editor, for a new design on `image` (with a fresh record) or for a saved project.
+std::weak_ptr<SCBProjectEditViewControllerDelegate> SCBBackgroundSelectViewController::editorDelegate() {
+    return std::static_pointer_cast<SCBProjectEditViewControllerDelegate>(
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this()));
+}
+
+void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImagePtr& image) {
+    auto editor = SCBProjectEditViewController::create(image, sharedObjectForNewDesign(), editorDelegate());
+    if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
+}
+
+void SCBBackgroundSelectViewController::presentEditorForProject(const SCBProjectPtr& project) {
+    auto editor = SCBProjectEditViewController::createWithProject(project, editorDelegate());
+    if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
+}
+
+void SCBBackgroundSelectViewController::projectEditViewControllerSavedProject(SCBProjectEditViewController&,
+                                                                              const SCBProjectPtr&) {
+    loadAndShowProjects();
+}
+
+// Colours and the hand-off ---------------------------------------------------------------------------
+
+void SCBBackgroundSelectViewController::selectColor(int item) {
+    gfx::ImagePtr image;
+    if (item >= 1 && size_t(item) <= backgroundColorsArray.size()) {
+        sharedObject->transparent = false;
+        image =
+            imageFromColor(backgroundColorsArray[size_t(item - 1)], SCBConstants::getOutPutResolutionSize());
+    } else if (item == 0) {
+        sharedObject->transparent = true;
+        if (mode == 2) image = createBlankImageWithSize(SCBConstants::getOutPutResolutionSize());
+    } else {
+        return;
+    }
+    processImage(image, false);
+}
+
+void SCBBackgroundSelectViewController::processImage(const gfx::ImagePtr& image, bool showExplanationLabel) {
+    ui::ProgressHUD::show();
+    if (mode == 1) {
         loadViewIfNeeded();
-        m_page->setImage(image);
-        selectTab(5);
+        auto crop = SCBCropViewController::create(image, SCBConstants::getOutPutResolutionSize());
+        crop->delegate = std::static_pointer_cast<SCBCropViewControllerDelegate>(
+            std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this()));
+        crop->showExplanationLabel = showExplanationLabel;
+        if (!presentViewController(crop, false, [] { ui::ProgressHUD::dismiss(); }))
+            ui::ProgressHUD::dismiss();
+        tappedBackgroundOptionButton(projectsButton);
         return;
     }
     if (auto d = delegate.lock()) d->backgroundSelectViewControllerSelectedImage(*this, image);
-    dismissViewControllerAnimated(true);
+    dismissViewController();
+    ui::ProgressHUD::dismiss();
+}
+
+void SCBBackgroundSelectViewController::cropViewControllerDidFinishCroppingWithImage(
+    SCBCropViewController&, const gfx::ImagePtr& image) {
+    ui::ProgressHUD::show();
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    dismissViewControllerAnimated(true, [weak, image] {
+        ui::ProgressHUD::dismiss();
+        if (auto self = weak.lock()) self->presentEditorWithImage(image);
+    });
+}
+
+// Header, closing, the progress indicator -----------------------------------------------------------
+
+void SCBBackgroundSelectViewController::tappedInfoButton() {
+    auto card = SCBInfoViewController::create();
+    card->transitioningDelegate = m_customTransitionDelegate;
+    presentViewController(card, true);
+}
+
+void SCBBackgroundSelectViewController::tappedCancelButton() {
+    dismissViewController();
+}
+
+void SCBBackgroundSelectViewController::dismissViewController() {
+    m_progressTouchObservation.reset();
+    SCBBaseViewController::dismissViewController();
+}
+
+void SCBBackgroundSelectViewController::progressHUDTouched() {
+    if (currentContentDownloadType == 1) {
+        currentContentDownloadType = 0;
+        downloadCancelled = true;
+        if (cancelStockDownload)
+            cancelStockDownload();
+        else
+            SCBNetworkHandler::sharedManager().cancelGetImageFromURL();
+    } else if (currentContentDownloadType == 2) {
+        currentContentDownloadType = 0;
+    }
+}
+
+// Grids ----------------------------------------------------------------------------------------------
+
+int SCBBackgroundSelectViewController::collectionViewNumberOfItemsInSection(ui::CollectionView& grid, int) {
+    if (&grid == projectsCollectionView.get()) return int(projectsArray.size());
+    if (&grid == canvasOptionsCollectionView.get()) return int(canvasOptionsArray.size());
+    if (&grid == myPhotosCollectionView.get()) return 0;
+    if (&grid == stockImagesCollectionView.get()) return int(stockImagesArray.size());
+    if (&grid == backgroundColorsCollectionView.get()) return int(backgroundColorsArray.size()) + 1;
+    return 0;
+}
+
+std::shared_ptr<ui::CollectionViewCell>
+SCBBackgroundSelectViewController::collectionViewCellForItemAtIndexPath(ui::CollectionView& grid,
+                                                                        const ui::IndexPath& indexPath) {
+    const size_t item = size_t(indexPath.item);
+    if (&grid == projectsCollectionView.get() && item < projectsArray.size()) {
+        auto cell =
+            std::static_pointer_cast<SCBProjectCell>(grid.dequeueReusableCell("ProjectCell", indexPath));
+        cell->setBackgroundColor(colour(SCBColorType::OffWhite));
+        cell->imageView->setImage(
+            SCBProjectsManager::getThumbnailImageWithProjectID(projectsArray[item]->projectID));
+        return cell;
+    }
+    if (&grid == canvasOptionsCollectionView.get() && item < canvasOptionsArray.size()) {
+        auto cell = std::static_pointer_cast<SCBCanvasOptionCell>(
+            grid.dequeueReusableCell("CanvasOptionCell", indexPath));
+        cell->setBackgroundColor(colour(SCBColorType::OffWhite));
+        cell->imageView->setImage(canvasOptionsArray[item].image);
+        cell->nameLabel->setText(SCBConstants::getLocalizedString(canvasOptionsArray[item].name));
+        return cell;
+    }
+    if (&grid == backgroundColorsCollectionView.get() && item <= backgroundColorsArray.size()) {
+        auto cell = std::static_pointer_cast<SCBBackgroundImageCell>(
+            grid.dequeueReusableCell("BackgroundColorCell", indexPath));
+        cell->imageView->setImage(nullptr);
+        cell->imageView->setBackgroundColor(gfx::Color::clear());
+        if (item == 0)
+            cell->imageView->setImage(gfx::imageNamed("TransparentBackground_thumbnail"));
+        else
+            cell->imageView->setBackgroundColor(backgroundColorsArray[item - 1]);
+        cell->imageView->setAlpha(1);
+        cell->imageNewLabel->setHidden(true);
+        cell->authorButton->setHidden(true);
+        cell->animate(false, 0);
+        return cell;
+    }
+    return std::make_shared<ui::CollectionViewCell>();
+}
+
+std::shared_ptr<ui::CollectionReusableView>
+SCBBackgroundSelectViewController::collectionViewViewForSupplementaryElementOfKind(ui::CollectionView&,
+                                                                                   const std::string&,
+                                                                                   const ui::IndexPath&) {
+    return std::make_shared<ui::CollectionReusableView>();
+}
+
+std::optional<gfx::Size> SCBBackgroundSelectViewController::collectionViewLayoutSizeForItemAtIndexPath(
+    ui::CollectionView&, ui::CollectionViewLayout&, const ui::IndexPath&) {
+    return gfx::Size{cellDimensionSize, cellDimensionSize};
+}
+
+std::optional<double>
+SCBBackgroundSelectViewController::collectionViewLayoutMinimumLineSpacingForSectionAtIndex(
+    ui::CollectionView&, ui::CollectionViewLayout&, int) {
+    return 1;
+}
+
+std::optional<double>
+SCBBackgroundSelectViewController::collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(
+    ui::CollectionView&, ui::CollectionViewLayout&, int) {
+    return 1;
+}
+
+std::optional<gfx::Size>
+SCBBackgroundSelectViewController::collectionViewLayoutReferenceSizeForFooterInSection(
+    ui::CollectionView& grid, ui::CollectionViewLayout&, int) {
+    if (&grid == stockImagesCollectionView.get() && activeStockImagesSource != 1 &&
+        stockImagePagingInProgress)
+        return gfx::Size{grid.bounds().width(), 50};
+    return gfx::Size{0, 0};
+}
+
+void SCBBackgroundSelectViewController::collectionViewDidSelectItemAtIndexPath(
+    ui::CollectionView& grid, const ui::IndexPath& indexPath) {
+    sharedObject->bundleBackgroundObjectId.clear();
+    if (selectedBackgroundOption == 1 || selectedBackgroundOption == 2 || selectedBackgroundOption == 4)
+        sharedObject->stockImagesSource = SCBStockImagesSourceNone;
+    else if (selectedBackgroundOption == 3)
+        sharedObject->stockImagesSource = SCBStockImagesSource(activeStockImagesSource);
+
+    if (&grid == projectsCollectionView.get()) {
+        selectProject(grid, indexPath);
+    } else if (&grid == canvasOptionsCollectionView.get()) {
+        if (indexPath.item < 0 || size_t(indexPath.item) >= canvasOptionsArray.size()) return;
+        ui::ProgressHUD::show();
+        sharedObject->transparent = true;
+        const gfx::Size size = presetCanvasSize(canvasOptionsArray[size_t(indexPath.item)].ratio,
+                                                SCBConstants::getOutPutResolutionSize().width);
+        presentEditorWithImage(createBlankImageWithSize(size));
+    } else if (&grid == backgroundColorsCollectionView.get()) {
+        selectColor(indexPath.item);
+    }
 }

@@ -1,67 +1,182 @@
 #pragma once
-// The home screen, as far as the application delegate needs it until the full screen is built:
-// made in mode 1 (the start screen, the window's root) or mode 2 (the editor's background picker)
-// on a tab (an SCBBackgroundOption), with its share record; it shows the header with the logo
-// and the row of tabs, and takes an image handed to the application with processImage.
+// The home screen, where every design starts. Mode 1 is the start screen, the window's root for the
+// whole run: a header with the info button and the logo, a row of five tabs (PROJECTS, PRESETS,
+// MY PHOTOS, STOCK IMAGES, COLORS) and one page per tab, side by side in a paging view that only
+// the tabs move. Mode 2 is the background picker the editor presents: CANCEL in the header and only
+// the last three tabs, the pages keeping their places (MY PHOTOS stays the third page).
+//
+// Tabs are background options (SCBBackgroundOption): 5 PROJECTS, 1 PRESETS, 2 MY PHOTOS, 3 STOCK
+// IMAGES, 4 COLORS; any other number selects no tab. Every grid has square cells of one side,
+// three to a row on a phone and six on a tablet, 1-point gaps and insets.
+//
+// A chosen picture leaves through processImage: in mode 1 to the crop screen (presented without
+// animation, PROJECTS then selected behind it), in mode 2 to the delegate, after which the picker
+// closes. The project list is read on every appearance and after every change the screen makes;
+// appearances come only when a full-screen screen it presented (crop, editor) closes.
 
+#include "content/SCBCanvasOption.h"
+#include "editor/SCBBackgroundSelectViewControllerDelegate.h"
+#include "editor/SCBProjectEditViewController.h"
 #include "foundation/SCBBaseViewController.h"
+#include "home/SCBCropViewController.h"
+#include "model/Forward.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
+#include "platform/ui/collection/CollectionViewDataSource.h"
+#include "platform/ui/collection/CollectionViewDelegate.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class SCBButton;
 class SCBSharedObject;
-class SCBCanvasOption;
 class SCBBackgroundImageObject;
 class SCBBackgroundSelectViewController;
+class SCBTermsNotificationBar;
 namespace ui {
 class Button;
+class CollectionView;
 class ImageView;
-class Label;
+class ScrollView;
+class TransitioningDelegate;
 } // namespace ui
 
-class SCBBackgroundSelectViewControllerDelegate {
-public:
-    virtual ~SCBBackgroundSelectViewControllerDelegate() = default;
-    virtual void backgroundSelectViewControllerSelectedImage(SCBBackgroundSelectViewController&,
-                                                             const gfx::ImagePtr& /*image*/) {}
-};
-
-class SCBBackgroundSelectViewController : public SCBBaseViewController {
+class SCBBackgroundSelectViewController : public SCBBaseViewController,
+                                          public ui::CollectionViewDataSource,
+                                          public ui::CollectionViewDelegateFlowLayout,
+                                          public SCBCropViewControllerDelegate,
+                                          public SCBProjectEditViewControllerDelegate {
 public:
     // Mode 1 writes the option into the share record's starting and editing options and into the
     // user default "OpeningBackgroundOption"; mode 2 only into the editing option. Without a share
     // record a new one is made.
     SCBBackgroundSelectViewController(std::int32_t mode, std::int32_t selectedBackgroundOption,
                                       std::shared_ptr<SCBSharedObject> sharedObject);
+    ~SCBBackgroundSelectViewController() override;
 
-    // An image whose longer side is the output size: in mode 1 it is shown on the screen (the crop
-    // screen takes it once it exists); in mode 2 it goes to the delegate and the picker closes.
+    // The hand-off of a chosen picture (nil: the transparent tile of mode 1); see the class comment.
     void processImage(const gfx::ImagePtr& image, bool showExplanationLabel);
 
+    // The action of every tab button; also what a hand-off does with PROJECTS.
+    void tappedBackgroundOptionButton(const std::shared_ptr<SCBButton>& button);
+    void tappedNoProjectsButton();
+    void tappedCancelButton();
+    void dismissViewController() override;
+
+    void loadAndShowProjects();
+    void updateProjectsListVisibility();
+    // (W - 7) / 6 on a tablet, (W - 4) / 3 on a phone, not rounded.
+    void setupCellDimensionSizeWithValue(double width);
+    static double cellSideForWidth(double width, bool tablet);
+    // A preset's canvas at output width S: S wide for a landscape ratio, S high otherwise; not
+    // rounded.
+    static gfx::Size presetCanvasSize(SCBCanvasRatio ratio, double outputWidth);
+    // The share record for a new design: a fresh record holding this screen's background fields,
+    // so nothing a previous design wrote (filter, overlay, texts) reaches the next one.
+    std::shared_ptr<SCBSharedObject> sharedObjectForNewDesign() const;
+    // The tab button of an option; nullptr for a number that is no tab.
+    std::shared_ptr<SCBButton> buttonForBackgroundOption(std::int32_t option) const;
+    // The grid of a tab; nullptr for a number that is no tab.
+    std::shared_ptr<ui::CollectionView> collectionViewForBackgroundOption(std::int32_t option) const;
+
+    // Data source and delegate of the five grids.
+    int collectionViewNumberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    std::shared_ptr<ui::CollectionViewCell>
+    collectionViewCellForItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+    std::shared_ptr<ui::CollectionReusableView>
+    collectionViewViewForSupplementaryElementOfKind(ui::CollectionView&, const std::string& kind,
+                                                    const ui::IndexPath&) override;
+    void collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+    std::optional<gfx::Size> collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&,
+                                                                        ui::CollectionViewLayout&,
+                                                                        const ui::IndexPath&) override;
+    std::optional<double> collectionViewLayoutMinimumLineSpacingForSectionAtIndex(ui::CollectionView&,
+                                                                                  ui::CollectionViewLayout&,
+                                                                                  int) override;
+    std::optional<double>
+    collectionViewLayoutMinimumInteritemSpacingForSectionAtIndex(ui::CollectionView&,
+                                                                 ui::CollectionViewLayout&, int) override;
+    std::optional<gfx::Size> collectionViewLayoutReferenceSizeForFooterInSection(ui::CollectionView&,
+                                                                                 ui::CollectionViewLayout&,
+                                                                                 int) override;
+
+    void cropViewControllerDidFinishCroppingWithImage(SCBCropViewController& controller,
+                                                      const gfx::ImagePtr& image) override;
+    // Every editor opened here reports its saves: the project list is read again.
+    void projectEditViewControllerSavedProject(SCBProjectEditViewController& controller,
+                                               const SCBProjectPtr& project) override;
+
+    // State.
     std::int32_t mode;
     std::int32_t selectedBackgroundOption;
+    std::shared_ptr<SCBButton> selectedBackgroundOptionButton;
     std::shared_ptr<SCBSharedObject> sharedObject;
     std::weak_ptr<SCBBackgroundSelectViewControllerDelegate> delegate;
-    std::vector<std::shared_ptr<SCBCanvasOption>> canvasOptionsArray;
+    std::vector<SCBProjectPtr> projectsArray;
+    std::vector<SCBCanvasOption> canvasOptionsArray;
     std::vector<std::shared_ptr<SCBBackgroundImageObject>> stockImagesArray;
     std::vector<gfx::Color> backgroundColorsArray;
-    int stockImagesPageNumber = 1;
-    bool isFirstLaunch = true;
-    // The image handed over last (mode 1).
-    gfx::ImagePtr processedImage;
+    std::int32_t activeStockImagesSource = 0;
+    int stockImagePagingPageNumber = 1;
+    bool stockImagePagingInProgress = false;
+    // 0 none, 1 a stock download, 2 a photo-library download.
+    std::int32_t currentContentDownloadType = 0;
+    bool downloadCancelled = false;
+    double cellDimensionSize = 0;
+    bool firstLaunch = true;
+    bool orientationChangeInProgress = false;
+    // Cancels a running stock download (the network handler's by default); the HUD tap calls it.
+    std::function<void()> cancelStockDownload;
+
+    // Views.
+    std::shared_ptr<ui::View> headerView, headerBottomBorderView;
+    std::shared_ptr<ui::Button> infoButton;
+    std::shared_ptr<SCBButton> cancelButton;
+    std::shared_ptr<ui::ImageView> logoImageView;
+    std::shared_ptr<ui::ScrollView> optionButtonsScrollView;
+    std::shared_ptr<ui::View> optionButtonsContainerView;
+    std::shared_ptr<SCBButton> projectsButton, canvasButton, myPhotosButton, stockImagesButton, colorsButton;
+    std::shared_ptr<ui::View> backgroundOptionSelectionView;
+    std::shared_ptr<ui::ScrollView> backgroundOptionsScrollView;
+    std::shared_ptr<ui::View> projectsContainerView, canvasOptionsContainerView, myPhotosContainerView,
+        stockImagesContainerView, colorsContainerView;
+    std::shared_ptr<ui::CollectionView> projectsCollectionView, canvasOptionsCollectionView,
+        myPhotosCollectionView, stockImagesCollectionView, backgroundColorsCollectionView;
+    std::shared_ptr<SCBButton> noProjectsButton;
+    std::shared_ptr<SCBTermsNotificationBar> termsNotificationBar;
 
     void viewDidLoad() override;
+    void updateViewConstraints() override;
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillTransitionToSize(gfx::Size size, ui::TransitionCoordinator& coordinator) override;
 
-    static constexpr double kHeaderHeight = 44;
-    static constexpr double kTabBarHeight = 35;
+    static constexpr double kTabHeight = 40;
+    static constexpr double kTabMargin = 25;
 
 private:
-    void selectTab(std::int32_t option);
+    void
+    adjustBackgroundOptionsScrollViewContentOffsetBasedOnButton(const std::shared_ptr<SCBButton>& button);
+    void adjustOptionButtonsScrollViewBasedOnButton(const std::shared_ptr<SCBButton>& button);
+    void selectBackgroundButton(const std::shared_ptr<SCBButton>& button);
+    void updateSharedObjectAccordingWithBackgroundOption(std::int32_t option);
+    void progressHUDTouched();
+    void selectProject(ui::CollectionView& grid, const ui::IndexPath& indexPath);
+    void selectColor(int item);
+    void editProject(const SCBProjectPtr& project);
+    void presentEditorWithImage(const gfx::ImagePtr& image);
+    void presentEditorForProject(const SCBProjectPtr& project);
+    std::weak_ptr<SCBProjectEditViewControllerDelegate> editorDelegate();
+    void tappedInfoButton();
+    std::shared_ptr<ui::CollectionView> makeGrid(const std::shared_ptr<ui::View>& page);
+    std::vector<std::shared_ptr<SCBButton>> offeredButtons() const;
+    int slotOf(const std::shared_ptr<SCBButton>& button) const;
 
-    std::shared_ptr<ui::Label> m_logo;
-    std::vector<std::pair<std::int32_t, std::shared_ptr<ui::Button>>> m_tabs;
-    std::shared_ptr<ui::ImageView> m_page;
+    std::shared_ptr<ui::TransitioningDelegate> m_customTransitionDelegate;
+    core::Observation m_progressTouchObservation;
+    bool m_didSetupConstraints = false;
+    double m_cellWidthBasis = -1;
 };

@@ -123,9 +123,7 @@ void SCBElementsView::setElementViewGradientMasksToNewSize() {
 void SCBElementsView::renderViewWithSize(gfx::Size size, std::function<void(gfx::ImagePtr)> completion) {
     const bool modern = core::SystemInfo::shared().systemVersionAtLeast(13);
     const bool lowPerformance = !modern && SCBConstants::isLowPerformanceDevice();
-    bool tilted = false;
     forEachElement([&](SCBBaseElementView& element) {
-        tilted = tilted || element.hasThreeDimension();
         // Older systems drew the elements from rasterised pictures, except, on a slow device, those
         // whose gradient or shadow would make the picture costly.
         if (!modern)
@@ -133,19 +131,20 @@ void SCBElementsView::renderViewWithSize(gfx::Size size, std::function<void(gfx:
         element.setSelected(false);
     });
     auto self = std::static_pointer_cast<SCBElementsView>(shared_from_this());
-    core::dispatchMainAfter(
-        modern ? 0.01 : 0.001, [self, size, modern, tilted, completion = std::move(completion)] {
-            gfx::ImagePtr image;
-            if (!modern) {
-                const double s = core::SystemInfo::shared().screenScale();
-                image = SCBRenderLayerView(*self, {size.width / s, size.height / s});
-            } else if (tilted) {
-                image = SCBRenderLayerView(*self, size);
-            } else {
-                image = SCBSnapshotLayerView(*self, SCBConstants::getRenderImageQuality());
-            }
-            completion(image);
-        });
+    core::dispatchMainAfter(modern ? 0.01 : 0.001, [self, size, completion = std::move(completion)] {
+        completion(self->imageForExport(size));
+    });
+}
+
+gfx::ImagePtr SCBElementsView::imageForExport(gfx::Size size) const {
+    if (!core::SystemInfo::shared().systemVersionAtLeast(13)) {
+        const double s = core::SystemInfo::shared().screenScale();
+        return SCBRenderLayerView(*this, {size.width / s, size.height / s});
+    }
+    bool tilted = false;
+    forEachElement([&](SCBBaseElementView& element) { tilted = tilted || element.hasThreeDimension(); });
+    if (tilted) return SCBRenderLayerView(*this, size);
+    return SCBSnapshotLayerView(*this, SCBConstants::getRenderImageQuality());
 }
 
 void SCBElementsView::invalidate() {

@@ -69,6 +69,8 @@ public:
     // or `size` pixels when an element is tilted; before 13, size / s pixels (s the screen scale).
     // The elements are drawn at that scale, never scaled up from a screen bitmap.
     void renderViewWithSize(gfx::Size size, std::function<void(gfx::ImagePtr)> completion);
+    // That image made now, without the pause or the deselection.
+    gfx::ImagePtr imageForExport(gfx::Size size) const;
 
     // Stops every element's erase timer (the canvas is closing).
     void invalidate();

@@ -360,13 +360,7 @@ void SCBImageEditorView::getOutputImageAtResolution(gfx::Size resolution, bool, 
     // A bounce or glide still running would cut the photo from where it passes now while the text
     // stays put: stop it first so photo and text line up as the user sees them at rest.
     settleScrolling();
-    const ui::ScrollView& scroll = *m_imageScrollView;
-    const double zoom = scroll.zoomScale();
-    const gfx::Point offset = scroll.contentOffset();
-    const gfx::Size visible = scroll.frame().size;
-    const gfx::Rect frame{std::floor(offset.x / zoom), std::floor(offset.y / zoom),
-                          std::floor(visible.width / zoom), std::floor(visible.height / zoom)};
-    gfx::ImagePtr photo = m_mainImageView->getOutputImageCroppingWithFrame(frame, size, true);
+    gfx::ImagePtr photo = m_mainImageView->getOutputImageCroppingWithFrame(visiblePhotoFrame(), size, true);
 
     auto self = std::static_pointer_cast<SCBImageEditorView>(shared_from_this());
     m_elementsView->renderViewWithSize(
@@ -382,6 +376,15 @@ void SCBImageEditorView::getOutputImageAtResolution(gfx::Size resolution, bool, 
                 SCBConstants::getRenderImageQuality() <= 5 ? 1 : core::SystemInfo::shared().screenScale();
             completion(composeExport(std::move(photo), layers, size, scale));
         });
+}
+
+gfx::Rect SCBImageEditorView::visiblePhotoFrame() const {
+    const ui::ScrollView& scroll = *m_imageScrollView;
+    const double zoom = scroll.zoomScale();
+    const gfx::Point offset = scroll.contentOffset();
+    const gfx::Size visible = scroll.frame().size;
+    return {std::floor(offset.x / zoom), std::floor(offset.y / zoom), std::floor(visible.width / zoom),
+            std::floor(visible.height / zoom)};
 }
 
 gfx::ImagePtr SCBImageEditorView::composeExport(gfx::ImagePtr photo, const std::vector<ExportLayer>& layers,

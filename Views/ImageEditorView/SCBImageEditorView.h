@@ -114,6 +114,8 @@ public:
     // quality 6 or more the image has the screen's scale. The two flags do not change the image.
     void getOutputImageAtResolution(gfx::Size resolution, bool transparent, bool showsScribloLogo,
                                     std::function<void(gfx::ImagePtr)> completion);
+    // The part of the photo the canvas shows now, in whole photo pixels: what an export cuts.
+    gfx::Rect visiblePhotoFrame() const;
 
     // One layer of the export: its image, stretched over the whole export, and the part of the
     // export (in points) that it may paint; nothing shows from it elsewhere.

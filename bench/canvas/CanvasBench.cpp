@@ -1,24 +1,30 @@
-// The canvas on a 1600 x 1600 photo with a preset (colour polynomial, tone curve, gradient, one
-// photo effect), a screened overlay and two adjustments on.
+// The canvas with a preset (colour polynomial, tone curve, gradient, one photo effect), a screened
+// overlay and two adjustments on.
 //
-// slider: one slider move as the window sees it: the brightness changes, the chain renders the
-// photo at full resolution, and the window's frame (a 375 x 500-point canvas at scale 2, the photo
-// at fill zoom) is brought up to date. Its median must fit a 60 Hz frame (16.7 ms), the reference.
-// slider/live is the same with the preview rendered at the resolution it is shown at (the photo at
-// fill zoom is shown at 1000 x 1000 pixels), as while the user drags a slider.
-// Run under taskset on two CPUs (tools/bench --cpus 0,1 canvas) for the two-thread figure.
+// slider: one slider move on a 1600 x 1600 photo as the window sees it: the brightness changes, the
+// chain renders the photo at full resolution, and the window's frame (a 375 x 500-point canvas at
+// scale 2, the photo at fill zoom) is brought up to date. Its median must fit a 60 Hz frame
+// (16.7 ms), the reference. slider/live is the same with the preview rendered at the resolution it
+// is shown at (the photo at fill zoom is shown at 1000 x 1000 pixels), as while the user drags a
+// slider. Run under taskset on two CPUs (tools/bench --cpus 0,1 canvas) for the two-thread figure.
 //
-// export: a quality-5 export of the design at 1600 x 1600 with three text elements and a text
-// watermark, split into its parts: the chain (the photo re-rendered after a change), the cut and
-// fit of the photo, the element and watermark renders, the composition and the PNG encode. The
-// canvas is square like the photo (the editor sizes it to the photo's proportions), 375 x 375
-// points, showing all of the photo. The parts' sum is set against the chain alone (goal: at most
-// 4x); the whole call, which also waits the element layer's fixed 10 ms pause on the main queue,
-// is reported beside it.
+// export: what the user makes with the save button at render quality 5: a 2048 x 2048 export of a
+// 375 x 375-point canvas (at scale 2) holding three text elements, the first with part of it
+// erased, and a text watermark, over the photo with the same preset. Two photos: a 2048 x 2048 one
+// (the canvas shows all of it, so its cut is the chain's own output) and a 4000 x 3000 one, whose
+// visible 3000 x 3000 square is cut and fitted to 2048 x 2048. Each iteration changes the
+// brightness and times the parts in the order the export runs them: the chain (the photo
+// re-rendered), the cut and fit, the layers (elements, masks, watermark), the composition and the
+// PNG encode on the worker pool; then the same picture is encoded on one thread by ours and by
+// libspng at zlib level 1 (SpngReference.h), back to back. The parts' sum is set against a quarter
+// of libspng's encode (goal: ratio at least 1); the whole call, which also waits the element
+// layer's fixed 10 ms pause on the main queue, is reported beside it.
 
 #include "PairTable.h"
+#include "SpngReference.h"
 
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
+#include "Views/ImageEditorView/SCBElementsView.h"
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "Views/ImageEditorView/SCBImageEditorView.h"
 #include "Views/ImageEditorView/SCBLayerSupport.h"
@@ -27,6 +33,7 @@
 #include "platform/core/Memory.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/gfx/Parallel.h"
@@ -39,7 +46,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -48,16 +59,17 @@ constexpr int kSide = 1600;
 constexpr gfx::Size kCanvas{375, 500};
 constexpr gfx::Size kSquareCanvas{375, 375};
 constexpr double kScale = 2;
-constexpr gfx::Size kExport{1600, 1600};
+constexpr gfx::Size kExport{2048, 2048};
+constexpr int kExportQuality = 5;
 
-gfx::ImagePtr photoLike(uint32_t seed) {
-    auto image = gfx::Image::create(kSide, kSide).value();
+gfx::ImagePtr photoLike(uint32_t seed, int width = kSide, int height = kSide) {
+    auto image = gfx::Image::create(width, height).value();
     std::mt19937 random(seed);
     std::normal_distribution<float> noise(0.0f, 4.0f);
-    for (int y = 0; y < kSide; ++y) {
+    for (int y = 0; y < height; ++y) {
         uint32_t* row = image->row(y);
-        for (int x = 0; x < kSide; ++x) {
-            const float u = float(x) / kSide, v = float(y) / kSide;
+        for (int x = 0; x < width; ++x) {
+            const float u = float(x) / width, v = float(y) / height;
             auto channel = [&](float base) {
                 return uint32_t(std::clamp(base + noise(random), 0.0f, 255.0f));
             };
@@ -92,6 +104,20 @@ std::shared_ptr<SCBFilter> preset() {
     return f;
 }
 
+// Erases a diagonal band across the element, as a stroke of the eraser leaves its mask.
+void erasePart(SCBBaseElementView& element) {
+    element.createEreasingMask();
+    auto mask = element.highResolutionEraseMaskImage()->copy().value();
+    const int w = mask->pixelWidth(), h = mask->pixelHeight();
+    for (int y = 0; y < h; ++y) {
+        const int from = std::clamp(y * w / h - w / 10, 0, w), to = std::clamp(y * w / h + w / 10, 0, w);
+        std::fill(mask->row(y) + from, mask->row(y) + to, 0u);
+    }
+    mask->markDirty();
+    element.setHighResolutionEraseMaskImage(mask);
+    element.applyEraseMaskImage(mask);
+}
+
 SCBBaseElementViewPtr textElement(const gfx::Rect& frame, const char* text, double size) {
     auto element = std::make_shared<SCBBaseElementView>(frame);
     auto label = std::make_shared<ui::Label>(gfx::Rect{0, 0, frame.size.width, frame.size.height});
@@ -106,19 +132,22 @@ struct Design {
     ui::ViewPtr root;
     SCBImageEditorViewPtr canvas;
 
-    explicit Design(bool elements, gfx::Size size = kCanvas) {
+    explicit Design(bool elements, gfx::Size size = kCanvas, gfx::ImagePtr photo = photoLike(1)) {
         root = ui::View::create({0, 0, size.width, size.height});
-        canvas = SCBImageEditorView::create(photoLike(1), {}, true);
+        canvas = SCBImageEditorView::create(photo, {}, true);
         canvas->setFrame(root->bounds());
         root->addSubview(canvas);
         canvas->setFilter(preset());
         canvas->setFilterIntensity(0.8);
-        canvas->setOverlay(std::make_shared<SCBOverlayItem>(photoLike(2), SCBBlendModeScreen));
+        canvas->setOverlay(std::make_shared<SCBOverlayItem>(
+            photoLike(2, photo->pixelWidth(), photo->pixelHeight()), SCBBlendModeScreen));
         canvas->setOverlayIntensity(0.6);
         canvas->mainImageView()->setExposure(0.2);
         canvas->mainImageView()->setBrightness(0.02);
         if (elements) {
-            canvas->addElementView(textElement({30, 60, 300, 60}, "Good morning", 44));
+            auto first = textElement({30, 60, 300, 60}, "Good morning", 44);
+            canvas->addElementView(first);
+            erasePart(*first);
             canvas->addElementView(textElement({40, 200, 280, 50}, "sunshine", 36));
             canvas->addElementView(textElement({60, 330, 250, 40}, "and coffee", 30));
             canvas->addWatermarkElementView(
@@ -182,22 +211,23 @@ void BM_ChainOnly(benchmark::State& state) {
     state.counters["median_ms"] = median(times);
 }
 
-// The export's parts, each timed, in the order the export runs them.
-void BM_ExportParts(benchmark::State& state) {
-    Design design(true, kSquareCanvas);
+// The export's parts, each timed, in the order the export runs them, then the same picture encoded
+// on one thread by ours and by libspng.
+void exportParts(benchmark::State& state, int photoWidth, int photoHeight) {
+    Design design(true, kSquareCanvas, photoLike(1, photoWidth, photoHeight));
     SCBImageEditorView& canvas = *design.canvas;
+    const gfx::Rect frame = canvas.visiblePhotoFrame();
     int step = 0;
-    std::vector<double> chain, cut, elements, composition, png, total;
+    std::vector<double> chain, cut, layers, composition, png, total, png1, spng;
+    size_t bytes = 0, bytes1 = 0, spngBytes = 0;
     for (auto _ : state) {
         canvas.mainImageView()->setBrightness(0.02 + 0.001 * (++step % 50));
         gfx::ImagePtr photo, text, masks, watermark, result;
         const double c = timeMs([&] { benchmark::DoNotOptimize(canvas.mainImageView()->getOutputImage()); });
-        const double k = timeMs([&] {
-            photo =
-                canvas.mainImageView()->getOutputImageCroppingWithFrame({0, 0, kSide, kSide}, kExport, true);
-        });
+        const double k = timeMs(
+            [&] { photo = canvas.mainImageView()->getOutputImageCroppingWithFrame(frame, kExport, true); });
         const double e = timeMs([&] {
-            text = SCBRenderLayerView(*canvas.elementsView(), kExport);
+            text = canvas.elementsView()->imageForExport(kExport);
             masks = canvas.masksView()->renderViewWithSize(kExport);
             watermark = canvas.watermarkElementsView()->renderViewWithSize(kExport);
         });
@@ -210,28 +240,40 @@ void BM_ExportParts(benchmark::State& state) {
                  {watermark, SCBLayerPaintedRect(*canvas.watermarkElementsView(), all)}},
                 kExport, 1);
         });
-        size_t bytes = 0;
         const double p = timeMs([&] { bytes = gfx::encodePNG(*result).value().size(); });
-        state.counters["png_bytes"] = double(bytes);
+        const double p1 = timeMs([&] { bytes1 = gfx::encodePNG(*result, {.threads = 1}).value().size(); });
+        const char* error = nullptr;
+        const double s = timeMs([&] {
+            spngBytes = bench::spngEncodeLevel1(
+                result->pixelWidth(), result->pixelHeight(), [&](int y) { return result->row(y); }, &error);
+        });
+        if (!spngBytes) state.SkipWithError(error);
         chain.push_back(c);
         cut.push_back(k);
-        elements.push_back(e);
+        layers.push_back(e);
         composition.push_back(m);
         png.push_back(p);
+        png1.push_back(p1);
+        spng.push_back(s);
         total.push_back(c + k + e + m + p);
         state.SetIterationTime((c + k + e + m + p) / 1000);
     }
     state.counters["chain_ms"] = median(chain);
     state.counters["cut_ms"] = median(cut);
-    state.counters["elements_ms"] = median(elements);
+    state.counters["layers_ms"] = median(layers);
     state.counters["composition_ms"] = median(composition);
     state.counters["png_ms"] = median(png);
+    state.counters["png1_ms"] = median(png1);
+    state.counters["spng_ms"] = median(spng);
     state.counters["median_ms"] = median(total);
+    state.counters["png_bytes"] = double(bytes);
+    state.counters["png1_bytes"] = double(bytes1);
+    state.counters["spng_bytes"] = double(spngBytes);
 }
 
 // The whole call as the editor makes it, pause and all, and the PNG encode after it.
-void BM_ExportCall(benchmark::State& state) {
-    Design design(true, kSquareCanvas);
+void exportCall(benchmark::State& state, int photoWidth, int photoHeight) {
+    Design design(true, kSquareCanvas, photoLike(1, photoWidth, photoHeight));
     int step = 0;
     std::vector<double> times;
     for (auto _ : state) {
@@ -253,6 +295,12 @@ void BM_ExportCall(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The render quality is the user's setting: kept in a settings folder of the run's own.
+    char home[] = "/tmp/scriblo-bench-canvas-XXXXXX";
+    if (!mkdtemp(home)) return 1;
+    setenv("SCRIBLO_HOME", home, 1);
+    core::UserDefaults::standard().setInteger(kExportQuality, "user_selected_quality");
+    core::UserDefaults::standard().setBool(true, "quality_disclaimer_accepted");
     // As the application does: frame-sized buffers are reused rather than mapped afresh.
     core::keepLargeBlocksForReuse();
     core::RunLoop::main().bindToCurrentThread();
@@ -263,8 +311,17 @@ int main(int argc, char** argv) {
     add("slider", BM_SliderMove);
     add("slider/live", BM_SliderMoveLive);
     add("chain", BM_ChainOnly);
-    add("export/parts", BM_ExportParts);
-    add("export/call", BM_ExportCall);
+    for (auto [name, w, h] : {std::tuple{"2048", 2048, 2048}, std::tuple{"4000x3000", 4000, 3000}}) {
+        const int width = w, height = h;
+        benchmark::RegisterBenchmark((std::string("export/parts/") + name).c_str(),
+                                     [=](benchmark::State& s) { exportParts(s, width, height); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("export/call/") + name).c_str(),
+                                     [=](benchmark::State& s) { exportCall(s, width, height); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     bench::TimesReporter reporter;
     bench::runBenchmarks(argc, argv, reporter);
 
@@ -280,20 +337,43 @@ int main(int argc, char** argv) {
               threads, "a 60 Hz frame", frame, threads, "budget, not a program");
     table.add("chain alone after a change, median", counter("chain", "median_ms"), threads, "a 60 Hz frame",
               frame, threads, "budget, not a program");
-    const double chain = counter("export/parts", "chain_ms");
-    table.add("export parts summed, median", counter("export/parts", "median_ms"), threads,
-              "4 x the chain alone", 4 * chain, threads, "goal: ratio at least 1");
-    table.add("export call with its 10 ms pause + PNG, median", counter("export/call", "median_ms"), threads,
-              "4 x the chain alone", 4 * chain, threads);
-    table.note("export parts (median ms): chain " + std::to_string(chain) + ", photo cut and fit " +
-               std::to_string(counter("export/parts", "cut_ms")) + ", elements + masks + watermark " +
-               std::to_string(counter("export/parts", "elements_ms")) + ", composition " +
-               std::to_string(counter("export/parts", "composition_ms")) + ", PNG encode " +
-               std::to_string(counter("export/parts", "png_ms")) + " (" +
-               std::to_string(int(counter("export/parts", "png_bytes"))) + " bytes)");
+    for (const char* photo : {"2048", "4000x3000"}) {
+        const std::string parts = std::string("export/parts/") + photo,
+                          call = std::string("export/call/") + photo;
+        const std::string from = std::string(" (") + photo + " photo)";
+        const double spng = counter(parts.c_str(), "spng_ms");
+        table.add("export 2048 q5, parts summed" + from, counter(parts.c_str(), "median_ms"), threads,
+                  "1/4 of libspng level 1 encode", spng / 4, 1, "goal: ratio at least 1");
+        table.add("export 2048 q5, call + 10 ms pause + PNG" + from, counter(call.c_str(), "median_ms"),
+                  threads, "1/4 of libspng level 1 encode", spng / 4, 1);
+        table.add("PNG encode of the export, one thread" + from, counter(parts.c_str(), "png1_ms"), 1,
+                  "libspng level 1 RLE, same picture", spng, 1, "goal: ratio at least 1");
+        auto fixed = [](double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f", v);
+            return std::string(text);
+        };
+        const double bytes1 = counter(parts.c_str(), "png1_bytes"),
+                     spngBytes = counter(parts.c_str(), "spng_bytes");
+        table.note(std::string("export ") + photo + " photo, parts (median ms): chain " +
+                   fixed(counter(parts.c_str(), "chain_ms")) + ", cut and fit " +
+                   fixed(counter(parts.c_str(), "cut_ms")) + ", elements + masks + watermark " +
+                   fixed(counter(parts.c_str(), "layers_ms")) + ", composition " +
+                   fixed(counter(parts.c_str(), "composition_ms")) + ", PNG encode on the pool " +
+                   fixed(counter(parts.c_str(), "png_ms")) + " (" +
+                   std::to_string(size_t(counter(parts.c_str(), "png_bytes"))) +
+                   " bytes); one thread: ours " + fixed(counter(parts.c_str(), "png1_ms")) + " ms, " +
+                   std::to_string(size_t(bytes1)) + " bytes, libspng " + fixed(spng) + " ms, " +
+                   std::to_string(size_t(spngBytes)) + " bytes (ours " +
+                   (spngBytes > 0 ? fixed(100.0 * (bytes1 - spngBytes) / spngBytes) : std::string("?")) +
+                   " % larger)");
+    }
     table.note(
-        "1600 x 1600 photo, preset + screened overlay + two adjustments; canvas 375 x 500 points at scale 2 "
-        "(export: 375 x 375); export 1600 x 1600 at quality 5 with three text elements and a watermark");
+        "slider: 1600 x 1600 photo, preset + screened overlay + two adjustments; canvas 375 x 500 points "
+        "at scale 2. export: 375 x 375-point canvas at scale 2, render quality " +
+        std::to_string(kExportQuality) +
+        ", three text elements (one partly erased) and a text watermark, 2048 x 2048 PNG. Each figure " +
+        reporter.medianOf() + " (each repetition itself a median of its iterations)");
     table.print();
     return 0;
 }

@@ -153,8 +153,9 @@ int main(int argc, char** argv) {
               "the same element, tilt held", reporter.ms("BM_Element_TiltStill/real_time"), 1,
               "floor; goal at most 4 ms");
     table.note(
-        "screen scale 2; the recomposite draws the whole 400 x 400-point layer (800 x 800 pixels); medians "
-        "of 5 repetitions");
+        "screen scale 2; the recomposite draws the whole 400 x 400-point layer (800 x 800 pixels); each "
+        "figure " +
+        reporter.medianOf());
     table.print();
     return 0;
 }

@@ -16,13 +16,12 @@
 #include "platform/gfx/Warp.h"
 
 #include "PairTable.h"
+#include "SpngReference.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pixman.h>
-#include <spng.h>
 #include <vips/vips8>
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -124,38 +123,14 @@ void pngOurs(benchmark::State& state, int threads) {
     state.counters["bytes"] = double(g_ourPngSize);
 }
 
-// A photograph as zlib writes it fastest, with libspng: the straight RGB rows (converted from the
-// premultiplied pixels, as ours converts them), zlib level 1 with run-length matching, the
-// adaptive choice among all five row filters, as ours filters.
+// A photograph as zlib writes it fastest, with libspng (SpngReference.h).
 void pngSpng(benchmark::State& state) {
     const Image& image = *photo2048();
-    const int w = image.pixelWidth(), h = image.pixelHeight();
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    const char* error = nullptr;
     for (auto _ : state) {
-        for (int y = 0; y < h; ++y) {
-            const uint32_t* row = image.row(y);
-            uint8_t* out = rgb.data() + size_t(y) * w * 3;
-            for (int x = 0; x < w; ++x) {
-                out[3 * x] = uint8_t(row[x] >> 16);
-                out[3 * x + 1] = uint8_t(row[x] >> 8);
-                out[3 * x + 2] = uint8_t(row[x]);
-            }
-        }
-        spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-        spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
-        spng_set_option(ctx, SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE);
-        spng_set_option(ctx, SPNG_IMG_MEM_LEVEL, 9);
-        spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_ALL);
-        spng_ihdr ihdr{uint32_t(w), uint32_t(h), 8, SPNG_COLOR_TYPE_TRUECOLOR, 0, 0, 0};
-        spng_set_ihdr(ctx, &ihdr);
-        int error = spng_encode_image(ctx, rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-        size_t length = 0;
-        void* png = error ? nullptr : spng_get_png_buffer(ctx, &length, &error);
-        if (!png) state.SkipWithError(spng_strerror(error));
-        g_spngSize = length;
-        std::free(png);
-        spng_ctx_free(ctx);
+        g_spngSize = bench::spngEncodeLevel1(
+            image.pixelWidth(), image.pixelHeight(), [&](int y) { return image.row(y); }, &error);
+        if (!g_spngSize) state.SkipWithError(error);
     }
     state.counters["bytes"] = double(g_spngSize);
 }

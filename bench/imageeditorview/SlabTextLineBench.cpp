@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
               "the text layer drawing the same glyphs", reference, 1, "floor; goal within 1.5x of it");
     table.add("ribbon line view", reporter.ms("BM_LineView_Ribbon"), 1,
               "the text layer drawing the same glyphs", reference, 1, "floor; goal within 3x of it");
-    table.note("one 11-character line at 60 points into a 375 x 375-point canvas at scale 2; medians of 5 "
-               "repetitions");
+    table.note("one 11-character line at 60 points into a 375 x 375-point canvas at scale 2; each figure " +
+               reporter.medianOf());
     table.print();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "PairTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@ void TimesReporter::ReportRuns(const std::vector<Run>& runs) {
         // is reported after them, so it replaces the last one's figure.
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
         if (!median && (run.run_type != Run::RT_Iteration || run.iterations == 0)) continue;
+        m_repetitions = std::max(m_repetitions, int(run.repetitions));
         const std::string name = run.run_name.str();
         // Real time in the run's own unit, converted to milliseconds.
         const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
@@ -36,6 +38,10 @@ void runBenchmarks(int argc, char** argv, TimesReporter& reporter, int defaultRe
     benchmark::Initialize(&argc, args.data());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+}
+
+std::string TimesReporter::medianOf() const {
+    return m_repetitions > 1 ? "the median of " + std::to_string(m_repetitions) + " repetitions" : "one run";
 }
 
 double TimesReporter::ms(const std::string& name) const {

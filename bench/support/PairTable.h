@@ -24,10 +24,16 @@ public:
     double ms(const std::string& name) const;
     // The value of a user counter of a run, or 0.
     double counter(const std::string& name, const std::string& counter) const;
+    // How many times each benchmark ran (--benchmark_repetitions, else 1): what a note quotes when
+    // it says its figures are medians.
+    int repetitions() const { return m_repetitions; }
+    // "the median of 5 repetitions", or "one run" when there was one.
+    std::string medianOf() const;
 
 private:
     std::map<std::string, double> m_ms;
     std::map<std::string, std::map<std::string, double>> m_counters;
+    int m_repetitions = 1;
 };
 
 class PairTable {

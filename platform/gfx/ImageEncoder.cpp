@@ -190,12 +190,13 @@ double residualEntropy(const uint8_t* data, size_t size) {
     return bits;
 }
 
-// Above this entropy the string matcher finds almost nothing worth its time: in filtered photo
-// data the few repeats are short runs, so coding every byte as a literal (LiteralDeflate.h) is
-// many times faster than zlib at any level and within a few percent of its size. Below it
-// (graphics, text, flat colour) full matching pays off many times over. Levels 7-9 always use
-// full matching.
-constexpr double kPhotographicEntropy = 3.0;
+// Each band gets the coding that pays for itself there. Above this entropy (photographs, and
+// resampled or smoothed ones, which filter to noise around runs of zeros) the string matcher finds
+// little but those runs: literals with runs at distance 1 (LiteralDeflate.h) come within a few
+// percent of zlib's size at any level up to 6, and smaller than its level 1, many times faster.
+// Below it (graphics, text, flat colour) full matching pays off many times over and zlib runs
+// fast. Levels 7-9 always use full matching.
+constexpr double kGraphicEntropy = 2.0;
 
 // One slice of the zlib stream: a band of rows, filtered and deflated on one thread.
 struct Slice {
@@ -263,9 +264,9 @@ void compressSlice(const PngRowFilter& filter, Slice& slice, bool last, int leve
     slice.filteredSize = size;
     slice.adler = uint32_t(libdeflate_adler32(1, data, size));
 
-    if (level >= 1 && level <= 6 && residualEntropy(data, size) > kPhotographicEntropy) {
+    if (level >= 1 && level <= 6 && residualEntropy(data, size) > kGraphicEntropy) {
         slice.deflated = std::make_unique_for_overwrite<uint8_t[]>(detail::deflateLiteralsBound(size));
-        slice.deflatedSize = detail::deflateLiterals(data, size, last, slice.deflated.get());
+        slice.deflatedSize = detail::deflateLiteralsAndRuns(data, size, last, slice.deflated.get());
         return;
     }
     const int strategy = level == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;

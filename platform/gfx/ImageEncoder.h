@@ -3,7 +3,8 @@
 // PNG encoding is tuned for speed at the size zlib's default gives: rows get the usual adaptive
 // filter choice, the stream is compressed in 512 KiB slices on several cores (each primed with the
 // 32 KiB before it, so the result is one ordinary zlib stream), and slices that look photographic
-// are coded as literals with a Huffman code per 64 KiB, about as small there and many times faster.
+// are coded as literals and runs with a Huffman code per 64 KiB, about as small there and many
+// times faster.
 
 #include "platform/core/Error.h"
 #include "platform/gfx/Image.h"
@@ -17,7 +18,7 @@ struct PngOptions {
     // Written as the pHYs chunk when positive.
     double dotsPerInch = 0;
     // zlib's levels: 0 stores, 1..9 trade time for size; photographic slices at 1..6 are coded
-    // as literals (see above).
+    // as literals and runs (see above).
     int compressionLevel = 6;
     // 1 keeps the work on the calling thread; anything else shares it with the worker pool.
     int threads = 0;

@@ -1,6 +1,7 @@
 #include "platform/gfx/LiteralDeflate.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -12,14 +13,17 @@ namespace {
 
 // Bytes per block: each gets a code of its own, so the code follows the picture down the band.
 constexpr size_t kBlockSize = size_t(1) << 16;
-// The 256 byte values and the end of block.
+// The 256 byte values and the end of block; with the 29 length codes of runs.
 constexpr int kLiteralCodes = 257;
+constexpr int kLiteralLengthCodes = 286;
 constexpr int kEndOfBlock = 256;
+// Shorter runs cost about as much coded as a length as their bytes do coded as literals.
+constexpr size_t kMinimumRun = 3;
 // The code length code's symbols, in the order their lengths are sent.
 constexpr int kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-// Upper bound of one block's header in bytes: 17 bits of fields, 19 three-bit lengths and 258
+// Upper bound of one block's header in bytes: 17 bits of fields, 19 three-bit lengths and 287
 // lengths of at most 7 bits.
-constexpr size_t kBlockHeaderBytes = (17 + 19 * 3 + 258 * 7 + 7) / 8;
+constexpr size_t kBlockHeaderBytes = (17 + 19 * 3 + 287 * 7 + 7) / 8;
 
 // Bits go out least significant first, as deflate packs them.
 class BitWriter {
@@ -125,51 +129,107 @@ void canonicalCodes(const uint8_t* lengths, int n, uint32_t* codes) {
     }
 }
 
-void writeBlock(BitWriter& out, const uint8_t* data, size_t size, bool final) {
-    uint32_t counts[kLiteralCodes] = {};
-    for (size_t i = 0; i < size; ++i)
-        ++counts[data[i]];
-    counts[kEndOfBlock] = 1;
-    uint8_t length[kLiteralCodes];
-    uint32_t code[kLiteralCodes] = {};
-    codeLengths(counts, kLiteralCodes, 15, length);
-    canonicalCodes(length, kLiteralCodes, code);
+// The length codes (257 + index) by the first run length each covers, and their extra bits.
+constexpr int kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 
-    // The lengths are sent with a code of their own: the 257 literal lengths and the one
-    // distance length (0: the block has no distances).
+// The length code of every run length from 3 to 258.
+const std::array<uint8_t, 259>& lengthCodeOf() {
+    static const auto table = [] {
+        std::array<uint8_t, 259> t{};
+        for (int code = 0; code < 29; ++code)
+            for (int length = kLengthBase[code]; length <= 258; ++length)
+                t[size_t(length)] = uint8_t(code);
+        return t;
+    }();
+    return table;
+}
+
+// A token of a block: a byte value below 256, else kRun + the length of a run of the byte before.
+constexpr uint16_t kRun = 256;
+
+void writeBlock(BitWriter& out, const uint8_t* data, size_t size, size_t start, bool final, bool runs) {
+    // Runs repeat the byte before (distance 1); they never reach back before `data - start`.
+    thread_local std::vector<uint16_t> tokens;
+    tokens.clear();
+    uint32_t counts[kLiteralLengthCodes] = {};
+    const auto& codeOf = lengthCodeOf();
+    bool anyRun = false;
+    for (size_t i = 0; i < size;) {
+        const uint8_t b = data[i];
+        if (runs && (i > 0 || start > 0) && data[i - 1] == b) {
+            const size_t most = std::min<size_t>(258, size - i);
+            size_t n = 1;
+            while (n < most && data[i + n] == b)
+                ++n;
+            if (n >= kMinimumRun) {
+                tokens.push_back(uint16_t(kRun + n));
+                ++counts[257 + codeOf[n]];
+                anyRun = true;
+                i += n;
+                continue;
+            }
+            for (size_t k = 0; k < n; ++k) {
+                tokens.push_back(b);
+                ++counts[b];
+            }
+            i += n;
+            continue;
+        }
+        tokens.push_back(b);
+        ++counts[b];
+        ++i;
+    }
+    counts[kEndOfBlock] = 1;
+    int literalCodes = kLiteralLengthCodes;
+    while (literalCodes > kLiteralCodes && counts[literalCodes - 1] == 0)
+        --literalCodes;
+    uint8_t length[kLiteralLengthCodes];
+    uint32_t code[kLiteralLengthCodes] = {};
+    codeLengths(counts, literalCodes, 15, length);
+    canonicalCodes(length, literalCodes, code);
+    // One distance code: distance 1 with a one-bit code (zero) when the block has runs, none else.
+    const uint8_t distanceLength = anyRun ? 1 : 0;
+
+    // The lengths are sent with a code of their own: the literal/length lengths and the one
+    // distance length.
     uint32_t lengthCounts[19] = {};
-    for (uint8_t l : length)
-        ++lengthCounts[l];
-    ++lengthCounts[0];
+    for (int s = 0; s < literalCodes; ++s)
+        ++lengthCounts[length[s]];
+    ++lengthCounts[distanceLength];
     uint8_t lengthLength[19];
     uint32_t lengthCode[19] = {};
     codeLengths(lengthCounts, 19, 7, lengthLength);
     canonicalCodes(lengthLength, 19, lengthCode);
 
     out.put(final ? 1 : 0, 1);
-    out.put(2, 2);  // dynamic Huffman codes
-    out.put(0, 5);  // 257 literal/length codes
-    out.put(0, 5);  // 1 distance code
-    out.put(15, 4); // all 19 code length codes
+    out.put(2, 2);                                      // dynamic Huffman codes
+    out.put(uint32_t(literalCodes - kLiteralCodes), 5); // 257 + this many literal/length codes
+    out.put(0, 5);                                      // 1 distance code
+    out.put(15, 4);                                     // all 19 code length codes
     for (int symbol : kCodeLengthOrder)
         out.put(lengthLength[symbol], 3);
-    for (uint8_t l : length)
-        out.put(lengthCode[l], lengthLength[l]);
-    out.put(lengthCode[0], lengthLength[0]);
+    for (int s = 0; s < literalCodes; ++s)
+        out.put(lengthCode[length[s]], lengthLength[length[s]]);
+    out.put(lengthCode[distanceLength], lengthLength[distanceLength]);
 
-    for (size_t i = 0; i < size; ++i)
-        out.put(code[data[i]], length[data[i]]);
+    for (const uint16_t t : tokens) {
+        if (t < kRun) {
+            out.put(code[t], length[t]);
+            continue;
+        }
+        const uint32_t n = uint32_t(t - kRun);
+        const int c = codeOf[n];
+        out.put(code[257 + c], length[257 + c]);
+        if (kLengthExtra[c]) out.put(n - uint32_t(kLengthBase[c]), kLengthExtra[c]);
+        out.put(0, 1); // distance 1
+    }
     out.put(code[kEndOfBlock], length[kEndOfBlock]);
 }
 
-} // namespace
-
-size_t deflateLiteralsBound(size_t size) {
-    const size_t blocks = std::max<size_t>(1, (size + kBlockSize - 1) / kBlockSize);
-    return size * 15 / 8 + blocks * (kBlockHeaderBytes + 4) + 16;
-}
-
-size_t deflateLiterals(const uint8_t* data, size_t size, bool last, uint8_t* out) {
+size_t deflate(const uint8_t* data, size_t size, bool last, uint8_t* out, bool runs) {
     BitWriter writer(out);
     if (size == 0 && last) {
         // A final block of fixed codes holding only the end of block (seven zero bits).
@@ -179,7 +239,7 @@ size_t deflateLiterals(const uint8_t* data, size_t size, bool last, uint8_t* out
     }
     for (size_t at = 0; at < size; at += kBlockSize) {
         const size_t n = std::min(kBlockSize, size - at);
-        writeBlock(writer, data + at, n, last && at + n == size);
+        writeBlock(writer, data + at, n, at, last && at + n == size, runs);
     }
     if (!last) {
         // An empty stored block: three zero header bits, then the byte boundary, length 0 and its
@@ -193,6 +253,21 @@ size_t deflateLiterals(const uint8_t* data, size_t size, bool last, uint8_t* out
     }
     writer.align();
     return writer.size();
+}
+
+} // namespace
+
+size_t deflateLiteralsBound(size_t size) {
+    const size_t blocks = std::max<size_t>(1, (size + kBlockSize - 1) / kBlockSize);
+    return size * 15 / 8 + blocks * (kBlockHeaderBytes + 4) + 16;
+}
+
+size_t deflateLiterals(const uint8_t* data, size_t size, bool last, uint8_t* out) {
+    return deflate(data, size, last, out, false);
+}
+
+size_t deflateLiteralsAndRuns(const uint8_t* data, size_t size, bool last, uint8_t* out) {
+    return deflate(data, size, last, out, true);
 }
 
 } // namespace gfx::detail

@@ -56,7 +56,7 @@ hb_face_t* copyTables(FT_Face face) {
                                                   HB_MEMORY_MODE_WRITABLE, bytes, std::free);
     }
     hb_face_t* hbFace = hb_face_create_for_tables(referenceTable, tables, destroyTables);
-    hb_face_set_upem(hbFace, face->units_per_EM);
+    if (face->units_per_EM) hb_face_set_upem(hbFace, face->units_per_EM);
     hb_face_set_glyph_count(hbFace, unsigned(face->num_glyphs));
     return hbFace;
 }
@@ -99,7 +99,14 @@ core::Result<std::shared_ptr<FaceFile>> FaceFile::open(FT_Library library, const
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.c_str(), index, &face) != 0 || !face)
         return core::platformError(1, "Cannot open the font file " + path.string());
-    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    // Colour emoji fonts keep their pictures as bitmaps of a few sizes, which Cairo scales.
+    // FreeType gives such a font no units per em; its header has them.
+    const bool colorBitmaps = FT_HAS_COLOR(face) && FT_HAS_FIXED_SIZES(face);
+    FT_UShort unitsPerEm = face->units_per_EM;
+    if (colorBitmaps && unitsPerEm == 0)
+        if (auto* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD)))
+            unitsPerEm = head->Units_Per_EM;
+    if ((!FT_IS_SCALABLE(face) && !colorBitmaps) || unitsPerEm == 0) {
         FT_Done_Face(face);
         return core::platformError(2, "The font file " + path.string() + " has no outlines");
     }
@@ -111,13 +118,13 @@ core::Result<std::shared_ptr<FaceFile>> FaceFile::open(FT_Library library, const
     std::shared_ptr<FaceFile> file(new FaceFile);
     file->m_ftFace = face;
     file->m_path = path;
-    file->m_unitsPerEm = face->units_per_EM;
+    file->m_unitsPerEm = unitsPerEm;
     file->m_hasColorGlyphs = FT_HAS_COLOR(face);
     if (const char* name = FT_Get_Postscript_Name(face)) file->m_postScriptName = name;
 
     file->m_hbFont = hb_font_create(hbFace);
     hb_face_destroy(hbFace);
-    hb_font_set_scale(file->m_hbFont, face->units_per_EM, face->units_per_EM);
+    hb_font_set_scale(file->m_hbFont, int(unitsPerEm), int(unitsPerEm));
     hb_ot_font_set_funcs(file->m_hbFont);
     hb_font_make_immutable(file->m_hbFont);
 
@@ -152,9 +159,18 @@ FontFace::FontFace(std::shared_ptr<FaceFile> file, double slant, const FontFace*
     , m_look(look) {
     FT_Face face = m_file->ftFace();
     const double upem = m_file->unitsPerEm();
-    m_metrics.ascender = face->ascender / upem;
-    m_metrics.descender = face->descender / upem;
-    m_metrics.leading = std::max(0.0, face->height / upem - (m_metrics.ascender - m_metrics.descender));
+    double ascender = face->ascender, descender = face->descender, height = face->height;
+    if (face->units_per_EM == 0) {
+        // A colour bitmap font: FreeType leaves its outline metrics out; the header has them.
+        if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))) {
+            ascender = hhea->Ascender;
+            descender = hhea->Descender;
+            height = hhea->Ascender - hhea->Descender + hhea->Line_Gap;
+        }
+    }
+    m_metrics.ascender = ascender / upem;
+    m_metrics.descender = descender / upem;
+    m_metrics.leading = std::max(0.0, height / upem - (m_metrics.ascender - m_metrics.descender));
 
     std::lock_guard guard(m_file->lock());
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -200,6 +216,15 @@ EmBox FontFace::glyphBox(uint32_t glyph) const {
     auto it = m_boxes.find(glyph);
     if (it != m_boxes.end()) return it->second;
     EmBox box = outlineBox(m_file->ftFace(), glyph, m_slant, m_file->unitsPerEm());
+    hb_glyph_extents_t extents;
+    if (box.empty() && m_file->hasColorGlyphs() &&
+        hb_font_get_glyph_extents(m_file->hbFont(), glyph, &extents)) {
+        // A colour picture without an outline: its bitmap's box, which HarfBuzz reads from the
+        // colour tables in font units (the font's scale).
+        const double upem = m_file->unitsPerEm();
+        box = {extents.x_bearing / upem, (extents.y_bearing + extents.height) / upem,
+               (extents.x_bearing + extents.width) / upem, extents.y_bearing / upem};
+    }
     m_boxes.emplace(glyph, box);
     return box;
 }

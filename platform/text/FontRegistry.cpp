@@ -162,9 +162,10 @@ FontPtr FontRegistry::boldSystemFont(double pointSize) {
     return fontForFile(kBoldSystemFontFile, pointSize);
 }
 
-const FontFace* FontRegistry::fallbackFace(char32_t c) {
+const FontFace* FontRegistry::fallbackFace(char32_t c, bool colour) {
     std::lock_guard guard(m_lock);
-    if (auto it = m_fallbacks.find(c); it != m_fallbacks.end()) return it->second;
+    const uint64_t key = uint64_t(c) | (colour ? uint64_t(1) << 32 : 0);
+    if (auto it = m_fallbacks.find(key); it != m_fallbacks.end()) return it->second;
 
     const FontFace* face = nullptr;
     FcPattern* pattern = FcPatternCreate();
@@ -172,6 +173,7 @@ const FontFace* FontRegistry::fallbackFace(char32_t c) {
     FcCharSetAddChar(wanted, c);
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    if (colour) FcPatternAddBool(pattern, FC_COLOR, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
@@ -191,7 +193,7 @@ const FontFace* FontRegistry::fallbackFace(char32_t c) {
     if (set) FcFontSetDestroy(set);
     FcCharSetDestroy(wanted);
     FcPatternDestroy(pattern);
-    m_fallbacks.emplace(c, face);
+    m_fallbacks.emplace(key, face);
     return face;
 }
 

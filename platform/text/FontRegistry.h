@@ -5,6 +5,7 @@
 // caller falls back. Each file is opened once and its face shared by every name and size.
 // Thread-safe; faces live until the program ends.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,8 +34,9 @@ public:
     FontPtr boldSystemFont(double pointSize);
 
     // The face that draws a character a font lacks: an installed font whose character map has
-    // it, found through fontconfig; nullptr when no font has it.
-    const FontFace* fallbackFace(char32_t c);
+    // it, found through fontconfig, a colour font first when `colour` asks for a picture (emoji);
+    // nullptr when no font has it.
+    const FontFace* fallbackFace(char32_t c, bool colour = false);
 
     // Opens a font file that is not in the table (tests, tools).
     [[nodiscard]] core::Result<const FontFace*>
@@ -53,7 +55,7 @@ private:
     std::map<std::pair<std::string, long>, std::shared_ptr<FaceFile>> m_files;
     std::map<std::tuple<std::string, long, double, FaceLook>, std::unique_ptr<FontFace>> m_faces;
     std::unordered_map<std::string, const FontFace*> m_byName; // nullptr: known to be missing
-    std::unordered_map<char32_t, const FontFace*> m_fallbacks;
+    std::unordered_map<uint64_t, const FontFace*> m_fallbacks; // by character, bit 32: colour
 };
 
 } // namespace txt

@@ -1,7 +1,9 @@
 #include "platform/text/ShapedText.h"
 
 #include <hb.h>
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <mutex>
@@ -50,49 +52,177 @@ constexpr size_t kCacheLimit = 4096;
 std::mutex gCacheLock;
 std::unordered_map<StoredKey, std::shared_ptr<const ShapedText>, KeyHash, KeyEqual> gCache;
 
-// Characters that belong to the character before them and stay in its face.
+// Characters that belong to the character before them and stay in its face: joiners, variation
+// selectors, emoji modifiers and tags, combining marks.
 bool joinsPrevious(char32_t c) {
     if (c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
-        (c >= 0x1F3FB && c <= 0x1F3FF))
+        (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F))
         return true;
     auto type = u_charType(UChar32(c));
     return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
-const FontFace* faceForCharacter(const FontFace& primary, char32_t c) {
+// A character that starts an emoji shown as a picture: one of emoji presentation, one followed by
+// the emoji variation selector, or a regional indicator (half of a flag).
+bool startsEmoji(std::u16string_view text, size_t index, size_t length, char32_t c) {
+    if (c >= 0x1F1E6 && c <= 0x1F1FF) return true;
+    if (!u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC)) return false;
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION)) return true;
+    return index + length < text.size() && text[index + length] == 0xFE0F;
+}
+
+// Script runs get their own kind for emoji, which are set in the emoji face whatever surrounds them.
+constexpr int kEmojiScript = -2;
+constexpr int kNoScript = -1;
+
+// A piece of a line in one direction, one script and one face, in logical order.
+struct Run {
+    size_t start = 0, end = 0;
+    const FontFace* face = nullptr;
+};
+
+struct ScriptRun {
+    size_t start = 0, end = 0;
+    int script = kNoScript; // a UScriptCode, kEmojiScript, or kNoScript for neutral characters only
+};
+
+// Splits [start, end) into runs of one script. Common and inherited characters (spaces,
+// punctuation, digits, marks) take the script of the run before them, or of the one after them
+// at the start; an emoji sequence (with its joiners, selectors and modifiers) is a run of its own.
+std::vector<ScriptRun> scriptRuns(std::u16string_view text, size_t start, size_t end) {
+    std::vector<ScriptRun> runs;
+    bool inEmoji = false;
+    forEachCodePoint(text.substr(0, end), [&](char32_t c, size_t index, size_t length) {
+        if (index < start) return;
+        int script = kNoScript;
+        if (inEmoji && (joinsPrevious(c) || (index > 0 && text[index - 1] == 0x200D))) {
+            script = kEmojiScript;
+        } else if (startsEmoji(text, index, length, c)) {
+            script = kEmojiScript;
+        } else {
+            UErrorCode status = U_ZERO_ERROR;
+            const UScriptCode code = uscript_getScript(UChar32(c), &status);
+            if (U_SUCCESS(status) && code != USCRIPT_COMMON && code != USCRIPT_INHERITED &&
+                code != USCRIPT_UNKNOWN)
+                script = code;
+        }
+        inEmoji = script == kEmojiScript;
+        if (runs.empty()) {
+            runs.push_back({index, index + length, script});
+        } else if (ScriptRun& last = runs.back(); script == kNoScript || script == last.script) {
+            last.end = index + length;
+        } else if (last.script == kNoScript) {
+            // Neutral characters at the start join the first run with a script.
+            last.end = index + length;
+            last.script = script;
+        } else {
+            runs.push_back({index, index + length, script});
+        }
+    });
+    return runs;
+}
+
+// Characters no face needs to have: controls, and the invisible joiners and selectors HarfBuzz
+// hides.
+bool needsNoGlyph(char32_t c) {
+    return c < 0x20 || c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0100 && c <= 0xE01EF) ||
+           u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool covers(const FontFace& face, std::u16string_view text, const ScriptRun& run) {
+    bool all = true;
+    forEachCodePoint(text.substr(run.start, run.end - run.start), [&](char32_t c, size_t, size_t) {
+        if (all && !needsNoGlyph(c) && !face.hasCharacter(c)) all = false;
+    });
+    return all;
+}
+
+// The style's font sets a character in its own face or its Latin extension.
+const FontFace* ownFace(const FontFace& primary, char32_t c) {
     if (c < 0x20 || primary.file().glyphForCharacter(c)) return &primary;
     if (const FontFace* extension = primary.extension(); extension && extension->file().glyphForCharacter(c))
         return extension;
-    if (const FontFace* fallback = FontRegistry::shared().fallbackFace(c)) return fallback;
-    return &primary;
+    return nullptr;
 }
 
-// Puts a glyph of a Tiles or Tape face on its backing: the pen moves by the backing's width, the
+// Adds the runs of one script run: the style's font when it has every character; else, when it
+// lacks a letter of the run's script (or the run is an emoji sequence), one fallback face for the
+// whole run, spaces and punctuation included, so that words keep their spaces; characters neither
+// has, and characters the style's font lacks among letters it has, each in a face that has them.
+void addFaceRuns(std::vector<Run>& runs, const FontFace& primary, std::u16string_view text,
+                 const ScriptRun& scriptRun) {
+    const FontFace* whole = nullptr;
+    if (!covers(primary, text, scriptRun)) {
+        const FontFace* candidate = nullptr;
+        forEachCodePoint(
+            text.substr(scriptRun.start, scriptRun.end - scriptRun.start), [&](char32_t c, size_t, size_t) {
+                if (candidate || needsNoGlyph(c) || primary.hasCharacter(c)) return;
+                UErrorCode status = U_ZERO_ERROR;
+                const UScriptCode code = uscript_getScript(UChar32(c), &status);
+                const bool ofScript =
+                    scriptRun.script == kEmojiScript || (U_SUCCESS(status) && int(code) == scriptRun.script);
+                if (ofScript)
+                    candidate = FontRegistry::shared().fallbackFace(c, scriptRun.script == kEmojiScript);
+            });
+        if (candidate && covers(*candidate, text, scriptRun)) whole = candidate;
+    }
+    auto add = [&](const FontFace* face, size_t start, size_t end) {
+        if (!runs.empty() && runs.back().face == face && runs.back().end == start)
+            runs.back().end = end;
+        else
+            runs.push_back({start, end, face});
+    };
+    if (whole) {
+        add(whole, scriptRun.start, scriptRun.end);
+        return;
+    }
+    const FontFace* previous = nullptr;
+    forEachCodePoint(text.substr(0, scriptRun.end), [&](char32_t c, size_t index, size_t length) {
+        if (index < scriptRun.start) return;
+        const FontFace* face = previous && joinsPrevious(c) ? previous : ownFace(primary, c);
+        if (!face) face = FontRegistry::shared().fallbackFace(c, scriptRun.script == kEmojiScript);
+        if (!face) face = &primary;
+        add(face, index, index + length);
+        previous = face;
+    });
+}
+
+// Puts a glyph on the backing of a Tiles or Tape face: the pen moves by the backing's width, the
 // letter is centred on it and the glyph's box becomes the backing, which is what is drawn. Glyphs
-// without an advance (marks) keep their place.
-void placeOnBacking(ShapedGlyph& glyph, const FontFace& face) {
-    const FaceBacking& backing = face.backing();
+// without an advance (marks) keep their place. The glyph may come from another face that stands
+// in for a character the backed face lacks: the backing runs on under it.
+void placeOnBacking(ShapedGlyph& glyph, const FontFace& backed) {
+    const FaceBacking& backing = backed.backing();
     if (glyph.advance <= 0) return;
-    if (face.look() == FaceLook::Tiles) {
+    glyph.backing = &backed;
+    const EmBox picture = glyph.face->file().hasColorGlyphs() ? glyph.box : EmBox{};
+    if (backed.look() == FaceLook::Tiles) {
         if (glyph.box.empty()) return; // a space between tiles stays a space
         const double inkWidth = glyph.box.x1 - glyph.box.x0;
         const double left = backing.gap / 2; // the tile's left edge from the pen
         glyph.xOffset = left + (backing.side - inkWidth) / 2 - glyph.box.x0;
         glyph.advance = backing.side + backing.gap;
         glyph.box = {left - glyph.xOffset, backing.bottom, left + backing.side - glyph.xOffset, backing.top};
-    } else if (face.look() == FaceLook::Tape) {
+    } else if (backed.look() == FaceLook::Tape) {
         // The band runs under every character, spaces too; the line's outer spaces lose it again.
         glyph.advance += backing.gap;
         glyph.xOffset += backing.gap / 2;
         glyph.box = {-glyph.xOffset, backing.bottom, glyph.advance - glyph.xOffset, backing.top};
     }
+    // A colour picture is drawn over its backing, not cut out of it, and may stand beyond it.
+    if (!picture.empty() && !glyph.box.empty())
+        glyph.box = {std::min(glyph.box.x0, picture.x0), std::min(glyph.box.y0, picture.y0),
+                     std::max(glyph.box.x1, picture.x1), std::max(glyph.box.y1, picture.y1)};
 }
 
-void shapeRun(ShapedText& shaped, const FontFace& face, std::u16string_view text, size_t start,
-              size_t length) {
+void shapeRun(ShapedText& shaped, const FontFace& primary, const Run& run, std::u16string_view text,
+              bool rtl) {
+    const FontFace& face = *run.face;
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()),
-                        unsigned(start), int(length));
+                        unsigned(run.start), int(run.end - run.start));
+    hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(face.file().hbFont(), buffer, nullptr, 0);
 
@@ -100,6 +230,7 @@ void shapeRun(ShapedText& shaped, const FontFace& face, std::u16string_view text
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
     const double upem = face.file().unitsPerEm();
+    const bool backed = primary.look() == FaceLook::Tiles || primary.look() == FaceLook::Tape;
     for (unsigned i = 0; i < count; ++i) {
         ShapedGlyph glyph;
         glyph.face = &face;
@@ -109,7 +240,7 @@ void shapeRun(ShapedText& shaped, const FontFace& face, std::u16string_view text
         glyph.xOffset = positions[i].x_offset / upem;
         glyph.yOffset = positions[i].y_offset / upem;
         glyph.box = face.glyphBox(glyph.glyph);
-        if (face.look() == FaceLook::Tiles || face.look() == FaceLook::Tape) placeOnBacking(glyph, face);
+        if (backed) placeOnBacking(glyph, primary);
         glyph.endsCluster = i + 1 == count || infos[i + 1].cluster != infos[i].cluster;
         shaped.advance += glyph.advance;
         shaped.clusterCount += glyph.endsCluster ? 1 : 0;
@@ -121,6 +252,32 @@ void shapeRun(ShapedText& shaped, const FontFace& face, std::u16string_view text
     shaped.ascender = std::max(shaped.ascender, metrics.ascender);
     shaped.descender = std::min(shaped.descender, metrics.descender);
     shaped.leading = std::max(shaped.leading, metrics.leading);
+}
+
+// The line's directional runs in visual order, from the bidirectional algorithm with the
+// direction of the line's first strong character.
+struct DirectionalRun {
+    size_t start = 0, end = 0;
+    bool rtl = false;
+};
+
+std::vector<DirectionalRun> visualRuns(std::u16string_view text) {
+    std::vector<DirectionalRun> runs;
+    if (text.empty()) return runs;
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(int32_t(text.size()), 0, &status);
+    if (U_SUCCESS(status))
+        ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()),
+                      UBIDI_DEFAULT_LTR, nullptr, &status);
+    const int32_t count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
+    for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+        int32_t start = 0, length = 0;
+        const UBiDiDirection direction = ubidi_getVisualRun(bidi, i, &start, &length);
+        runs.push_back({size_t(start), size_t(start + length), direction == UBIDI_RTL});
+    }
+    if (bidi) ubidi_close(bidi);
+    if (U_FAILURE(status) || runs.empty()) runs = {{0, text.size(), false}};
+    return runs;
 }
 
 std::shared_ptr<const ShapedText> shapeUncached(const FontFace& primary, std::u16string_view text) {
@@ -148,23 +305,22 @@ std::shared_ptr<const ShapedText> shapeUncached(const FontFace& primary, std::u1
         text = displayed;
     }
 
-    const FontFace* runFace = nullptr;
-    size_t runStart = 0;
-    forEachCodePoint(text, [&](char32_t c, size_t index, size_t) {
-        const FontFace* face = runFace && joinsPrevious(c) ? runFace : faceForCharacter(primary, c);
-        if (face != runFace) {
-            if (runFace) shapeRun(*shaped, *runFace, text, runStart, index - runStart);
-            runFace = face;
-            runStart = index;
-        }
-    });
-    if (runFace) shapeRun(*shaped, *runFace, text, runStart, text.size() - runStart);
+    // Each directional run is split by script and face in logical order; a right-to-left run's
+    // pieces are shaped right to left and placed last to first, so the glyphs come out in visual
+    // order.
+    for (const DirectionalRun& directional : visualRuns(text)) {
+        std::vector<Run> runs;
+        for (const ScriptRun& scriptRun : scriptRuns(text, directional.start, directional.end))
+            addFaceRuns(runs, primary, text, scriptRun);
+        if (directional.rtl) std::reverse(runs.begin(), runs.end());
+        for (const Run& run : runs)
+            shapeRun(*shaped, primary, run, text, directional.rtl);
+    }
 
     if (primary.look() == FaceLook::Tape) {
         // Spaces before the first and after the last letter carry no tape.
         auto isSpace = [&](const ShapedGlyph& g) {
-            return g.face->look() == FaceLook::Tape && g.cluster < text.size() &&
-                   u_isUWhiteSpace(text[g.cluster]);
+            return g.backing && g.cluster < text.size() && u_isUWhiteSpace(text[g.cluster]);
         };
         auto& glyphs = shaped->glyphs;
         for (auto it = glyphs.begin(); it != glyphs.end() && isSpace(*it); ++it)

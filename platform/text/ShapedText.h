@@ -1,9 +1,10 @@
 #pragma once
 // ShapedText is one line of text shaped by HarfBuzz, in em units, so one shaping serves every
-// size: characters the font lacks are set in its Latin extension face or a fallback face, each run
-// shaped with its own face. Measuring and drawing both start from it, so what is measured is what
-// is drawn. shapeText() keeps recent results, because the text-style engine measures the same line
-// dozens of times while it searches a size.
+// size. The line is put in visual order by the bidirectional algorithm and split into runs of one
+// script; a run whose letters the font lacks is set whole (its spaces and punctuation too) in one
+// fallback face, an emoji sequence in a face that has it, and each run is shaped with its face. Measuring and
+// drawing both start from it, so what is measured is what is drawn. shapeText() keeps recent results, because
+// the text-style engine measures the same line dozens of times while it searches a size.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@ namespace txt {
 
 struct ShapedGlyph {
     const FontFace* face = nullptr;
+    const FontFace* backing = nullptr; // the Tiles or Tape face whose backing lies under the glyph
     uint32_t glyph = 0;
     uint32_t cluster = 0; // UTF-16 index of the first character the glyph comes from
     double advance = 0;   // em

@@ -256,35 +256,43 @@ void emit(cairo_t* cr, double size, std::span<const Glyph> glyphs, gfx::Point ba
     std::vector<cairo_glyph_t> batch;
     for (size_t start = 0; start < glyphs.size();) {
         const FontFace* face = glyphs[start].face;
+        const FontFace* backing = glyphs[start].backing;
         size_t end = start;
         batch.clear();
-        while (end < glyphs.size() && glyphs[end].face == face) {
+        while (end < glyphs.size() && glyphs[end].face == face && glyphs[end].backing == backing) {
             const Glyph& g = glyphs[end];
             batch.push_back({g.glyph, baseline.x + g.x + g.xOffset, baseline.y - g.yOffset});
             ++end;
         }
-        const bool backed = face && (face->look() == FaceLook::Tiles || face->look() == FaceLook::Tape);
-        if (backed) {
+        if (face && backing) {
             // The letters are cut out of their backing: drawn in a group so that what lies under
             // the text shows through them. As a path, the backing comes first and the letters
             // after it, to be filled with the even-odd rule.
             const std::span<const Glyph> run = glyphs.subspan(start, end - start);
-            const auto values = face->look() == FaceLook::Tiles ? tileValueGlyphs(*face, size, run, batch)
-                                                                : std::vector<cairo_glyph_t>();
+            // A letter from a face that stands in for the backed face has no point value.
+            const auto values = backing->look() == FaceLook::Tiles && face == backing
+                                    ? tileValueGlyphs(*face, size, run, batch)
+                                    : std::vector<cairo_glyph_t>();
             std::lock_guard guard(face->file().lock());
             if (mode == Mode::Path) {
-                addBackings(cr, *face, run, batch);
+                addBackings(cr, *backing, run, batch);
                 addGlyphs(cr, *face, size, batch);
                 addGlyphs(cr, *face, size * kTileValueScale, values);
             } else {
                 cairo_save(cr);
                 cairo_push_group(cr);
                 cairo_new_path(cr);
-                addBackings(cr, *face, run, batch);
+                addBackings(cr, *backing, run, batch);
                 cairo_fill(cr);
-                cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-                fillGlyphs(cr, *face, size, batch);
-                fillGlyphs(cr, *face, size * kTileValueScale, values);
+                if (face->file().hasColorGlyphs()) {
+                    // A colour picture has no outline to cut out: it sits on the backing.
+                    selectFace(cr, *face, size);
+                    cairo_show_glyphs(cr, batch.data(), int(batch.size()));
+                } else {
+                    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                    fillGlyphs(cr, *face, size, batch);
+                    fillGlyphs(cr, *face, size * kTileValueScale, values);
+                }
                 cairo_pop_group_to_source(cr);
                 cairo_paint(cr);
                 cairo_restore(cr);

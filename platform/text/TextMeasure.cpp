@@ -49,6 +49,7 @@ GlyphRun layoutGlyphs(const Font& font, std::u16string_view text, double kern) {
     for (const ShapedGlyph& shapedGlyph : shaped->glyphs) {
         Glyph glyph;
         glyph.face = shapedGlyph.face;
+        glyph.backing = shapedGlyph.backing;
         glyph.glyph = shapedGlyph.glyph;
         glyph.cluster = shapedGlyph.cluster;
         glyph.x = pen;

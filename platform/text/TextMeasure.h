@@ -33,7 +33,8 @@ gfx::Rect inkBounds(const Font& font, std::u16string_view text, double kern = 0)
 
 // One glyph of a shaped line, in points, for code that places glyphs itself (text on an arc).
 struct Glyph {
-    const FontFace* face = nullptr; // the font's face, or the face that stands in for a character
+    const FontFace* face = nullptr;    // the font's face, or the face that stands in for a character
+    const FontFace* backing = nullptr; // the Tiles or Tape face whose backing is drawn under it
     uint32_t glyph = 0;
     uint32_t cluster = 0; // UTF-16 index of its first character
     double x = 0;         // pen position from the line's origin

@@ -6,6 +6,8 @@
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
+#include "home/SCBCropViewController.h"
+#include "model/SCBSharedObject.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
@@ -86,6 +88,12 @@ struct FakeOpener : services::UrlOpener {
     bool openFile(const std::filesystem::path&) override { return false; }
 };
 
+// The picture a hand-over brought to the crop screen the home screen shows; none without one.
+gfx::ImagePtr handedPicture(SCBBackgroundSelectViewController& home) {
+    auto* crop = dynamic_cast<SCBCropViewController*>(home.presentedViewController());
+    return crop ? crop->initialImage : nullptr;
+}
+
 class AppDelegateTest : public ::testing::Test {
 protected:
     core::ManualClockScope clock;
@@ -116,6 +124,7 @@ protected:
         services::PushClient::setShared(nullptr);
         services::UrlOpener::setShared(nullptr);
         SCBBaseViewController::setClipvistaAdFactory(nullptr);
+        background_picker::setFactory(nullptr);
         core::SystemInfo::shared().setSystemVersion(std::nullopt);
         core::RunLoop::main().cancelAllTimers();
     }
@@ -194,6 +203,23 @@ TEST_F(AppDelegateTest, StartUpInstallsThePromotionFactoryOfTheBaseScreen) {
     EXPECT_EQ(home->presentedViewController(), nullptr);
 }
 
+// The editor opens the home screen as its background picker through the factory start-up installs.
+TEST_F(AppDelegateTest, StartUpInstallsTheBackgroundPickerFactoryOfTheEditor) {
+    EXPECT_EQ(background_picker::make(2, nullptr, {}), nullptr);
+    launch();
+    struct Receiver : SCBBackgroundSelectViewControllerDelegate {};
+    auto receiver = std::make_shared<Receiver>();
+    auto sharedObject = std::make_shared<SCBSharedObject>();
+    auto made = background_picker::make(4, sharedObject, receiver);
+    auto* picker = dynamic_cast<SCBBackgroundSelectViewController*>(made.get());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->mode, 2);
+    EXPECT_EQ(picker->selectedBackgroundOption, 4);
+    EXPECT_EQ(picker->sharedObject, sharedObject);
+    EXPECT_TRUE(picker->delegate.lock() == receiver);
+    background_picker::setFactory(nullptr);
+}
+
 TEST_F(AppDelegateTest, LaunchCounterAndTheOpeningTab) {
     struct Case {
         int stored, expected;
@@ -217,7 +243,7 @@ TEST_F(AppDelegateTest, HandOverTable) {
     auto observation = core::NotificationCenter::defaultCenter().addObserver(
         SCBAppDelegate::kInputTextNotification, nullptr, [&](const core::Notification&) {
             ++textPosts;
-            imageAtPost = home->processedImage;
+            imageAtPost = handedPicture(*home);
         });
     struct Case {
         const char* what;
@@ -241,7 +267,8 @@ TEST_F(AppDelegateTest, HandOverTable) {
         kits->socialTakes = c.socialTakes;
         kits->tweetTakes = c.tweetTakes;
         kits->calls.clear();
-        home->processedImage = nullptr;
+        home->dismissViewControllerAnimated(false);
+        screen.runFor(0.5);
         imageAtPost = nullptr;
         textPosts = 0;
         defaults.setString("left over", "inputText");
@@ -259,11 +286,11 @@ TEST_F(AppDelegateTest, HandOverTable) {
         EXPECT_FALSE(container.has("inputImage"));
         settle();
         if (c.delivered) {
-            ASSERT_NE(home->processedImage, nullptr);
-            EXPECT_EQ(home->processedImage->pixelWidth(), c.delivered->width);
-            EXPECT_EQ(home->processedImage->pixelHeight(), c.delivered->height);
+            ASSERT_NE(handedPicture(*home), nullptr);
+            EXPECT_EQ(handedPicture(*home)->pixelWidth(), c.delivered->width);
+            EXPECT_EQ(handedPicture(*home)->pixelHeight(), c.delivered->height);
         } else {
-            EXPECT_EQ(home->processedImage, nullptr);
+            EXPECT_EQ(handedPicture(*home), nullptr);
         }
     }
 }
@@ -302,12 +329,14 @@ TEST_F(AppDelegateTest, APictureWaitsForWhatTheHomeScreenPresents) {
     ASSERT_TRUE(home->presentViewController(shown, false));
     handOver({}, png(1200, 1600));
     EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
-    EXPECT_EQ(home->processedImage, nullptr);
+    EXPECT_EQ(handedPicture(*home), nullptr);
+    EXPECT_EQ(home->presentedViewController(), shown.get());
     settle();
-    EXPECT_EQ(home->presentedViewController(), nullptr);
-    ASSERT_NE(home->processedImage, nullptr);
-    EXPECT_EQ(home->processedImage->pixelWidth(), 1200);
-    EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    // What was shown is gone; the crop screen shows the picture.
+    EXPECT_NE(home->presentedViewController(), shown.get());
+    ASSERT_NE(handedPicture(*home), nullptr);
+    EXPECT_EQ(handedPicture(*home)->pixelWidth(), 1200);
+    EXPECT_EQ(handedPicture(*home)->pixelHeight(), 1600);
 }
 
 TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
@@ -319,14 +348,15 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
         delegate->applicationOpenURL(application, "file://" + folder.path().string() + "/a%20photo.png", {}));
     settle();
     auto home = delegate->backgroundSelectViewController;
-    ASSERT_NE(home->processedImage, nullptr);
-    EXPECT_EQ(home->processedImage->pixelWidth(), 1600);
-    EXPECT_EQ(home->processedImage->pixelHeight(), 800);
+    ASSERT_NE(handedPicture(*home), nullptr);
+    EXPECT_EQ(handedPicture(*home)->pixelWidth(), 1600);
+    EXPECT_EQ(handedPicture(*home)->pixelHeight(), 800);
     // A picture in the container comes first; a file that is not a picture opens nothing.
     handOver({}, png(100, 100));
     EXPECT_TRUE(delegate->applicationOpenURL(application, "file://" + file.string(), {}));
     settle();
-    EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    ASSERT_NE(handedPicture(*home), nullptr);
+    EXPECT_EQ(handedPicture(*home)->pixelHeight(), 1600);
     // A link to a pipe named like a picture: refused at once, nothing waits for a writer.
     ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
     std::filesystem::create_symlink(folder.path() / "pipe", folder.path() / "link.png");
@@ -337,14 +367,17 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
             if (fd >= 0) ::close(fd);
         }
     } unblock{folder.path() / "pipe"};
-    home->processedImage = nullptr;
+    home->dismissViewControllerAnimated(false);
+    screen.runFor(0.5);
     EXPECT_FALSE(
         delegate->applicationOpenURL(application, "file://" + (folder.path() / "link.png").string(), {}));
     testing_support::writeFile(folder.path() / "notes.png", "not a picture");
-    home->processedImage = nullptr;
+    home->dismissViewControllerAnimated(false);
+    screen.runFor(0.5);
     EXPECT_FALSE(
         delegate->applicationOpenURL(application, "file://" + (folder.path() / "notes.png").string(), {}));
-    EXPECT_EQ(home->processedImage, nullptr);
+    settle();
+    EXPECT_EQ(handedPicture(*home), nullptr);
 }
 
 // A picture of 49 million pixels (a few hundred kilobytes stored) handed over is decoded on a
@@ -359,16 +392,16 @@ TEST_F(AppDelegateTest, ALargeHandedOverPictureIsDecodedOnTheWorkers) {
     const std::size_t before = testing_support::peakResidentBytes();
     EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
     // Back on the main thread before the picture is decoded, with the indicator showing.
-    EXPECT_EQ(home->processedImage, nullptr);
+    EXPECT_EQ(handedPicture(*home), nullptr);
     EXPECT_TRUE(ui::ProgressHUD::isVisible());
     bool ran = false;
     core::dispatchMain([&] { ran = true; });
     core::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(ran);
     settle();
-    ASSERT_NE(home->processedImage, nullptr);
-    EXPECT_EQ(home->processedImage->pixelWidth(), 1600);
-    EXPECT_EQ(home->processedImage->pixelHeight(), 1600);
+    ASSERT_NE(handedPicture(*home), nullptr);
+    EXPECT_EQ(handedPicture(*home)->pixelWidth(), 1600);
+    EXPECT_EQ(handedPicture(*home)->pixelHeight(), 1600);
     EXPECT_FALSE(ui::ProgressHUD::isVisible());
     const std::size_t grown = testing_support::peakResidentBytes() - before;
     EXPECT_LT(grown, std::size_t(150) << 20) << "peak grew by " << (grown >> 20) << " MB";
@@ -389,7 +422,8 @@ TEST_F(AppDelegateTest, AnOversizedPictureIsRefusedBeforeItIsDecoded) {
         bytes[ihdr + 17 + i] = std::uint8_t(crc >> (24 - 8 * i));
     handOver({}, bytes);
     EXPECT_FALSE(delegate->applicationOpenURL(application, "scriblo://open", {}));
-    EXPECT_EQ(delegate->backgroundSelectViewController->processedImage, nullptr);
+    settle();
+    EXPECT_EQ(handedPicture(*delegate->backgroundSelectViewController), nullptr);
 }
 
 TEST_F(AppDelegateTest, PushMessageTable) {

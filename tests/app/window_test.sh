@@ -84,21 +84,23 @@ find_window() {
 until_ok 120 find_window || fail "no window"
 until_ok 60 focus || fail "the window did not get the input focus"
 
-# The home screen: the header (near black, colour type 0) and the tab on show (STOCK IMAGES, the
-# fourth of five, drawn in colour type 1) at 375 points wide, one point a pixel.
-if ! until_ok 60 shot "$shots/home.png" 10 10 "8,7,5" 262 50 "64,67,78" 112 50 "8,7,5"; then
+# The home screen at 375 points wide, one point a pixel: the header (near black, colour type 0),
+# the selection bar (colour type 1) under the tab on show (STOCK IMAGES, centred in the tab row, the
+# row at 125-165, the bar its bottom 8 points) and its empty page (the screen's light grey).
+if ! until_ok 60 shot "$shots/home.png" 10 10 "8,7,5" 187 160 "64,67,78" 187 230 "170,170,170"; then
     [[ -f "$shots/home.png" ]] || fail "no screenshot of the window"
     [[ "$(identify -format '%w' "$shots/home.png")" == 375 ]] || fail "window is not 375 wide"
     fail "home screen colours: header $(pixel "$shots/home.png" 10 10)," \
-        "STOCK IMAGES $(pixel "$shots/home.png" 262 50), PRESETS $(pixel "$shots/home.png" 112 50)"
+        "selection bar $(pixel "$shots/home.png" 187 160), page $(pixel "$shots/home.png" 187 230)"
 fi
 
-# A click on PRESETS (second tab) selects it: the pointer is moved over it, relative to the window,
-# and pressed through XTEST.
-xdotool mousemove --window "$wid" 112 61 click 1 || fail "the click could not be made"
-until_ok 60 shot "$shots/presets.png" 112 50 "64,67,78" 262 50 "8,7,5" ||
-    fail "the click did not select PRESETS: PRESETS $(pixel "$shots/presets.png" 112 50)," \
-        "STOCK IMAGES $(pixel "$shots/presets.png" 262 50)"
+# A click on COLORS (right of STOCK IMAGES) shows the colour page: its second tile, the palette's
+# first colour (black), fills the middle of the first row. The pointer is moved over the tab,
+# relative to the window, and pressed through XTEST.
+xdotool mousemove --window "$wid" 284 145 click 1 || fail "the click could not be made"
+until_ok 60 shot "$shots/colors.png" 187 230 "0,0,0" 187 160 "64,67,78" ||
+    fail "the click did not show the colours: tile $(pixel "$shots/colors.png" 187 230)," \
+        "selection bar $(pixel "$shots/colors.png" 187 160)"
 
 # A second start hands its URL over and ends at once.
 timeout 120 "$app" "scriblo://test/second-start" >"$work/second.log" 2>&1 ||

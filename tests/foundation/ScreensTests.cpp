@@ -118,6 +118,11 @@ TEST_F(ScreenTest, AlertTextsKeepToTheCard) {
     EXPECT_LE(title.visibleLines().size(), 3u);
     EXPECT_LE(title.frame().size.height, 80);
     EXPECT_EQ(title.numberOfLines(), 3);
+    // The wrapped lines keep a margin from the button's sides.
+    for (const auto& button : {alert->firstOptionButton(), alert->secondOptionButton()}) {
+        EXPECT_GE(button->titleLabel()->frame().x(), 8);
+        EXPECT_LE(button->titleLabel()->frame().maxX(), button->bounds().width() - 8);
+    }
     EXPECT_EQ(alert->firstOptionButton()->frame().size, (gfx::Size{135, 80}));
 }
 

@@ -7,7 +7,10 @@
 // the colour panel's spectrum button (a ring of hues fading to white in the middle, 45 points),
 // "DiceIcon", the mark of the random colour swatch (a white die showing five, 21 points), and
 // "GradientAdjustIcon", the grip on the gradient bar's split (a white disc ringed in the split
-// line's teal with an arrow to either side, 21 points).
+// line's teal with an arrow to either side, 21 points). For the editor: "PlusIcon", the white
+// cross of the header's rounded add button (14 points), and the white marks of the main menu's
+// three sections at 24 points: "TextIcon" (a serif T), "BackgroundIcon" (a framed picture with a
+// hill and a sun) and "WatermarkIcon" (a drop in a ring, a mark stamped over a picture).
 
 #include "tools/support/ToolSupport.h"
 
@@ -173,6 +176,65 @@ void gradientGrip(cairo_t* cr, double side) {
     }
 }
 
+void white(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+}
+
+void plus(cairo_t* cr, double side) {
+    white(cr);
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, side / 2, 2);
+    cairo_line_to(cr, side / 2, side - 2);
+    cairo_move_to(cr, 2, side / 2);
+    cairo_line_to(cr, side - 2, side / 2);
+    cairo_stroke(cr);
+}
+
+void textMark(cairo_t* cr, double side) {
+    white(cr);
+    // The bar with its two serifs, then the stem with its foot.
+    cairo_rectangle(cr, side * 0.18, side * 0.16, side * 0.64, side * 0.1);
+    cairo_rectangle(cr, side * 0.18, side * 0.16, side * 0.07, side * 0.2);
+    cairo_rectangle(cr, side * 0.75, side * 0.16, side * 0.07, side * 0.2);
+    cairo_rectangle(cr, side * 0.45, side * 0.2, side * 0.1, side * 0.6);
+    cairo_rectangle(cr, side * 0.35, side * 0.76, side * 0.3, side * 0.08);
+    cairo_fill(cr);
+}
+
+void backgroundMark(cairo_t* cr, double side) {
+    white(cr);
+    cairo_set_line_width(cr, 1.8);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_rectangle(cr, 2.5, 4.5, side - 5, side - 9);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 4, side - 6);
+    cairo_line_to(cr, side * 0.4, side * 0.45);
+    cairo_line_to(cr, side * 0.62, side * 0.65);
+    cairo_line_to(cr, side * 0.75, side * 0.55);
+    cairo_line_to(cr, side - 4, side - 6);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_arc(cr, side * 0.7, side * 0.33, side * 0.07, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
+void watermarkMark(cairo_t* cr, double side) {
+    const double c = side / 2;
+    white(cr);
+    cairo_set_line_width(cr, 1.8);
+    cairo_arc(cr, c, c, c - 1.5, 0, 2 * kPi);
+    cairo_stroke(cr);
+    // A drop: a point at the top, round below.
+    cairo_move_to(cr, c, side * 0.2);
+    cairo_curve_to(cr, c + side * 0.05, side * 0.35, c + side * 0.2, side * 0.45, c + side * 0.2,
+                   side * 0.58);
+    cairo_arc(cr, c, side * 0.58, side * 0.2, 0, kPi);
+    cairo_curve_to(cr, c - side * 0.2, side * 0.45, c - side * 0.05, side * 0.35, c, side * 0.2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +248,10 @@ int main(int argc, char** argv) {
     ok = draw(folder, "CircleColorPaletteIcon", 45, colorPalette) && ok;
     ok = draw(folder, "DiceIcon", 21, dice) && ok;
     ok = draw(folder, "GradientAdjustIcon", 21, gradientGrip) && ok;
+    ok = draw(folder, "PlusIcon", 14, plus) && ok;
+    ok = draw(folder, "TextIcon", 24, textMark) && ok;
+    ok = draw(folder, "BackgroundIcon", 24, backgroundMark) && ok;
+    ok = draw(folder, "WatermarkIcon", 24, watermarkMark) && ok;
     if (!ok)
         std::fprintf(stderr, "scriblo_interface: could not write every picture into %s\n", folder.c_str());
     return ok ? 0 : 1;

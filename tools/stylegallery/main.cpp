@@ -2,8 +2,8 @@
 //
 //   scriblo_stylegallery previews DIR
 //       One picture per style, named by the style's list image (DIR/<imageName>.png and, twice the
-//       size, <imageName>@2x.png): the style's name set in the style, white on transparent,
-//       100 x 100 points. The style list tints it.
+//       size, <imageName>@2x.png): a short sample text, the same for every style, set in the
+//       style, white on transparent, 100 x 100 points. The style list tints it.
 //   scriblo_stylegallery sheets DIR TEXTS [--seed N]
 //       Contact sheets for review by eye (DIR/sheet-NN.png): six styles a sheet, one row per line of
 //       the TEXTS file, over a photo-like background in changing palettes. Prints, per style and
@@ -38,6 +38,12 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// Fontconfig keeps its configuration for the life of the process and loses a few hundred bytes once
+// while parsing its files, as every program that opens a font shows; that is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -117,12 +123,16 @@ gfx::ImagePtr preview(SCBSlabTextElementView& element, double scale) {
     return (*context)->target();
 }
 
+// Two short words read at the size of a button in the style strip; a style's own name (often long
+// and joined) would shrink to hairlines.
+constexpr const char* kPreviewText = "Good Vibes";
+
 // Both sizes, so that a look-up by name finds the double-sized one where it prefers it.
 int previews(const fs::path& folder) {
     fs::create_directories(folder);
     int failures = 0;
     for (const SCBSlabTextStylePtr& style : SCBTextStylesManager::sharedManager().allPresets()) {
-        auto element = makeElement(style, style->name, {gfx::Color::white()});
+        auto element = makeElement(style, kPreviewText, {gfx::Color::white()});
         for (const auto& [scale, suffix] : {std::pair{1.0, ".png"}, std::pair{2.0, "@2x.png"}}) {
             const gfx::ImagePtr image = preview(*element, scale);
             if (!image || !writePng(*image, folder / (style->imageName + suffix))) ++failures;

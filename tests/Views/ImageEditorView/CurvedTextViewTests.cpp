@@ -57,7 +57,7 @@ TEST(CurvedTextView, ArcSitsWhereTheElementsGeometrySays) {
     constexpr double W = 300;
     auto view = elementsCurve(W, "IIIII");
     EXPECT_NEAR(view->arcSize(), 50, 1e-5);
-    const auto placed = view->placedGlyphs();
+    const auto placed = view->placedClusters();
     ASSERT_EQ(placed.size(), 5u);
     const gfx::Point centre{W / 2, 0.6 * W}; // half a radius below the view's centre
     for (const auto& glyph : placed) {
@@ -92,6 +92,39 @@ TEST(CurvedTextView, ArcSitsWhereTheElementsGeometrySays) {
     for (int y = 0; y < image->pixelHeight(); ++y)
         if (viewpixels::alpha(*image, int(W / 2), y) > 0) lowest = y;
     EXPECT_NEAR(lowest + 1, 0.1 * W, 1);
+}
+
+// Each reader's character goes on the arc whole, in its shaped form: Arabic letters keep their
+// joined forms and right-to-left order, a letter keeps its mark, an emoji sequence stays one
+// picture.
+TEST(CurvedTextView, ClustersGoOnTheArcWhole) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t clusters;
+    } cases[] = {
+        {"marks", "e\u0301a\u0300", 2},
+        {"emoji", "\U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7", 2},
+        {"family", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},
+        {"arabic", "\u0645\u0631\u062D\u0628\u0627", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = elementsCurve(300, c.text);
+        const auto placed = view->placedClusters();
+        ASSERT_EQ(placed.size(), c.clusters);
+        for (const auto& cluster : placed)
+            EXPECT_GT(cluster.width, 0);
+    }
+    // Right to left: the word's first letter is placed last, at the right of the arc.
+    auto view = elementsCurve(300, "\u0645\u0631\u062D\u0628\u0627");
+    const auto placed = view->placedClusters();
+    EXPECT_EQ(placed.back().glyphs.front().cluster, 0u);
+    EXPECT_GT(angleOf(placed.back().transform), 0);
+    // Joined: the first letter takes its initial form, not the one it has alone.
+    const auto alone = elementsCurve(300, "\u0645")->placedClusters();
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_NE(placed.back().glyphs.front().glyph, alone.front().glyphs.front().glyph);
 }
 
 TEST(CurvedTextView, TextAndColourRedrawTheOtherSettersOnlyStore) {
@@ -133,10 +166,10 @@ TEST(CurvedTextView, RelayoutScalesTheFontAndTakesHalfTheWidthAsRadius) {
 
 TEST(CurvedTextView, NothingToDrawWithoutAFontOrText) {
     auto view = elementsCurve(200, "");
-    EXPECT_TRUE(view->placedGlyphs().empty());
+    EXPECT_TRUE(view->placedClusters().empty());
     view->setText("TEXT");
     view->setFont(nullptr);
-    EXPECT_TRUE(view->placedGlyphs().empty());
+    EXPECT_TRUE(view->placedClusters().empty());
     auto image = viewpixels::render(*view, 1, view->bounds().size);
     EXPECT_TRUE(viewpixels::inkBox(*image).empty());
 }

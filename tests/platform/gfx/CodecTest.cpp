@@ -163,14 +163,20 @@ TEST(PngEncoding, RoundTripsThroughOtherDecodersAtEveryLevel) {
     // 700 x 500 RGBA is larger than one compression slice, so the slices must join up.
     ImagePtr translucent = translucentPattern(700, 500);
     ImagePtr opaque = makeImage(300, 200, photoPixel);
-    // Sensor-like noise: its slices are coded as literals, the others by zlib.
-    ImagePtr noisy = makeImage(700, 500, [](int x, int y) {
+    // Sensor-like noise: its slices are coded by our own coder, the others by zlib.
+    auto noise = [](int x, int y) {
         const uint32_t h = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 2246822519u);
         return photoPixel(x, y) ^ ((h >> 11) & 0x1f1f1fu);
+    };
+    ImagePtr noisy = makeImage(700, 500, noise);
+    // Flat tiles beside the noise: our coder's slices then hold long runs of zeros, coded as runs.
+    ImagePtr tiled = makeImage(700, 500, [&](int x, int y) {
+        return x < 300 ? 0xff000000u | (uint32_t(x / 16 * 37) & 0xff) << 8 | (uint32_t(y / 16 * 53) & 0xff)
+                       : noise(x, y);
     });
     for (int level : {0, 1, 6, 9}) {
         SCOPED_TRACE("level " + std::to_string(level));
-        for (const ImagePtr& source : {translucent, opaque, noisy}) {
+        for (const ImagePtr& source : {translucent, opaque, noisy, tiled}) {
             auto png = encodePNG(*source, {.compressionLevel = level});
             ASSERT_TRUE(png);
             ImagePtr byCairo = decodeWithCairo(*png);

@@ -26,10 +26,12 @@ Bytes inflateRaw(const Bytes& stream, size_t expected) {
     return rc == Z_STREAM_END ? out : Bytes{};
 }
 
-void append(Bytes& stream, const Bytes& data, bool last) {
+void append(Bytes& stream, const Bytes& data, bool last, bool runs = false) {
     const size_t at = stream.size();
     stream.resize(at + gfx::detail::deflateLiteralsBound(data.size()));
-    const size_t written = gfx::detail::deflateLiterals(data.data(), data.size(), last, stream.data() + at);
+    const size_t written =
+        runs ? gfx::detail::deflateLiteralsAndRuns(data.data(), data.size(), last, stream.data() + at)
+             : gfx::detail::deflateLiterals(data.data(), data.size(), last, stream.data() + at);
     ASSERT_LE(written, stream.size() - at);
     stream.resize(at + written);
 }
@@ -60,18 +62,43 @@ TEST(LiteralDeflate, PiecesJoinIntoOneStreamZlibReads) {
         {"steep counts", bytes(300000, [&](size_t) { return std::min(geometric(random), 255); }),
          bytes(5000, [&](size_t i) { return i % 256; })},
         {"empty first piece", {}, bytes(10, [](size_t i) { return i; })},
+        // Runs of every length from 1 to 600 (each length code and its extra bits, runs longer
+        // than one length can say), some across the 64 KiB block boundary, between noise.
+        {"runs of every length",
+         bytes(200000,
+               [&, length = size_t(0), left = size_t(0)](size_t) mutable {
+                   if (left == 0) left = length = length % 600 + 1;
+                   --left;
+                   return left == 0 ? int(random() & 0xff) : int(length & 7);
+               }),
+         bytes(1000, [](size_t) { return 0; })},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes stream;
-        append(stream, c.first, false);
-        append(stream, c.second, true);
-        Bytes whole = c.first;
-        whole.insert(whole.end(), c.second.begin(), c.second.end());
-        const Bytes back = inflateRaw(stream, whole.size());
-        ASSERT_EQ(back.size(), whole.size());
-        EXPECT_TRUE(back == whole);
-    }
+    for (const bool runs : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (runs ? " with runs" : ""));
+            Bytes stream;
+            append(stream, c.first, false, runs);
+            append(stream, c.second, true, runs);
+            Bytes whole = c.first;
+            whole.insert(whole.end(), c.second.begin(), c.second.end());
+            const Bytes back = inflateRaw(stream, whole.size());
+            ASSERT_EQ(back.size(), whole.size());
+            EXPECT_TRUE(back == whole);
+        }
+}
+
+TEST(LiteralDeflate, RunsOfZerosCostAFractionOfTheirBytes) {
+    // Filtered smooth pictures: rows of zeros with a little noise. Runs code them in a few bits
+    // per run; literals could not go below one bit per byte.
+    std::mt19937 random(5);
+    Bytes data(1 << 18);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = i % 97 < 90 ? 0 : uint8_t(random());
+    Bytes literals, runs;
+    append(literals, data, true, false);
+    append(runs, data, true, true);
+    EXPECT_LT(runs.size() * 2, literals.size());
+    EXPECT_EQ(inflateRaw(runs, data.size()), data);
 }
 
 TEST(LiteralDeflate, NoisyDataCompressesLikeItsEntropy) {

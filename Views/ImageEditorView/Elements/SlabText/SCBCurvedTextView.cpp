@@ -53,13 +53,24 @@ std::vector<double> SCBCurvedTextView::glyphAngles(const std::vector<double>& wi
     return angles;
 }
 
-std::vector<SCBCurvedTextView::PlacedGlyph> SCBCurvedTextView::placedGlyphs() const {
+std::vector<SCBCurvedTextView::PlacedCluster> SCBCurvedTextView::placedClusters() const {
     if (!m_font || m_text.empty()) return {};
     const txt::GlyphRun run = txt::layoutGlyphs(*m_font, m_utf16);
+    // Glyphs of one cluster follow each other in the shaped line and share its first character.
+    std::vector<PlacedCluster> clusters;
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+        const txt::Glyph& glyph = run.glyphs[i];
+        if (i == 0 || glyph.cluster != run.glyphs[i - 1].cluster) clusters.push_back({{}, 0, {}});
+        PlacedCluster& cluster = clusters.back();
+        txt::Glyph local = glyph;
+        local.x = cluster.width;
+        cluster.glyphs.push_back(local);
+        cluster.width += glyph.advance;
+    }
     std::vector<double> widths;
-    widths.reserve(run.glyphs.size());
-    for (const txt::Glyph& glyph : run.glyphs)
-        widths.push_back(glyph.advance);
+    widths.reserve(clusters.size());
+    for (const PlacedCluster& cluster : clusters)
+        widths.push_back(cluster.width);
     const std::vector<double> angles = glyphAngles(widths, m_arcSize);
     if (angles.empty()) return {};
 
@@ -69,16 +80,13 @@ std::vector<SCBCurvedTextView::PlacedGlyph> SCBCurvedTextView::placedGlyphs() co
     const gfx::AffineTransform centre =
         gfx::AffineTransform::translation(b.midX() + m_shiftH, b.midY() - m_shiftV + m_radius * 0.5);
     const gfx::AffineTransform onCircle = gfx::AffineTransform::translation(0, -m_radius);
-    std::vector<PlacedGlyph> placed;
-    placed.reserve(angles.size());
     double angle = -m_arcSize / 2;
     for (size_t i = 0; i < angles.size(); ++i) {
         angle += angles[i];
-        placed.push_back(
-            {run.glyphs[i],
-             onCircle.concatenating(gfx::AffineTransform::rotation(angle)).concatenating(centre)});
+        clusters[i].transform =
+            onCircle.concatenating(gfx::AffineTransform::rotation(angle)).concatenating(centre);
     }
-    return placed;
+    return clusters;
 }
 
 void SCBCurvedTextView::layoutSubviews() {
@@ -96,10 +104,11 @@ void SCBCurvedTextView::layoutSubviews() {
 }
 
 void SCBCurvedTextView::drawRect(gfx::Context& context, const gfx::Rect&) {
-    for (const PlacedGlyph& placed : placedGlyphs()) {
+    for (const PlacedCluster& placed : placedClusters()) {
         context.save();
         context.concat(placed.transform);
-        txt::drawGlyph(context, *m_font, placed.glyph, {-placed.glyph.advance / 2, 0}, m_color);
+        for (const txt::Glyph& glyph : placed.glyphs)
+            txt::drawGlyph(context, *m_font, glyph, {glyph.x - placed.width / 2, 0}, m_color);
         context.restore();
     }
 }

@@ -40,18 +40,21 @@ public:
     double shiftV() const { return m_shiftV; }
     void setShiftV(double shift) { m_shiftV = shift; }
 
-    // The step of each glyph from the one before, in radians, for glyph advances `widths` on an arc
+    // The step of each cluster from the one before, in radians, for cluster advances `widths` on an arc
     // of `arc` radians: half the first glyph's share, then the centre-to-centre share of each pair.
     // Empty when the line has no length.
     static std::vector<double> glyphAngles(const std::vector<double>& widths, double arc);
 
-    // Where each glyph of the line is drawn: the map from the glyph's own upright space (its
-    // baseline centre at the origin, y down) to the view's bounds coordinates.
-    struct PlacedGlyph {
-        txt::Glyph glyph;
+    // Where each cluster of the line is drawn (a letter with its marks, a joined form, an emoji
+    // sequence: the glyphs shaping made for one character or more, kept together in their shaped
+    // form): the map from the cluster's own upright space (its baseline centre at the origin, y
+    // down) to the view's bounds coordinates. Glyph x positions are from the cluster's left end.
+    struct PlacedCluster {
+        std::vector<txt::Glyph> glyphs;
+        double width = 0;
         gfx::AffineTransform transform;
     };
-    std::vector<PlacedGlyph> placedGlyphs() const;
+    std::vector<PlacedCluster> placedClusters() const;
 
     // With a recorded frame (frameBeforeAutoResize of positive width), sets the font again at its
     // size times the square root of the view's growth in area since the font was last set, makes

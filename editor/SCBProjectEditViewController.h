@@ -1,0 +1,232 @@
+#pragma once
+// The design editor: a header with BACK, a rounded "+" and "OK, SHARE!"; the canvas with the
+// background, the text elements and the watermark; under it the menu area of the chosen section
+// (TEXT, BACKGROUND, WATERMARK) with its tab bar and panels; the main menu at the bottom; the share
+// panel hidden behind the header.
+//
+// Every panel is built when the view loads and only faded in and out afterwards. The canvas is
+// placed by frame and keeps the size of its first fit while the window keeps its orientation class
+// (portrait while its height is at least its width), so that share mode does not resize it; a
+// window resize into the other class fits it anew.
+//
+// Text elements: a new element gets the default design; a style tap draws a new random instance of
+// that style in place of the selected element (recorded in the style history); a history pick shows
+// a stored instance; a double tap opens the text entry. One drawing at a time: a request that
+// arrives while one fades in is dropped. Fades, timers and completions hold the editor weakly, so
+// nothing runs on an editor that has gone.
+
+#include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
+#include "Views/ImageEditorView/SCBImageEditorView.h"
+#include "editor/SCBEditTextViewController.h"
+#include "editor/SCBMainMenuButtonView.h"
+#include "editor/SCBSharingOptionsView.h"
+#include "editor/SCBSubMenuBarView.h"
+#include "foundation/SCBBaseViewController.h"
+#include "model/SCBProject.h"
+#include "panels/SCBTextStylesHistoryView.h"
+#include "panels/SCBTextStylesListView.h"
+#include "platform/core/RunLoop.h"
+
+#include <functional>
+#include <memory>
+
+class SCB3DOptionsView;
+class SCBAdjustmentsView;
+class SCBBackgroundImageOptionsView;
+class SCBButton;
+class SCBColorPickerView;
+class SCBColorSettingsView;
+class SCBEraserOptionsView;
+class SCBFiltersListView;
+class SCBFontOptionsView;
+class SCBGradientSettingsView;
+class SCBOverlaysListView;
+class SCBProjectEditViewController;
+class SCBShadowSettingsView;
+class SCBSlabTextElementView;
+class SCBWatermarkSettingsView;
+namespace ui {
+class Button;
+class ImageView;
+} // namespace ui
+
+class SCBProjectEditViewControllerDelegate {
+public:
+    virtual ~SCBProjectEditViewControllerDelegate() = default;
+    // None when a design that was never saved is closed.
+    virtual void projectEditViewControllerSavedProject(SCBProjectEditViewController& controller,
+                                                       const SCBProjectPtr& project) = 0;
+};
+
+class SCBProjectEditViewController : public SCBBaseViewController,
+                                     public SCBImageEditorViewDelegate,
+                                     public SCBSubMenuBarViewDelegate,
+                                     public SCBTextStylesHistoryViewDelegate,
+                                     public SCBTextStylesListViewDelegate,
+                                     public SCBEditTextViewControllerDelegate,
+                                     public SCBSharingOptionsEditor {
+public:
+    static constexpr double kAutoSaveInterval = 10;
+    static constexpr double kTabFadeDuration = 0.15;
+    static constexpr double kSectionFadeDuration = 0.25;
+    static constexpr double kElementFadeDuration = 0.18;
+
+    // Use the create functions: the editor is held by a shared pointer from the start.
+    SCBProjectEditViewController();
+    // A new design on the image.
+    static std::shared_ptr<SCBProjectEditViewController>
+    create(gfx::ImagePtr image, SCBSharedObjectPtr sharedObject,
+           std::weak_ptr<SCBProjectEditViewControllerDelegate> delegate);
+    // A saved project opened again.
+    static std::shared_ptr<SCBProjectEditViewController>
+    createWithProject(SCBProjectPtr project, std::weak_ptr<SCBProjectEditViewControllerDelegate> delegate);
+    ~SCBProjectEditViewController() override;
+
+    // State.
+    std::weak_ptr<SCBProjectEditViewControllerDelegate> delegate;
+    SCBProjectPtr startingProject;
+    gfx::ImagePtr initialImage;
+    gfx::Size initialImageSize;
+    SCBSharedObjectPtr sharedObject;
+    bool beganEditing = false;
+    bool saveInprogress = false;
+    bool firstLaunch = true;
+    bool textGradientSettingsViewFirstShown = true;
+    bool processingStyle = false;
+    int colorPickerViewActiveColorType = 0;
+    SCBMainMenuButtonViewPtr selectedMainMenuButtonView;
+    std::vector<ui::LayoutConstraintPtr> mainMenuButtonViewsConstraints;
+    ui::LayoutConstraintPtr editingViewTopEdgePinConstraint;
+    ui::LayoutConstraintPtr colorPickerViewBottomEdgePinConstraint;
+    core::TimerPtr autoSaveTimer;
+
+    // Views.
+    ui::ViewPtr headerView;
+    std::shared_ptr<SCBButton> backButton;
+    std::shared_ptr<ui::Button> addNewTextButton;
+    std::shared_ptr<SCBButton> shareButton;
+    SCBSharingOptionsViewPtr sharingOptionsView;
+    ui::ViewPtr editingView;
+    std::shared_ptr<ui::Button> editingViewCoveringButton;
+    ui::ViewPtr editingAreaCenteringView;
+    SCBImageEditorViewPtr imageEditorView;
+    std::shared_ptr<ui::ImageView> editingAreaCenteringFakeView;
+    ui::ViewPtr mainMenuButtonsView;
+    SCBMainMenuButtonViewPtr textMainMenuButtonView, backgroundMainMenuButtonView,
+        watermarkMainMenuButtonView;
+    ui::ViewPtr textMenuOptionsView, backgroundMenuOptionsView, watermarkMenuOptionsView;
+    SCBSubMenuBarViewPtr textSubMenuBarView, backgroundSubMenuBarView, watermarkSubMenuBarView;
+    std::shared_ptr<SCBTextStylesHistoryView> textStylesHistoryView;
+    std::shared_ptr<SCBTextStylesListView> textStylesListView;
+    std::shared_ptr<SCBColorSettingsView> textColorSettingsView;
+    std::shared_ptr<SCBShadowSettingsView> textShadowSettingsView;
+    std::shared_ptr<SCBGradientSettingsView> textGradientSettingsView;
+    std::shared_ptr<SCBEraserOptionsView> textEraserOptionsView;
+    std::shared_ptr<SCB3DOptionsView> text3DOptionsView;
+    std::shared_ptr<SCBBackgroundImageOptionsView> backgroundImageOptionsView;
+    std::shared_ptr<SCBOverlaysListView> overlaysListView;
+    std::shared_ptr<SCBFiltersListView> filtersListView;
+    std::shared_ptr<SCBAdjustmentsView> adjustmentsView;
+    std::shared_ptr<SCBWatermarkSettingsView> watermarkSettingsView;
+    std::shared_ptr<SCBColorSettingsView> watermarkColorSettingsView;
+    std::shared_ptr<SCBFontOptionsView> watermarkFontSettingsView;
+    std::shared_ptr<SCBColorPickerView> colorPickerView;
+
+    // The panels of a section, in tab order.
+    std::vector<ui::ViewPtr> textPanels() const;
+    std::vector<ui::ViewPtr> backgroundPanels() const;
+    std::vector<ui::ViewPtr> watermarkPanels() const;
+
+    // Screen.
+    void viewDidLoad() override;
+    void createAndPlaceSubviews() override;
+    void updateViewConstraints() override;
+    void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillTransitionToSize(gfx::Size size, ui::TransitionCoordinator& coordinator) override;
+
+    // Menus and panel switching.
+    void showViewAtIndex(std::int64_t index, SCBSubMenuBarView& bar);
+    void toggleTextSubMenuBarViewItems();
+    void mainMenuButtonViewCalledGestureRecognizer(SCBMainMenuButtonView& button);
+    void tappedHeaderLogoButton();
+
+    // Text elements.
+    SCBSlabTextElementViewDesignDataPtr createDefaultSlabTextElementViewDesign();
+    void applySlabTextElementViewDesign(const SCBSlabTextElementViewDesignDataPtr& design,
+                                        bool updatesHistory, bool replacesSelectedElementView);
+    void loadSlabTextElementViewSlabText(const std::shared_ptr<SCBSlabText>& slabText, bool updatesHistory,
+                                         bool replacesSelectedElementView,
+                                         const SCBSlabTextElementViewDesignDataPtr& designData,
+                                         bool adjustsScaleToFitScreen, std::function<void()> completionBlock);
+    void setElementViewColors(const std::vector<gfx::Color>& colors);
+    // The selected text element of the canvas, if any.
+    std::shared_ptr<SCBSlabTextElementView> selectedSlabTextElementView() const;
+    // SCBEditTextViewControllerDelegate: takes the text the text entry screen closed with.
+    void editTextViewControllerDismissedWithText(SCBEditTextViewController& controller,
+                                                 const std::string& text) override;
+    // Another program handed a text over while the editor is open.
+    void handleInputTextNotification();
+
+    // Share mode and export. The share button and a tap on the dimmed canvas toggle share mode: the
+    // editing area slides 90 points down under the share panel and dims, BACK and "+" fade out.
+    static constexpr double kShareModeOffset = 90;
+    static constexpr double kShareModeDuration = 0.3;
+    void tappedShareButton();
+    void tappedEditingViewCoveringButton();
+    void toggleShareOptionsView();
+    bool isInShareMode() const;
+    // The export size for a background of `imageSize` points: 2048 (1024 on a low-performance
+    // device) on the longer side, the other side the floor of the single-precision product.
+    static gfx::Size exportSizeForImageSize(gfx::Size imageSize, bool lowPerformanceDevice);
+    // Fills the summary, renders the final image 10 ms later, hands both to the share panel and
+    // calls the block once (also without an image).
+    void setFinalImageToSaveWithCompletionBlock(std::function<void()> block) override;
+
+    // Autosave: the tick of the timer; saving the design is the project store's work.
+    void triggerAutoSaveCurrentDesignAsProject();
+    // Run at each autosave trigger (the save itself is added with the project saving).
+    std::function<void()> autoSaveHandler;
+
+    // SCBSubMenuBarViewDelegate
+    void subMenuBarViewSelectedItemAtIndex(SCBSubMenuBarView& view, std::int64_t index) override;
+    // SCBTextStylesListViewDelegate
+    void textStylesListViewSelectedTextStyle(SCBTextStylesListView& view,
+                                             const SCBSlabTextStylePtr& textStyle) override;
+    // SCBTextStylesHistoryViewDelegate
+    void textStylesHistoryViewSelectedStyleItem(SCBTextStylesHistoryView& view,
+                                                const std::shared_ptr<SCBSlabText>& item) override;
+    // SCBImageEditorViewDelegate
+    void imageEditorViewElementViewDoubledTapped(SCBImageEditorView& view,
+                                                 SCBBaseElementView& element) override;
+    void imageEditorViewElementViewTouchesBegan(SCBImageEditorView& view,
+                                                SCBBaseElementView& element) override;
+    void imageEditorViewElementViewTouchesEnded(SCBImageEditorView& view,
+                                                SCBBaseElementView& element) override;
+    void imageEditorViewSelectedElementView(SCBImageEditorView& view, SCBBaseElementView& element) override;
+    void imageEditorViewSlabTextElementViewRemoved(SCBImageEditorView& view) override;
+    void imageEditorViewWatermarkElementViewTouchesEnded(SCBImageEditorView& view,
+                                                         SCBBaseElementView& element) override;
+    void imageEditorViewRepositionedImage(SCBImageEditorView& view) override;
+    void imageEditorViewWatermarkElementViewDoubledTapped(SCBImageEditorView& view,
+                                                          SCBBaseElementView& element) override;
+
+    // The canvas size remembered for the orientation class of the layout pass ((0, 0): none).
+    static gfx::Size rememberedCanvasSize();
+
+private:
+    std::shared_ptr<SCBProjectEditViewController> self();
+    void restoreStartingProject();
+    void placeActiveWatermark();
+    void fadePanels(const std::vector<ui::ViewPtr>& panels, std::int64_t index, int section,
+                    std::function<void()> alongFadeIn);
+    void setDisplayModeOfEveryElement(SCBBaseElementView::DisplayMode mode);
+    void reselectSelectedElement();
+
+    // The newest fade request of each section (text, background, watermark) and of the main menu:
+    // a fade-in that is not its section's newest is skipped.
+    std::uint64_t m_panelFadeRequests[3] = {0, 0, 0};
+    std::uint64_t m_sectionFadeRequests = 0;
+};
+
+using SCBProjectEditViewControllerPtr = std::shared_ptr<SCBProjectEditViewController>;

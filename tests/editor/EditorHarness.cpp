@@ -1,0 +1,59 @@
+#include "tests/editor/EditorHarness.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/Context.h"
+#include "platform/gfx/ImageOps.h"
+#include "platform/ui/screens/Window.h"
+#include "tests/support/ScreenSupport.h"
+
+namespace editor_testing {
+
+namespace {
+host::ScreenProfile phone() {
+    host::ScreenProfile profile;
+    profile.size = {375, 812};
+    profile.scale = 2;
+    return profile;
+}
+} // namespace
+
+gfx::ImagePtr photo(gfx::Size size, const gfx::Color& left, const gfx::Color& right) {
+    auto image = *gfx::solidColorImage(size, left);
+    auto half = *gfx::solidColorImage({size.width / 2, size.height}, right);
+    auto made = gfx::Context::create(size, 1);
+    auto& context = *made;
+    context->drawImage(*image, {{0, 0}, size});
+    context->drawImage(*half, {{size.width / 2, 0}, half->size()});
+    return *context->makeImage();
+}
+
+EditorHost::EditorHost()
+    : m_env("SCRIBLO_HOME", m_home.path().string())
+    , m_screen(phone()) {}
+
+EditorHost::~EditorHost() {
+    m_screen.window()->setRootViewController(nullptr);
+    core::RunLoop::main().cancelAllTimers();
+}
+
+void EditorHost::show(const SCBProjectEditViewControllerPtr& editor) {
+    m_screen.setRootViewController(editor);
+    layout();
+}
+
+void EditorHost::advance(double seconds) {
+    m_clock.advance(seconds);
+    layout();
+}
+
+void EditorHost::layout() {
+    m_screen.window()->updateConstraintsIfNeeded();
+    m_screen.window()->layoutIfNeeded();
+}
+
+void EditorHost::screenshot(const std::string& name) {
+    layout();
+    testing_support::saveScreenshot(*m_screen.window(), name);
+}
+
+} // namespace editor_testing

@@ -1,0 +1,43 @@
+#pragma once
+// The bench the editor tests stand on: a phone screen (375 x 812 points at scale 2) without
+// safe-area insets, a manual clock, fresh user defaults and stores in a data folder of its own
+// (SCRIBLO_HOME), and an editor made on a picture and shown as the screen's root.
+
+#include "editor/SCBProjectEditViewController.h"
+#include "platform/core/Clock.h"
+#include "platform/gfx/Image.h"
+#include "platform/host/OffscreenHost.h"
+#include "tests/support/TestSupport.h"
+
+#include <memory>
+#include <string>
+
+namespace editor_testing {
+
+// A picture of the size: the left half one colour, the right half another.
+gfx::ImagePtr photo(gfx::Size size, const gfx::Color& left, const gfx::Color& right);
+
+class EditorHost {
+public:
+    EditorHost();
+    ~EditorHost();
+    EditorHost(const EditorHost&) = delete;
+    EditorHost& operator=(const EditorHost&) = delete;
+
+    // Shows the editor as the screen's root: it loads, lays out and appears; then the first
+    // drawings fade in.
+    void show(const SCBProjectEditViewControllerPtr& editor);
+    // Lets time pass: due timers and animations run.
+    void advance(double seconds);
+    void layout();
+    void screenshot(const std::string& name);
+    host::OffscreenHost& screen() { return m_screen; }
+
+private:
+    core::ManualClockScope m_clock;
+    testing_support::TempDir m_home;
+    testing_support::ScopedEnv m_env;
+    host::OffscreenHost m_screen;
+};
+
+} // namespace editor_testing

@@ -1,0 +1,393 @@
+// The editor screen: its canvas fit, its first appearance (a new design or a saved project), the
+// autosave timer, the sections and tabs, and the text elements.
+
+#include "tests/editor/EditorHarness.h"
+
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
+#include "Views/ImageEditorView/SCBElementsView.h"
+#include "Views/ImageEditorView/SCBImageEditorImageView.h"
+#include "editor/SCBTextElementDesign.h"
+#include "foundation/SCBNotificationNames.h"
+#include "panels/SCBAdjustmentsView.h"
+#include "panels/SCBFiltersListView.h"
+#include "panels/SCBGradientSettingsView.h"
+#include "panels/SCBOverlaysListView.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/gfx/ImageOps.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Slider.h"
+#include "textstyles/SCBTextStylesManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using editor_testing::EditorHost;
+using editor_testing::photo;
+
+const gfx::Color kSky{0.35, 0.55, 0.8, 1};
+const gfx::Color kSand{0.85, 0.75, 0.55, 1};
+
+std::vector<std::shared_ptr<SCBSlabTextElementView>> elements(const SCBProjectEditViewController& editor) {
+    std::vector<std::shared_ptr<SCBSlabTextElementView>> found;
+    for (const auto& view : editor.imageEditorView->elementsView()->subviews())
+        if (auto element = std::dynamic_pointer_cast<SCBSlabTextElementView>(view)) found.push_back(element);
+    return found;
+}
+
+std::vector<std::string> visibleTabs(const SCBSubMenuBarView& bar) {
+    std::vector<std::string> titles;
+    for (const auto& tab : bar.tabButtons())
+        titles.push_back(tab->titleForState(ui::ControlState::Normal).value_or(""));
+    return titles;
+}
+
+// The index of the panel of a section at alpha 1; -1 when none is, -2 when several are.
+int shownPanel(const std::vector<ui::ViewPtr>& panels) {
+    int shown = -1;
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        if (panels[i]->alpha() == 1) shown = shown == -1 ? int(i) : -2;
+    return shown;
+}
+
+class EditorScreen : public ::testing::Test {
+protected:
+    EditorHost host;
+    SCBProjectEditViewControllerPtr newDesign(gfx::Size size = {1600, 1000}) {
+        auto editor = SCBProjectEditViewController::create(photo(size, kSky, kSand), nullptr, {});
+        host.show(editor);
+        host.advance(1);
+        return editor;
+    }
+};
+
+TEST_F(EditorScreen, TheCanvasFitsItsAreaAndKeepsItsSizeInShareMode) {
+    auto editor = newDesign({1600, 1000});
+    const gfx::Rect area = editor->editingAreaCenteringView->bounds();
+    // The area: 812 - 44 (header) - 150 (menu area) - 55 (main menu).
+    EXPECT_EQ(area.size, gfx::Size(375, 563));
+    EXPECT_EQ(editor->imageEditorView->bounds().size, gfx::Size(375, 375 / 1.6));
+    EXPECT_EQ(editor->imageEditorView->center(), gfx::Point(187.5, 563 / 2.0));
+
+    // Share mode moves the editing area down; the canvas moves with it and keeps its size.
+    editor->editingViewTopEdgePinConstraint->setConstant(90);
+    host.layout();
+    EXPECT_EQ(editor->imageEditorView->bounds().size, gfx::Size(375, 375 / 1.6));
+    editor->editingViewTopEdgePinConstraint->setConstant(0);
+
+    // A landscape window fits the canvas anew; back in portrait the first size holds again.
+    host.screen().resize({812, 375});
+    host.layout();
+    const gfx::Rect wide = editor->editingAreaCenteringView->bounds();
+    EXPECT_EQ(editor->imageEditorView->bounds().size, gfx::Size(wide.height() * 1.6, wide.height()));
+    host.screen().resize({375, 812});
+    host.layout();
+    EXPECT_EQ(editor->imageEditorView->bounds().size, gfx::Size(375, 375 / 1.6));
+    host.screenshot("editor-new-design-landscape-photo");
+}
+
+TEST_F(EditorScreen, APortraitPhotoIsAsHighAsTheArea) {
+    auto editor = newDesign({1000, 1600});
+    EXPECT_EQ(editor->imageEditorView->bounds().size, gfx::Size(563 / 1.6, 563));
+    EXPECT_EQ(editor->imageEditorView->center().x, 187.5);
+    host.screenshot("editor-new-design-portrait-photo");
+}
+
+TEST_F(EditorScreen, ANewDesignGetsOneDefaultElementAndOneTimer) {
+    auto editor = newDesign();
+    ASSERT_EQ(elements(*editor).size(), 1u);
+    EXPECT_EQ(elements(*editor)[0]->slabText()->text(), "DOUBLE TAP TO EDIT TEXT");
+    EXPECT_TRUE(editor->textStylesHistoryView->slabTextItemsArray.empty());
+    EXPECT_EQ(visibleTabs(*editor->textSubMenuBarView),
+              (std::vector<std::string>{"STYLES", "COLOR", "SHADOW", "GRADIENT", "ERASER", "3D ROTATE"}));
+    EXPECT_FALSE(editor->processingStyle);
+    EXPECT_FALSE(editor->firstLaunch);
+    EXPECT_EQ(editor->selectedMainMenuButtonView, editor->textMainMenuButtonView);
+
+    // A second appearance adds nothing and leaves exactly one running timer.
+    const auto firstTimer = editor->autoSaveTimer;
+    int saves = 0;
+    editor->autoSaveHandler = [&] { ++saves; };
+    editor->viewDidAppear(false);
+    host.advance(1);
+    EXPECT_EQ(elements(*editor).size(), 1u);
+    EXPECT_FALSE(firstTimer->isValid());
+    EXPECT_TRUE(editor->autoSaveTimer->isValid());
+    host.advance(10);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(EditorScreen, TabsShowTheirPanelsAndSetTheElementsModes) {
+    auto editor = newDesign();
+    auto& bar = *editor->textSubMenuBarView;
+    const auto element = elements(*editor).at(0);
+
+    editor->showViewAtIndex(5, bar); // ERASER
+    host.advance(0.5);
+    EXPECT_EQ(shownPanel(editor->textPanels()), 5);
+    EXPECT_EQ(element->getDisplayMode(), SCBBaseElementView::DisplayMode::Erase);
+    editor->showViewAtIndex(2, bar); // COLOR
+    host.advance(0.5);
+    EXPECT_EQ(shownPanel(editor->textPanels()), 2);
+    EXPECT_EQ(element->getDisplayMode(), SCBBaseElementView::DisplayMode::Normal);
+    editor->showViewAtIndex(6, bar); // 3D ROTATE
+    host.advance(0.5);
+    EXPECT_EQ(element->getDisplayMode(), SCBBaseElementView::DisplayMode::ThreeDimension);
+
+    // GRADIENT: the first showing switches the gradient on; the second changes nothing.
+    editor->showViewAtIndex(4, bar);
+    host.advance(0.5);
+    EXPECT_EQ(element->gradientFillOpacity(), 1);
+    EXPECT_EQ(element->designData()->gradientFillOpacity, 1);
+    EXPECT_TRUE(editor->beganEditing);
+    EXPECT_FALSE(editor->textGradientSettingsViewFirstShown);
+    element->setGradientFillOpacity(0);
+    editor->showViewAtIndex(4, bar);
+    host.advance(0.5);
+    EXPECT_EQ(element->gradientFillOpacity(), 0);
+
+    // Quick taps: only the newest tab's panel ends up shown.
+    editor->showViewAtIndex(2, bar);
+    host.advance(0.1);
+    editor->showViewAtIndex(3, bar);
+    host.advance(0.5);
+    EXPECT_EQ(shownPanel(editor->textPanels()), 3);
+}
+
+TEST_F(EditorScreen, SectionsChooseWhoTakesTheCanvasTouches) {
+    auto editor = newDesign();
+    editor->mainMenuButtonViewCalledGestureRecognizer(*editor->watermarkMainMenuButtonView);
+    host.advance(0.6);
+    EXPECT_EQ(editor->watermarkMenuOptionsView->alpha(), 1);
+    EXPECT_EQ(editor->textMenuOptionsView->alpha(), 0);
+    EXPECT_FALSE(elements(*editor).at(0)->isUserInteractionEnabled());
+    editor->mainMenuButtonViewCalledGestureRecognizer(*editor->backgroundMainMenuButtonView);
+    editor->mainMenuButtonViewCalledGestureRecognizer(*editor->textMainMenuButtonView);
+    host.advance(0.6);
+    EXPECT_EQ(editor->textMenuOptionsView->alpha(), 1);
+    EXPECT_EQ(editor->backgroundMenuOptionsView->alpha(), 0);
+    EXPECT_TRUE(elements(*editor).at(0)->isUserInteractionEnabled());
+}
+
+TEST_F(EditorScreen, AStyleTapRedrawsTheElementOnceAtATime) {
+    auto editor = newDesign();
+    const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(2));
+    // A second tap while the first drawing fades in is dropped.
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(3));
+    EXPECT_TRUE(editor->processingStyle);
+    host.advance(2);
+    EXPECT_FALSE(editor->processingStyle);
+    ASSERT_EQ(elements(*editor).size(), 1u);
+    EXPECT_EQ(elements(*editor)[0]->slabText()->textStyle, styles.at(2));
+    ASSERT_EQ(editor->textStylesHistoryView->slabTextItemsArray.size(), 1u);
+    EXPECT_TRUE(editor->textStylesHistoryView->slabTextItemsArray[0]->snapshotImage);
+    EXPECT_EQ(visibleTabs(*editor->textSubMenuBarView).front(), "HISTORY");
+    EXPECT_TRUE(editor->beganEditing);
+}
+
+TEST_F(EditorScreen, DeletingAnElementMidFadeClearsTheDrawingGuard) {
+    auto editor = newDesign();
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView,
+                                                SCBTextStylesManager::sharedManager().getTextStyles().at(1));
+    host.advance(0.05);
+    editor->imageEditorView->removeSelectedSlabTextElementView();
+    editor->imageEditorViewSlabTextElementViewRemoved(*editor->imageEditorView);
+    host.advance(2);
+    EXPECT_FALSE(editor->processingStyle);
+    // With no element left only STYLES stays, after HISTORY.
+    EXPECT_EQ(visibleTabs(*editor->textSubMenuBarView), (std::vector<std::string>{"HISTORY", "STYLES"}));
+    EXPECT_EQ(shownPanel(editor->textPanels()), 1);
+
+    // A style tapped now adds an element in that style.
+    const auto style = SCBTextStylesManager::sharedManager().getTextStyles().at(4);
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, style);
+    host.advance(2);
+    ASSERT_EQ(elements(*editor).size(), 1u);
+    EXPECT_EQ(elements(*editor)[0]->slabText()->textStyle, style);
+}
+
+TEST_F(EditorScreen, AnEditedTextIsCleanedAndRedrawnInTheRecordsStyle) {
+    auto editor = newDesign();
+    // A double tap opens the text entry on the element's text.
+    editor->imageEditorViewElementViewDoubledTapped(*editor->imageEditorView, *elements(*editor).at(0));
+    host.advance(1);
+    auto* entry = dynamic_cast<SCBEditTextViewController*>(editor->presentedViewController());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text, "DOUBLE TAP TO EDIT TEXT");
+    editor->dismissViewControllerAnimated(false);
+    host.advance(1);
+
+    editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr),
+                                                    "  hello   world \n");
+    host.advance(2);
+    ASSERT_EQ(elements(*editor).size(), 1u);
+    EXPECT_EQ(elements(*editor)[0]->slabText()->text(), "hello world");
+    EXPECT_EQ(elements(*editor)[0]->designData()->text, "hello world");
+    // Only white space leaves the element as it is.
+    editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr), " \t ");
+    host.advance(2);
+    EXPECT_EQ(elements(*editor)[0]->slabText()->text(), "hello world");
+}
+
+TEST_F(EditorScreen, TheAddButtonAddsADefaultElementBesideTheOthers) {
+    auto editor = newDesign();
+    editor->tappedHeaderLogoButton();
+    host.advance(2);
+    const auto all = elements(*editor);
+    ASSERT_EQ(all.size(), 2u);
+    // Never placed: centred in the element layer.
+    const gfx::Rect layer = editor->imageEditorView->elementsView()->bounds();
+    EXPECT_EQ(all[1]->center(), gfx::Point(layer.midX(), layer.midY()));
+    EXPECT_EQ(editor->textStylesHistoryView->slabTextItemsArray.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The whole road under the offscreen host, for the eye: an image opened with its default text,
+// three style taps, a text edit, then every tab of every section.
+TEST_F(EditorScreen, EndToEndScreenshots) {
+    auto editor = newDesign({1600, 1200});
+    host.screenshot("editor-e2e-01-default-text");
+    const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    for (std::size_t tap = 0; tap < 3; ++tap) {
+        editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(5 + 7 * tap));
+        host.advance(2);
+        host.screenshot("editor-e2e-0" + std::to_string(2 + tap) + "-style-tap");
+    }
+    EXPECT_EQ(editor->textStylesHistoryView->slabTextItemsArray.size(), 3u);
+    editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr),
+                                                    "Sunny days\nahead");
+    host.advance(2);
+    host.screenshot("editor-e2e-05-text-edit");
+
+    const std::pair<SCBMainMenuButtonViewPtr, SCBSubMenuBarViewPtr> sections[] = {
+        {editor->textMainMenuButtonView, editor->textSubMenuBarView},
+        {editor->backgroundMainMenuButtonView, editor->backgroundSubMenuBarView},
+        {editor->watermarkMainMenuButtonView, editor->watermarkSubMenuBarView}};
+    const char* names[] = {"text", "background", "watermark"};
+    for (int s = 0; s < 3; ++s) {
+        editor->mainMenuButtonViewCalledGestureRecognizer(*sections[s].first);
+        host.advance(0.6);
+        const auto& bar = *sections[s].second;
+        const std::size_t count = std::max<std::size_t>(bar.items().size(), 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            editor->showViewAtIndex(std::int64_t(i), *sections[s].second);
+            host.advance(0.5);
+            host.screenshot(std::string("editor-e2e-") + names[s] + "-tab-" + std::to_string(i));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorScreen, ASavedProjectIsRestoredWithItsPanelsSeeded) {
+    auto project = std::make_shared<SCBProject>();
+    project->backgroundImage = photo({1200, 1600}, kSky, kSand);
+    project->dimensions = {1200, 1600};
+    project->sharedObject = std::make_shared<SCBSharedObject>();
+    project->backgroundImageBrightness = 0.2;
+    project->backgroundImageContrast = -0.1;
+    project->backgroundImageSaturation = 0.3;
+    project->backgroundImageVignette = 0.25;
+    project->backgroundImageBlur = -0.2;
+    project->backgroundZoomScale = 500.0 / 1600;
+    project->overlayIntensity = 0.4;
+    project->filterIntensity = 0.6;
+    const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    const auto savedMask = *gfx::solidColorImage({250, 250}, gfx::Color::white());
+    for (int i : {3, 6}) {
+        auto design = SCBTextElementDesign::createDefault(project->backgroundImage);
+        design->scale = 0.5;
+        design->position = {30.0 * i, 40.0 * i};
+        design->eraseMaskImage = savedMask;
+        auto slab = std::make_shared<SCBSlabText>(styles.at(i), "SAVED TEXT", 250, design->colors, false);
+        project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(slab, design));
+    }
+    project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(nullptr, nullptr));
+
+    auto editor = SCBProjectEditViewController::createWithProject(project, {});
+    host.show(editor);
+    host.advance(1);
+    host.screenshot("editor-restored-project");
+
+    const auto& image = *editor->imageEditorView->mainImageView();
+    EXPECT_DOUBLE_EQ(image.brightness(), 0.1);
+    EXPECT_DOUBLE_EQ(image.contrast(), 0.9);
+    EXPECT_DOUBLE_EQ(image.saturation(), 1.3);
+    EXPECT_DOUBLE_EQ(image.vignette(), 1);
+    EXPECT_DOUBLE_EQ(image.blur(), 10);
+    EXPECT_FLOAT_EQ(editor->adjustmentsView->brightnessValue, 0.2f);
+    EXPECT_FLOAT_EQ(editor->adjustmentsView->intensitySlider->value(), 0.2f);
+    EXPECT_FLOAT_EQ(editor->overlaysListView->intensitySlider->value(), 0.4f);
+    EXPECT_FLOAT_EQ(editor->filtersListView->intensitySlider->value(), 0.6f);
+
+    // The two items in their order, kept at their saved scale and place; the broken one is left out.
+    const auto restored = elements(*editor);
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0]->slabText()->textStyle, styles.at(3));
+    EXPECT_EQ(restored[1]->slabText()->textStyle, styles.at(6));
+    EXPECT_DOUBLE_EQ(restored[0]->scale(), 0.5);
+    EXPECT_EQ(restored[1]->center(), gfx::Point(180, 240));
+    EXPECT_FALSE(editor->processingStyle);
+    EXPECT_TRUE(editor->textStylesHistoryView->slabTextItemsArray.empty());
+    // A restored element keeps its erase mask; re-styled, it starts without erasing.
+    EXPECT_EQ(restored[1]->eraseMaskImage(), savedMask);
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(2));
+    host.advance(2);
+    ASSERT_EQ(elements(*editor).size(), 2u);
+    EXPECT_EQ(elements(*editor)[1]->slabText()->textStyle, styles.at(2));
+    EXPECT_NE(elements(*editor)[1]->eraseMaskImage(), savedMask);
+    EXPECT_FALSE(elements(*editor)[1]->hasErasing());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorScreen, ABadgeTakesTheFirstOfSeveralColoursOrStandsAgainstOne) {
+    auto editor = newDesign();
+    editor->textStylesListViewSelectedTextStyle(
+        *editor->textStylesListView,
+        SCBTextStylesManager::sharedManager().getTextStyleWithName(std::string("Badges")));
+    host.advance(2);
+    const auto element = elements(*editor).at(0);
+    ASSERT_TRUE(element->slabText()->badge);
+    const gfx::Color red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1};
+    editor->setElementViewColors({red, green, blue});
+    EXPECT_EQ(element->badgeColor(), red);
+    EXPECT_EQ(element->colors(), (std::vector<gfx::Color>{green, blue}));
+    if (!element->slabText()->badge->emptyCircle) {
+        editor->setElementViewColors({gfx::Color(0.9, 0.9, 0.9)});
+        EXPECT_EQ(element->badgeColor(), gfx::Color::black());
+        editor->setElementViewColors({gfx::Color(0.2, 0.2, 0.2)});
+        EXPECT_EQ(element->badgeColor(), gfx::Color::white());
+    } else {
+        editor->setElementViewColors({green});
+        EXPECT_EQ(element->badgeColor(), green);
+    }
+}
+
+TEST_F(EditorScreen, ATextHandedOverWhileOpenBecomesANewElement) {
+    auto editor = newDesign();
+    core::UserDefaults::standard().setObject(core::Value("  Hello  from   elsewhere "),
+                                             kSCBInputTextDefaultsKey);
+    core::NotificationCenter::defaultCenter().post(kSCBInputTextNotification);
+    host.advance(2);
+    const auto all = elements(*editor);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1]->slabText()->text(), "Hello from elsewhere");
+    EXPECT_FALSE(core::UserDefaults::standard().has(kSCBInputTextDefaultsKey));
+    EXPECT_TRUE(editor->beganEditing);
+    // Nothing waiting: nothing is added.
+    core::NotificationCenter::defaultCenter().post(kSCBInputTextNotification);
+    host.advance(2);
+    EXPECT_EQ(elements(*editor).size(), 2u);
+}
+
+} // namespace
