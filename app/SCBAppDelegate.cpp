@@ -11,6 +11,7 @@
 #include "foundation/UIImageExtension.h"
 #include "foundation/UIWindowExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
+#include "model/SCBSharedObject.h"
 #include "model/SCBWatermarksManager.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Config.h"
@@ -26,6 +27,7 @@
 #include "platform/services/CloudBackend.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/RemoteConfig.h"
+#include "platform/services/ShareFiles.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/text/TextUtilities.h"
@@ -98,6 +100,14 @@ bool isStoreLink(const std::string& link) {
 // through a factory that start-up installs here.
 void installScreenFactories() {
     SCBBaseViewController::setClipvistaAdFactory(&SCBClipvistaAdViewController::makeForBaseScreen);
+    background_picker::setFactory([](std::int32_t option,
+                                     const std::shared_ptr<SCBSharedObject>& sharedObject,
+                                     const std::weak_ptr<SCBBackgroundSelectViewControllerDelegate>& delegate)
+                                      -> ui::ViewControllerPtr {
+        auto picker = std::make_shared<SCBBackgroundSelectViewController>(2, option, sharedObject);
+        picker->delegate = delegate;
+        return picker;
+    });
 }
 
 } // namespace
@@ -106,6 +116,8 @@ void installScreenFactories() {
 
 bool SCBAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& application) {
     installScreenFactories();
+    // Pictures handed to other programs by a run that was killed before it could remove them.
+    services::removeLeftoverShareFiles();
     auto& defaults = core::UserDefaults::standard();
 
     // 1. The tab the home screen opens on.

@@ -154,6 +154,9 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
     shareButton = SCBButton::create();
     shareButton->setTitle(SCBConstants::getLocalizedString("OK, SHARE!"));
     shareButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
+    shareButton->addAction(ui::ControlEvents::TouchUpInside, [weak](ui::Control&, const ui::Event*) {
+        if (auto editor = weak.lock()) editor->tappedShareButton();
+    });
     headerView->addSubview(shareButton);
 
     editingView = ui::View::create();
@@ -257,6 +260,11 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
 
     editingViewCoveringButton = ui::Button::create();
     editingViewCoveringButton->setHidden(true);
+    editingViewCoveringButton->addAction(ui::ControlEvents::TouchUpInside,
+                                         [weak](ui::Control&, const ui::Event*) {
+                                             if (auto editor = weak.lock())
+                                                 editor->tappedEditingViewCoveringButton();
+                                         });
     root->addSubview(editingViewCoveringButton);
 }
 
@@ -904,7 +912,8 @@ void SCBProjectEditViewController::textStylesHistoryViewSelectedStyleItem(
     });
 }
 
-void SCBProjectEditViewController::editTextViewControllerDismissedWithText(const std::string& text) {
+void SCBProjectEditViewController::editTextViewControllerDismissedWithText(SCBEditTextViewController&,
+                                                                           const std::string& text) {
     const std::string cleaned = SCBTextElementDesign::cleanedText(text);
     auto selected = selectedSlabTextElementView();
     if (cleaned.empty() || !selected) return;
@@ -938,7 +947,10 @@ void SCBProjectEditViewController::handleInputTextNotification() {
 void SCBProjectEditViewController::imageEditorViewElementViewDoubledTapped(SCBImageEditorView&,
                                                                            SCBBaseElementView& element) {
     auto* slab = dynamic_cast<SCBSlabTextElementView*>(&element);
-    if (slab && presentTextEntry) presentTextEntry(*this, slab->slabText()->text());
+    if (!slab) return;
+    auto entry = SCBEditTextViewController::create(slab->slabText()->text());
+    entry->delegate = self();
+    presentViewController(entry, true, nullptr);
 }
 
 void SCBProjectEditViewController::imageEditorViewElementViewTouchesBegan(SCBImageEditorView&,

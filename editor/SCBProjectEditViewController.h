@@ -17,6 +17,7 @@
 
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
 #include "Views/ImageEditorView/SCBImageEditorView.h"
+#include "editor/SCBEditTextViewController.h"
 #include "editor/SCBMainMenuButtonView.h"
 #include "editor/SCBSharingOptionsView.h"
 #include "editor/SCBSubMenuBarView.h"
@@ -61,7 +62,9 @@ class SCBProjectEditViewController : public SCBBaseViewController,
                                      public SCBImageEditorViewDelegate,
                                      public SCBSubMenuBarViewDelegate,
                                      public SCBTextStylesHistoryViewDelegate,
-                                     public SCBTextStylesListViewDelegate {
+                                     public SCBTextStylesListViewDelegate,
+                                     public SCBEditTextViewControllerDelegate,
+                                     public SCBSharingOptionsEditor {
 public:
     static constexpr double kAutoSaveInterval = 10;
     static constexpr double kTabFadeDuration = 0.15;
@@ -159,10 +162,26 @@ public:
     void setElementViewColors(const std::vector<gfx::Color>& colors);
     // The selected text element of the canvas, if any.
     std::shared_ptr<SCBSlabTextElementView> selectedSlabTextElementView() const;
-    // Takes the text the text entry screen closed with.
-    void editTextViewControllerDismissedWithText(const std::string& text);
+    // SCBEditTextViewControllerDelegate: takes the text the text entry screen closed with.
+    void editTextViewControllerDismissedWithText(SCBEditTextViewController& controller,
+                                                 const std::string& text) override;
     // Another program handed a text over while the editor is open.
     void handleInputTextNotification();
+
+    // Share mode and export. The share button and a tap on the dimmed canvas toggle share mode: the
+    // editing area slides 90 points down under the share panel and dims, BACK and "+" fade out.
+    static constexpr double kShareModeOffset = 90;
+    static constexpr double kShareModeDuration = 0.3;
+    void tappedShareButton();
+    void tappedEditingViewCoveringButton();
+    void toggleShareOptionsView();
+    bool isInShareMode() const;
+    // The export size for a background of `imageSize` points: 2048 (1024 on a low-performance
+    // device) on the longer side, the other side the floor of the single-precision product.
+    static gfx::Size exportSizeForImageSize(gfx::Size imageSize, bool lowPerformanceDevice);
+    // Fills the summary, renders the final image 10 ms later, hands both to the share panel and
+    // calls the block once (also without an image).
+    void setFinalImageToSaveWithCompletionBlock(std::function<void()> block) override;
 
     // Autosave: the tick of the timer; saving the design is the project store's work.
     void triggerAutoSaveCurrentDesignAsProject();
@@ -191,9 +210,6 @@ public:
     void imageEditorViewRepositionedImage(SCBImageEditorView& view) override;
     void imageEditorViewWatermarkElementViewDoubledTapped(SCBImageEditorView& view,
                                                           SCBBaseElementView& element) override;
-
-    // Opens the text entry screen for a text (set by the text entry; none leaves double taps idle).
-    std::function<void(SCBProjectEditViewController&, const std::string&)> presentTextEntry;
 
     // The canvas size remembered for the orientation class of the layout pass ((0, 0): none).
     static gfx::Size rememberedCanvasSize();

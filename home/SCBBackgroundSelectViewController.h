@@ -15,6 +15,8 @@
 // appearances come only when a full-screen screen it presented (crop, editor) closes.
 
 #include "content/SCBCanvasOption.h"
+#include "editor/SCBBackgroundSelectViewControllerDelegate.h"
+#include "editor/SCBProjectEditViewController.h"
 #include "foundation/SCBBaseViewController.h"
 #include "home/SCBCropViewController.h"
 #include "model/Forward.h"
@@ -41,18 +43,11 @@ class ScrollView;
 class TransitioningDelegate;
 } // namespace ui
 
-class SCBBackgroundSelectViewControllerDelegate {
-public:
-    virtual ~SCBBackgroundSelectViewControllerDelegate() = default;
-    // backgroundSelectViewController:selectedImage:, in mode 2 just before the picker closes.
-    virtual void backgroundSelectViewControllerSelectedImage(SCBBackgroundSelectViewController&,
-                                                             const gfx::ImagePtr& /*image*/) {}
-};
-
 class SCBBackgroundSelectViewController : public SCBBaseViewController,
                                           public ui::CollectionViewDataSource,
                                           public ui::CollectionViewDelegateFlowLayout,
-                                          public SCBCropViewControllerDelegate {
+                                          public SCBCropViewControllerDelegate,
+                                          public SCBProjectEditViewControllerDelegate {
 public:
     // Mode 1 writes the option into the share record's starting and editing options and into the
     // user default "OpeningBackgroundOption"; mode 2 only into the editing option. Without a share
@@ -109,6 +104,9 @@ public:
 
     void cropViewControllerDidFinishCroppingWithImage(SCBCropViewController& controller,
                                                       const gfx::ImagePtr& image) override;
+    // Every editor opened here reports its saves: the project list is read again.
+    void projectEditViewControllerSavedProject(SCBProjectEditViewController& controller,
+                                               const SCBProjectPtr& project) override;
 
     // State.
     std::int32_t mode;
@@ -171,6 +169,7 @@ private:
     void editProject(const SCBProjectPtr& project);
     void presentEditorWithImage(const gfx::ImagePtr& image);
     void presentEditorForProject(const SCBProjectPtr& project);
+    std::weak_ptr<SCBProjectEditViewControllerDelegate> editorDelegate();
     void tappedInfoButton();
     std::shared_ptr<ui::CollectionView> makeGrid(const std::shared_ptr<ui::View>& page);
     std::vector<std::shared_ptr<SCBButton>> offeredButtons() const;

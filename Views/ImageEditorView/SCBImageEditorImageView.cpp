@@ -464,8 +464,8 @@ gfx::ImagePtr SCBImageEditorImageView::cropImage(const gfx::ImagePtr& image, con
         // The cut is drawn straight from the picture, no copy of it made: the whole picture is
         // placed so that the cut lands on the drawn rectangle, and clipped to it.
         const double fx = drawn.width() / cut.width, fy = drawn.height() / cut.height;
-        cx.clipToRect(drawn);
-        cx.drawImage(*image, {drawn.x() - cut.x * fx, drawn.y() - cut.y * fy, pw * fx, ph * fy});
+        gfx::drawImageScaled(*image, *cx.target(),
+                             {drawn.x() - cut.x * fx, drawn.y() - cut.y * fy, pw * fx, ph * fy}, drawn);
     } else {
         auto piece = gfx::cropImage(*image, cut);
         if (!piece) return nullptr;

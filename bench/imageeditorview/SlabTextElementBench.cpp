@@ -10,6 +10,12 @@
 // decoded before it is timed, as they are after their first use in the editor. The first use is
 // timed apart, on the badge style (the largest pictures): each tap there starts with no picture
 // decoded.
+//
+// The tap as the editor makes it is timed too, split per step: the instance for 0.7 of a
+// 375-point canvas, the element tree added to the canvas in place of the selected element, the
+// style history's thumbnail (the instance drawn black at 0.3 of its size) and the canvas composed
+// again at scale 2 (a 1600 x 1600 background, two more text elements and a text watermark). Goal:
+// at most 16 ms for the whole tap.
 
 #include <benchmark/benchmark.h>
 
@@ -21,10 +27,13 @@
 
 #include "PairTable.h"
 
+#include "Views/ImageEditorView/Elements/SCBTextElementView.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBDecorationPictures.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
+#include "Views/ImageEditorView/SCBImageEditorView.h"
 #include "content/SCBFont.h"
 #include "platform/gfx/Context.h"
+#include "platform/gfx/ImageOps.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextDrawing.h"
 #include "platform/text/TextMeasure.h"
@@ -97,6 +106,85 @@ void BM_TextLayerLines(benchmark::State& state) {
     }
 }
 
+// The editor's canvas: 375 x 375 points on a 1600 x 1600 background, two text elements of other
+// styles and a text watermark; the tapped element is the third, selected one.
+struct EditorCanvas {
+    SCBImageEditorViewPtr canvas;
+    double box = 0.7 * 375;
+
+    EditorCanvas() {
+        auto background = *gfx::solidColorImage({1600, 1600}, gfx::Color(0.3, 0.45, 0.6));
+        canvas = SCBImageEditorView::create(background, {}, true);
+        canvas->setFrame({0, 0, 375, 375});
+        canvas->layoutIfNeeded();
+        const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+        for (int i : {1, 2}) {
+            auto slab = std::make_shared<SCBSlabText>(styles.at(i), "Two more words", box, kColors, false);
+            auto element = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, box, box}, slab);
+            canvas->addElementView(element);
+            element->showSubViewsWithAnimationDuration(0, [] {});
+            element->setCenter({120.0 * i, 100.0 * i});
+        }
+        auto watermark = std::make_shared<SCBTextElementView>(
+            gfx::Rect{0, 0, 140, 50},
+            txt::AttributedString(u"@scriblo", {fontForPostScriptName("", 20), gfx::Color::white()}));
+        canvas->addWatermarkElementView(watermark);
+        watermark->setCenter({300, 340});
+        auto slab = std::make_shared<SCBSlabText>(styles.front(), kText, box, kColors, false);
+        auto element = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, box, box}, slab);
+        canvas->addElementView(element);
+        element->showSubViewsWithAnimationDuration(0, [] {});
+    }
+};
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_EditorStyleTap(benchmark::State& state, SCBSlabTextStylePtr style) {
+    warmUp(style);
+    EditorCanvas editor;
+    double instanceMs = 0, elementMs = 0, thumbnailMs = 0, composeMs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        auto slab = std::make_shared<SCBSlabText>(style, kText, editor.box, kColors, false);
+        instanceMs += msSince(start);
+
+        start = Clock::now();
+        editor.canvas->removeSelectedSlabTextElementView();
+        auto element =
+            std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, editor.box, editor.box}, slab);
+        editor.canvas->addElementView(element);
+        element->setColors(kColors);
+        element->adjustScaleToFitScreen();
+        element->setCenter({187.5, 187.5});
+        element->showSubViewsWithAnimationDuration(0, [] {});
+        elementMs += msSince(start);
+
+        start = Clock::now();
+        auto copy = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, editor.box, editor.box}, slab);
+        copy->setColors({gfx::Color::black()});
+        copy->showSubViewsWithAnimationDuration(0, [] {});
+        copy->layoutIfNeeded();
+        auto thumbnail = ui::Renderer::snapshot(*copy->layer(), 0.3 * kScale, ui::LayerTree::Model);
+        benchmark::DoNotOptimize(thumbnail);
+        thumbnailMs += msSince(start);
+
+        start = Clock::now();
+        editor.canvas->layoutIfNeeded();
+        auto context = gfx::Context::create(editor.canvas->bounds().size, kScale);
+        ui::Renderer::render(*editor.canvas->layer(), **context, ui::LayerTree::Model);
+        benchmark::DoNotOptimize((*context)->target());
+        composeMs += msSince(start);
+    }
+    const auto perTap = benchmark::Counter::kAvgIterations;
+    state.counters["instance_ms"] = benchmark::Counter(instanceMs, perTap);
+    state.counters["element_ms"] = benchmark::Counter(elementMs, perTap);
+    state.counters["thumbnail_ms"] = benchmark::Counter(thumbnailMs, perTap);
+    state.counters["compose_ms"] = benchmark::Counter(composeMs, perTap);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +197,10 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_TextLayerLines", BM_TextLayerLines)->Unit(benchmark::kMillisecond);
+    const auto editorStyle =
+        SCBTextStylesManager::sharedManager().getTextStyleWithName(std::string(kFirstTapStyle));
+    benchmark::RegisterBenchmark("BM_EditorStyleTap", BM_EditorStyleTap, editorStyle)
+        ->Unit(benchmark::kMillisecond);
     bench::TimesReporter reporter;
     bench::runBenchmarks(argc, argv, reporter, 5);
 
@@ -125,6 +217,13 @@ int main(int argc, char** argv) {
     table.add(std::string("first tap on ") + kFirstTapStyle + ", no picture decoded yet",
               reporter.ms("BM_FirstStyleTap"), 1, "the text layer drawing plain lines", reference, 1,
               "the pictures decoded in the tap");
+    const double editorTap = reporter.ms("BM_EditorStyleTap");
+    table.add(std::string("editor tap on ") + kFirstTapStyle + " to the canvas's first frame", editorTap, 1,
+              "the text layer drawing plain lines", reference, 1,
+              editorTap > 16 ? "ABOVE the 16 ms goal" : "goal: at most 16 ms");
+    for (const char* step : {"instance", "element", "thumbnail", "compose"})
+        table.note(std::string("editor tap, ") + step + ": " +
+                   std::to_string(reporter.counter("BM_EditorStyleTap", std::string(step) + "_ms")) + " ms");
     table.note("a 12-word text in a 300-point element, rendered once at scale 2; each figure " +
                reporter.medianOf() + ", each style after half a second of taps");
     table.note("slowest style: " + worstName + " at " + std::to_string(worst) + " ms (goal: at most 16 ms)");

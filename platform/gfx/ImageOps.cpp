@@ -1,6 +1,7 @@
 #include "platform/gfx/ImageOps.h"
 
 #include "platform/gfx/Context.h"
+#include "platform/gfx/Parallel.h"
 
 #include <cairo.h>
 
@@ -22,29 +23,69 @@ core::Result<ImagePtr> imageForPoints(Size size, double scale) {
 } // namespace
 
 namespace {
+// Draws `image` stretched over `rect` of `target` (pixels), inside `clip`, with the box filter when
+// shrinking and bilinear when enlarging (cairo's GOOD), the edges padded so they do not fade to
+// transparent. The rows are shared out over the worker pool; each band reads the picture and
+// writes its rows through cairo surfaces of its own over the same pixels, so no cairo or pixman
+// object is shared between threads. A band's samples round with where it starts: the pixels
+// match one whole draw to within a level or two.
+void drawScaled(const Image& image, Image& target, const Rect& rect, const Rect& clip, cairo_operator_t op) {
+    const Rect within = clip.intersection(rect);
+    if (within.isNull() || within.isEmpty() || rect.isEmpty()) return;
+    const IntRect rows =
+        IntRect::enclosing(within).intersection({0, 0, target.pixelWidth(), target.pixelHeight()});
+    if (rows.isEmpty() || image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return;
+    const cairo_format_t sourceFormat = cairo_image_surface_get_format(image.surface());
+    const cairo_format_t targetFormat = cairo_image_surface_get_format(target.surface());
+    uint8_t* const sourcePixels = const_cast<uint8_t*>(image.data());
+    uint8_t* const targetPixels = target.data();
+    parallelFor(rows.y, rows.maxY(), 32, [&](int r0, int r1) {
+        cairo_surface_t* source = cairo_image_surface_create_for_data(
+            sourcePixels, sourceFormat, image.pixelWidth(), image.pixelHeight(), image.stride());
+        cairo_surface_t* band =
+            cairo_image_surface_create_for_data(targetPixels + size_t(r0) * target.stride(), targetFormat,
+                                                target.pixelWidth(), r1 - r0, target.stride());
+        cairo_t* cr = cairo_create(band);
+        cairo_translate(cr, 0, -r0);
+        cairo_rectangle(cr, within.x(), within.y(), within.width(), within.height());
+        cairo_clip(cr);
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(source);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, image.pixelWidth() / rect.width(), image.pixelHeight() / rect.height());
+        cairo_matrix_translate(&m, -rect.x(), -rect.y());
+        cairo_pattern_set_matrix(p, &m);
+        cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, op);
+        cairo_set_source(cr, p);
+        cairo_paint(cr);
+        cairo_pattern_destroy(p);
+        cairo_destroy(cr);
+        cairo_surface_finish(band);
+        cairo_surface_destroy(band);
+        cairo_surface_destroy(source);
+    });
+    // Cairo takes a surface it made and never saw drawn into as clear: tell it about the rows.
+    cairo_surface_mark_dirty_rectangle(target.surface(), rows.x, rows.y, rows.width, rows.height);
+}
+
 // Paints `image` resampled to fill `out` (only `region` of it when given).
 void paintScaled(const Image& image, Image& out, const IntRect* region) {
-    cairo_t* cr = cairo_create(out.surface());
-    if (region) {
-        cairo_rectangle(cr, region->x, region->y, region->width, region->height);
-        cairo_clip(cr);
-    }
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(image.surface());
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, double(image.pixelWidth()) / out.pixelWidth(),
-                            double(image.pixelHeight()) / out.pixelHeight());
-    cairo_pattern_set_matrix(p, &m);
-    // GOOD is a box filter over the covered source pixels when shrinking and bilinear when
-    // enlarging; PAD keeps the edges from fading to transparent.
-    cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source(cr, p);
-    cairo_paint(cr);
-    cairo_pattern_destroy(p);
-    cairo_destroy(cr);
+    const Rect all{0, 0, double(out.pixelWidth()), double(out.pixelHeight())};
+    drawScaled(image, out, all,
+               region
+                   ? Rect{double(region->x), double(region->y), double(region->width), double(region->height)}
+                   : all,
+               CAIRO_OPERATOR_SOURCE);
 }
 } // namespace
+
+void drawImageScaled(const Image& image, Image& target, const Rect& rect, const Rect& clip) {
+    const Rect within = clip.intersection(rect);
+    if (within.isNull() || within.isEmpty()) return;
+    drawScaled(image, target, rect, within, CAIRO_OPERATOR_OVER);
+    target.markDirty(IntRect::enclosing(within));
+}
 
 core::Result<ImagePtr> scaleImage(const Image& image, int width, int height) {
     auto made = Image::create(width, height, image.scale(), image.orientation());

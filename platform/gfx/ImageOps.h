@@ -10,8 +10,12 @@ namespace gfx {
 
 // Resamples to exactly width x height pixels (orientation and scale kept). Shrinking averages every
 // source pixel under a target pixel (box filter over a bilinear pre-step), so thumbnails do not
-// alias; enlarging is bilinear.
+// alias; enlarging is bilinear. Large pictures are resampled in bands of rows on the worker pool.
 [[nodiscard]] core::Result<ImagePtr> scaleImage(const Image& image, int pixelWidth, int pixelHeight);
+// Draws `image` (upright, all of its stored pixels) stretched over `rect` of `target` (in pixels),
+// over what is there, only inside `clip`: resampled as scaleImage() resamples and as a context
+// draws at the default interpolation, the edges padded; in bands of rows on the worker pool.
+void drawImageScaled(const Image& image, Image& target, const Rect& rect, const Rect& clip);
 // The pixels of a copy scaled by scaleImage() to pixelWidth x pixelHeight that a change to
 // `changed` (stored pixels of `image`) reaches, filter footprint included; inside the copy.
 IntRect scaledRegion(const Image& image, const IntRect& changed, int pixelWidth, int pixelHeight);

@@ -334,6 +334,13 @@ void PhotoLibrary::setShared(std::shared_ptr<PhotoLibrary> library) {
     g_shared = std::move(library);
 }
 
+core::Result<PhotoAsset> PhotoLibrary::addImageToAlbum(const gfx::Image& image, const std::string& title,
+                                                       double dotsPerInch) {
+    auto encoded = gfx::encodePNG(image, {.dotsPerInch = dotsPerInch});
+    if (!encoded) return encoded.error();
+    return addPNGToAlbum(*encoded, title);
+}
+
 // --- FolderPhotoLibrary -------------------------------------------------------------------------
 
 FolderPhotoLibrary::FolderPhotoLibrary(fs::path root, core::UserDefaults& defaults)
@@ -997,14 +1004,11 @@ core::Result<PhotoAlbum> FolderPhotoLibrary::createAlbum(const std::string& titl
     return PhotoAlbum{title, title, folder};
 }
 
-core::Result<PhotoAsset> FolderPhotoLibrary::addImageToAlbum(const gfx::Image& image,
-                                                             const std::string& title, double dotsPerInch) {
+core::Result<PhotoAsset> FolderPhotoLibrary::addPNGToAlbum(const std::vector<uint8_t>& png,
+                                                           const std::string& title) {
     auto album = createAlbum(title);
     if (!album) return album.error();
-    gfx::PngOptions png;
-    png.dotsPerInch = dotsPerInch;
-    auto encoded = gfx::encodePNG(image, png);
-    if (!encoded) return encoded.error();
+    const std::vector<uint8_t>* encoded = &png;
 
     // Write a hidden temporary file, flush it, then give it a name no other file has (link fails
     // rather than replace), so a picture never appears half-written and nothing is overwritten.

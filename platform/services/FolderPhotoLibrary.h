@@ -66,8 +66,8 @@ public:
     void registerChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer) override;
     void unregisterChangeObserver(const PhotoLibraryChangeObserver* observer) override;
     core::Result<PhotoAlbum> createAlbum(const std::string& title) override;
-    core::Result<PhotoAsset> addImageToAlbum(const gfx::Image& image, const std::string& title,
-                                             double dotsPerInch) override;
+    core::Result<PhotoAsset> addPNGToAlbum(const std::vector<uint8_t>& png,
+                                           const std::string& title) override;
 
 private:
     struct FileInfo {

@@ -95,10 +95,13 @@ public:
 
     // Finds or creates the album `title`.
     [[nodiscard]] virtual core::Result<PhotoAlbum> createAlbum(const std::string& title) = 0;
-    // Writes `image` as a PNG with `dotsPerInch` into the album `title` (created when missing)
-    // under a new name; the new asset.
-    [[nodiscard]] virtual core::Result<PhotoAsset>
-    addImageToAlbum(const gfx::Image& image, const std::string& title, double dotsPerInch) = 0;
+    // Writes PNG bytes into the album `title` (created when missing) under a new name, never
+    // replacing a file; the new asset. Slow (disk): callers run it off the main queue.
+    [[nodiscard]] virtual core::Result<PhotoAsset> addPNGToAlbum(const std::vector<uint8_t>& png,
+                                                                 const std::string& title) = 0;
+    // The same for `image`, encoded as a PNG with `dotsPerInch`.
+    [[nodiscard]] core::Result<PhotoAsset> addImageToAlbum(const gfx::Image& image, const std::string& title,
+                                                           double dotsPerInch);
 
     static PhotoLibrary& shared();
     // Installs a library (tests); null puts the desktop one back.

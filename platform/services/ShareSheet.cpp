@@ -7,6 +7,7 @@
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/services/ClipboardImage.h"
 #include "platform/services/PhotoLibrary.h"
+#include "platform/services/ShareFiles.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -31,29 +32,6 @@ constexpr double kSideInset = 16;
 constexpr double kViewerFileLifetime = 60;
 constexpr gfx::Color kSeparatorColor{0.235, 0.235, 0.263, 0.29};
 constexpr gfx::Color kHeaderColor{0.97, 0.97, 0.97, 1};
-
-// Writes `png` to a new file in the application's private viewer folder.
-core::Result<fs::path> writeViewerFile(const std::vector<uint8_t>& png) {
-    fs::path folder = core::paths::cachesFolder() / "Viewer";
-    std::error_code error;
-    fs::create_directories(folder, error);
-    fs::permissions(folder, fs::perms::owner_all, error);
-    std::string path = (folder / "Scriblo-XXXXXX.png").string();
-    int fd = ::mkstemps(path.data(), 4);
-    if (fd < 0) return core::platformError(50, "Cannot write the picture for the viewer");
-    size_t written = 0;
-    while (written < png.size()) {
-        ssize_t n = ::write(fd, png.data() + written, png.size() - written);
-        if (n <= 0) break;
-        written += size_t(n);
-    }
-    ::close(fd);
-    if (written != png.size()) {
-        ::unlink(path.c_str());
-        return core::platformError(50, "Cannot write the picture for the viewer");
-    }
-    return fs::path(path);
-}
 
 } // namespace
 
@@ -187,15 +165,12 @@ core::Result<void> ShareSheet::perform(const std::string& type) {
     if (!png) return png.error();
     if (type == kActivityTypeCopyToPasteboard) return ClipboardImage::shared().setPNG(*png);
     if (type == kActivityTypeOpenInViewer) {
-        auto file = writeViewerFile(*png);
+        auto file = writePrivateFile(viewerFilesFolder(), "Scriblo-", ".png", *png);
         if (!file) return file.error();
         bool opened = UrlOpener::shared().openFile(*file);
         fs::path path = *file;
         // The viewer reads the file after the opener returns; it goes once the viewer had time.
-        core::dispatchMainAfter(opened ? kViewerFileLifetime : 0, [path] {
-            std::error_code error;
-            fs::remove(path, error);
-        });
+        core::dispatchMainAfter(opened ? kViewerFileLifetime : 0, [path] { removeShareFile(path); });
         if (!opened) return core::platformError(52, "No picture viewer could open the picture");
         return {};
     }

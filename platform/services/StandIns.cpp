@@ -1,5 +1,6 @@
 // The shared instances of the services a desktop only stands in for.
 
+#include "platform/core/Dispatch.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/PushClient.h"
 #include "platform/services/SocialKit.h"
@@ -37,6 +38,22 @@ PushClient& PushClient::shared() {
 void PushClient::setShared(std::shared_ptr<PushClient> client) {
     install(g_push, std::move(client));
 }
+void SocialKit::showShareDialog(const gfx::ImagePtr&, ShareCompletion completion) {
+    core::dispatchMain([completion = std::move(completion)] {
+        if (completion) completion(false, core::platformError(60, "The social network cannot be reached"));
+    });
+}
+void SocialKit::logInToTweetKit(TweetLogInCompletion completion) {
+    core::dispatchMain([completion = std::move(completion)] {
+        if (completion) completion(std::nullopt, std::nullopt);
+    });
+}
+void SocialKit::presentTweetComposer(const std::string&, const gfx::ImagePtr&, TweetCompletion completion) {
+    core::dispatchMain([completion = std::move(completion)] {
+        if (completion) completion(TweetResult::Failed, core::platformError(61, "Twitter cannot be reached"));
+    });
+}
+
 SocialKit& SocialKit::shared() {
     return sharedInstance(g_social);
 }

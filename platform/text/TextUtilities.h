@@ -19,6 +19,10 @@ std::string toUtf8(std::u16string_view utf16);
 // The length in UTF-16 code units of UTF-8 text.
 size_t utf16Length(std::string_view utf8);
 
+// The text in Unicode normalisation form C (composed: "e" followed by a combining acute accent
+// becomes "é"), so that texts typed either way compare equal.
+std::string normalizedNFC(std::string_view utf8);
+
 std::u16string uppercase(std::u16string_view text);
 std::u16string lowercase(std::u16string_view text);
 

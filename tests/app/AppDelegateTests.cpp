@@ -7,6 +7,7 @@
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
 #include "home/SCBCropViewController.h"
+#include "model/SCBSharedObject.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
@@ -123,6 +124,7 @@ protected:
         services::PushClient::setShared(nullptr);
         services::UrlOpener::setShared(nullptr);
         SCBBaseViewController::setClipvistaAdFactory(nullptr);
+        background_picker::setFactory(nullptr);
         core::SystemInfo::shared().setSystemVersion(std::nullopt);
         core::RunLoop::main().cancelAllTimers();
     }
@@ -199,6 +201,23 @@ TEST_F(AppDelegateTest, StartUpInstallsThePromotionFactoryOfTheBaseScreen) {
     card->dismissViewController();
     screen.runFor(1);
     EXPECT_EQ(home->presentedViewController(), nullptr);
+}
+
+// The editor opens the home screen as its background picker through the factory start-up installs.
+TEST_F(AppDelegateTest, StartUpInstallsTheBackgroundPickerFactoryOfTheEditor) {
+    EXPECT_EQ(background_picker::make(2, nullptr, {}), nullptr);
+    launch();
+    struct Receiver : SCBBackgroundSelectViewControllerDelegate {};
+    auto receiver = std::make_shared<Receiver>();
+    auto sharedObject = std::make_shared<SCBSharedObject>();
+    auto made = background_picker::make(4, sharedObject, receiver);
+    auto* picker = dynamic_cast<SCBBackgroundSelectViewController*>(made.get());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->mode, 2);
+    EXPECT_EQ(picker->selectedBackgroundOption, 4);
+    EXPECT_EQ(picker->sharedObject, sharedObject);
+    EXPECT_TRUE(picker->delegate.lock() == receiver);
+    background_picker::setFactory(nullptr);
 }
 
 TEST_F(AppDelegateTest, LaunchCounterAndTheOpeningTab) {

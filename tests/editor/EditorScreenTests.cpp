@@ -5,9 +5,18 @@
 
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "Views/ImageEditorView/SCBElementsView.h"
+#include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "editor/SCBTextElementDesign.h"
+#include "foundation/SCBNotificationNames.h"
+#include "panels/SCBAdjustmentsView.h"
+#include "panels/SCBFiltersListView.h"
 #include "panels/SCBGradientSettingsView.h"
+#include "panels/SCBOverlaysListView.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/gfx/ImageOps.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Slider.h"
 #include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
@@ -201,13 +210,23 @@ TEST_F(EditorScreen, DeletingAnElementMidFadeClearsTheDrawingGuard) {
 
 TEST_F(EditorScreen, AnEditedTextIsCleanedAndRedrawnInTheRecordsStyle) {
     auto editor = newDesign();
-    editor->editTextViewControllerDismissedWithText("  hello   world \n");
+    // A double tap opens the text entry on the element's text.
+    editor->imageEditorViewElementViewDoubledTapped(*editor->imageEditorView, *elements(*editor).at(0));
+    host.advance(1);
+    auto* entry = dynamic_cast<SCBEditTextViewController*>(editor->presentedViewController());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text, "DOUBLE TAP TO EDIT TEXT");
+    editor->dismissViewControllerAnimated(false);
+    host.advance(1);
+
+    editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr),
+                                                    "  hello   world \n");
     host.advance(2);
     ASSERT_EQ(elements(*editor).size(), 1u);
     EXPECT_EQ(elements(*editor)[0]->slabText()->text(), "hello world");
     EXPECT_EQ(elements(*editor)[0]->designData()->text, "hello world");
     // Only white space leaves the element as it is.
-    editor->editTextViewControllerDismissedWithText(" \t ");
+    editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr), " \t ");
     host.advance(2);
     EXPECT_EQ(elements(*editor)[0]->slabText()->text(), "hello world");
 }
@@ -240,7 +259,8 @@ TEST_F(EditorScreen, EndToEndScreenshots) {
         host.screenshot("editor-e2e-0" + std::to_string(2 + tap) + "-style-tap");
     }
     EXPECT_EQ(editor->textStylesHistoryView->slabTextItemsArray.size(), 3u);
-    editor->editTextViewControllerDismissedWithText("Sunny days\nahead");
+    editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr),
+                                                    "Sunny days\nahead");
     host.advance(2);
     host.screenshot("editor-e2e-05-text-edit");
 
@@ -260,6 +280,114 @@ TEST_F(EditorScreen, EndToEndScreenshots) {
             host.screenshot(std::string("editor-e2e-") + names[s] + "-tab-" + std::to_string(i));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorScreen, ASavedProjectIsRestoredWithItsPanelsSeeded) {
+    auto project = std::make_shared<SCBProject>();
+    project->backgroundImage = photo({1200, 1600}, kSky, kSand);
+    project->dimensions = {1200, 1600};
+    project->sharedObject = std::make_shared<SCBSharedObject>();
+    project->backgroundImageBrightness = 0.2;
+    project->backgroundImageContrast = -0.1;
+    project->backgroundImageSaturation = 0.3;
+    project->backgroundImageVignette = 0.25;
+    project->backgroundImageBlur = -0.2;
+    project->backgroundZoomScale = 500.0 / 1600;
+    project->overlayIntensity = 0.4;
+    project->filterIntensity = 0.6;
+    const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    const auto savedMask = *gfx::solidColorImage({250, 250}, gfx::Color::white());
+    for (int i : {3, 6}) {
+        auto design = SCBTextElementDesign::createDefault(project->backgroundImage);
+        design->scale = 0.5;
+        design->position = {30.0 * i, 40.0 * i};
+        design->eraseMaskImage = savedMask;
+        auto slab = std::make_shared<SCBSlabText>(styles.at(i), "SAVED TEXT", 250, design->colors, false);
+        project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(slab, design));
+    }
+    project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(nullptr, nullptr));
+
+    auto editor = SCBProjectEditViewController::createWithProject(project, {});
+    host.show(editor);
+    host.advance(1);
+    host.screenshot("editor-restored-project");
+
+    const auto& image = *editor->imageEditorView->mainImageView();
+    EXPECT_DOUBLE_EQ(image.brightness(), 0.1);
+    EXPECT_DOUBLE_EQ(image.contrast(), 0.9);
+    EXPECT_DOUBLE_EQ(image.saturation(), 1.3);
+    EXPECT_DOUBLE_EQ(image.vignette(), 1);
+    EXPECT_DOUBLE_EQ(image.blur(), 10);
+    EXPECT_FLOAT_EQ(editor->adjustmentsView->brightnessValue, 0.2f);
+    EXPECT_FLOAT_EQ(editor->adjustmentsView->intensitySlider->value(), 0.2f);
+    EXPECT_FLOAT_EQ(editor->overlaysListView->intensitySlider->value(), 0.4f);
+    EXPECT_FLOAT_EQ(editor->filtersListView->intensitySlider->value(), 0.6f);
+
+    // The two items in their order, kept at their saved scale and place; the broken one is left out.
+    const auto restored = elements(*editor);
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[0]->slabText()->textStyle, styles.at(3));
+    EXPECT_EQ(restored[1]->slabText()->textStyle, styles.at(6));
+    EXPECT_DOUBLE_EQ(restored[0]->scale(), 0.5);
+    EXPECT_EQ(restored[1]->center(), gfx::Point(180, 240));
+    EXPECT_FALSE(editor->processingStyle);
+    EXPECT_TRUE(editor->textStylesHistoryView->slabTextItemsArray.empty());
+    // A restored element keeps its erase mask; re-styled, it starts without erasing.
+    EXPECT_EQ(restored[1]->eraseMaskImage(), savedMask);
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(2));
+    host.advance(2);
+    ASSERT_EQ(elements(*editor).size(), 2u);
+    EXPECT_EQ(elements(*editor)[1]->slabText()->textStyle, styles.at(2));
+    EXPECT_NE(elements(*editor)[1]->eraseMaskImage(), savedMask);
+    EXPECT_FALSE(elements(*editor)[1]->hasErasing());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorScreen, ABadgeTakesTheFirstOfSeveralColoursOrStandsAgainstOne) {
+    auto editor = newDesign();
+    editor->textStylesListViewSelectedTextStyle(
+        *editor->textStylesListView,
+        SCBTextStylesManager::sharedManager().getTextStyleWithName(std::string("Badges")));
+    host.advance(2);
+    const auto element = elements(*editor).at(0);
+    ASSERT_TRUE(element->slabText()->badge);
+    const gfx::Color red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1};
+    editor->setElementViewColors({red, green, blue});
+    EXPECT_EQ(element->badgeColor(), red);
+    EXPECT_EQ(element->colors(), (std::vector<gfx::Color>{green, blue}));
+    if (!element->slabText()->badge->emptyCircle) {
+        editor->setElementViewColors({gfx::Color(0.9, 0.9, 0.9)});
+        EXPECT_EQ(element->badgeColor(), gfx::Color::black());
+        editor->setElementViewColors({gfx::Color(0.2, 0.2, 0.2)});
+        EXPECT_EQ(element->badgeColor(), gfx::Color::white());
+    } else {
+        editor->setElementViewColors({green});
+        EXPECT_EQ(element->badgeColor(), green);
+    }
+}
+
+TEST_F(EditorScreen, ATextHandedOverWhileOpenBecomesANewElement) {
+    auto editor = newDesign();
+    core::UserDefaults::standard().setObject(core::Value("  Hello  from   elsewhere "),
+                                             kSCBInputTextDefaultsKey);
+    core::NotificationCenter::defaultCenter().post(kSCBInputTextNotification);
+    host.advance(2);
+    const auto all = elements(*editor);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1]->slabText()->text(), "Hello from elsewhere");
+    EXPECT_FALSE(core::UserDefaults::standard().has(kSCBInputTextDefaultsKey));
+    EXPECT_TRUE(editor->beganEditing);
+    // Nothing waiting: nothing is added.
+    core::NotificationCenter::defaultCenter().post(kSCBInputTextNotification);
+    host.advance(2);
+    EXPECT_EQ(elements(*editor).size(), 2u);
 }
 
 } // namespace

@@ -377,8 +377,8 @@ struct FakeLibrary : services::PhotoLibrary {
     void registerChangeObserver(const std::shared_ptr<services::PhotoLibraryChangeObserver>&) override {}
     void unregisterChangeObserver(const services::PhotoLibraryChangeObserver*) override {}
     core::Result<services::PhotoAlbum> createAlbum(const std::string&) override { return kNone; }
-    core::Result<services::PhotoAsset> addImageToAlbum(const gfx::Image&, const std::string&,
-                                                       double) override {
+    core::Result<services::PhotoAsset> addPNGToAlbum(const std::vector<uint8_t>&,
+                                                     const std::string&) override {
         return kNone;
     }
 };

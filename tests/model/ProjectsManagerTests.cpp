@@ -156,6 +156,31 @@ TEST_F(ProjectStore, SaveWritesTheProjectAsItWasWhenAsked) {
     EXPECT_EQ((*loaded)->sharedObject->overlayName, "No Overlay");
 }
 
+// Saving the same background picture again reuses its encoded bytes; whatever changed since must
+// still reach the file.
+TEST_F(ProjectStore, EveryBackgroundChangeReachesTheFile) {
+    auto project = createSaved(1);
+    auto other = createSaved(1);
+    const auto first = project->backgroundImage;
+    const auto expectBackground = [&](const SCBProjectPtr& saved, const gfx::ImagePtr& picture) {
+        ASSERT_TRUE(save(saved).success);
+        expectSamePixels(SCBProjectsManager::getBackgroundImageWithProjectID(saved->projectID), picture);
+    };
+    expectBackground(project, first);
+    // The same picture stored by another project.
+    other->backgroundImage = first;
+    expectBackground(other, first);
+    // Changed in place.
+    first->setPixel(1, 1, 0xFF00FF00u);
+    first->markDirty();
+    expectBackground(project, first);
+    // Replaced, and back again.
+    project->backgroundImage = cornerImage(3, 5);
+    expectBackground(project, project->backgroundImage);
+    project->backgroundImage = first;
+    expectBackground(project, first);
+}
+
 TEST_F(ProjectStore, FailedSavesAreReportedAndKeepThePreviousProject) {
     auto project = createSaved(1);
     const fs::path archive = folderOf(project->projectID) / "project.SCB";
@@ -389,4 +414,44 @@ TEST_F(ProjectStore, DeleteAndRefusedIds) {
     }
     EXPECT_TRUE(fs::is_directory(projects));
     EXPECT_EQ(SCBProjectsManager::getProjectIDs(), std::vector<std::string>{kept->projectID});
+}
+
+// The listing reads no picture, not even those inside the archive (erase masks), and reads an
+// archive again only once it was replaced; loading a project by its id reads it whole. The
+// thumbnail of a cell is decoded again only when its file was replaced.
+TEST_F(ProjectStore, TheListingLeavesPicturesOutAndKeepsWhatItRead) {
+    auto project = createSaved(0.5);
+    auto design = std::make_shared<SCBSlabTextElementViewDesignData>();
+    design->eraseMaskImage = cornerImage(8, 8);
+    project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(nullptr, design));
+    ASSERT_TRUE(save(project).success);
+
+    const auto first = SCBProjectsManager::loadProjects();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first[0]->slabTextItems.size(), 1u);
+    EXPECT_EQ(first[0]->slabTextItems[0]->designData->eraseMaskImage, nullptr);
+    auto whole = SCBProjectsManager::loadProjectWithID(project->projectID);
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE((*whole)->slabTextItems[0]->designData->eraseMaskImage);
+    EXPECT_EQ((*whole)->slabTextItems[0]->designData->eraseMaskImage->pixelWidth(), 8);
+
+    // Nothing replaced: the same objects. A save replaces the archive and the thumbnail.
+    EXPECT_EQ(SCBProjectsManager::loadProjects()[0], first[0]);
+    auto thumbnail = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID), thumbnail);
+    project->backgroundZoomScale = 0.75;
+    project->thumbnailImage = cornerImage(3, 3);
+    ASSERT_TRUE(save(project).success);
+    const auto again = SCBProjectsManager::loadProjects();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(again[0], first[0]);
+    EXPECT_EQ(again[0]->backgroundZoomScale, 0.75);
+    auto newThumbnail = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
+    ASSERT_TRUE(newThumbnail);
+    EXPECT_EQ(newThumbnail->pixelWidth(), 3);
+    // A deleted project leaves the listing.
+    SCBProjectsManager::deleteProjectWithID(project->projectID);
+    EXPECT_TRUE(SCBProjectsManager::loadProjects().empty());
+    EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID), nullptr);
 }

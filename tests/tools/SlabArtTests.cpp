@@ -120,3 +120,49 @@ TEST(SlabArt, NumberedSetsDifferAtThumbnailSize) {
         }
     }
 }
+
+// Pairs that once were near-copies of each other are designs of their own: they differ over as
+// large a share of their ink as any two ornaments of a set.
+TEST(SlabArt, FormerNearCopiesDiffer) {
+    std::map<std::string, Thumbnail> drawn;
+    for (const auto& picture : slabart::allPictures())
+        drawn.emplace(picture.name, drawThumbnail(picture));
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Floral4.png", "Floral6.png"},
+        {"Divider3.png", "Divider9.png"},
+        {"CharcuterieFooter1", "CharcuterieFooter2"},
+        {"Anchor", "Anchor2"},
+    };
+    for (const auto& [a, b] : pairs) {
+        ASSERT_TRUE(drawn.contains(a) && drawn.contains(b)) << a << " " << b;
+        EXPECT_GE(difference(drawn.at(a), drawn.at(b)), 0.2) << a << " and " << b;
+    }
+}
+
+// Pictures shown whole (badges, ornaments, icons) keep their ink off their edges, so nothing is cut
+// where the picture ends; strips, ribbons and side items run to their edges by design.
+TEST(SlabArt, WholePicturesKeepOffTheirEdges) {
+    for (const auto& picture : slabart::allPictures()) {
+        if (picture.width != picture.height) continue; // strips and ribbons
+        SCOPED_TRACE(picture.name);
+        const int side = 200;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, side / 100.0, side / 100.0);
+        slabart::Random random(picture.name);
+        picture.draw(cr, random);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        int touching = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+                if (edge && (reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24) != 0)
+                    ++touching;
+            }
+        cairo_surface_destroy(surface);
+        EXPECT_EQ(touching, 0);
+    }
+}

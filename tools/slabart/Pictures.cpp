@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -50,6 +51,35 @@ void cutStroke(cairo_t* cr, double width) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
     cairo_restore(cr);
+}
+
+// Draws a picture of `width` x 100 units so that its ink keeps `margin` units from every edge:
+// drawn once into a recording, then replayed shrunk about the centre when its ink reaches further
+// out (a leaf, a foot or a corner would otherwise be cut by the picture's edge).
+Draw withMargin(Draw draw, double width = 100, double margin = 2) {
+    return [draw = std::move(draw), width, margin](cairo_t* cr, Random& random) {
+        cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+        cairo_t* rec = cairo_create(recording);
+        draw(rec, random);
+        cairo_destroy(rec);
+        double x = 0, y = 0, w = 0, h = 0;
+        cairo_recording_surface_ink_extents(recording, &x, &y, &w, &h);
+        const double cx = width / 2, cy = 50;
+        double scale = 1;
+        if (w > 0 && h > 0) {
+            // The largest distance of the ink from the centre along each axis, against the room.
+            const double reachX = std::max(cx - x, x + w - cx), reachY = std::max(cy - y, y + h - cy);
+            scale = std::min({1.0, (cx - margin) / reachX, (cy - margin) / reachY});
+        }
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -cx, -cy);
+        cairo_set_source_surface(cr, recording, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(recording);
+    };
 }
 
 // ---- badges (100 x 100) -------------------------------------------------------------------
@@ -212,12 +242,29 @@ Draw ringBadge(double innerRadius, bool stars) {
 // Floral rings: a wreath of leaves around an empty middle (inner radius ~ 43-44).
 Draw floralRing(int i) {
     return [i](cairo_t* cr, Random&) {
+        if (i == 6) { // pairs of leaves with a berry between them, on a double stem
+            for (int k = 0; k < 16; ++k) {
+                const double a = k * 2 * kPi / 16;
+                const double x = 50 + 46.5 * std::cos(a), y = 50 + 46.5 * std::sin(a);
+                for (double tilt : {-0.5, 0.5}) {
+                    leaf(cr, x, y, 5.5, 2, a + kPi / 2 + tilt);
+                    fillBlack(cr);
+                }
+                const double b = a + kPi / 16;
+                circle(cr, 50 + 46.5 * std::cos(b), 50 + 46.5 * std::sin(b), 1.7);
+                fillBlack(cr);
+            }
+            ring(cr, 50, 50, 44.5, 0.7);
+            ring(cr, 50, 50, 48.3, 0.7);
+            return;
+        }
         const int leaves = 28 + 6 * (i % 3);
         const bool laurel = i == 2 || i == 5;
         for (int k = 0; k < leaves; ++k) {
             const double a = k * 2 * kPi / leaves;
             if (laurel && std::fabs(std::remainder(a + kPi / 2, 2 * kPi)) < 0.35) continue; // gap at the top
-            const double r = 46.5;
+            // Leaves leaning outwards start further in, so their tips stay inside the picture.
+            const double r = i % 2 == 0 ? 46.5 : 45.2;
             const double tilt = (i % 2 == 0 ? 1 : -1) * 0.6;
             leaf(cr, 50 + r * std::cos(a), 50 + r * std::sin(a), 6.5, 1.8, a + kPi / 2 + tilt);
             fillBlack(cr);
@@ -235,6 +282,26 @@ Draw floralRing(int i) {
 }
 
 // ---- ribbons (500 x 100) ------------------------------------------------------------------
+
+// The grain of chalk dragged along a board: thin lengthwise streaks where the board shows through
+// in part, so the band reads as chalk and letters cut out of it stay clean and legible.
+void chalkStreaks(cairo_t* cr, Random& random, double width) {
+    if (doodling()) return;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    const int count = int(width * 0.9);
+    for (int k = 0; k < count; ++k) {
+        const double x = random.uniform(-20, width), y = random.uniform(4, 96);
+        const double length = random.uniform(8, 60);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + length, y + random.uniform(-0.6, 0.6));
+        cairo_set_line_width(cr, random.uniform(0.4, 1.4));
+        cairo_set_source_rgba(cr, 0, 0, 0, random.uniform(0.25, 0.7));
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
 
 Draw ribbon(int i) {
     return [i](cairo_t* cr, Random& random) {
@@ -286,22 +353,24 @@ Draw ribbon(int i) {
             cairo_rectangle(cr, 0, 0, 500, 100);
             fillBlack(cr);
             break;
-        case 6: { // chalk band with rough edges
+        case 6: { // a band laid on with the side of the chalk, its edges broken
             cairo_move_to(cr, 4, 10);
             for (double x = 4; x <= 496; x += 8)
-                cairo_line_to(cr, x, 8 + random.uniform(-4, 4));
+                cairo_line_to(cr, x, 8 + random.uniform(-3, 3));
             for (double x = 496; x >= 4; x -= 8)
-                cairo_line_to(cr, x, 92 + random.uniform(-4, 4));
+                cairo_line_to(cr, x, 92 + random.uniform(-3, 3));
             cairo_close_path(cr);
             fillBlack(cr);
+            chalkStreaks(cr, random, 500);
             break;
         }
-        default: // chalk band of scribbled strokes
-            for (double y = 10; y <= 90; y += 7) {
-                wobblyLine(cr, random, random.uniform(0, 12), y, 500 - random.uniform(0, 12),
-                           y + random.uniform(-3, 3), 2.5);
-                strokeBlack(cr, 9);
+        default: // a band of broad strokes side by side, streaked
+            for (double y = 12; y <= 88; y += 11.5) {
+                wobblyLine(cr, random, random.uniform(6, 40), y, 500 - random.uniform(6, 40),
+                           y + random.uniform(-2, 2), 1.5);
+                strokeBlack(cr, 12);
             }
+            chalkStreaks(cr, random, 500);
             break;
         }
     };
@@ -413,12 +482,35 @@ void anchor(cairo_t* cr, bool withRope) {
     fillBlack(cr);
     star(cr, 83, 68, 8, 3, 3, kPi / 3);
     fillBlack(cr);
-    if (withRope) {
+    if (withRope) { // a rope wound round the shank and over the arms
         cairo_move_to(cr, 57, 14);
         cairo_curve_to(cr, 95, 20, 95, 60, 70, 55);
         cairo_curve_to(cr, 50, 50, 30, 70, 12, 55);
         strokeBlack(cr, 3);
     }
+}
+
+// An anchor on a round life ring: the ring, its four bands and a small anchor inside.
+void anchorOnRing(cairo_t* cr) {
+    circle(cr, 50, 50, 47);
+    circle(cr, 50, 50, 31);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    fillBlack(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    for (int k = 0; k < 4; ++k) {
+        cairo_save(cr);
+        cairo_translate(cr, 50, 50);
+        cairo_rotate(cr, kPi / 4 + k * kPi / 2);
+        cairo_rectangle(cr, -5, -47.5, 10, 17);
+        cairo_restore(cr);
+        cut(cr);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_scale(cr, 0.5, 0.5);
+    cairo_translate(cr, -50, -50);
+    anchor(cr, false);
+    cairo_restore(cr);
 }
 
 void crown(cairo_t* cr) {
@@ -2518,13 +2610,16 @@ Draw divider(int i, double width) {
             regularPolygon(cr, c, 50, 14, 4);
             fillBlack(cr);
             break;
-        case 3:
-            cairo_rectangle(cr, 0, 46, c - 40, 8);
-            cairo_rectangle(cr, c + 40, 46, c - 40, 8);
-            fillBlack(cr);
-            for (double dx : {-22.0, 0.0, 22.0}) {
-                circle(cr, c + dx, 50, dx == 0 ? 10 : 6);
-                fillBlack(cr);
+        case 3: // dashes and dots, from the middle out
+            for (double dx = 0; dx < c; dx += 90) {
+                for (double x : {c - dx, c + dx}) {
+                    roundedRect(cr, x - 25, 45, 50, 10, 5);
+                    fillBlack(cr);
+                    for (double dot : {x - 45, x + 45}) {
+                        circle(cr, dot, 50, 7);
+                        fillBlack(cr);
+                    }
+                }
             }
             break;
         case 5:
@@ -2628,6 +2723,26 @@ Draw arrowsFooter(double width) {
 Draw charcuterieFooter(int i, double width) {
     return [=](cairo_t* cr, Random&) {
         const double c = width / 2;
+        if (i == 2) {             // a double rule ending in arrow heads, three dots in the middle
+            mirrored(cr, c, [&] { // x counts from the middle outwards
+                for (double y : {40.0, 60.0}) {
+                    cairo_move_to(cr, 52, y);
+                    cairo_line_to(cr, c - 70, y);
+                }
+                strokeBlack(cr, 5);
+                cairo_move_to(cr, c - 30, 50);
+                cairo_line_to(cr, c - 74, 26);
+                cairo_line_to(cr, c - 62, 50);
+                cairo_line_to(cr, c - 74, 74);
+                cairo_close_path(cr);
+                fillBlack(cr);
+            });
+            for (double dx : {-32.0, 0.0, 32.0}) {
+                circle(cr, c + dx, 50, dx == 0 ? 13 : 8);
+                fillBlack(cr);
+            }
+            return;
+        }
         mirrored(cr, c, [&] {
             cairo_move_to(cr, 24, 50);
             cairo_line_to(cr, c - 20, 50);
@@ -2670,8 +2785,8 @@ std::vector<Picture> allPictures() {
 
     // Ribbons: stretched behind a line, so wide and short.
     seqAdd("ribbon", 1, 5, "", 1600, 320, ribbon);
-    add("ChalkRibbon1", 1600, 320, ribbon(6), true);
-    add("ChalkRibbon2", 1600, 320, ribbon(7), true);
+    add("ChalkRibbon1", 1600, 320, ribbon(6)); // streaked as they are drawn, not grained
+    add("ChalkRibbon2", 1600, 320, ribbon(7));
 
     // Side items.
     for (const char* name :
@@ -2682,10 +2797,10 @@ std::vector<Picture> allPictures() {
 
     // Header ornaments: single icons are square, the others wide.
     auto icon = [&](const char* name, void (*draw)(cairo_t*)) {
-        add(name, kIcon, kIcon, [draw](cairo_t* cr, Random&) { draw(cr); });
+        add(name, kIcon, kIcon, withMargin([draw](cairo_t* cr, Random&) { draw(cr); }));
     };
     icon("Anchor", [](cairo_t* cr) { anchor(cr, false); });
-    icon("Anchor2", [](cairo_t* cr) { anchor(cr, true); });
+    icon("Anchor2", anchorOnRing);
     icon("Crab", crab);
     icon("Crown", crown);
     icon("King", king);
@@ -2705,10 +2820,10 @@ std::vector<Picture> allPictures() {
     icon("Ship", ship);
     icon("Starfish", starfish);
     icon("Wheel", wheel);
-    seqAdd("HalloweenIcon", 1, 15, "", kIcon, kIcon, halloweenIcon);
-    add("Americano1", kIcon, kIcon, americano(1));
+    seqAdd("HalloweenIcon", 1, 15, "", kIcon, kIcon, [](int i) { return withMargin(halloweenIcon(i)); });
+    add("Americano1", kIcon, kIcon, withMargin(americano(1)));
     add("Americano2", 1500, 500, americano(2));
-    add("Americano3", kIcon, kIcon, americano(3));
+    add("Americano3", kIcon, kIcon, withMargin(americano(3)));
     add("Americano4", 1500, 500, americano(4));
     add("Branches", 1400, 420, branches(1400.0 * 100 / 420));
     seqAdd("CuteOrnate", 1, 9, "", 1500, 500, cuteOrnate);
@@ -2747,9 +2862,10 @@ std::vector<Picture> allPictures() {
 
     // Ornaments of blocked lines.
     for (int i = 1; i <= 23; ++i)
-        if (i != 13 && i != 14) add("ChristmasIcon" + std::to_string(i), kIcon, kIcon, christmasIcon(i));
+        if (i != 13 && i != 14)
+            add("ChristmasIcon" + std::to_string(i), kIcon, kIcon, withMargin(christmasIcon(i)));
     for (int i = 1; i <= 34; ++i)
-        if (i != 26) add("TravelDoodleIcon" + std::to_string(i), kIcon, kIcon, travelDoodle(i));
+        if (i != 26) add("TravelDoodleIcon" + std::to_string(i), kIcon, kIcon, withMargin(travelDoodle(i)));
     return p;
 }
 

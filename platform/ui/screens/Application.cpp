@@ -5,6 +5,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace ui {
@@ -70,16 +72,42 @@ void Application::requestQuit() {
 
 namespace {
 
-// Runs the main queue and waits for the background pool in turns, until both are quiet or the
-// time is up. Saves hand their completions back to the main queue, which may start more work.
+std::atomic<int> heldBackgroundTasks{0};
+
+// How long terminate lets the main loop's clock run at a time while tokens are held.
+constexpr double kBackgroundTaskStep = 0.005;
+
+} // namespace
+
+Application::BackgroundTaskToken Application::beginBackgroundTask() {
+    heldBackgroundTasks.fetch_add(1, std::memory_order_acq_rel);
+    static int tag;
+    return BackgroundTaskToken(&tag,
+                               [](void*) { heldBackgroundTasks.fetch_sub(1, std::memory_order_acq_rel); });
+}
+
+int Application::backgroundTaskCount() const {
+    return heldBackgroundTasks.load(std::memory_order_acquire);
+}
+
+namespace {
+
+// Runs the main queue and waits for the background pool in turns, until both are quiet and no
+// background task token is held, or the time is up. Saves hand their completions back to the main
+// queue, which may start more work; while a token is held, the main loop's clock runs on in short
+// steps so that delayed blocks and timers the held work waits for fire.
 bool drainBackgroundWork(double seconds) {
+    using Clock = std::chrono::steady_clock;
     auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(seconds));
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (;;) {
         core::RunLoop::main().runUntilIdle();
         if (!core::WorkerPool::shared().waitIdleUntil(deadline)) return false;
-        if (core::RunLoop::main().runUntilIdle() == 0) return true;
+        if (core::RunLoop::main().runUntilIdle() != 0) continue;
+        if (heldBackgroundTasks.load(std::memory_order_acquire) == 0) return true;
+        const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        core::RunLoop::main().runFor(std::min(left, kBackgroundTaskStep));
     }
 }
 

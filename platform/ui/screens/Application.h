@@ -9,6 +9,11 @@
 // willEnterForeground, then didBecomeActive; terminate = the way into the background if not there
 // yet, user defaults flushed, running background work (saves) given time to finish, then
 // willTerminate. A message is never sent twice in a row for one state.
+//
+// Work that runs in steps the queues cannot see (a save that waits for a delayed render, then
+// hands its copy to the store) holds a background task token from its start to its last
+// completion: terminate keeps running the main loop, timers and delayed blocks included, while any
+// token is held, within its bound.
 
 #include "platform/ui/Forward.h"
 
@@ -63,6 +68,13 @@ public:
     // without running static destructors.
     bool terminate(double backgroundWaitSeconds = 10);
     bool isTerminated() const { return m_terminated; }
+
+    // A token that keeps terminate waiting while it is held; released (from any thread) when its
+    // last copy goes.
+    using BackgroundTaskToken = std::shared_ptr<void>;
+    [[nodiscard("hold the token while the work runs")]] BackgroundTaskToken beginBackgroundTask();
+    // How many tokens are held.
+    int backgroundTaskCount() const;
 
     // Asks the host to quit (the host installs it; Ctrl+Q and the window's close button come
     // here too).

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,6 +333,45 @@ TEST(Application, QuittingLetsRunningSavesFinish) {
     release = true;
     core::WorkerPool::shared().waitIdle();
     app.reset();
+}
+
+// A save that waits for a delayed block (the thumbnail render) before handing its copy to the
+// background holds a token; quitting runs the delayed block and the write before it ends. A token
+// never released is given up on after the wait.
+TEST(Application, QuittingWaitsForHeldBackgroundTasks) {
+    for (bool manualClock : {true, false}) {
+        SCOPED_TRACE(manualClock ? "manual clock" : "system clock");
+        std::optional<core::ManualClockScope> clock;
+        if (manualClock) clock.emplace();
+        auto& app = ui::Application::shared();
+        app.reset();
+        auto recorder = std::make_shared<Recorder>();
+        app.setDelegate(recorder);
+        app.finishLaunching();
+        auto token = app.beginBackgroundTask();
+        EXPECT_EQ(app.backgroundTaskCount(), 1);
+        auto rendered = core::dispatchMainAfter(0.01, [recorder, token] {
+            recorder->log.push_back("rendered");
+            core::dispatchBackground([recorder, token] {
+                core::dispatchMain([recorder, token] { recorder->log.push_back("written"); });
+            });
+        });
+        token.reset();
+        EXPECT_TRUE(app.terminate(10));
+        EXPECT_EQ(app.backgroundTaskCount(), 0);
+        EXPECT_EQ(recorder->log,
+                  (Log{"launched", "active", "resign", "background", "rendered", "written", "terminate"}));
+        app.reset();
+
+        app.setDelegate(recorder);
+        app.finishLaunching();
+        auto held = app.beginBackgroundTask();
+        EXPECT_FALSE(app.terminate(0.05));
+        EXPECT_EQ(recorder->log.back(), "terminate");
+        held.reset();
+        EXPECT_EQ(app.backgroundTaskCount(), 0);
+        app.reset();
+    }
 }
 
 } // namespace

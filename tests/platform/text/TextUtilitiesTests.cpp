@@ -53,3 +53,9 @@ TEST(TextUtilities, GraphemeBoundariesNeverSplitWhatReadsAsOneCharacter) {
     for (const auto& c : cases)
         EXPECT_EQ(txt::graphemeBoundaries(c.text), c.boundaries);
 }
+
+TEST(TextUtilities, NormalisesToComposedForm) {
+    EXPECT_EQ(txt::normalizedNFC("Caf\u0065\u0301"), "Caf\u00E9");             // decomposed é composes
+    EXPECT_EQ(txt::normalizedNFC("Stra\u00DFe \u00E9"), "Stra\u00DFe \u00E9"); // already composed
+    EXPECT_EQ(txt::normalizedNFC(""), "");
+}
