@@ -9,6 +9,7 @@
 #include "foundation/SCBUserDefaults.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBHomeCells.h"
+#include "home/SCBInfoViewController.h"
 #include "home/SCBTermsNotificationBar.h"
 #include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
@@ -530,8 +531,14 @@ void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
         [weak, project, deselect](ui::AlertAction&) {
             deselect();
             ui::ProgressHUD::show();
-            SCBProjectsManager::duplicateProject(project, [weak](bool success,
-                                                                 std::optional<core::Error> error) {
+            // The list holds the archive without its pictures; the copy is made of the whole.
+            auto whole = SCBProjectsManager::loadProjectWithID(project->projectID);
+            if (!whole) {
+                ui::ProgressHUD::showErrorWithStatus(whole.error().description);
+                return;
+            }
+            SCBProjectsManager::duplicateProject(*whole, [weak](bool success,
+                                                                std::optional<core::Error> error) {
                 ui::ProgressHUD::dismiss();
                 auto self = weak.lock();
                 if (success) {
@@ -573,13 +580,20 @@ void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
     presentViewController(sheet, true);
 }
 
-void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& project) {
+void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed) {
     // A project whose background picture is gone cannot be opened: say so and open nothing.
-    gfx::ImagePtr background = SCBProjectsManager::getBackgroundImageWithProjectID(project->projectID);
+    gfx::ImagePtr background = SCBProjectsManager::getBackgroundImageWithProjectID(listed->projectID);
     if (!background) {
         ui::ProgressHUD::showErrorWithStatus(SCBConstants::getLocalizedString("File not found"));
         return;
     }
+    // The list holds the archive without its pictures; the editor gets the whole project.
+    auto whole = SCBProjectsManager::loadProjectWithID(listed->projectID);
+    if (!whole) {
+        ui::ProgressHUD::showErrorWithStatus(whole.error().description);
+        return;
+    }
+    const SCBProjectPtr& project = *whole;
     ui::ProgressHUD::show();
     project->backgroundImage = background;
     project->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
@@ -608,12 +622,24 @@ std::shared_ptr<SCBSharedObject> SCBBackgroundSelectViewController::sharedObject
 }
 
 // The editor, for a new design on `image` (with a fresh record) or for a saved project.
-void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImagePtr&) {
-    ui::ProgressHUD::dismiss();
+std::weak_ptr<SCBProjectEditViewControllerDelegate> SCBBackgroundSelectViewController::editorDelegate() {
+    return std::static_pointer_cast<SCBProjectEditViewControllerDelegate>(
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this()));
 }
 
-void SCBBackgroundSelectViewController::presentEditorForProject(const SCBProjectPtr&) {
-    ui::ProgressHUD::dismiss();
+void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImagePtr& image) {
+    auto editor = SCBProjectEditViewController::create(image, sharedObjectForNewDesign(), editorDelegate());
+    if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
+}
+
+void SCBBackgroundSelectViewController::presentEditorForProject(const SCBProjectPtr& project) {
+    auto editor = SCBProjectEditViewController::createWithProject(project, editorDelegate());
+    if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
+}
+
+void SCBBackgroundSelectViewController::projectEditViewControllerSavedProject(SCBProjectEditViewController&,
+                                                                              const SCBProjectPtr&) {
+    loadAndShowProjects();
 }
 
 // Colours and the hand-off ---------------------------------------------------------------------------
@@ -664,7 +690,11 @@ void SCBBackgroundSelectViewController::cropViewControllerDidFinishCroppingWithI
 
 // Header, closing, the progress indicator -----------------------------------------------------------
 
-void SCBBackgroundSelectViewController::tappedInfoButton() {}
+void SCBBackgroundSelectViewController::tappedInfoButton() {
+    auto card = SCBInfoViewController::create();
+    card->transitioningDelegate = m_customTransitionDelegate;
+    presentViewController(card, true);
+}
 
 void SCBBackgroundSelectViewController::tappedCancelButton() {
     dismissViewController();

@@ -16,6 +16,7 @@
 
 #include "content/SCBCanvasOption.h"
 #include "editor/SCBBackgroundSelectViewControllerDelegate.h"
+#include "editor/SCBProjectEditViewController.h"
 #include "foundation/SCBBaseViewController.h"
 #include "home/SCBCropViewController.h"
 #include "model/Forward.h"
@@ -45,7 +46,8 @@ class TransitioningDelegate;
 class SCBBackgroundSelectViewController : public SCBBaseViewController,
                                           public ui::CollectionViewDataSource,
                                           public ui::CollectionViewDelegateFlowLayout,
-                                          public SCBCropViewControllerDelegate {
+                                          public SCBCropViewControllerDelegate,
+                                          public SCBProjectEditViewControllerDelegate {
 public:
     // Mode 1 writes the option into the share record's starting and editing options and into the
     // user default "OpeningBackgroundOption"; mode 2 only into the editing option. Without a share
@@ -102,6 +104,9 @@ public:
 
     void cropViewControllerDidFinishCroppingWithImage(SCBCropViewController& controller,
                                                       const gfx::ImagePtr& image) override;
+    // Every editor opened here reports its saves: the project list is read again.
+    void projectEditViewControllerSavedProject(SCBProjectEditViewController& controller,
+                                               const SCBProjectPtr& project) override;
 
     // State.
     std::int32_t mode;
@@ -164,6 +169,7 @@ private:
     void editProject(const SCBProjectPtr& project);
     void presentEditorWithImage(const gfx::ImagePtr& image);
     void presentEditorForProject(const SCBProjectPtr& project);
+    std::weak_ptr<SCBProjectEditViewControllerDelegate> editorDelegate();
     void tappedInfoButton();
     std::shared_ptr<ui::CollectionView> makeGrid(const std::shared_ptr<ui::View>& page);
     std::vector<std::shared_ptr<SCBButton>> offeredButtons() const;

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -122,8 +123,10 @@ core::Result<Folder> openProject(std::string_view projectID) {
     return folder;
 }
 
-core::Result<SCBProjectPtr> decodeProject(const core::Data& data, std::string_view projectID) {
-    auto object = core::KeyedUnarchiver::unarchiveObject(data);
+core::Result<SCBProjectPtr> decodeProject(const core::Data& data, std::string_view projectID,
+                                          bool withPictures = true) {
+    auto object = withPictures ? core::KeyedUnarchiver::unarchiveObject(data)
+                               : core::KeyedUnarchiver::unarchiveObjectWithoutPictures(data);
     if (!object)
         return storeError(Code::DamagedArchive, "The archive of " + theProject(projectID) +
                                                     " cannot be read: " + object.error().description);
@@ -135,7 +138,8 @@ core::Result<SCBProjectPtr> decodeProject(const core::Data& data, std::string_vi
     return project;
 }
 
-core::Result<SCBProjectPtr> readProject(const Folder& folder, std::string_view projectID) {
+core::Result<SCBProjectPtr> readProject(const Folder& folder, std::string_view projectID,
+                                        bool withPictures = true) {
     auto data = folder.readFile(kArchiveFileName, core::KeyedUnarchiver::kMaximumArchiveSize);
     if (!data) {
         if (data.error().code == core::kFolderErrorNotFound ||
@@ -144,7 +148,7 @@ core::Result<SCBProjectPtr> readProject(const Folder& folder, std::string_view p
         return storeError(Code::CannotReadArchive, "The archive of " + theProject(projectID) +
                                                        " cannot be read: " + data.error().description);
     }
-    return decodeProject(*data, projectID);
+    return decodeProject(*data, projectID, withPictures);
 }
 
 core::Result<core::Data> encodePicture(const gfx::ImagePtr& picture, std::string_view what,
@@ -396,6 +400,48 @@ std::vector<std::string> sortedProjectFolderNames() {
     return names;
 }
 
+// What was read last, by the file's path and its stamp: a file that was not replaced since is not
+// read again. The listing keeps the parsed archives, the cells the thumbnails.
+template <class T> class ReadCache {
+public:
+    std::optional<T> find(const std::string& path, const Folder::FileStamp& stamp) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_entries.find(path);
+        if (it == m_entries.end() || !(it->second.first == stamp)) return std::nullopt;
+        return it->second.second;
+    }
+    void keep(const std::string& path, const Folder::FileStamp& stamp, T value) {
+        std::lock_guard lock(m_mutex);
+        m_entries[path] = {stamp, std::move(value)};
+    }
+    // Forgets every path of the folder that is not in `kept`.
+    void keepOnly(const std::string& folder, const std::set<std::string>& kept) {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_entries, [&](const auto& entry) {
+            return entry.first.starts_with(folder) && !kept.contains(entry.first);
+        });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::pair<Folder::FileStamp, T>> m_entries;
+};
+
+ReadCache<SCBProjectPtr>& listedProjects() {
+    static ReadCache<SCBProjectPtr> cache;
+    return cache;
+}
+
+ReadCache<gfx::ImagePtr>& thumbnails() {
+    static ReadCache<gfx::ImagePtr> cache;
+    return cache;
+}
+
+std::string cachePath(std::string_view projectID, std::string_view name) {
+    return (SCBConstants::getApplicationProjectsDirectory() / std::string(projectID) / std::string(name))
+        .string();
+}
+
 gfx::ImagePtr readPicture(std::string_view projectID, std::string_view name) {
     auto folder = openProject(projectID);
     if (!folder) return nullptr;
@@ -473,8 +519,25 @@ void SCBProjectsManager::duplicateProject(const SCBProjectPtr& project, Completi
 
 std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
     std::vector<SCBProjectPtr> projects;
-    for (const auto& name : sortedProjectFolderNames())
-        if (auto project = loadProjectWithID(name)) projects.push_back(std::move(*project));
+    std::set<std::string> listed;
+    auto& cache = listedProjects();
+    for (const auto& name : sortedProjectFolderNames()) {
+        auto folder = openProject(name);
+        if (!folder) continue;
+        auto stamp = folder->stampOf(kArchiveFileName);
+        if (!stamp) continue;
+        const std::string path = cachePath(name, kArchiveFileName);
+        listed.insert(path);
+        if (auto kept = cache.find(path, *stamp)) {
+            projects.push_back(*kept);
+            continue;
+        }
+        auto project = readProject(*folder, name, false);
+        if (!project) continue;
+        cache.keep(path, *stamp, *project);
+        projects.push_back(std::move(*project));
+    }
+    cache.keepOnly(SCBConstants::getApplicationProjectsDirectory().string(), listed);
     return projects;
 }
 
@@ -512,7 +575,15 @@ core::Result<void> SCBProjectsManager::updateBackgroundImageWithProject(const SC
 }
 
 gfx::ImagePtr SCBProjectsManager::getThumbnailImageWithProjectID(std::string_view projectID) {
-    return readPicture(projectID, kThumbnailFileName);
+    auto folder = openProject(projectID);
+    if (!folder) return nullptr;
+    auto stamp = folder->stampOf(kThumbnailFileName);
+    if (!stamp) return nullptr;
+    const std::string path = cachePath(projectID, kThumbnailFileName);
+    if (auto kept = thumbnails().find(path, *stamp)) return *kept;
+    gfx::ImagePtr image = readPicture(projectID, kThumbnailFileName);
+    if (image) thumbnails().keep(path, *stamp, image);
+    return image;
 }
 
 gfx::ImagePtr SCBProjectsManager::getBackgroundImageWithProjectID(std::string_view projectID) {

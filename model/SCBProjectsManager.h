@@ -54,7 +54,10 @@ public:
     // thread.
     static void duplicateProject(const SCBProjectPtr& project, CompletionBlock completionBlock);
 
-    // Every readable project, newest first, without pictures.
+    // Every readable project, newest first, without pictures: neither the picture files nor the
+    // pictures inside the archive (overlay, erase masks) are decoded; loadProjectWithID reads a
+    // project whole. A project whose archive was not replaced since the last listing is not read
+    // again: the listing gives the same object, which callers read and do not change.
     static std::vector<SCBProjectPtr> loadProjects();
     // The project read from its archive, without pictures; an error when the id is not a project
     // id or the archive is missing, unreadable or damaged, or holds an object of a class nobody
@@ -71,6 +74,7 @@ public:
     // exist: a deleted project stays deleted.
     static core::Result<void> updateThumbnailImageWithProject(const SCBProject& project);
     static core::Result<void> updateBackgroundImageWithProject(const SCBProject& project);
+    // The thumbnail is decoded again only when its file was replaced.
     static gfx::ImagePtr getThumbnailImageWithProjectID(std::string_view projectID);
     static gfx::ImagePtr getBackgroundImageWithProjectID(std::string_view projectID);
 

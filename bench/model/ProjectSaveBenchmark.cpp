@@ -1,10 +1,13 @@
 // Saving a project: what the caller (the main thread) waits for, against encoding the whole
-// archive there. The project: a 1600 x 1200 background, a 400 x 300 thumbnail, an overlay of
-// 1600 x 1200, and three text items with real slab texts and two erase masks each (1200 x 600
+// archive there; and listing projects: a first listing of heavy projects against reading their
+// archives' bytes, a listing with nothing changed, a first listing of 200 light ones with a
+// phone's first screen of thumbnails. The project: a 1600 x 1200 background, a 400 x 300 thumbnail, an
+// overlay of 1600 x 1200, and three text items with real slab texts and two erase masks each (1200 x 600
 // pixels, four per point of a 300 x 150 point element). The files go to a temporary data folder;
 // the writing itself is waited for outside the timed part.
 
 #include "app/SCBArchiveClasses.h"
+#include "foundation/SCBConstants.h"
 #include "model/SCBProjectsManager.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/RunLoop.h"
@@ -16,9 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -108,6 +115,93 @@ void BM_ArchiveWholeProjectOnTheCallingThread(benchmark::State& state) {
         benchmark::DoNotOptimize(core::KeyedArchiver::archivedData(project).value().size());
 }
 BENCHMARK(BM_ArchiveWholeProjectOnTheCallingThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Listing: a store of `count` projects saved once, heavy (as above) or light (pictures only).
+std::vector<std::string> fillStore(int count, bool heavy) {
+    for (const auto& old : SCBProjectsManager::getProjectIDs())
+        SCBProjectsManager::deleteProjectWithID(old);
+    auto light = std::make_shared<SCBSharedObject>();
+    auto thumbnail = picture(400, 300, 2);
+    for (int i = 0; i < count; ++i) {
+        SCBProjectPtr project = heavy ? makeProject() : SCBProjectsManager::createProject();
+        if (!heavy) {
+            project->sharedObject = light;
+            project->thumbnailImage = thumbnail;
+            project->dimensions = {1600, 1200};
+        }
+        SCBProjectsManager::saveProject(project, {});
+    }
+    SCBProjectsManager::waitUntilAllWritesFinish();
+    core::RunLoop::main().runUntilIdle();
+    return SCBProjectsManager::getProjectIDs();
+}
+
+std::filesystem::path archiveOf(const std::string& id) {
+    return SCBConstants::getApplicationProjectsDirectory() / id / "project.SCB";
+}
+
+// Every archive replaced since the last listing (its time moved on), so each is read again.
+void touchArchives(const std::vector<std::string>& ids) {
+    static int tick = 0;
+    ++tick;
+    for (const auto& id : ids)
+        std::filesystem::last_write_time(archiveOf(id), std::filesystem::file_time_type::clock::now() +
+                                                            std::chrono::seconds(tick));
+}
+
+// A first listing of 20 heavy projects (an overlay and six erase masks inside each archive).
+void BM_ListHeavyProjects(benchmark::State& state) {
+    const auto ids = fillStore(20, true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        touchArchives(ids);
+        state.ResumeTiming();
+        if (SCBProjectsManager::loadProjects().size() != ids.size()) std::abort();
+    }
+}
+BENCHMARK(BM_ListHeavyProjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: reading the bytes of the same 20 archives.
+void BM_ReadHeavyArchiveBytes(benchmark::State& state) {
+    const auto ids = fillStore(20, true);
+    for (auto _ : state)
+        for (const auto& id : ids) {
+            std::ifstream file(archiveOf(id), std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            benchmark::DoNotOptimize(bytes.data());
+        }
+}
+BENCHMARK(BM_ReadHeavyArchiveBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The home screen's appearance with nothing changed: 200 light projects listed again.
+void BM_ListUnchangedProjects(benchmark::State& state) {
+    const auto ids = fillStore(200, false);
+    SCBProjectsManager::loadProjects();
+    for (auto _ : state)
+        if (SCBProjectsManager::loadProjects().size() != ids.size()) std::abort();
+}
+BENCHMARK(BM_ListUnchangedProjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A first appearance on a phone: 200 light projects listed and the thumbnails of the 18 cells
+// the first screen shows (400 x 300 PNG each) decoded.
+void BM_FirstListingWithPhoneThumbnails(benchmark::State& state) {
+    const auto ids = fillStore(200, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        touchArchives(ids);
+        for (const auto& id : ids) // new thumbnail files too
+            std::filesystem::last_write_time(
+                SCBConstants::getApplicationProjectsDirectory() / id / "thumbnailImage.png",
+                std::filesystem::file_time_type::clock::now() + std::chrono::hours(1) +
+                    std::chrono::seconds(state.iterations()));
+        state.ResumeTiming();
+        const auto projects = SCBProjectsManager::loadProjects();
+        for (std::size_t i = 0; i < 18 && i < projects.size(); ++i)
+            benchmark::DoNotOptimize(
+                SCBProjectsManager::getThumbnailImageWithProjectID(projects[i]->projectID));
+    }
+}
+BENCHMARK(BM_FirstListingWithPhoneThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

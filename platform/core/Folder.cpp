@@ -207,6 +207,15 @@ std::optional<Folder::EntryType> Folder::typeOf(std::string_view name) const {
     return entryType(status.st_mode);
 }
 
+std::optional<Folder::FileStamp> Folder::stampOf(std::string_view name) const {
+    if (!isValidName(name)) return std::nullopt;
+    struct stat status {};
+    if (::fstatat(m_fd, std::string(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    if (!S_ISREG(status.st_mode)) return std::nullopt;
+    return FileStamp{std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+                     std::int64_t(status.st_size), std::uint64_t(status.st_ino)};
+}
+
 Result<std::vector<Folder::Entry>> Folder::entries() const {
     int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return ioError("Cannot read the folder", m_path, errno);

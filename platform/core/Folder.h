@@ -17,6 +17,7 @@
 #include "platform/core/Value.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,6 +56,15 @@ public:
 
     // What is at name, without following a link; std::nullopt when nothing is.
     std::optional<EntryType> typeOf(std::string_view name) const;
+    // The modification time (nanoseconds), size and inode of the regular file at name, without
+    // following a link: what tells whether a file was replaced since it was last read.
+    struct FileStamp {
+        std::int64_t modified = 0;
+        std::int64_t size = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::optional<FileStamp> stampOf(std::string_view name) const;
     [[nodiscard]] Result<std::vector<Entry>> entries() const;
 
     // The whole regular file; an Error when it is missing, a link, not a regular file, or larger

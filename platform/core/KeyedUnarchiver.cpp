@@ -53,6 +53,7 @@ struct KeyedUnarchiver::State {
     std::uint64_t entryBudget = 1u << 18;
     std::uint64_t byteBudget = 0;
     std::optional<Error> failure;
+    bool leavePicturesOut = false;
 
     void fail(std::string what) {
         if (!failure) failure = damagedArchive(std::move(what));
@@ -334,8 +335,22 @@ Error KeyedUnarchiver::wrongRootError() {
     return damagedArchive("the root object is of another class");
 }
 
+Result<ArchivablePtr> KeyedUnarchiver::unarchiveObjectWithoutPictures(const Data& data) {
+    State state;
+    state.leavePicturesOut = true;
+    return unarchiveObject(state, data);
+}
+
+bool KeyedUnarchiver::leavesPicturesOut() const {
+    return m_state.leavePicturesOut;
+}
+
 Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(const Data& data) {
     State state;
+    return unarchiveObject(state, data);
+}
+
+Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(State& state, const Data& data) {
     auto rootUID = state.open(data);
     if (!rootUID) return rootUID.error();
     plist_t node = state.entry(*rootUID);

@@ -44,6 +44,9 @@ public:
 
     // The root object (nullptr when the archive's root is $null).
     static Result<ArchivablePtr> unarchiveObject(const Data& data);
+    // The same with every picture left out (decodeImage answers nullptr without decoding): for a
+    // listing that needs the other fields only.
+    static Result<ArchivablePtr> unarchiveObjectWithoutPictures(const Data& data);
     // The root object, which must be of class T (else an Error).
     template <class T> static Result<std::shared_ptr<T>> unarchiveObjectOfClass(const Data& data) {
         auto object = unarchiveObject(data);
@@ -125,6 +128,7 @@ public:
     // once however many keys share its data. nullptr when absent or when the data does not decode.
     template <class Image> std::shared_ptr<Image> decodeImage(std::string_view key, int maximumSide) {
         using Codec = ArchiveImageCodec<Image>;
+        if (leavesPicturesOut()) return nullptr;
         auto image = std::static_pointer_cast<Image>(
             decodeSharedData(key, "picture", [&](std::span<const std::uint8_t> png) -> std::shared_ptr<void> {
                 auto size = Codec::pixelSize(png);
@@ -141,6 +145,7 @@ public:
     }
 
     struct State;
+    bool leavesPicturesOut() const;
     ~KeyedUnarchiver();
     KeyedUnarchiver(const KeyedUnarchiver&) = delete;
     KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
@@ -148,6 +153,7 @@ public:
 private:
     explicit KeyedUnarchiver(State& state);
     static Error wrongRootError();
+    static Result<ArchivablePtr> unarchiveObject(State& state, const Data& data);
     template <class T>
     static std::vector<std::shared_ptr<T>> onlyOfClass(const std::vector<ArchivablePtr>& objects) {
         std::vector<std::shared_ptr<T>> typed;

@@ -8,6 +8,7 @@
 #include "home/SCBBackgroundSelectViewController.h"
 #include "home/SCBCropViewController.h"
 #include "home/SCBHomeCells.h"
+#include "home/SCBInfoViewController.h"
 #include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
@@ -441,6 +442,16 @@ TEST_F(HomeScreenTest, AppearancesFollowFullScreenScreensOnly) {
     EXPECT_EQ(home->willAppear, 1);
     EXPECT_EQ(home->didAppear, 1);
 
+    // The info button opens the info card; closing it brings no appearance either.
+    tap(*home->infoButton);
+    screen->runFor(1);
+    ASSERT_TRUE(dynamic_cast<SCBInfoViewController*>(home->presentedViewController()));
+    home->dismissViewControllerAnimated(true);
+    screen->runFor(1);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+    EXPECT_EQ(home->willAppear, 1);
+    EXPECT_EQ(home->didAppear, 1);
+
     home->processImage(imageFromColor(gfx::Color::white(), {1600, 1200}), true);
     screen->runFor(0.5);
     ASSERT_TRUE(crop());
@@ -522,10 +533,10 @@ TEST_F(HomeScreenTest, Screenshots) {
         home->loadAndShowProjects();
         settle();
         testing_support::saveScreenshot(*screen->window(), std::string("home-projects-") + device);
-        tap(*home->canvasButton);
+        home->canvasButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
         settle();
         testing_support::saveScreenshot(*screen->window(), std::string("home-presets-") + device);
-        tap(*home->colorsButton);
+        home->colorsButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
         settle();
         testing_support::saveScreenshot(*screen->window(), std::string("home-colors-") + device);
         auto receiver = std::make_shared<Receiver>();
@@ -537,6 +548,87 @@ TEST_F(HomeScreenTest, Screenshots) {
         for (const auto& p : SCBProjectsManager::loadProjects())
             SCBProjectsManager::deleteProjectWithID(p->projectID);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The editor opened from each road: the no-projects button and a preset on a clear canvas, the
+// crop result, a saved project; every new design with a record of its own, and a save reported by
+// the editor shows the grid in place of the no-projects button.
+TEST_F(HomeScreenTest, EveryRoadOpensTheEditor) {
+    start(5);
+    auto editor = [&] {
+        auto* shown = home->presentedViewController();
+        return shown ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
+                     : nullptr;
+    };
+    auto close = [&] {
+        home->dismissViewControllerAnimated(false);
+        screen->runFor(0.5);
+    };
+    tap(*home->noProjectsButton);
+    screen->runFor(1);
+    auto first = editor();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->initialImage);
+    EXPECT_EQ(first->initialImage->pixelWidth(), 1600);
+    EXPECT_EQ(first->initialImage->colorAt(5, 5).alpha, 0);
+    EXPECT_NE(first->sharedObject, home->sharedObject);
+    EXPECT_TRUE(first->sharedObject->transparent);
+    EXPECT_EQ(first->sharedObject->startingBackgroundOption, 5);
+    first->sharedObject->filterName = "Sepia";
+    close();
+
+    // A preset: 3:2 at 1600 wide.
+    home->canvasButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    screen->runFor(0.5);
+    int preset = -1;
+    for (size_t i = 0; i < home->canvasOptionsArray.size(); ++i)
+        if (home->canvasOptionsArray[i].ratio == SCBCanvasRatio{3, 2}) preset = int(i);
+    ASSERT_GE(preset, 0);
+    select(*home, *home->canvasOptionsCollectionView, preset);
+    screen->runFor(1);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->initialImage->pixelWidth(), 1600);
+    EXPECT_EQ(editor()->initialImage->pixelHeight(), 1067);
+    EXPECT_EQ(editor()->sharedObject->startingBackgroundOption, 1);
+    close();
+
+    // The crop result: the crop screen goes, the editor comes, with a record free of the filter.
+    home->colorsButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    screen->runFor(0.5);
+    select(*home, *home->backgroundColorsCollectionView, 3);
+    screen->runFor(0.5);
+    auto shownCrop = crop();
+    ASSERT_TRUE(shownCrop);
+    home->cropViewControllerDidFinishCroppingWithImage(*shownCrop, shownCrop->initialImage);
+    screen->runFor(1.5);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->initialImage, shownCrop->initialImage);
+    EXPECT_EQ(editor()->sharedObject->filterName, SCBSharedObject().filterName);
+    EXPECT_FALSE(editor()->sharedObject->transparent);
+
+    // A save reported by the editor swaps the no-projects button for the grid.
+    EXPECT_FALSE(home->noProjectsButton->isHidden());
+    auto project = saveProject();
+    home->projectEditViewControllerSavedProject(*editor(), project);
+    EXPECT_TRUE(home->noProjectsButton->isHidden());
+    EXPECT_FALSE(home->projectsCollectionView->isHidden());
+    close();
+
+    // Edit opens the saved project whole.
+    home->projectsCollectionView->layoutIfNeeded();
+    select(*home, *home->projectsCollectionView, 0);
+    screen->runFor(1);
+    choose(*alert(*home), "Edit");
+    screen->runFor(1);
+    ASSERT_TRUE(editor());
+    ASSERT_TRUE(editor()->startingProject);
+    EXPECT_EQ(editor()->startingProject->projectID, project->projectID);
+    EXPECT_TRUE(editor()->initialImage);
+    close();
 }
 
 } // namespace

@@ -415,3 +415,43 @@ TEST_F(ProjectStore, DeleteAndRefusedIds) {
     EXPECT_TRUE(fs::is_directory(projects));
     EXPECT_EQ(SCBProjectsManager::getProjectIDs(), std::vector<std::string>{kept->projectID});
 }
+
+// The listing reads no picture, not even those inside the archive (erase masks), and reads an
+// archive again only once it was replaced; loading a project by its id reads it whole. The
+// thumbnail of a cell is decoded again only when its file was replaced.
+TEST_F(ProjectStore, TheListingLeavesPicturesOutAndKeepsWhatItRead) {
+    auto project = createSaved(0.5);
+    auto design = std::make_shared<SCBSlabTextElementViewDesignData>();
+    design->eraseMaskImage = cornerImage(8, 8);
+    project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(nullptr, design));
+    ASSERT_TRUE(save(project).success);
+
+    const auto first = SCBProjectsManager::loadProjects();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first[0]->slabTextItems.size(), 1u);
+    EXPECT_EQ(first[0]->slabTextItems[0]->designData->eraseMaskImage, nullptr);
+    auto whole = SCBProjectsManager::loadProjectWithID(project->projectID);
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE((*whole)->slabTextItems[0]->designData->eraseMaskImage);
+    EXPECT_EQ((*whole)->slabTextItems[0]->designData->eraseMaskImage->pixelWidth(), 8);
+
+    // Nothing replaced: the same objects. A save replaces the archive and the thumbnail.
+    EXPECT_EQ(SCBProjectsManager::loadProjects()[0], first[0]);
+    auto thumbnail = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID), thumbnail);
+    project->backgroundZoomScale = 0.75;
+    project->thumbnailImage = cornerImage(3, 3);
+    ASSERT_TRUE(save(project).success);
+    const auto again = SCBProjectsManager::loadProjects();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(again[0], first[0]);
+    EXPECT_EQ(again[0]->backgroundZoomScale, 0.75);
+    auto newThumbnail = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
+    ASSERT_TRUE(newThumbnail);
+    EXPECT_EQ(newThumbnail->pixelWidth(), 3);
+    // A deleted project leaves the listing.
+    SCBProjectsManager::deleteProjectWithID(project->projectID);
+    EXPECT_TRUE(SCBProjectsManager::loadProjects().empty());
+    EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID), nullptr);
+}

@@ -3,7 +3,9 @@
 // product's mark, 75 points: three slabs of type on the theme's red), the three FOLLOW US ON marks
 // of the info card (44 points; the card tints them white, so only their shapes count): a camera, a
 // bird and a lower-case f, "ClipvistaBanner" (the sibling video application's banner, 200 x 60) and
-// "DellmoorLogo" (the maker's word mark, 160 x 30, tinted white by the card).
+// "DellmoorLogo" (the maker's word mark, 160 x 30, tinted white by the card); and the home screen's
+// own: "InfoIcon", the stock search field's "MagnifyingGlassIcon", "DownTriangleSmall" and
+// "CrossIcon", and "TransparentBackground_thumbnail", the checkerboard of the transparent tile.
 
 #include "tools/support/ToolSupport.h"
 
@@ -132,6 +134,67 @@ void wordMark(cairo_t* cr, double, double height) {
     text(cr, "DELLMOOR", 26, height / 2 + 7, 20);
 }
 
+// The home header's info button: a white ring with a lower-case i.
+void infoIcon(cairo_t* cr, double side, double) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 1.5);
+    cairo_arc(cr, side / 2, side / 2, side * 0.25, 0, 2 * kPi);
+    cairo_stroke(cr);
+    cairo_arc(cr, side / 2, side * 0.37, 1.3, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_rectangle(cr, side / 2 - 1, side * 0.44, 2, side * 0.2);
+    cairo_fill(cr);
+}
+
+// The stock search field's magnifying glass (35 x 43, drawn in the middle): a ring and a handle.
+void magnifyingGlass(cairo_t* cr, double width, double height) {
+    cairo_set_source_rgb(cr, 0x40 / 255.0, 0x43 / 255.0, 0x4E / 255.0);
+    cairo_set_line_width(cr, 2);
+    const double cx = width / 2 - 2, cy = height / 2 - 2;
+    cairo_arc(cr, cx, cy, 6, 0, 2 * kPi);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, cx + 4.5, cy + 4.5);
+    cairo_line_to(cr, cx + 9, cy + 9);
+    cairo_stroke(cr);
+}
+
+// The search service switch's small triangle pointing down, white.
+void downTriangle(cairo_t* cr, double width, double height) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, 0, height * 0.2);
+    cairo_line_to(cr, width, height * 0.2);
+    cairo_line_to(cr, width / 2, height * 0.8);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// The clear button of the search field: a grey cross.
+void cross(cairo_t* cr, double side, double) {
+    cairo_set_source_rgb(cr, 0x40 / 255.0, 0x43 / 255.0, 0x4E / 255.0);
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    const double a = side * 0.32, b = side * 0.68;
+    cairo_move_to(cr, a, a);
+    cairo_line_to(cr, b, b);
+    cairo_move_to(cr, b, a);
+    cairo_line_to(cr, a, b);
+    cairo_stroke(cr);
+}
+
+// The transparent colour tile: a light checkerboard of 8-point squares.
+void transparentThumbnail(cairo_t* cr, double side, double) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+    const double tile = 8;
+    for (int row = 0; row * tile < side; ++row)
+        for (int column = row % 2; column * tile < side; column += 2)
+            cairo_rectangle(cr, column * tile, row * tile, tile, tile);
+    cairo_fill(cr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +207,11 @@ int main(int argc, char** argv) {
     ok = draw(folder, "FollowUsOnFacebookLogo", 44, 44, letterF) && ok;
     ok = draw(folder, "ClipvistaBanner", 200, 60, banner) && ok;
     ok = draw(folder, "DellmoorLogo", 160, 30, wordMark) && ok;
+    ok = draw(folder, "InfoIcon", 44, 44, infoIcon) && ok;
+    ok = draw(folder, "MagnifyingGlassIcon", 35, 43, magnifyingGlass) && ok;
+    ok = draw(folder, "DownTriangleSmall", 10, 6, downTriangle) && ok;
+    ok = draw(folder, "CrossIcon", 30, 30, cross) && ok;
+    ok = draw(folder, "TransparentBackground_thumbnail", 128, 128, transparentThumbnail) && ok;
     if (!ok)
         std::fprintf(stderr, "scriblo_homepictures: could not write every picture into %s\n", folder.c_str());
     return ok ? 0 : 1;
