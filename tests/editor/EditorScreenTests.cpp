@@ -7,10 +7,14 @@
 #include "Views/ImageEditorView/SCBElementsView.h"
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "editor/SCBTextElementDesign.h"
+#include "foundation/SCBNotificationNames.h"
 #include "panels/SCBAdjustmentsView.h"
 #include "panels/SCBFiltersListView.h"
 #include "panels/SCBGradientSettingsView.h"
 #include "panels/SCBOverlaysListView.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/gfx/ImageOps.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Slider.h"
 #include "textstyles/SCBTextStylesManager.h"
@@ -296,10 +300,12 @@ TEST_F(EditorScreen, ASavedProjectIsRestoredWithItsPanelsSeeded) {
     project->overlayIntensity = 0.4;
     project->filterIntensity = 0.6;
     const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    const auto savedMask = *gfx::solidColorImage({250, 250}, gfx::Color::white());
     for (int i : {3, 6}) {
         auto design = SCBTextElementDesign::createDefault(project->backgroundImage);
         design->scale = 0.5;
         design->position = {30.0 * i, 40.0 * i};
+        design->eraseMaskImage = savedMask;
         auto slab = std::make_shared<SCBSlabText>(styles.at(i), "SAVED TEXT", 250, design->colors, false);
         project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(slab, design));
     }
@@ -330,6 +336,58 @@ TEST_F(EditorScreen, ASavedProjectIsRestoredWithItsPanelsSeeded) {
     EXPECT_EQ(restored[1]->center(), gfx::Point(180, 240));
     EXPECT_FALSE(editor->processingStyle);
     EXPECT_TRUE(editor->textStylesHistoryView->slabTextItemsArray.empty());
+    // A restored element keeps its erase mask; re-styled, it starts without erasing.
+    EXPECT_EQ(restored[1]->eraseMaskImage(), savedMask);
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(2));
+    host.advance(2);
+    ASSERT_EQ(elements(*editor).size(), 2u);
+    EXPECT_EQ(elements(*editor)[1]->slabText()->textStyle, styles.at(2));
+    EXPECT_NE(elements(*editor)[1]->eraseMaskImage(), savedMask);
+    EXPECT_FALSE(elements(*editor)[1]->hasErasing());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorScreen, ABadgeTakesTheFirstOfSeveralColoursOrStandsAgainstOne) {
+    auto editor = newDesign();
+    editor->textStylesListViewSelectedTextStyle(
+        *editor->textStylesListView,
+        SCBTextStylesManager::sharedManager().getTextStyleWithName(std::string("Badges")));
+    host.advance(2);
+    const auto element = elements(*editor).at(0);
+    ASSERT_TRUE(element->slabText()->badge);
+    const gfx::Color red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1};
+    editor->setElementViewColors({red, green, blue});
+    EXPECT_EQ(element->badgeColor(), red);
+    EXPECT_EQ(element->colors(), (std::vector<gfx::Color>{green, blue}));
+    if (!element->slabText()->badge->emptyCircle) {
+        editor->setElementViewColors({gfx::Color(0.9, 0.9, 0.9)});
+        EXPECT_EQ(element->badgeColor(), gfx::Color::black());
+        editor->setElementViewColors({gfx::Color(0.2, 0.2, 0.2)});
+        EXPECT_EQ(element->badgeColor(), gfx::Color::white());
+    } else {
+        editor->setElementViewColors({green});
+        EXPECT_EQ(element->badgeColor(), green);
+    }
+}
+
+TEST_F(EditorScreen, ATextHandedOverWhileOpenBecomesANewElement) {
+    auto editor = newDesign();
+    core::UserDefaults::standard().setObject(core::Value("  Hello  from   elsewhere "),
+                                             kSCBInputTextDefaultsKey);
+    core::NotificationCenter::defaultCenter().post(kSCBInputTextNotification);
+    host.advance(2);
+    const auto all = elements(*editor);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1]->slabText()->text(), "Hello from elsewhere");
+    EXPECT_FALSE(core::UserDefaults::standard().has(kSCBInputTextDefaultsKey));
+    EXPECT_TRUE(editor->beganEditing);
+    // Nothing waiting: nothing is added.
+    core::NotificationCenter::defaultCenter().post(kSCBInputTextNotification);
+    host.advance(2);
+    EXPECT_EQ(elements(*editor).size(), 2u);
 }
 
 } // namespace

@@ -283,6 +283,26 @@ Draw floralRing(int i) {
 
 // ---- ribbons (500 x 100) ------------------------------------------------------------------
 
+// The grain of chalk dragged along a board: thin lengthwise streaks where the board shows through
+// in part, so the band reads as chalk and letters cut out of it stay clean and legible.
+void chalkStreaks(cairo_t* cr, Random& random, double width) {
+    if (doodling()) return;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    const int count = int(width * 0.9);
+    for (int k = 0; k < count; ++k) {
+        const double x = random.uniform(-20, width), y = random.uniform(4, 96);
+        const double length = random.uniform(8, 60);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + length, y + random.uniform(-0.6, 0.6));
+        cairo_set_line_width(cr, random.uniform(0.4, 1.4));
+        cairo_set_source_rgba(cr, 0, 0, 0, random.uniform(0.25, 0.7));
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
 Draw ribbon(int i) {
     return [i](cairo_t* cr, Random& random) {
         switch (i) {
@@ -333,22 +353,24 @@ Draw ribbon(int i) {
             cairo_rectangle(cr, 0, 0, 500, 100);
             fillBlack(cr);
             break;
-        case 6: { // chalk band with rough edges
+        case 6: { // a band laid on with the side of the chalk, its edges broken
             cairo_move_to(cr, 4, 10);
             for (double x = 4; x <= 496; x += 8)
-                cairo_line_to(cr, x, 8 + random.uniform(-4, 4));
+                cairo_line_to(cr, x, 8 + random.uniform(-3, 3));
             for (double x = 496; x >= 4; x -= 8)
-                cairo_line_to(cr, x, 92 + random.uniform(-4, 4));
+                cairo_line_to(cr, x, 92 + random.uniform(-3, 3));
             cairo_close_path(cr);
             fillBlack(cr);
+            chalkStreaks(cr, random, 500);
             break;
         }
-        default: // chalk band of scribbled strokes
-            for (double y = 10; y <= 90; y += 7) {
-                wobblyLine(cr, random, random.uniform(0, 12), y, 500 - random.uniform(0, 12),
-                           y + random.uniform(-3, 3), 2.5);
-                strokeBlack(cr, 9);
+        default: // a band of broad strokes side by side, streaked
+            for (double y = 12; y <= 88; y += 11.5) {
+                wobblyLine(cr, random, random.uniform(6, 40), y, 500 - random.uniform(6, 40),
+                           y + random.uniform(-2, 2), 1.5);
+                strokeBlack(cr, 12);
             }
+            chalkStreaks(cr, random, 500);
             break;
         }
     };
@@ -2763,8 +2785,8 @@ std::vector<Picture> allPictures() {
 
     // Ribbons: stretched behind a line, so wide and short.
     seqAdd("ribbon", 1, 5, "", 1600, 320, ribbon);
-    add("ChalkRibbon1", 1600, 320, ribbon(6), true);
-    add("ChalkRibbon2", 1600, 320, ribbon(7), true);
+    add("ChalkRibbon1", 1600, 320, ribbon(6)); // streaked as they are drawn, not grained
+    add("ChalkRibbon2", 1600, 320, ribbon(7));
 
     // Side items.
     for (const char* name :
