@@ -232,19 +232,9 @@ void SCBEditTextViewController::updateViewConstraints() {
         placed->setTranslatesAutoresizingMaskIntoConstraints(false);
     keyboardAccessoryViewBottomPinConstraint =
         keyboardAccessoryView->bottomAnchor().constraintEqualTo(root->bottomAnchor());
+    ui::LayoutConstraint::activate(
+        SCBHeaderBarConstraints(*root, *headerView, *cancelButton, *doneButton, topInset));
     ui::LayoutConstraint::activate({
-        headerView->leftAnchor().constraintEqualTo(root->leftAnchor()),
-        headerView->rightAnchor().constraintEqualTo(root->rightAnchor()),
-        headerView->topAnchor().constraintEqualTo(root->topAnchor()),
-        headerView->heightAnchor().constraintEqualTo(topInset + 44),
-        cancelButton->leftAnchor().constraintEqualTo(headerView->leftAnchor()),
-        cancelButton->topAnchor().constraintEqualTo(headerView->topAnchor(), topInset),
-        cancelButton->bottomAnchor().constraintEqualTo(headerView->bottomAnchor()),
-        cancelButton->widthAnchor().constraintEqualTo(cancelButton->textWidth() + 30),
-        doneButton->rightAnchor().constraintEqualTo(headerView->rightAnchor()),
-        doneButton->topAnchor().constraintEqualTo(headerView->topAnchor(), topInset),
-        doneButton->bottomAnchor().constraintEqualTo(headerView->bottomAnchor()),
-        doneButton->widthAnchor().constraintEqualTo(doneButton->textWidth() + 30),
         deleteTextButton->centerXAnchor().constraintEqualTo(headerView->centerXAnchor()),
         deleteTextButton->centerYAnchor().constraintEqualTo(cancelButton->centerYAnchor()),
         deleteTextButton->widthAnchor().constraintEqualTo(deleteTextButton->textWidth() + 30),

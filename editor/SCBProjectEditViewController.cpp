@@ -141,12 +141,15 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
     backButton->setTitle(SCBConstants::getLocalizedString("BACK"));
     backButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     headerView->addSubview(backButton);
+    std::weak_ptr<SCBProjectEditViewController> weak = editor;
+    backButton->addAction(ui::ControlEvents::TouchUpInside, [weak](ui::Control&, const ui::Event*) {
+        if (auto editor = weak.lock()) editor->tappedBackButton();
+    });
     addNewTextButton = ui::Button::create();
     addNewTextButton->setImage(gfx::imageNamed("PlusIcon"));
     addNewTextButton->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::Black).withAlpha(0.3));
     addNewTextButton->layer()->setCornerRadius(13);
     addNewTextButton->setClipsToBounds(true);
-    std::weak_ptr<SCBProjectEditViewController> weak = editor;
     addNewTextButton->addAction(ui::ControlEvents::TouchUpInside, [weak](ui::Control&, const ui::Event*) {
         if (auto editor = weak.lock()) editor->tappedHeaderLogoButton();
     });
@@ -280,12 +283,15 @@ void SCBProjectEditViewController::viewDidLoad() {
 
     std::weak_ptr<SCBProjectEditViewController> weak = self();
     auto& center = core::NotificationCenter::defaultCenter();
-    center.addObserver(weak, kSCBInputTextNotification, [weak](const core::Notification&) {
-        if (auto editor = weak.lock()) editor->handleInputTextNotification();
-    });
-    center.addObserver(weak, kSCBAutoSaveCurrentProjectNotification, [weak](const core::Notification&) {
-        if (auto editor = weak.lock()) editor->triggerAutoSaveCurrentDesignAsProject();
-    });
+    m_observations.push_back(
+        center.addObserver(kSCBInputTextNotification, nullptr, [weak](const core::Notification&) {
+            if (auto editor = weak.lock()) editor->handleInputTextNotification();
+        }));
+    m_observations.push_back(center.addObserver(kSCBAutoSaveCurrentProjectNotification, nullptr,
+                                                [weak](const core::Notification&) {
+                                                    if (auto editor = weak.lock())
+                                                        editor->saveForBackground();
+                                                }));
     view()->setNeedsUpdateConstraints();
 }
 
@@ -602,10 +608,6 @@ void SCBProjectEditViewController::placeActiveWatermark() {
     element->setButtonsZoomScale(float(1 / watermark->scale));
     watermarkSettingsView->selectWatermark(watermark);
     imageEditorView->setMode(0);
-}
-
-void SCBProjectEditViewController::triggerAutoSaveCurrentDesignAsProject() {
-    if (autoSaveHandler) autoSaveHandler();
 }
 
 // ---- Menus and panel switching ----

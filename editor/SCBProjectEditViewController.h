@@ -19,12 +19,14 @@
 #include "Views/ImageEditorView/SCBImageEditorView.h"
 #include "editor/SCBEditTextViewController.h"
 #include "editor/SCBMainMenuButtonView.h"
+#include "editor/SCBProjectSaving.h"
 #include "editor/SCBSharingOptionsView.h"
 #include "editor/SCBSubMenuBarView.h"
 #include "foundation/SCBBaseViewController.h"
 #include "model/SCBProject.h"
 #include "panels/SCBTextStylesHistoryView.h"
 #include "panels/SCBTextStylesListView.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 
 #include <functional>
@@ -183,10 +185,32 @@ public:
     // calls the block once (also without an image).
     void setFinalImageToSaveWithCompletionBlock(std::function<void()> block) override;
 
-    // Autosave: the tick of the timer; saving the design is the project store's work.
+    // Saving. One save runs at a time; requests made meanwhile join one follow-up save (see
+    // editor/SCBProjectSaving.h), and each completion runs when the save covering it has ended,
+    // with the store's error or none. A new design's project is kept as startingProject once its
+    // first save has succeeded.
+    using SaveCompletion = std::function<void(std::optional<core::Error> error)>;
+    void saveCurrentDesignAsProjectUpdatingThumbnail(bool updatingThumbnail, SaveCompletion completionBlock);
+    // Copies the design into the project and stores it; on success the project becomes
+    // startingProject and, with refreshProjectsList, the delegate hears of it.
+    void reflectChangesAndSaveProject(const SCBProjectPtr& project, bool refreshProjectsList,
+                                      SaveCompletion completionBlock);
+    // The autosave tick: saves without a thumbnail once the design was edited; a failure is logged
+    // and the next tick tries again.
     void triggerAutoSaveCurrentDesignAsProject();
-    // Run at each autosave trigger (the save itself is added with the project saving).
+    // The application leaves the foreground: saves with a thumbnail, edited or not.
+    void saveForBackground();
+    // Run at each autosave trigger, before its save (tests count the ticks).
     std::function<void()> autoSaveHandler;
+    // BACK: closes at once when nothing was edited; otherwise saves with a thumbnail first, after
+    // any save that runs, and closes when that save succeeded (a failure is shown, the editor stays).
+    void tappedBackButton();
+    // Closes the editor: notifications, timer, canvas and style hints stopped, the watermark
+    // placement saved, the delegate told startingProject, then the screen dismissed.
+    void dismissViewController() override;
+    // Stores the active watermark's placement from its element and moves every stored watermark
+    // onto the current watermark layer.
+    void saveWatermarkPositioning();
 
     // SCBSubMenuBarViewDelegate
     void subMenuBarViewSelectedItemAtIndex(SCBSubMenuBarView& view, std::int64_t index) override;
@@ -222,6 +246,15 @@ private:
                     std::function<void()> alongFadeIn);
     void setDisplayModeOfEveryElement(SCBBaseElementView::DisplayMode mode);
     void reselectSelectedElement();
+
+    void runSave(bool updatingThumbnail, SaveCompletion done);
+    // The freeze frame over the canvas, shown while thumbnail renders run: shown by the first,
+    // hidden when the last has ended.
+    void showFreezeFrame();
+    void hideFreezeFrame();
+    std::unique_ptr<project_saving::SaveQueue> m_saves;
+    int m_freezeFrameRenders = 0;
+    std::vector<core::Observation> m_observations;
 
     // The newest fade request of each section (text, background, watermark) and of the main menu:
     // a fade-in that is not its section's newest is skipped.

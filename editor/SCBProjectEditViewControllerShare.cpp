@@ -69,8 +69,8 @@ gfx::Size SCBProjectEditViewController::exportSizeForImageSize(gfx::Size imageSi
 
 void SCBProjectEditViewController::setFinalImageToSaveWithCompletionBlock(std::function<void()> block) {
     ui::ProgressHUD::show();
-    // The design is also saved as a project with a fresh thumbnail here, once project saving exists
-    // on the editor; a save already running is not started again.
+    // The design is saved as a project with a fresh thumbnail too (after a save that runs).
+    saveCurrentDesignAsProjectUpdatingThumbnail(true, {});
 
     sharedObject->sharedTextObjectsArray.clear();
     for (const auto& subview : imageEditorView->elementsView()->subviews()) {
@@ -96,10 +96,7 @@ void SCBProjectEditViewController::setFinalImageToSaveWithCompletionBlock(std::f
             return;
         }
         // The freeze frame covers the canvas while it renders.
-        const gfx::Rect area = editor->editingAreaCenteringView->frame();
-        editor->editingAreaCenteringFakeView->setImage(getSnapshotWithSize(
-            *editor->editingAreaCenteringView, area.size, core::SystemInfo::shared().screenScale(), true));
-        editor->editingAreaCenteringFakeView->setHidden(false);
+        editor->showFreezeFrame();
         const gfx::Size size =
             exportSizeForImageSize(editor->initialImageSize, SCBConstants::isLowPerformanceDevice());
         editor->imageEditorView->getOutputImageAtResolution(
@@ -107,8 +104,7 @@ void SCBProjectEditViewController::setFinalImageToSaveWithCompletionBlock(std::f
                 if (auto editor = weak.lock()) {
                     editor->sharedObject->imageToSave = image;
                     editor->sharingOptionsView->setSharedObject(editor->sharedObject);
-                    editor->editingAreaCenteringFakeView->setImage(nullptr);
-                    editor->editingAreaCenteringFakeView->setHidden(true);
+                    editor->hideFreezeFrame();
                 }
                 block();
             });

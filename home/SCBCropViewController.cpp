@@ -252,19 +252,9 @@ void SCBCropViewController::updateViewConstraints() {
              headerView.get(), cancelButton.get(), doneButton.get(), centeringContainerView.get(),
              explanationLabel.get(), ratiosScrollView.get(), titleLabel.get()})
         placed->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ui::LayoutConstraint::activate(
+        SCBHeaderBarConstraints(root, *headerView, *cancelButton, *doneButton, topInset));
     ui::LayoutConstraint::activate({
-        headerView->leftAnchor().constraintEqualTo(root.leftAnchor()),
-        headerView->rightAnchor().constraintEqualTo(root.rightAnchor()),
-        headerView->topAnchor().constraintEqualTo(root.topAnchor()),
-        headerView->heightAnchor().constraintEqualTo(topInset + 44),
-        cancelButton->leftAnchor().constraintEqualTo(headerView->leftAnchor()),
-        cancelButton->topAnchor().constraintEqualTo(headerView->topAnchor(), topInset),
-        cancelButton->bottomAnchor().constraintEqualTo(headerView->bottomAnchor()),
-        cancelButton->widthAnchor().constraintEqualTo(cancelButton->textWidth() + 30),
-        doneButton->rightAnchor().constraintEqualTo(headerView->rightAnchor()),
-        doneButton->topAnchor().constraintEqualTo(headerView->topAnchor(), topInset),
-        doneButton->bottomAnchor().constraintEqualTo(headerView->bottomAnchor()),
-        doneButton->widthAnchor().constraintEqualTo(doneButton->textWidth() + 30),
         centeringContainerView->topAnchor().constraintEqualTo(headerView->bottomAnchor(), 10),
         centeringContainerView->leftAnchor().constraintEqualTo(root.leftAnchor()),
         centeringContainerView->rightAnchor().constraintEqualTo(root.rightAnchor()),

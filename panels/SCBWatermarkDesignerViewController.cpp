@@ -115,19 +115,9 @@ void SCBWatermarkDesignerViewController::updateViewConstraints() {
         placed->setTranslatesAutoresizingMaskIntoConstraints(false);
     keyboardAccessoryViewBottomPinConstraint =
         keyboardAccessoryView->bottomAnchor().constraintEqualTo(root.bottomAnchor());
+    ui::LayoutConstraint::activate(
+        SCBHeaderBarConstraints(root, *headerView, *cancelButton, *doneButton, topInset));
     ui::LayoutConstraint::activate({
-        headerView->topAnchor().constraintEqualTo(root.topAnchor()),
-        headerView->leftAnchor().constraintEqualTo(root.leftAnchor()),
-        headerView->rightAnchor().constraintEqualTo(root.rightAnchor()),
-        headerView->heightAnchor().constraintEqualTo(topInset + 44),
-        cancelButton->leftAnchor().constraintEqualTo(headerView->leftAnchor()),
-        cancelButton->topAnchor().constraintEqualTo(headerView->topAnchor(), topInset),
-        cancelButton->bottomAnchor().constraintEqualTo(headerView->bottomAnchor()),
-        cancelButton->widthAnchor().constraintEqualTo(cancelButton->textWidth() + 30),
-        doneButton->rightAnchor().constraintEqualTo(headerView->rightAnchor()),
-        doneButton->topAnchor().constraintEqualTo(headerView->topAnchor(), topInset),
-        doneButton->bottomAnchor().constraintEqualTo(headerView->bottomAnchor()),
-        doneButton->widthAnchor().constraintEqualTo(doneButton->textWidth() + 30),
         watermarkTextView->topAnchor().constraintEqualTo(headerView->bottomAnchor(), 10),
         watermarkTextView->leftAnchor().constraintEqualTo(root.leftAnchor(), 10),
         watermarkTextView->rightAnchor().constraintEqualTo(root.rightAnchor(), -10),

@@ -104,6 +104,9 @@ struct HttpTask::Engine {
         double lastActivity = 0;
         std::int64_t reportedReceived = -1, reportedExpected = -2;
         curl_off_t seenDown = 0, seenUp = 0;
+        // The low-speed window: when it began and the bytes moved by then.
+        double speedWindowStart = -1;
+        curl_off_t speedWindowBytes = 0;
 
         ~Transfer() {
             if (headers) curl_slist_free_all(headers);
@@ -119,6 +122,25 @@ struct HttpTask::Engine {
             if (connected) return lastActivity;
             auto it = engine->hostActivity.find(host);
             return it == engine->hostActivity.end() ? lastActivity : std::max(lastActivity, it->second);
+        }
+        // Whether the transfer broke its connect time-out or low-speed rule by `now`.
+        bool tooSlow(double now) {
+            if (!connected) {
+                return request.connectTimeout > 0 && now - idleSince() >= request.connectTimeout;
+            }
+            if (request.lowSpeedLimit <= 0 || request.lowSpeedTime <= 0) return false;
+            const curl_off_t moved = seenDown + seenUp;
+            if (speedWindowStart < 0) {
+                speedWindowStart = now;
+                speedWindowBytes = moved;
+                return false;
+            }
+            if (now - speedWindowStart < request.lowSpeedTime) return false;
+            if (double(moved - speedWindowBytes) < double(request.lowSpeedLimit) * (now - speedWindowStart))
+                return true;
+            speedWindowStart = now;
+            speedWindowBytes = moved;
+            return false;
         }
         void report(std::int64_t received, std::int64_t expected) {
             if (!progress || (received == reportedReceived && expected == reportedExpected)) return;
@@ -299,7 +321,8 @@ struct HttpTask::Engine {
                     std::optional<int> code;
                     if (transfer.task->isCancelled())
                         code = kNetErrorCancelled;
-                    else if (now - transfer.idleSince() >= transfer.request.timeoutInterval)
+                    else if (now - transfer.idleSince() >= transfer.request.timeoutInterval ||
+                             transfer.tooSlow(now))
                         code = kNetErrorTimedOut;
                     if (!code) {
                         ++it;

@@ -1,6 +1,7 @@
 #pragma once
 // HttpClient sends HTTP requests with libcurl: any number at once on one transfer thread (a curl
-// "multi" handle), each with an idle time-out, redirects, a cap on the body size, progress, and
+// "multi" handle), each with an idle time-out (and, when asked, a connect time-out and a low-speed
+// abort), redirects, a cap on the body size, progress, and
 // cancellation of one task or all. Nothing is cached locally.
 //
 // Only fetchable addresses are sent (see Url.h: https, or loopback http where a test allows it),
@@ -36,6 +37,15 @@ struct HttpRequest {
     // Seconds without progress (connecting, sending or receiving) before the task fails with
     // kNetErrorTimedOut, measured with core::Clock.
     double timeoutInterval = 60;
+    // When positive: seconds allowed for the connection to be made and the request sent, beyond
+    // which the task fails with kNetErrorTimedOut. A task waiting for one of its host's few
+    // connections counts only while that host makes no progress.
+    double connectTimeout = 0;
+    // When both are positive: once connected, a task that moves fewer than lowSpeedLimit bytes a
+    // second on average over any lowSpeedTime seconds fails with kNetErrorTimedOut, so a server
+    // that trickles or stalls frees its connection long before the idle time-out.
+    std::int64_t lowSpeedLimit = 0;
+    double lowSpeedTime = 0;
     // A longer body fails the task with kNetErrorDataLengthExceedsMaximum.
     std::size_t maximumBodySize = 64u << 20;
 };

@@ -105,6 +105,9 @@ ImageLoadPtr ImageLoader::load(const URLImageRequest& request, Completion comple
         HttpRequest http;
         http.url = request.url;
         http.timeoutInterval = request.timeoutInterval;
+        http.connectTimeout = request.connectTimeout;
+        http.lowSpeedLimit = request.lowSpeedLimit;
+        http.lowSpeedTime = request.lowSpeedTime;
         http.maximumBodySize = kMaximumBodySize;
         load->setTask(m_client.start(std::move(http), [this, load, finish, url = request.url,
                                                        maxPixels = request.maxPixels](

@@ -39,6 +39,10 @@ struct URLImageRequest {
     // When positive, a picture that declares more pixels is refused from its header, before it is
     // decoded (kNetErrorCannotDecodeContent).
     std::uint64_t maxPixels = 0;
+    // The connect time-out and low-speed abort of the transfer (HttpRequest's; 0 leaves them off).
+    double connectTimeout = 0;
+    std::int64_t lowSpeedLimit = 0;
+    double lowSpeedTime = 0;
 };
 
 class ImageLoad {

@@ -3,6 +3,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/gfx/ImageEncoder.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace services {
 
@@ -281,8 +284,10 @@ PhotoLibraryChange::changeDetailsForFetchResult(const PhotoFetchResultPtr& fetch
 
 namespace {
 
-// The consent question as an alert over the top screen of the key window.
-void presentConsentAlert(std::function<void(std::optional<bool>)> answer) {
+// The consent question as an alert over the top screen of the key window. While that screen is
+// moving the alert is refused: it is tried again shortly, for a few seconds, before the question
+// is given up (and the status stays undetermined).
+void presentConsentAlertTrying(std::function<void(std::optional<bool>)> answer, int triesLeft) {
     ui::Window* window = ui::Window::keyWindow();
     ui::ViewController* top = window ? window->topmostPresentedViewController() : nullptr;
     if (!top) {
@@ -298,7 +303,16 @@ void presentConsentAlert(std::function<void(std::optional<bool>)> answer) {
                                              [answer](ui::AlertAction&) { answer(false); }));
     alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default,
                                              [answer](ui::AlertAction&) { answer(true); }));
-    top->presentViewController(alert, true);
+    if (top->presentViewController(alert, true)) return;
+    if (triesLeft <= 0) {
+        answer(std::nullopt);
+        return;
+    }
+    core::dispatchMainAfter(0.1, [answer, triesLeft] { presentConsentAlertTrying(answer, triesLeft - 1); });
+}
+
+void presentConsentAlert(std::function<void(std::optional<bool>)> answer) {
+    presentConsentAlertTrying(std::move(answer), 50);
 }
 
 } // namespace
@@ -309,6 +323,7 @@ PhotoLibrary& PhotoLibrary::shared() {
         auto library = std::make_shared<FolderPhotoLibrary>(FolderPhotoLibrary::picturesFolder(),
                                                             core::UserDefaults::standard());
         library->setConsentPrompt(presentConsentAlert);
+        library->setDateIndexFile(FolderPhotoLibrary::defaultDateIndexFile());
         g_shared = library;
     }
     return *g_shared;
@@ -390,15 +405,23 @@ void FolderPhotoLibrary::requestAuthorization(AuthorizationHandler handler) {
         });
         return;
     }
+    // One question at a time: a request made while it is up waits for its answer.
+    m_consentWaiters.push_back(std::move(handler));
+    if (m_asking) return;
+    m_asking = true;
     std::weak_ptr<FolderPhotoLibrary> weak = weak_from_this();
-    m_prompt([weak, handler](std::optional<bool> allowed) {
+    m_prompt([weak](std::optional<bool> allowed) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !self->m_asking) return;
+        self->m_asking = false;
         if (allowed) {
             self->m_defaults.setInteger(*allowed ? 3 : 2, kConsentKey);
             (void)self->m_defaults.synchronize();
         }
-        if (handler) handler(self->authorizationStatus());
+        const PhotoAuthorizationStatus answered = self->authorizationStatus();
+        auto waiters = std::exchange(self->m_consentWaiters, {});
+        for (auto& waiter : waiters)
+            if (waiter) waiter(answered);
     });
 }
 
@@ -428,6 +451,7 @@ FolderPhotoLibrary::Changes FolderPhotoLibrary::lookAt(const std::vector<std::st
         // A folder its parent's look just dropped is gone with it.
         if (deep || m_folders.count(folder)) refresh(folder, deep, changes, pending);
     readPending(pending, changes);
+    if (!m_scanned) saveDateIndex();
     return changes;
 }
 
@@ -537,11 +561,21 @@ void FolderPhotoLibrary::dropFolder(const std::string& folder, Changes& changes)
 }
 
 void FolderPhotoLibrary::readPending(std::vector<Pending>& pending, Changes& changes) {
-    // The first bytes of each file, read in parallel: most of a first look's time.
+    // On the first look, a file of the size and time the index knows takes what the index says.
+    std::unordered_map<std::string, IndexedDate> index;
+    if (!m_scanned) index = loadDateIndex();
+    // The first bytes of each other file, read in parallel: most of a first look's time.
     gfx::parallelFor(0, int(pending.size()), 8, [&](int from, int to) {
         for (int i = from; i < to; ++i) {
             Pending& file = pending[size_t(i)];
             std::string identifier = childOf(file.folder, file.name);
+            if (auto known = index.find(identifier); known != index.end() &&
+                                                     known->second.mtimeNs == file.info.mtimeNs &&
+                                                     known->second.size == file.info.size) {
+                file.info.creationDate = known->second.date;
+                file.info.usable = known->second.usable;
+                continue;
+            }
             file.info.creationDate = core::Date{double(file.info.mtimeNs) / 1e9};
             file.info.usable = readPictureHead(m_root / identifier, file.info.creationDate);
             if (!file.info.usable)
@@ -556,6 +590,91 @@ void FolderPhotoLibrary::readPending(std::vector<Pending>& pending, Changes& cha
         if (file.info.usable) changes.come.push_back(assetFor(file.folder, file.name, file.info));
         info = file.info;
     }
+}
+
+// The date index: a first line naming the format, then one line per file,
+// "<mtime ns> <size> <usable 0|1> <date>\t<path in the library>". Lines that do not read are
+// skipped; the file is only ever a shortcut, never the truth.
+namespace {
+constexpr std::string_view kDateIndexHeader = "scriblo-photo-dates 1\n";
+constexpr size_t kMaxDateIndexBytes = 64u << 20;
+
+template <typename T> bool readNumber(std::string_view& line, T& value) {
+    auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+    if (error != std::errc() || end == line.data() + line.size() || *end != ' ') return false;
+    line.remove_prefix(size_t(end - line.data()) + 1);
+    return true;
+}
+} // namespace
+
+fs::path FolderPhotoLibrary::defaultDateIndexFile() {
+    return core::paths::cachesFolder() / "photo-dates";
+}
+
+std::unordered_map<std::string, FolderPhotoLibrary::IndexedDate> FolderPhotoLibrary::loadDateIndex() const {
+    std::unordered_map<std::string, IndexedDate> index;
+    if (m_dateIndexFile.empty()) return index;
+    std::error_code error;
+    if (!fs::exists(m_dateIndexFile, error)) return index;
+    auto bytes = core::readFileData(m_dateIndexFile, kMaxDateIndexBytes);
+    if (!bytes) {
+        core::log("Photo library: the date index cannot be read: ", bytes.error().description);
+        return index;
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!text.starts_with(kDateIndexHeader)) return index;
+    text.remove_prefix(kDateIndexHeader.size());
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        if (end == std::string_view::npos) break; // a cut last line
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        IndexedDate entry;
+        int usable = 0;
+        const size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        std::string_view numbers = line.substr(0, tab);
+        std::string_view path = line.substr(tab + 1);
+        double seconds = 0;
+        if (!readNumber(numbers, entry.mtimeNs) || !readNumber(numbers, entry.size) ||
+            !readNumber(numbers, usable) || (usable != 0 && usable != 1) || path.empty())
+            continue;
+        auto [last, dateError] = std::from_chars(numbers.data(), numbers.data() + numbers.size(), seconds);
+        if (dateError != std::errc() || last != numbers.data() + numbers.size() || !std::isfinite(seconds))
+            continue;
+        entry.usable = usable == 1;
+        entry.date = core::Date{seconds};
+        index.insert_or_assign(std::string(path), entry);
+    }
+    return index;
+}
+
+void FolderPhotoLibrary::saveDateIndex() const {
+    if (m_dateIndexFile.empty()) return;
+    std::string text(kDateIndexHeader);
+    char number[64];
+    for (const auto& [folder, contents] : m_folders)
+        for (const auto& [name, info] : contents.files) {
+            std::string identifier = childOf(folder, name);
+            if (identifier.find('\n') != std::string::npos) continue; // cannot be a line
+            auto put = [&](auto value) {
+                auto [end, error] = std::to_chars(number, number + sizeof number, value);
+                text.append(number, end);
+            };
+            put(info.mtimeNs);
+            text += ' ';
+            put(info.size);
+            text += info.usable ? " 1 " : " 0 ";
+            put(info.creationDate.timeIntervalSince1970);
+            text += '\t';
+            text += identifier;
+            text += '\n';
+        }
+    std::error_code error;
+    fs::create_directories(m_dateIndexFile.parent_path(), error);
+    auto written = core::writeFileAtomically(m_dateIndexFile, core::Data(text.begin(), text.end()),
+                                             core::kOwnerOnlyPermissions);
+    if (!written) core::log("Photo library: the date index cannot be written: ", written.error().description);
 }
 
 std::vector<PhotoAsset> FolderPhotoLibrary::allAssets() const {
@@ -737,7 +856,7 @@ PhotoLibrary::RequestId FolderPhotoLibrary::requestImageDataWithProgress(const P
         m_pending.insert(id);
     }
     std::weak_ptr<FolderPhotoLibrary> weak = weak_from_this();
-    core::WorkerPool::shared().submit([weak, id, asset, progress, completion] {
+    core::WorkerPool::shared().submit([weak, id, asset, completion] {
         auto self = weak.lock();
         if (!self) return;
         // Pictures here are always on the disk: nothing to download, so no progress to report.
@@ -751,10 +870,16 @@ PhotoLibrary::RequestId FolderPhotoLibrary::requestImageDataWithProgress(const P
                 cancelled = self->m_pending.erase(id) == 0;
             }
             if (!completion) return;
-            if (cancelled)
-                completion(core::platformError(31, "The request was cancelled"), true);
-            else
-                completion(std::move(*result), false);
+            PhotoDataAnswer answer;
+            if (cancelled) {
+                answer.cancelled = true;
+                answer.error = core::platformError(31, "The request was cancelled");
+            } else if (*result) {
+                answer.data = std::move(**result);
+            } else {
+                answer.error = result->error();
+            }
+            completion(std::move(answer));
         });
     });
     (void)progress;

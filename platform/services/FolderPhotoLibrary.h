@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 namespace core {
 class UserDefaults;
@@ -41,6 +42,11 @@ public:
     const std::filesystem::path& root() const { return m_root; }
     void setConsentPrompt(ConsentPrompt prompt) { m_prompt = std::move(prompt); }
     ThumbnailCache& thumbnailCache() { return m_thumbnails; }
+    // The file that keeps the pictures' dates between runs (by path, size and modification time),
+    // so that a first look reads no picture it read before; empty (the default) keeps none.
+    void setDateIndexFile(std::filesystem::path file) { m_dateIndexFile = std::move(file); }
+    // "photo-dates" in the caches folder.
+    static std::filesystem::path defaultDateIndexFile();
     // How long the watcher waits for quiet after a change before it looks (seconds).
     void setChangeLatency(double seconds) { m_latency = seconds; }
 
@@ -86,6 +92,15 @@ private:
         FileInfo info;
     };
 
+    struct IndexedDate {
+        int64_t mtimeNs = 0;
+        uint64_t size = 0;
+        bool usable = false;
+        core::Date date;
+    };
+    std::unordered_map<std::string, IndexedDate> loadDateIndex() const;
+    void saveDateIndex() const; // with m_scanMutex held
+
     bool isInsideRoot(const std::filesystem::path& path) const;
     PhotoAsset assetFor(const std::string& folder, const std::string& name, const FileInfo& info) const;
     // These run with m_scanMutex held.
@@ -108,7 +123,11 @@ private:
     std::filesystem::path m_canonicalRoot;
     core::UserDefaults& m_defaults;
     ConsentPrompt m_prompt;
+    // Main thread: whether the consent question is up, and the handlers waiting for its answer.
+    bool m_asking = false;
+    std::vector<AuthorizationHandler> m_consentWaiters;
     ThumbnailCache m_thumbnails;
+    std::filesystem::path m_dateIndexFile;
 
     std::mutex m_scanMutex;
     std::map<std::string, Folder> m_folders;     // by path relative to the root ("" is the root)

@@ -33,6 +33,16 @@ private:
     std::vector<PhotoAsset> m_come;
 };
 
+// How an asynchronous data request ended: the picture's bytes, or the failure, which may name the
+// failure beneath it (a download's lost connection behind "the picture could not be fetched").
+// With neither data nor error the library gave nothing and gave no reason.
+struct PhotoDataAnswer {
+    std::optional<PhotoImageData> data;
+    std::optional<core::Error> error;
+    std::optional<core::Error> underlyingError;
+    bool cancelled = false;
+};
+
 class PhotoLibraryChangeObserver {
 public:
     virtual ~PhotoLibraryChangeObserver() = default;
@@ -54,6 +64,7 @@ public:
 
     virtual PhotoAuthorizationStatus authorizationStatus() = 0;
     // Asks the user when the status is not determined yet; the handler gets the status after.
+    // Requests made while the question is up share it: each handler gets the one answer.
     virtual void requestAuthorization(AuthorizationHandler handler) = 0;
     // Where the user changes a refused consent (the system's settings page of the application).
     // The default does nothing.
@@ -72,9 +83,9 @@ public:
     // The asset's encoded bytes and orientation, read now (local files only).
     [[nodiscard]] virtual core::Result<PhotoImageData> requestImageData(const PhotoAsset& asset) = 0;
     // The same, asynchronously, with download progress (0..1) where the picture must be fetched
-    // first. The completion's flag tells a cancelled request.
+    // first; the completion gets a PhotoDataAnswer.
     using DataProgress = std::function<void(double)>;
-    using DataCompletion = std::function<void(core::Result<PhotoImageData>, bool cancelled)>;
+    using DataCompletion = std::function<void(PhotoDataAnswer answer)>;
     virtual RequestId requestImageDataWithProgress(const PhotoAsset& asset, DataProgress progress,
                                                    DataCompletion completion) = 0;
 

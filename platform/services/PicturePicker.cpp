@@ -308,19 +308,18 @@ void PicturePicker::pick(size_t index) {
                 self->finish(PickedPicture{asset, **image});
             });
     };
-    m_library.requestImageDataWithProgress(
-        asset, nullptr, [picked, maxPixelSize](core::Result<PhotoImageData> data, bool cancelled) {
-            if (cancelled || !data) {
-                picked(data ? core::platformError(31, "The request was cancelled") : data.error());
-                return;
-            }
-            core::WorkerPool::shared().submit([picked, maxPixelSize, bytes = std::move(data->data)] {
-                gfx::DecodeOptions options;
-                options.limits.maxPixels = gfx::kMaxOpenedPicturePixels;
-                options.maxPixelSize = maxPixelSize;
-                picked(gfx::decodeImage(bytes, options));
-            });
+    m_library.requestImageDataWithProgress(asset, nullptr, [picked, maxPixelSize](PhotoDataAnswer answer) {
+        if (answer.cancelled || !answer.data) {
+            picked(answer.error ? *answer.error : core::platformError(30, "The picture could not be read"));
+            return;
+        }
+        core::WorkerPool::shared().submit([picked, maxPixelSize, bytes = std::move(answer.data->data)] {
+            gfx::DecodeOptions options;
+            options.limits.maxPixels = gfx::kMaxOpenedPicturePixels;
+            options.maxPixelSize = maxPixelSize;
+            picked(gfx::decodeImage(bytes, options));
         });
+    });
 }
 
 void PicturePicker::cancel() {

@@ -3,6 +3,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/View.h"
 
 #include <memory>
 #include <vector>
@@ -89,6 +91,63 @@ void ViewAnimation::animateWithSpring(double duration, double delay, double damp
     context.completion = std::make_shared<Completion>();
     context.completion->block = std::move(completion);
     run(std::move(context), animations);
+}
+
+void ViewAnimation::transition(View& view, double duration, AnimationOptions options,
+                               const std::function<void()>& animations,
+                               std::function<void(bool)> completion) {
+    constexpr unsigned kTransitionMask = 7u << 20;
+    if ((unsigned(options) & kTransitionMask) != unsigned(AnimationOptions::TransitionCrossDissolve)) {
+        animate(duration, 0, options, animations, std::move(completion));
+        return;
+    }
+    const LayerPtr layer = view.layer();
+    // The view as it was: a picture of it laid over it, which fades out and then goes.
+    LayerPtr before;
+    if (Layer* parent = layer->superlayer(); parent && !layer->isHidden()) {
+        const double scale = layer->contentsScale();
+        if (auto image = Renderer::snapshot(*layer, scale, LayerTree::Presentation); image.ok()) {
+            before = Layer::create();
+            before->setContents(*image);
+            before->setContentsScale(scale);
+            before->setFrame(layer->frame());
+            before->setOpacity(0);
+            parent->insertSublayerAbove(before, layer.get());
+        }
+    }
+    performWithoutAnimation(animations);
+
+    auto done = std::make_shared<Completion>();
+    done->block = std::move(completion);
+    const TimingFunction timing = curveFor(options);
+    auto fade = [&](Layer& target, double from, double to, std::function<void()> after) {
+        auto animation = Animation::create("opacity");
+        animation->fromValue = from;
+        animation->toValue = to;
+        animation->duration = std::max(duration, 0.0);
+        animation->timingFunction = timing;
+        animation->fillsBackwards = true;
+        animation->blocksUserInteraction = !hasOption(options, AnimationOptions::AllowUserInteraction);
+        ++done->pending;
+        animation->onStop = [done, after = std::move(after)](Animation&, bool finished) {
+            if (after) after();
+            --done->pending;
+            done->allFinished = done->allFinished && finished;
+            done->finishIfDone();
+        };
+        animation->beginTime = core::Clock::current().now();
+        // Its own key: an animation of the view's alpha running meanwhile is kept.
+        target.addAnimation(animation, "transition");
+    };
+    fade(*layer, 0, layer->opacity(), {});
+    if (before) {
+        std::weak_ptr<Layer> weak = before;
+        fade(*before, 1, 0, [weak] {
+            if (auto picture = weak.lock()) picture->removeFromSuperlayer();
+        });
+    }
+    done->closed = true;
+    done->finishIfDone();
 }
 
 void ViewAnimation::performWithoutAnimation(const std::function<void()>& changes) {

@@ -26,6 +26,9 @@ enum class AnimationOptions : unsigned {
     CurveEaseIn = 1u << 16,
     CurveEaseOut = 2u << 16,
     CurveLinear = 3u << 16,
+    // Transitions of transition() (one at a time).
+    TransitionNone = 0u << 20,
+    TransitionCrossDissolve = 5u << 20,
 };
 
 constexpr AnimationOptions operator|(AnimationOptions a, AnimationOptions b) {
@@ -43,6 +46,13 @@ public:
     static void animateWithSpring(double duration, double delay, double dampingRatio, double initialVelocity,
                                   AnimationOptions options, const std::function<void()>& animations,
                                   std::function<void(bool finished)> completion);
+    // Makes the changes of `animations` to `view` (and what it shows) at once and shows them with
+    // the transition in `options`: with TransitionCrossDissolve the view as it was fades out over
+    // `duration` while the view as it is now fades in; the views' values themselves do not animate.
+    // Without a transition the changes animate as in animate(). The completion runs as there.
+    static void transition(View& view, double duration, AnimationOptions options,
+                           const std::function<void()>& animations,
+                           std::function<void(bool finished)> completion);
     // Runs `changes` without animating them, even inside an animation block.
     static void performWithoutAnimation(const std::function<void()>& changes);
 

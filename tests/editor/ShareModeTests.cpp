@@ -7,9 +7,13 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageDecoder.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "tests/editor/EditorHarness.h"
+#include "tests/editor/ShareFakes.h"
+#include "tests/support/ScreenSupport.h"
+#include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +114,39 @@ TEST_F(ShareMode, ExportFillsTheSummaryAndRendersOnce) {
     EXPECT_TRUE(editor->editingAreaCenteringFakeView->isHidden());
     EXPECT_FALSE(editor->editingAreaCenteringFakeView->image());
     EXPECT_TRUE(editor->isInShareMode());
+}
+
+// The road from the editor to the album: a style tap, share mode, then Save on the share panel.
+// The album's file is the export render, pixel for pixel, with 300-dpi resolution.
+TEST_F(ShareMode, SaveFromTheSharePanelWritesTheExportRender) {
+    auto library = std::make_shared<share_testing::FakeLibrary>();
+    services::PhotoLibrary::setShared(library);
+    const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(5));
+    host.advance(2);
+    host.screenshot("share-e2e-01-editing");
+    editor->shareButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    host.advance(0.4);
+    editor->sharingOptionsView->shareButtons.front()->sendActionsForControlEvents(
+        ui::ControlEvents::TouchUpInside);
+    settle();
+    host.screenshot("share-e2e-02-saved");
+    ASSERT_EQ(library->saved.size(), 1u);
+    auto image = editor->sharedObject->imageToSave;
+    ASSERT_TRUE(image);
+    auto decoded = gfx::decodeImage(library->saved[0]);
+    ASSERT_TRUE(decoded.ok());
+    const gfx::Image& file = **decoded;
+    ASSERT_EQ(file.pixelWidth(), image->pixelWidth());
+    ASSERT_EQ(file.pixelHeight(), image->pixelHeight());
+    int different = 0;
+    for (int y = 0; y < file.pixelHeight(); y += 7)
+        for (int x = 0; x < file.pixelWidth(); x += 7)
+            different += file.row(y)[x] != image->row(y)[x];
+    EXPECT_EQ(different, 0);
+    if (testing_support::screenshotsWanted())
+        testing_support::saveScreenshot(file, "share-e2e-03-album-file");
+    services::PhotoLibrary::setShared(nullptr);
 }
 
 } // namespace

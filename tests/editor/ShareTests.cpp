@@ -36,6 +36,7 @@
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Window.h"
 #include "platform/ui/scroll/ScrollView.h"
+#include "tests/editor/ShareFakes.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -60,44 +61,6 @@ gfx::ImagePtr picture(int width, int height) {
 struct LinesSink : SCBJsonAnalyticsSink {
     std::shared_ptr<std::vector<std::string>> lines = std::make_shared<std::vector<std::string>>();
     void writeRecord(std::string json) override { lines->push_back(std::move(json)); }
-};
-
-struct FakeLibrary : services::PhotoLibrary {
-    services::PhotoAuthorizationStatus status = services::PhotoAuthorizationStatus::Authorized;
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> saved;
-    bool fails = false;
-    services::PhotoAuthorizationStatus authorizationStatus() override { return status; }
-    void requestAuthorization(AuthorizationHandler handler) override { handler(status); }
-    services::PhotoFetchResultPtr fetchAssets(const services::PhotoFetchOptions&) override { return nullptr; }
-    std::vector<services::PhotoAlbum> fetchAlbums() override { return {}; }
-    RequestId requestImage(const services::PhotoAsset&, gfx::Size, services::PhotoContentMode,
-                           ImageHandler) override {
-        return 0;
-    }
-    void cancelImageRequest(RequestId) override {}
-    void stopCachingImagesForAllAssets() override {}
-    core::Result<services::PhotoImageData> requestImageData(const services::PhotoAsset&) override {
-        return core::platformError(1, "none");
-    }
-    RequestId requestImageDataWithProgress(const services::PhotoAsset&, DataProgress,
-                                           DataCompletion) override {
-        return 0;
-    }
-    void registerChangeObserver(const std::shared_ptr<services::PhotoLibraryChangeObserver>&) override {}
-    void unregisterChangeObserver(const services::PhotoLibraryChangeObserver*) override {}
-    core::Result<services::PhotoAlbum> createAlbum(const std::string&) override {
-        return core::platformError(1, "none");
-    }
-    core::Result<services::PhotoAsset> addPNGToAlbum(const std::vector<uint8_t>& png,
-                                                     const std::string& title) override {
-        EXPECT_FALSE(core::isMainThread());
-        EXPECT_EQ(title, "Scriblo");
-        if (fails) return core::platformError(5, "disk full");
-        std::lock_guard lock(mutex);
-        saved.push_back(png);
-        return services::PhotoAsset{};
-    }
 };
 
 struct FakeOpener : services::UrlOpener {
@@ -192,7 +155,7 @@ protected:
     core::ManualClockScope clock;
     std::unique_ptr<host::OffscreenHost> screen;
     std::shared_ptr<FakeEditor> editor = std::make_shared<FakeEditor>();
-    std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>();
+    std::shared_ptr<share_testing::FakeLibrary> library = std::make_shared<share_testing::FakeLibrary>();
     std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeMail> mail = std::make_shared<FakeMail>();

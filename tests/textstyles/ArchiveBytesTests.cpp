@@ -8,6 +8,7 @@
 #include "model/SCBProject.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 namespace {
 
 core::Data fixture(const std::string& name) {
-    std::ifstream file(std::string(SCRIBLO_TEST_DATA) + "/archives/" + name, std::ios::binary);
+    std::ifstream file(testing_support::testData("archives/" + name), std::ios::binary);
     return core::Data(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

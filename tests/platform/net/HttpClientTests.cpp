@@ -243,6 +243,39 @@ TEST_F(HttpClientTest, IdleTimeOutFollowsTheClock) {
     EXPECT_EQ(outcome.errorCode(), net::kNetErrorTimedOut);
 }
 
+// A server that stalls once answering, with a week-long idle time-out: the low-speed rule frees the
+// connection; and a task queued behind its host's stalled connections gives up at its connect time-out.
+TEST_F(HttpClientTest, StalledServerFreesItsConnectionsByLowSpeedAndConnectTimeOuts) {
+    core::ManualClockScope clock;
+    std::vector<std::unique_ptr<Outcome>> stalled;
+    for (int i = 0; i < 6; ++i) {
+        stalled.push_back(std::make_unique<Outcome>());
+        client.start({.url = server.url("/slow"),
+                      .timeoutInterval = 604800,
+                      .lowSpeedLimit = 1024,
+                      .lowSpeedTime = 30},
+                     stalled.back()->completion());
+    }
+    ASSERT_TRUE(gate.waitForWaiting(6));
+    Outcome queued;
+    client.start({.url = server.url("/slow"), .timeoutInterval = 604800, .connectTimeout = 15},
+                 queued.completion());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    clock.advance(14.5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(queued.done());
+    clock.advance(0.5);
+    EXPECT_EQ(queued.errorCode(), net::kNetErrorTimedOut);
+    clock.advance(14.5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    for (auto& outcome : stalled)
+        EXPECT_FALSE(outcome->done());
+    clock.advance(0.5);
+    for (auto& outcome : stalled)
+        EXPECT_EQ(outcome->errorCode(), net::kNetErrorTimedOut);
+    EXPECT_TRUE(testing_support::runMainUntil([this] { return client.tasks().empty(); }, 10));
+}
+
 TEST_F(HttpClientTest, CancelOneOrAll) {
     Outcome first, second, third, kept;
     auto task = client.start({.url = server.url("/slow")}, first.completion());

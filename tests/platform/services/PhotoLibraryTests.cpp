@@ -114,6 +114,49 @@ TEST_F(PhotoLibraryTest, FetchOrdersByExifDateThenFileTimeAndKeepsToTheFolder) {
     EXPECT_EQ(albums[0].title, "Trips");
 }
 
+// A later run's first look takes what the date index says for files of the same size and time and
+// reads the others again; an index that does not read is ignored.
+TEST_F(PhotoLibraryTest, DateIndexServesTheFirstLookOfALaterRun) {
+    const auto b = root() / "Trips" / "b.png";
+    writeBytes(root() / "a.jpg", picture_fixtures::jpeg(8, 8, "2010:01:01 10:00:00"));
+    writeBytes(b, picture_fixtures::png(8, 8));
+    setFileTime(b, k2012);
+    testing_support::writeFile(root() / "damaged.jpg", "not a picture at all");
+    const fs::path index = temp.path() / "caches" / "photo-dates";
+    auto dates = [&](const std::shared_ptr<FolderPhotoLibrary>& library) {
+        library->setDateIndexFile(index);
+        std::map<std::string, double> found;
+        const auto fetched = library->fetchAssets();
+        for (const auto& asset : fetched->assets())
+            found[asset.localIdentifier] = asset.creationDate.timeIntervalSince1970;
+        return found;
+    };
+    const auto first = dates(makeLibrary());
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first.at("Trips/b.png"), k2012);
+    ASSERT_TRUE(fs::exists(index));
+
+    // b.png damaged in place with its size and time kept is not read again; a.jpg, rewritten
+    // with another time, is.
+    auto size = fs::file_size(b);
+    testing_support::writeFile(b, std::string(size, 'x'));
+    setFileTime(b, k2012);
+    writeBytes(root() / "a.jpg", picture_fixtures::jpeg(8, 8, "2020:01:01 10:00:00"));
+    setFileTime(root() / "a.jpg", k2016);
+    const auto second = dates(makeLibrary());
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second.at("Trips/b.png"), k2012);
+    EXPECT_GT(second.at("a.jpg"), first.at("a.jpg") + 9 * 365 * 86400.0);
+
+    for (const std::string& broken :
+         {std::string("garbage"), std::string("scriblo-photo-dates 1\nx y\tTrips/b.png\n"), std::string()}) {
+        testing_support::writeFile(index, broken);
+        const auto third = dates(makeLibrary());
+        EXPECT_EQ(third.count("Trips/b.png"), 0u) << broken; // read again: damaged now
+        EXPECT_EQ(third.count("a.jpg"), 1u);
+    }
+}
+
 TEST_F(PhotoLibraryTest, DataRequestsStayInsideTheFolder) {
     writeBytes(root() / "a.jpg", picture_fixtures::jpeg(8, 8));
     writeBytes(temp.path() / "secret.jpg", picture_fixtures::jpeg(8, 8));
@@ -272,6 +315,25 @@ TEST_F(PhotoLibraryTest, ConsentIsAskedOnceAndKept) {
         EXPECT_EQ(makeLibrary()->authorizationStatus(), c.expected);
     }
 
+    // Requests made while the question is up share it, and every handler gets the answer.
+    {
+        defaults.remove(FolderPhotoLibrary::kConsentKey);
+        auto library = makeLibrary();
+        std::vector<std::function<void(std::optional<bool>)>> questions;
+        library->setConsentPrompt(
+            [&](std::function<void(std::optional<bool>)> answer) { questions.push_back(std::move(answer)); });
+        std::vector<PhotoAuthorizationStatus> answers;
+        for (int i = 0; i < 3; ++i)
+            library->requestAuthorization(
+                [&](PhotoAuthorizationStatus status) { answers.push_back(status); });
+        ASSERT_EQ(questions.size(), 1u);
+        questions[0](true);
+        EXPECT_EQ(answers, std::vector<PhotoAuthorizationStatus>(3, PhotoAuthorizationStatus::Authorized));
+        questions[0](false); // a late second answer changes nothing
+        EXPECT_EQ(answers.size(), 3u);
+        EXPECT_EQ(library->authorizationStatus(), PhotoAuthorizationStatus::Authorized);
+    }
+
     // The settings page of a refused consent asks again; an allowed one is left alone.
     defaults.setInteger(2, FolderPhotoLibrary::kConsentKey);
     auto library = makeLibrary();
@@ -426,14 +488,15 @@ TEST_F(PhotoLibraryTest, APipeSwappedInForAPictureAnswersEveryRequest) {
         ++thumbnails;
         thumbnail = image;
     });
-    std::optional<core::Result<PhotoImageData>> progressive;
-    library->requestImageDataWithProgress(
-        asset, nullptr, [&](core::Result<PhotoImageData> result, bool) { progressive = std::move(result); });
+    std::optional<PhotoDataAnswer> progressive;
+    library->requestImageDataWithProgress(asset, nullptr,
+                                          [&](PhotoDataAnswer answer) { progressive = std::move(answer); });
     ASSERT_TRUE(runMainUntil([&] { return thumbnails == 1 && progressive; }, 20));
     EXPECT_FALSE(thumbnail);
-    ASSERT_FALSE(*progressive);
-    EXPECT_NE(progressive->error().description.find("a pipe"), std::string::npos)
-        << progressive->error().description;
+    ASSERT_FALSE(progressive->data);
+    ASSERT_TRUE(progressive->error);
+    EXPECT_NE(progressive->error->description.find("a pipe"), std::string::npos)
+        << progressive->error->description;
     auto direct = library->requestImageData(asset);
     ASSERT_FALSE(direct);
     EXPECT_NE(direct.error().description.find("a pipe"), std::string::npos) << direct.error().description;

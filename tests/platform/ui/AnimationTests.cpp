@@ -1,8 +1,10 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,41 @@ TEST_F(AnimationTest, BlockAnimationChangesTheModelAtOnceAndCompletesOnce) {
     EXPECT_EQ(completions, (std::vector<bool>{true}));
     clock.advance(1);
     EXPECT_EQ(completions.size(), 1u);
+}
+
+// The view takes its new look at once; a picture of the old one lies over it and fades out while
+// the view fades in, then the picture goes and the completion runs once.
+TEST_F(AnimationTest, CrossDissolveTransitionFadesTheOldLookIntoTheNew) {
+    auto parent = ui::View::create({0, 0, 40, 40});
+    auto view = ui::View::create({10, 10, 20, 20});
+    parent->addSubview(view);
+    view->setBackgroundColor(gfx::Color(1, 0, 0));
+    std::vector<bool> completions;
+    ui::ViewAnimation::transition(
+        *view, 0.4, ui::AnimationOptions::CurveLinear | ui::AnimationOptions::TransitionCrossDissolve,
+        [&] { view->setBackgroundColor(gfx::Color(0, 0, 1)); },
+        [&](bool finished) { completions.push_back(finished); });
+    ASSERT_EQ(parent->layer()->sublayers().size(), 2u);
+    const ui::LayerPtr before = parent->layer()->sublayers().back();
+    EXPECT_EQ(before->frame(), (Rect{10, 10, 20, 20}));
+    ASSERT_TRUE(before->contents());
+    EXPECT_NEAR(before->contents()->colorAt(5, 5).red, 1, 1e-6);
+    clock.advance(0.1);
+    EXPECT_NEAR(opacityNow(*view->layer()), 0.25, 1e-9);
+    EXPECT_NEAR(opacityNow(*before), 0.75, 1e-9);
+    EXPECT_NEAR(view->layer()->presentation().backgroundColor.blue, 1, 1e-9); // not animated itself
+    EXPECT_TRUE(completions.empty());
+    clock.advance(0.3);
+    EXPECT_EQ(completions, (std::vector<bool>{true}));
+    EXPECT_EQ(parent->layer()->sublayers().size(), 1u);
+    EXPECT_NEAR(opacityNow(*view->layer()), 1, 1e-9);
+
+    // A view outside any tree has no old look to show: it fades in alone.
+    auto loose = ui::View::create({0, 0, 10, 10});
+    ui::ViewAnimation::transition(*loose, 0.4, ui::AnimationOptions::TransitionCrossDissolve, {},
+                                  [&](bool finished) { completions.push_back(finished); });
+    clock.advance(0.4);
+    EXPECT_EQ(completions, (std::vector<bool>{true, true}));
 }
 
 TEST_F(AnimationTest, DelayShowsTheOldValueUntilItStarts) {

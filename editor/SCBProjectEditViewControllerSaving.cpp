@@ -1,0 +1,196 @@
+// The editor's saves: the save with or without a fresh thumbnail, the copy of the design into its
+// project, autosave, the save when the application leaves the foreground, BACK and closing.
+
+#include "editor/SCBProjectEditViewController.h"
+
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
+#include "Views/ImageEditorView/SCBElementsView.h"
+#include "foundation/SCBConstants.h"
+#include "foundation/UIViewExtension.h"
+#include "model/SCBProjectsManager.h"
+#include "model/SCBSharedObject.h"
+#include "panels/SCBAdjustmentsView.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/ProgressHUD.h"
+
+#include "editor/SCBWatermarkPlacement.h"
+#include "foundation/QRVErrors.h"
+#include "foundation/SCBNotificationNames.h"
+#include "model/SCBWatermark.h"
+#include "model/SCBWatermarksManager.h"
+#include "panels/SCBTextStylesListView.h"
+
+void SCBProjectEditViewController::saveCurrentDesignAsProjectUpdatingThumbnail(
+    bool updatingThumbnail, SaveCompletion completionBlock) {
+    if (!m_saves) {
+        std::weak_ptr<SCBProjectEditViewController> weak = self();
+        m_saves = std::make_unique<project_saving::SaveQueue>(
+            [weak](bool thumbnail, project_saving::SaveQueue::Completion done) {
+                auto editor = weak.lock();
+                if (!editor) return done(std::nullopt);
+                editor->runSave(thumbnail, std::move(done));
+            });
+    }
+    m_saves->save(updatingThumbnail, std::move(completionBlock));
+    saveInprogress = m_saves->isSaving();
+}
+
+void SCBProjectEditViewController::runSave(bool updatingThumbnail, SaveCompletion done) {
+    saveInprogress = true;
+    auto project = startingProject ? startingProject : SCBProjectsManager::createProject();
+    auto finish = [weak = std::weak_ptr<SCBProjectEditViewController>(self()),
+                   done = std::move(done)](std::optional<core::Error> error) {
+        if (auto editor = weak.lock())
+            editor->saveInprogress = editor->m_saves && editor->m_saves->hasPendingSave();
+        done(std::move(error));
+    };
+    if (!project) {
+        finish(
+            storeError(SCBStoreErrorCode::CannotCreateFolder, "The folder of a new project cannot be made"));
+        return;
+    }
+    if (!project->thumbnailImage) project->thumbnailImage = project_saving::defaultThumbnail(initialImage);
+    if (!updatingThumbnail) {
+        reflectChangesAndSaveProject(project, false, std::move(finish));
+        return;
+    }
+    showFreezeFrame();
+    auto editor = self();
+    imageEditorView->getOutputImageAtResolution(
+        project_saving::thumbnailSize(initialImageSize), false, false,
+        [editor, project, finish = std::move(finish)](gfx::ImagePtr thumbnail) mutable {
+            if (thumbnail) project->thumbnailImage = std::move(thumbnail);
+            editor->hideFreezeFrame();
+            editor->reflectChangesAndSaveProject(project, true, std::move(finish));
+        });
+}
+
+void SCBProjectEditViewController::reflectChangesAndSaveProject(const SCBProjectPtr& project,
+                                                                bool refreshProjectsList,
+                                                                SaveCompletion completionBlock) {
+    project->sharedObject = sharedObject;
+    project->backgroundImage = initialImage;
+    project->dimensions = initialImageSize;
+    project->backgroundPositioningOffset = imageEditorView->mainImageViewPositioningOffset();
+    project->backgroundZoomScale = imageEditorView->mainImageViewZoomScale();
+    project->backgroundImageBrightness = adjustmentsView->brightnessValue;
+    project->backgroundImageContrast = adjustmentsView->contrastValue;
+    project->backgroundImageExposure = adjustmentsView->exposureValue;
+    project->backgroundImageBlur = adjustmentsView->blurValue;
+    project->backgroundImageSaturation = adjustmentsView->saturationValue;
+    project->backgroundImageVibrancy = adjustmentsView->vibrancyValue;
+    project->backgroundImageVignette = adjustmentsView->vignetteValue;
+    project->overlay = imageEditorView->overlay();
+    project->overlayIntensity = imageEditorView->overlayIntensity();
+    project->filter = imageEditorView->filter();
+    project->filterIntensity = imageEditorView->filterIntensity();
+    std::vector<SCBSlabTextItemPtr> items;
+    for (const auto& subview : imageEditorView->elementsView()->subviews())
+        if (auto element = std::dynamic_pointer_cast<SCBSlabTextElementView>(subview))
+            items.push_back(std::make_shared<SCBSlabTextItem>(element->slabText(), element->designData()));
+    project->slabTextItems = std::move(items);
+
+    std::weak_ptr<SCBProjectEditViewController> weak = self();
+    SCBProjectsManager::saveProject(
+        project, [weak, project, refreshProjectsList, completionBlock = std::move(completionBlock)](
+                     bool success, std::optional<core::Error> error) {
+            if (auto editor = weak.lock(); editor && success) {
+                editor->startingProject = project;
+                if (refreshProjectsList)
+                    if (auto delegate = editor->delegate.lock())
+                        delegate->projectEditViewControllerSavedProject(*editor, project);
+            }
+            if (!success && !error)
+                error = storeError(SCBStoreErrorCode::CannotWrite, "The project could not be saved");
+            if (completionBlock) completionBlock(std::move(error));
+        });
+}
+
+void SCBProjectEditViewController::triggerAutoSaveCurrentDesignAsProject() {
+    if (autoSaveHandler) autoSaveHandler();
+    if (!beganEditing) return;
+    saveCurrentDesignAsProjectUpdatingThumbnail(false, [](std::optional<core::Error> error) {
+        // Tried again at the next tick.
+        if (error) core::log("Autosave failed: ", error->description);
+    });
+}
+
+void SCBProjectEditViewController::saveForBackground() {
+    saveCurrentDesignAsProjectUpdatingThumbnail(true, [](std::optional<core::Error> error) {
+        if (error) core::log("Saving on leaving the foreground failed: ", error->description);
+    });
+}
+
+void SCBProjectEditViewController::tappedBackButton() {
+    if (!beganEditing) {
+        dismissViewController();
+        return;
+    }
+    ui::ProgressHUD::show();
+    std::weak_ptr<SCBProjectEditViewController> weak = self();
+    saveCurrentDesignAsProjectUpdatingThumbnail(true, [weak](std::optional<core::Error> error) {
+        auto editor = weak.lock();
+        if (!editor) return;
+        if (error) {
+            // The design stays open, so nothing is lost.
+            ui::ProgressHUD::showErrorWithStatus(error->description);
+            return;
+        }
+        ui::ProgressHUD::dismiss();
+        editor->dismissViewController();
+    });
+}
+
+void SCBProjectEditViewController::dismissViewController() {
+    auto keep = self();
+    m_observations.clear();
+    sharedObject = std::make_shared<SCBSharedObject>();
+    if (autoSaveTimer) autoSaveTimer->invalidate();
+    imageEditorView->invalidate();
+    textStylesListView->removeObservers();
+    saveWatermarkPositioning();
+    if (auto receiver = delegate.lock())
+        receiver->projectEditViewControllerSavedProject(*this, startingProject);
+    SCBBaseViewController::dismissViewController();
+}
+
+void SCBProjectEditViewController::showFreezeFrame() {
+    if (m_freezeFrameRenders++ > 0) return;
+    const auto& area = *editingAreaCenteringView;
+    editingAreaCenteringFakeView->setHidden(true);
+    auto frame =
+        getSnapshotWithSize(area, area.bounds().size, core::SystemInfo::shared().screenScale(), true);
+    editingAreaCenteringFakeView->setImage(frame);
+    editingAreaCenteringFakeView->setHidden(false);
+}
+
+void SCBProjectEditViewController::hideFreezeFrame() {
+    if (m_freezeFrameRenders == 0 || --m_freezeFrameRenders > 0) return;
+    editingAreaCenteringFakeView->setImage(nullptr);
+    editingAreaCenteringFakeView->setHidden(true);
+}
+
+void SCBProjectEditViewController::saveWatermarkPositioning() {
+    const auto& layer = imageEditorView->watermarkElementsView();
+    if (auto active = SCBWatermarksManager::getActiveWatermark()) {
+        if (auto element = layer->watermarkElementView()) {
+            active->position = element->center();
+            active->scale = element->scale();
+            active->rotationAngle = element->rotationAngle();
+            if (auto parent = element->superview()) active->parentViewFrame = parent->frame();
+            SCBWatermarksManager::updateWatermark(active, true);
+        }
+    }
+    auto watermarks = SCBWatermarksManager::getWatermarks();
+    if (!watermarks) return;
+    for (const auto& watermark : *watermarks) {
+        watermark->position = watermark_placement::reanchoredPosition(
+            watermark->position, watermark->parentViewFrame, layer->frame());
+        watermark->parentViewFrame = layer->frame();
+    }
+    SCBWatermarksManager::updateWatermarks(*watermarks);
+}

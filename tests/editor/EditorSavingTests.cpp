@@ -1,0 +1,163 @@
+// The editor's saves: autosave after an edit only, the save on leaving the foreground, BACK waiting
+// for a running save, a failed save at BACK, and quitting right after an edit.
+
+#include "tests/editor/EditorHarness.h"
+
+#include "content/SCBContentArchiving.h"
+#include "foundation/SCBConstants.h"
+#include "foundation/SCBNotificationNames.h"
+#include "model/SCBProjectsManager.h"
+#include "model/SCBSharedObject.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/controls/ProgressHUD.h"
+#include "platform/ui/screens/Application.h"
+#include "textstyles/SCBSlabTextStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using editor_testing::EditorHost;
+using editor_testing::photo;
+
+struct Receiver : SCBProjectEditViewControllerDelegate {
+    std::vector<SCBProjectPtr> told;
+    void projectEditViewControllerSavedProject(SCBProjectEditViewController&,
+                                               const SCBProjectPtr& project) override {
+        told.push_back(project);
+    }
+};
+
+class EditorSaving : public ::testing::Test {
+protected:
+    EditorSaving() {
+        registerModelArchiveClasses();
+        registerContentArchiveClasses();
+        registerTextStyleArchiveClasses();
+    }
+    SCBProjectPtr stored() {
+        const auto ids = SCBProjectsManager::getProjectIDs();
+        if (ids.size() != 1) return nullptr;
+        auto project = SCBProjectsManager::loadProjectWithID(ids[0]);
+        return project.ok() ? *project : nullptr;
+    }
+    SCBProjectEditViewControllerPtr newDesign() {
+        auto editor =
+            SCBProjectEditViewController::create(photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
+                                                 std::make_shared<SCBSharedObject>(), receiver);
+        host.show(editor);
+        host.advance(1);
+        return editor;
+    }
+    // Lets renders, writes and their completions run.
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            SCBProjectsManager::waitUntilAllWritesFinish();
+            host.advance(0.2);
+        }
+    }
+
+    EditorHost host;
+    std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
+};
+
+TEST_F(EditorSaving, AutosaveOnlyAfterAnEditAndTheBackgroundSaveEvenWithout) {
+    auto editor = newDesign();
+    host.advance(10);
+    settle();
+    EXPECT_TRUE(SCBProjectsManager::getProjectIDs().empty());
+    EXPECT_EQ(editor->startingProject, nullptr);
+
+    // Edited: the next tick saves without a thumbnail render: the background covering 300 x 300.
+    editor->beganEditing = true;
+    host.advance(10);
+    settle();
+    ASSERT_NE(editor->startingProject, nullptr);
+    EXPECT_EQ(editor->startingProject->thumbnailImage->size(), (gfx::Size{450, 300}));
+    EXPECT_TRUE(receiver->told.empty());
+    auto project = stored();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->dimensions, (gfx::Size{1200, 800}));
+    EXPECT_EQ(project->slabTextItems.size(), 1u);
+
+    // Leaving the foreground saves with a rendered thumbnail and tells the home screen.
+    core::NotificationCenter::defaultCenter().post(kSCBAutoSaveCurrentProjectNotification);
+    EXPECT_FALSE(editor->editingAreaCenteringFakeView->isHidden()); // the freeze frame
+    settle();
+    EXPECT_TRUE(editor->editingAreaCenteringFakeView->isHidden());
+    EXPECT_EQ(editor->startingProject->thumbnailImage->size(), (gfx::Size{300, 200}));
+    ASSERT_EQ(receiver->told.size(), 1u);
+    EXPECT_EQ(receiver->told[0], editor->startingProject);
+    EXPECT_EQ(SCBProjectsManager::getProjectIDs().size(), 1u);
+}
+
+// BACK during a save with a thumbnail waits for it and saves once more; the design stored is the
+// editor's, and the home screen hears of the project.
+TEST_F(EditorSaving, BackWaitsForTheRunningSave) {
+    auto editor = newDesign();
+    editor->sharedObject->filterName = "Sunny";
+    core::NotificationCenter::defaultCenter().post(kSCBAutoSaveCurrentProjectNotification);
+    editor->beganEditing = true;
+    editor->tappedBackButton();
+    EXPECT_TRUE(editor->saveInprogress);
+    EXPECT_TRUE(receiver->told.empty());
+    settle();
+    EXPECT_FALSE(editor->saveInprogress);
+    ASSERT_EQ(receiver->told.size(), 3u); // two saves with thumbnails, then the close
+    ASSERT_NE(receiver->told[2], nullptr);
+    EXPECT_EQ(receiver->told[2], editor->startingProject);
+    auto project = stored();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->sharedObject->filterName, "Sunny");
+    EXPECT_EQ(project->slabTextItems.size(), 1u);
+    ui::ProgressHUD::dismiss();
+}
+
+TEST_F(EditorSaving, AFailedSaveAtBackIsShownAndTheEditorStays) {
+    auto editor = newDesign();
+    // No project folder can be made.
+    const auto projects = SCBConstants::getApplicationProjectsDirectory();
+    std::filesystem::create_directories(projects.parent_path());
+    std::filesystem::remove_all(projects);
+    std::ofstream(projects) << "in the way";
+    editor->beganEditing = true;
+    editor->tappedBackButton();
+    settle();
+    EXPECT_TRUE(receiver->told.empty());
+    EXPECT_EQ(editor->startingProject, nullptr);
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    EXPECT_TRUE(editor->autoSaveTimer->isValid());
+    ui::ProgressHUD::dismiss();
+    host.advance(1);
+}
+
+// Quitting right after an edit: the save the quit starts (a thumbnail render, then the store's
+// write) finishes before the program ends.
+TEST_F(EditorSaving, AQuitRightAfterAnEditLeavesTheProjectWritten) {
+    struct Posting : ui::ApplicationDelegate {
+        void applicationDidEnterBackground(ui::Application&) override {
+            core::NotificationCenter::defaultCenter().post(kSCBAutoSaveCurrentProjectNotification);
+        }
+    };
+    auto& app = ui::Application::shared();
+    auto window = host.screen().window();
+    app.reset();
+    app.setWindow(window);
+    app.setDelegate(std::make_shared<Posting>());
+    app.finishLaunching();
+    auto editor = newDesign();
+    editor->beganEditing = true;
+    EXPECT_TRUE(app.terminate(10));
+    auto project = stored();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->slabTextItems.size(), 1u);
+    EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID)->pixelWidth() * 2,
+              SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID)->pixelHeight() * 3);
+    app.reset();
+    app.setWindow(window);
+}
+
+} // namespace
