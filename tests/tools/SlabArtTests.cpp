@@ -41,26 +41,31 @@ Thumbnail softened(const Thumbnail& sharp) {
     return soft;
 }
 
-Thumbnail drawThumbnail(const slabart::Picture& picture) {
-    const double scale = std::min(double(kThumbnail) / picture.width, double(kThumbnail) / picture.height);
-    Thumbnail thumbnail;
-    thumbnail.width = std::max(1, int(std::lround(picture.width * scale)));
-    thumbnail.height = std::max(1, int(std::lround(picture.height * scale)));
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, thumbnail.width, thumbnail.height);
+// The picture's alpha drawn at `width` x `height` pixels, unsoftened.
+Thumbnail drawAlpha(const slabart::Picture& picture, int width, int height) {
+    Thumbnail drawn;
+    drawn.width = width;
+    drawn.height = height;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, thumbnail.height / 100.0, thumbnail.height / 100.0);
+    cairo_scale(cr, height / 100.0, height / 100.0);
     slabart::Random random(picture.name);
     picture.draw(cr, random);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    for (int y = 0; y < thumbnail.height; ++y)
-        for (int x = 0; x < thumbnail.width; ++x)
-            thumbnail.alpha.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            drawn.alpha.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24);
     cairo_surface_destroy(surface);
-    return softened(thumbnail);
+    return drawn;
+}
+
+Thumbnail drawThumbnail(const slabart::Picture& picture) {
+    const double scale = std::min(double(kThumbnail) / picture.width, double(kThumbnail) / picture.height);
+    return softened(drawAlpha(picture, std::max(1, int(std::lround(picture.width * scale))),
+                              std::max(1, int(std::lround(picture.height * scale)))));
 }
 
 // How far apart two thumbnails of one size look: the share of their inked area (where either has
@@ -146,23 +151,13 @@ TEST(SlabArt, WholePicturesKeepOffTheirEdges) {
         if (picture.width != picture.height) continue; // strips and ribbons
         SCOPED_TRACE(picture.name);
         const int side = 200;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, side / 100.0, side / 100.0);
-        slabart::Random random(picture.name);
-        picture.draw(cr, random);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const Thumbnail drawn = drawAlpha(picture, side, side);
         int touching = 0;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
-                if (edge && (reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24) != 0)
-                    ++touching;
+                if (edge && drawn.alpha[size_t(y * side + x)] != 0) ++touching;
             }
-        cairo_surface_destroy(surface);
         EXPECT_EQ(touching, 0);
     }
 }
