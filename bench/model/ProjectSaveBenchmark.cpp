@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
@@ -167,7 +166,8 @@ void BM_ReadHeavyArchiveBytes(benchmark::State& state) {
     for (auto _ : state)
         for (const auto& id : ids) {
             std::ifstream file(archiveOf(id), std::ios::binary);
-            std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            std::vector<char> bytes(std::filesystem::file_size(archiveOf(id)));
+            file.read(bytes.data(), std::streamsize(bytes.size()));
             benchmark::DoNotOptimize(bytes.data());
         }
 }
@@ -221,6 +221,13 @@ int main(int argc, char** argv) {
               reporter.ms("BM_SaveProject_WritersPart/0/iterations:20/real_time"), 1,
               "the same with the background changed (encoded again)",
               reporter.ms("BM_SaveProject_WritersPart/1/iterations:20/real_time"), 1);
+    table.add("listing 20 heavy projects, archives replaced", reporter.ms("BM_ListHeavyProjects/real_time"),
+              1, "reading the 20 archives' bytes", reporter.ms("BM_ReadHeavyArchiveBytes/real_time"), 1);
+    table.add("listing 200 light projects, nothing changed",
+              reporter.ms("BM_ListUnchangedProjects/real_time"), 1, "the appearance budget", 5, 1);
+    table.add("first listing of 200 light projects + 18 thumbnails",
+              reporter.ms("BM_FirstListingWithPhoneThumbnails/real_time"), 1, "the first-appearance budget",
+              100, 1);
     table.note(
         "1600 x 1200 background and overlay, 400 x 300 thumbnail, three text items with two 1200 x 600 "
         "erase masks each; files in a temporary data folder");

@@ -110,8 +110,16 @@ void PickerWheel::layoutSubviews() {
         if (m_settledRow >= 0) setContentOffset({0, offsetForRow(m_settledRow)});
     }
     if (contentSize().width != width) setContentSize({width, double(m_rows.size()) * kRowHeight});
+    // A label centres its whole line (ascender, descender and line gap); the eye reads a row by
+    // its capitals, so each label moves down until their middle lies on the row's middle.
+    double capitalsShift = 0;
+    if (auto font = txt::FontRegistry::shared().systemFont(kFontSize)) {
+        const txt::FontMetrics& m = font->metrics();
+        capitalsShift = (m.lineHeight - 2 * m.ascender + m.capHeight) / 2;
+    }
     for (size_t i = 0; i < m_labels.size(); ++i)
-        m_labels[i]->setFrame({8, double(i) * kRowHeight, std::max(0.0, width - 16), kRowHeight});
+        m_labels[i]->setFrame(
+            {8, double(i) * kRowHeight + capitalsShift, std::max(0.0, width - 16), kRowHeight});
     double y = contentOffset().y + middle;
     m_bandTop->setFrame({0, y, width, 0.5});
     m_bandBottom->setFrame({0, y + kRowHeight - 0.5, width, 0.5});

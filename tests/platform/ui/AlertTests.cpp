@@ -1,7 +1,9 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/TouchSynthesizer.h"
 #include "platform/ui/View.h"
@@ -256,6 +258,24 @@ TEST_F(AlertTest, StringPickerWheelTurnsByDragWheelAndTap) {
     ASSERT_TRUE(sheet);
     settle();
     screenshot("string-picker");
+    {
+        // The selected row's capitals ("Row 5", no descender) stand in the middle of the band.
+        auto context = gfx::Context::create(window->bounds().size, 2);
+        ASSERT_TRUE(context.ok());
+        ui::Renderer::render(*window->layer(), **context, ui::LayerTree::Model);
+        const gfx::Image& image = *(*context)->target();
+        ui::PickerWheel& wheel = sheet->wheel();
+        const double band = wheel.convertRectTo(wheel.bounds(), window.get()).midY();
+        int top = -1, bottom = -1;
+        for (int y = int((band - 14) * 2); y < int((band + 14) * 2); ++y)
+            for (int x = 120 * 2; x < 255 * 2; ++x)
+                if (((image.pixel(x, y) >> 8) & 255) < 90) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0);
+        EXPECT_NEAR((top + bottom + 1) / 4.0, band, 1.0);
+    }
     Rect sheetFrame = sheet->view()->frame();
     EXPECT_NEAR(sheetFrame.maxY(), 812, 0.01);
     EXPECT_NEAR(sheetFrame.height(), 44 + 216 + 34, 0.01);
