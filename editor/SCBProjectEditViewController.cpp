@@ -245,6 +245,13 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
     overlaysListView = SCBOverlaysListView::create();
     filtersListView = SCBFiltersListView::create();
     adjustmentsView = std::make_shared<SCBAdjustmentsView>();
+    textShadowSettingsView->delegate = editor;
+    textEraserOptionsView->delegate = editor;
+    text3DOptionsView->delegate = editor;
+    backgroundImageOptionsView->delegate = editor;
+    overlaysListView->delegate = editor;
+    filtersListView->delegate = editor;
+    adjustmentsView->delegate = editor;
     for (const auto& panel : backgroundPanels()) {
         panel->setAlpha(panel == backgroundImageOptionsView ? 1 : 0);
         backgroundMenuOptionsView->addSubview(panel);

@@ -17,6 +17,7 @@
 
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
 #include "Views/ImageEditorView/SCBImageEditorView.h"
+#include "editor/SCBBackgroundSelectViewControllerDelegate.h"
 #include "editor/SCBEditTextViewController.h"
 #include "editor/SCBMainMenuButtonView.h"
 #include "editor/SCBProjectSaving.h"
@@ -24,6 +25,13 @@
 #include "editor/SCBSubMenuBarView.h"
 #include "foundation/SCBBaseViewController.h"
 #include "model/SCBProject.h"
+#include "panels/SCB3DOptionsView.h"
+#include "panels/SCBAdjustmentsView.h"
+#include "panels/SCBBackgroundImageOptionsView.h"
+#include "panels/SCBEraserOptionsView.h"
+#include "panels/SCBFiltersListView.h"
+#include "panels/SCBOverlaysListView.h"
+#include "panels/SCBShadowSettingsView.h"
 #include "panels/SCBTextStylesHistoryView.h"
 #include "panels/SCBTextStylesListView.h"
 #include "platform/core/NotificationCenter.h"
@@ -66,7 +74,15 @@ class SCBProjectEditViewController : public SCBBaseViewController,
                                      public SCBTextStylesHistoryViewDelegate,
                                      public SCBTextStylesListViewDelegate,
                                      public SCBEditTextViewControllerDelegate,
-                                     public SCBSharingOptionsEditor {
+                                     public SCBSharingOptionsEditor,
+                                     public SCBShadowSettingsViewDelegate,
+                                     public SCBEraserOptionsViewDelegate,
+                                     public SCB3DOptionsViewDelegate,
+                                     public SCBBackgroundImageOptionsViewDelegate,
+                                     public SCBBackgroundSelectViewControllerDelegate,
+                                     public SCBOverlaysListViewDelegate,
+                                     public SCBFiltersListViewDelegate,
+                                     public SCBAdjustmentsViewDelegate {
 public:
     static constexpr double kAutoSaveInterval = 10;
     static constexpr double kTabFadeDuration = 0.15;
@@ -211,6 +227,27 @@ public:
     // Stores the active watermark's placement from its element and moves every stored watermark
     // onto the current watermark layer.
     void saveWatermarkPositioning();
+
+    // Panels. Every change marks the design edited, except the eraser, the 3D reset and choosing
+    // to replace the background.
+    void shadowSettingsViewSelectedShadow(SCBShadowSettingsView& view, const SCBShadowPtr& shadow,
+                                          double opacity) override;
+    // The eraser's size and intensity go to the element (its record reads them back).
+    void eraserOptionsViewChangedSize(SCBEraserOptionsView& view, double size, double intensity) override;
+    void eraserOptionsViewTappedUndo(SCBEraserOptionsView& view) override;
+    void threeDOptionsViewTappedReset(SCB3DOptionsView& view) override;
+    void threeDOptionsViewChangedPerspective(SCB3DOptionsView& view, double perspective) override;
+    // Opens the background picker (the home screen's picker mode) on the chosen tab.
+    void backgroundImageOptionsViewSelectedOption(SCBBackgroundImageOptionsView& view,
+                                                  std::int32_t option) override;
+    // A new background: the canvas keeps its size (initialImageSize) and every element.
+    void backgroundSelectViewControllerSelectedImage(SCBBackgroundSelectViewController& picker,
+                                                     const gfx::ImagePtr& image) override;
+    void overlaysListViewSelectedOverlay(SCBOverlaysListView& view, const SCBOverlayPtr& overlay) override;
+    void overlaysListViewChangedIntensity(SCBOverlaysListView& view, double intensity) override;
+    void filtersListViewSelectedFilter(SCBFiltersListView& view, const SCBFilterPtr& filter) override;
+    void filtersListViewChangedIntensity(SCBFiltersListView& view, double intensity) override;
+    void adjustmentsViewChangedValue(SCBAdjustmentsView& view, double value, std::int32_t option) override;
 
     // SCBSubMenuBarViewDelegate
     void subMenuBarViewSelectedItemAtIndex(SCBSubMenuBarView& view, std::int64_t index) override;
