@@ -127,6 +127,7 @@ void CollectionViewFlowLayout::prepareLayout() {
         m_firstCellOfSection.push_back(m_elements.size());
         int i = 0;
         bool firstLine = true;
+        std::optional<double> previousGap;
         while (i < items) {
             // As many items as fit across, at least one.
             int end = i + 1;
@@ -146,6 +147,16 @@ void CollectionViewFlowLayout::prepareLayout() {
             int count = end - i;
             double gap = count > 1 ? std::max(itemSpacing, (available - widths) / (count - 1)) : 0;
             double cursor = count > 1 ? acrossStart : acrossStart + (available - widths) / 2;
+            // A section's last line with room for more keeps to the start, spaced as the line
+            // before it, so a grid's last row lines up under its columns.
+            bool roomForMore =
+                used + itemSpacing + acrossOf(sizes[size_t(end - 1)]) <= available + kFitTolerance;
+            if (end == items && roomForMore) {
+                gap = previousGap.value_or(itemSpacing);
+                cursor = acrossStart;
+            } else if (count > 1) {
+                previousGap = gap;
+            }
             for (int k = i; k < end; ++k) {
                 gfx::Size size = sizes[size_t(k)];
                 double alongPos = position + (depth - alongOf(size)) / 2;

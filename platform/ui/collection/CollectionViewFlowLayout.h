@@ -3,9 +3,10 @@
 // vertically, columns when horizontally), as many as fit with the minimum inter-item spacing,
 // each line as deep as its deepest item with minimumLineSpacing between lines. A line's items are
 // spread out so that the first and last touch the section insets (a lone item is centred), and
-// centred across the line's depth. Each section: its header, its insets around its lines, its
-// footer; a header or footer spans the whole width (height when horizontal) and takes the
-// reference size's other dimension, and is left out when that is zero.
+// centred across the line's depth; a section's last line with room for another item starts at the
+// inset instead, its items as far apart as those of the line before it (or minimumInteritemSpacing). Each
+// section: its header, its insets around its lines, its footer; a header or footer spans the whole width
+// (height when horizontal) and takes the reference size's other dimension, and is left out when that is zero.
 //
 // Sizes, insets and spacings come from the collection view's delegate when it is a
 // CollectionViewDelegateFlowLayout answering for them, else from the properties here.

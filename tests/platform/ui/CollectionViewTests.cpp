@@ -145,26 +145,27 @@ TEST(CollectionViewFlowLayout, PlacesItemsInSpreadOutLines) {
         std::vector<Rect> frames;
         Size content;
     } cases[] = {
-        {"three columns of (W - 4) / 3 with 1 between fill the width exactly",
+        {"three columns of (W - 4) / 3 with 1 between fill the width exactly; the last row keeps to "
+         "the columns",
          375,
          std::vector<Size>(4, Size{371.0 / 3, 371.0 / 3}),
          ui::ScrollDirection::Vertical,
          {{1, 1, 371.0 / 3, 371.0 / 3},
           {2 + 371.0 / 3, 1, 371.0 / 3, 371.0 / 3},
           {3 + 742.0 / 3, 1, 371.0 / 3, 371.0 / 3},
-          {1 + (373 - 371.0 / 3) / 2, 2 + 371.0 / 3, 371.0 / 3, 371.0 / 3}},
+          {1, 2 + 371.0 / 3, 371.0 / 3, 371.0 / 3}},
          {375, 3 + 742.0 / 3}},
-        {"two in a line go to its ends; lower items are centred on the line",
+        {"two in a line with no room for a third go to its ends; lower items are centred on the line",
          100,
          {{30, 20}, {40, 10}},
          ui::ScrollDirection::Vertical,
          {{1, 1, 30, 20}, {59, 6, 40, 10}},
          {100, 22}},
-        {"scrolling sideways, lines are columns",
+        {"scrolling sideways, lines are columns; the last keeps to the start",
          50,
          {{20, 20}, {20, 20}, {20, 20}},
          ui::ScrollDirection::Horizontal,
-         {{1, 1, 20, 20}, {1, 29, 20, 20}, {22, 15, 20, 20}},
+         {{1, 1, 20, 20}, {1, 29, 20, 20}, {22, 1, 20, 20}},
          {43, 50}},
     };
     for (const auto& c : cases) {
