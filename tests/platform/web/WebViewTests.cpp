@@ -57,7 +57,8 @@ protected:
         server.server().Get("/picture.png", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(std::string("\x89PNG\r\n\x1a\n", 8), "image/png");
         });
-        server.server().Get("/tall.png", [](const httplib::Request&, httplib::Response& response) {
+        server.server().Get("/tall.png", [this](const httplib::Request&, httplib::Response& response) {
+            gate.wait(); // held back until the test has seen the page without it
             auto image = gfx::Image::create(20, 600);
             auto bytes = gfx::encodePNG(**image);
             response.set_content(std::string(bytes->begin(), bytes->end()), "image/png");
@@ -203,6 +204,7 @@ TEST_F(WebViewTest, APictureArrivingAfterThePageLaysItOutAgain) {
     ASSERT_TRUE(runMainUntil([&] { return recorder->ended(); }));
     view->layoutIfNeeded();
     EXPECT_EQ(view->pageSize().height, 480); // the view's height: the picture is not in yet
+    gate.release();
     ASSERT_TRUE(runMainUntil([&] {
         view->layoutIfNeeded();
         return view->pageSize().height > 600;
