@@ -96,9 +96,15 @@ fi
 
 # A click on COLORS (right of STOCK IMAGES) shows the colour page: its second tile, the palette's
 # first colour (black), fills the middle of the first row. The pointer is moved over the tab,
-# relative to the window, and pressed through XTEST.
-xdotool mousemove --window "$wid" 284 145 click 1 || fail "the click could not be made"
-until_ok 60 shot "$shots/colors.png" 187 230 "0,0,0" 187 160 "64,67,78" ||
+# relative to the window, and pressed through XTEST. A click that comes while the screen still
+# takes no touches (its opening transition, on a loaded machine) is lost, so the click is made
+# again until the page shows; a click on the selected tab changes nothing.
+click_colors() {
+    running || return 1
+    xdotool mousemove --window "$wid" 284 145 click 1 || return 1
+    until_ok 5 shot "$shots/colors.png" 187 230 "0,0,0" 187 160 "64,67,78"
+}
+until_ok 60 click_colors ||
     fail "the click did not show the colours: tile $(pixel "$shots/colors.png" 187 230)," \
         "selection bar $(pixel "$shots/colors.png" 187 160)"
 
