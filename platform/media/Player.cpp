@@ -248,6 +248,9 @@ void Player::open() {
                 onMain(owner, [percent](Player& player) { player.buffering(percent); });
                 break;
             }
+            case GST_MESSAGE_DURATION_CHANGED:
+                onMain(owner, [](Player& player) { player.queryDuration(); });
+                break;
             case GST_MESSAGE_ASYNC_DONE:
                 if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline->playbin.get()))
                     onMain(owner, [](Player& player) { player.prerolled(); });
@@ -323,11 +326,17 @@ void Player::prerolled() {
     if (!m_item || m_item->status() == PlayerItemStatus::Failed) return;
     if (m_item->m_status == PlayerItemStatus::Unknown) {
         m_item->m_status = PlayerItemStatus::ReadyToPlay;
-        gint64 duration = 0;
-        if (gst_element_query_duration(m_pipeline->playbin.get(), GST_FORMAT_TIME, &duration) && duration > 0)
-            m_item->m_duration = double(duration) / GST_SECOND;
+        queryDuration();
     }
     m_item->setBufferState(false, true);
+}
+
+// The decoder may know the length only after the first frames are ready; it says so on the bus.
+void Player::queryDuration() {
+    if (!m_item || !m_pipeline) return;
+    gint64 duration = 0;
+    if (gst_element_query_duration(m_pipeline->playbin.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+        m_item->m_duration = double(duration) / GST_SECOND;
 }
 
 void Player::buffering(int percent) {

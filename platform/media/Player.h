@@ -124,6 +124,7 @@ private:
     void frameArrived(gfx::ImagePtr frame);
     void reachedEnd();
     void prerolled();
+    void queryDuration();
     void buffering(int percent);
     void failed(core::Error error);
 

@@ -345,7 +345,8 @@ TEST_F(PromotionScreenTest, TheClipLoopsAndAStallWaitsUnderTheProgressIndicator)
     auto watch = core::NotificationCenter::defaultCenter().addObserver(
         media::kPlayerItemDidPlayToEndTimeNotification, card->playerItem.get(),
         [&](const core::Notification&) { ++ends; });
-    ASSERT_TRUE(card->playerItem->duration());
+    // The clip's length can come from the decoder a moment after it is ready to show.
+    ASSERT_TRUE(runMainUntil([&] { return card->playerItem->duration().has_value(); }));
     ASSERT_TRUE(runMainUntil([&] { return ends >= 1; }, *card->playerItem->duration() + 5));
     ASSERT_TRUE(
         runMainUntil([&] { return card->player->currentTime() > 0 && card->player->currentTime() < 1; }));
