@@ -146,12 +146,7 @@ void SCBEditTextViewController::createAndPlaceSubviews() {
     textTextView->setDelegate(weak);
     view()->addSubview(textTextView);
 
-    remainingCharacterCountLabel = SCBLabel::create();
-    remainingCharacterCountLabel->setBackgroundColor(
-        SCBUIManager::colorWithType(SCBColorType::Black).withAlpha(0.2));
-    remainingCharacterCountLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
-    remainingCharacterCountLabel->setFont(SCBUIManager::fontWithSize(18));
-    remainingCharacterCountLabel->setTextAlignment(txt::TextAlignment::Center);
+    remainingCharacterCountLabel = SCBLabel::createRemainingCharacterCount();
     view()->addSubview(remainingCharacterCountLabel);
 
     keyboardAccessoryView = ui::View::create();

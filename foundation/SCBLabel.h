@@ -16,4 +16,8 @@ public:
 
     // The width of the text in the label's font, on one line, unrounded; 0 without text.
     double textWidth() const;
+
+    // The counter of characters left that the text entry screens show above the keyboard: white
+    // text at 18 points, centred, on a faint dark band.
+    static std::shared_ptr<SCBLabel> createRemainingCharacterCount();
 };

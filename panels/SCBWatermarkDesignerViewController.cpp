@@ -95,12 +95,7 @@ void SCBWatermarkDesignerViewController::createAndPlaceSubviews() {
     keyboardAccessoryView->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate));
     view()->addSubview(keyboardAccessoryView);
 
-    remainingCharacterCountLabel = SCBLabel::create();
-    remainingCharacterCountLabel->setBackgroundColor(
-        SCBUIManager::colorWithType(SCBColorType::Black).withAlpha(0.2));
-    remainingCharacterCountLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
-    remainingCharacterCountLabel->setFont(SCBUIManager::fontWithSize(18));
-    remainingCharacterCountLabel->setTextAlignment(txt::TextAlignment::Center);
+    remainingCharacterCountLabel = SCBLabel::createRemainingCharacterCount();
     keyboardAccessoryView->addSubview(remainingCharacterCountLabel);
 }
 
