@@ -30,9 +30,11 @@
 #include "panels/SCB3DOptionsView.h"
 #include "panels/SCBAdjustmentsView.h"
 #include "panels/SCBBackgroundImageOptionsView.h"
+#include "panels/SCBColorSettingsView.h"
 #include "panels/SCBEraserOptionsView.h"
 #include "panels/SCBFilterButton.h"
 #include "panels/SCBFiltersListView.h"
+#include "panels/SCBGradientSettingsView.h"
 #include "panels/SCBOverlayButton.h"
 #include "panels/SCBOverlaysListView.h"
 #include "panels/SCBShadowSettingsView.h"
@@ -244,7 +246,8 @@ protected:
                     R"({"q1":{"quoteText":"Every morning is a fresh page to write on","isActive":true}})",
                     "application/json");
             else if (node == "Settings/PrivacyPolicyAndToU")
-                response.set_content(R"({"Version":)" + std::to_string(kTermsVersion) + "}", "application/json");
+                response.set_content(R"({"Version":)" + std::to_string(kTermsVersion) + "}",
+                                     "application/json");
             else if (node.rfind("Settings/DefaultImageSearch/", 0) == 0)
                 response.set_content(R"({"keyword":"mountains"})", "application/json");
             else
@@ -279,12 +282,10 @@ protected:
             },
             seconds);
     }
-    void tap(const ui::View& view) {
-        home_testing::tap(*screen, view);
-    }
+    void tap(const ui::View& view) { home_testing::tap(*screen, view); }
     void doubleTap(const ui::View& view) {
-        const gfx::Point at =
-            view.convertPointTo({view.bounds().width() / 2, view.bounds().height() / 2}, screen->window().get());
+        const gfx::Point at = view.convertPointTo({view.bounds().width() / 2, view.bounds().height() / 2},
+                                                  screen->window().get());
         for (int i = 0; i < 2; ++i) {
             screen->input().mouseDown(at);
             screen->runFor(0.03);
@@ -352,14 +353,13 @@ protected:
         std::sort(files.begin(), files.end());
         return files;
     }
-    int projectCount() const {
-        return int(SCBProjectsManager::loadProjects().size());
-    }
+    int projectCount() const { return int(SCBProjectsManager::loadProjects().size()); }
 
     // --- The roads -----------------------------------------------------------------------------------
 
     void launchAndAcceptTheTerms() {
-        settleUntil([&] { return home()->termsNotificationBar && home()->termsNotificationBar->isVisible(); });
+        settleUntil(
+            [&] { return home()->termsNotificationBar && home()->termsNotificationBar->isVisible(); });
         settle();
         ASSERT_EQ(screen->window()->rootViewController(), home().get());
         ASSERT_EQ(top(), home().get());
@@ -505,6 +505,22 @@ protected:
         EXPECT_EQ(elementCount(editor), 1);
         screenshot(road + "-new-text");
 
+        textTab(2); // COLOR: a colour of the palette, in an order of its own
+        auto palette = editor.textColorSettingsView->colorButtonsScrollView->subviews();
+        ASSERT_GT(palette.size(), 4u);
+        tap(*palette[4]);
+        settle(0.5);
+        {
+            auto applied = editor.selectedSlabTextElementView()->designData()->colors;
+            auto offered = editor.textColorSettingsView->colors.at(size_t(palette[4]->tag()));
+            const auto byValue = [](const gfx::Color& a, const gfx::Color& b) {
+                return std::tie(a.red, a.green, a.blue, a.alpha) < std::tie(b.red, b.green, b.blue, b.alpha);
+            };
+            std::sort(applied.begin(), applied.end(), byValue);
+            std::sort(offered.begin(), offered.end(), byValue);
+            EXPECT_EQ(applied, offered);
+        }
+
         textTab(3); // SHADOW: a colour
         auto swatches = editor.textShadowSettingsView->colorButtonsScrollView->subviews();
         ASSERT_GT(swatches.size(), 2u);
@@ -514,6 +530,17 @@ protected:
         EXPECT_EQ(editor.selectedSlabTextElementView()->designData()->shadowColor,
                   editor.textShadowSettingsView->colors.at(2).front());
         EXPECT_NEAR(editor.selectedSlabTextElementView()->designData()->shadowOpacity, 0.8, 1e-6);
+
+        textTab(4); // GRADIENT: its first showing fills the text with it; the direction turns
+        EXPECT_EQ(editor.selectedSlabTextElementView()->designData()->gradientFillOpacity, 1);
+        const auto points = editor.selectedSlabTextElementView()->designData()->gradientReferencePoints;
+        // (A design opened again may already point the way of the first angle.)
+        for (float angle : {200.0f, 110.0f}) {
+            slide(*editor.textGradientSettingsView->directionSlider, angle);
+            settle(0.3);
+            if (editor.selectedSlabTextElementView()->designData()->gradientReferencePoints != points) break;
+        }
+        EXPECT_NE(editor.selectedSlabTextElementView()->designData()->gradientReferencePoints, points);
 
         textTab(5); // ERASER: the brush size
         slide(*editor.textEraserOptionsView->eraserSizeSlider, 45);
@@ -550,7 +577,8 @@ protected:
         EXPECT_EQ(picker->selectedBackgroundOption, 4);
         screenshot(road + "-background-picker");
         picker->backgroundColorsCollectionView->layoutIfNeeded();
-        auto tile = picker->backgroundColorsCollectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(9, 0));
+        auto tile =
+            picker->backgroundColorsCollectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(9, 0));
         ASSERT_TRUE(tile);
         tap(*tile);
         settle(1.5);
@@ -621,8 +649,8 @@ protected:
         const size_t saved = album().size();
         tap(*panel.shareButtons.at(SCBSharingOptionsView::Save));
         settle(0.5);
-        if (auto consent = shown<ui::AlertController>(); consent && consent->alertTitle() &&
-                                                          consent->alertTitle()->find("Pictures") != std::string::npos)
+        if (auto consent = shown<ui::AlertController>();
+            consent && consent->alertTitle() && consent->alertTitle()->find("Pictures") != std::string::npos)
             choose("OK");
         ASSERT_TRUE(settleUntil([&] { return album().size() == saved + 1 && !ui::ProgressHUD::isVisible(); }))
             << "the picture reaches the album";
@@ -671,7 +699,8 @@ protected:
         EXPECT_EQ(home()->selectedBackgroundOption, tab);
         EXPECT_EQ(home()->selectedBackgroundOptionButton, home()->buttonForBackgroundOption(tab));
         EXPECT_EQ(int(home()->projectsArray.size()), before + (editor.startingProject ? 0 : 1));
-        EXPECT_EQ(home()->projectsCollectionView->numberOfItemsInSection(0), int(home()->projectsArray.size()));
+        EXPECT_EQ(home()->projectsCollectionView->numberOfItemsInSection(0),
+                  int(home()->projectsArray.size()));
         EXPECT_FALSE(home()->projectsCollectionView->isHidden());
         return editor.startingProject ? editor.startingProject->projectID : std::string();
     }
