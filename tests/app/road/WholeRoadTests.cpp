@@ -66,7 +66,6 @@
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
 #include "platform/ui/text/TextView.h"
-#include "tests/home/HomeTestSupport.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
@@ -282,11 +281,11 @@ protected:
             },
             seconds);
     }
-    void tap(const ui::View& view) { home_testing::tap(*screen, view); }
-    void doubleTap(const ui::View& view) {
+    // Taps (or double-taps) the middle of the view with the mouse, as a finger does.
+    void tap(const ui::View& view, int times = 1) {
         const gfx::Point at = view.convertPointTo({view.bounds().width() / 2, view.bounds().height() / 2},
                                                   screen->window().get());
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < times; ++i) {
             screen->input().mouseDown(at);
             screen->runFor(0.03);
             screen->input().mouseUp(at);
@@ -487,7 +486,7 @@ protected:
 
         // The text: a double tap opens the text entry; typed text and DONE set it.
         auto element = editor.selectedSlabTextElementView();
-        doubleTap(*element);
+        tap(*element, 2);
         settle();
         auto entry = shown<SCBEditTextViewController>();
         ASSERT_TRUE(entry) << "the text entry is on top after a double tap";
