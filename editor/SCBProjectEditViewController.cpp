@@ -264,6 +264,7 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
         watermarkMenuOptionsView->addSubview(panel);
     }
     watermarkMenuOptionsView->bringSubviewToFront(watermarkSubMenuBarView.get());
+    connectWatermarkPanels();
 
     colorPickerView = SCBColorPickerView::create();
     editingView->addSubview(colorPickerView);
@@ -489,10 +490,12 @@ void SCBProjectEditViewController::viewWillTransitionToSize(gfx::Size size,
         auto editor = weak.lock();
         if (!editor) return;
         editor->imageEditorView->prepareSubViewsAfterOrientationChange();
+        editor->saveWatermarkPositioning();
         editor->watermarkSettingsView->reloadDataRecreatingButtons(false);
     });
     if (!running) {
         imageEditorView->prepareSubViewsAfterOrientationChange();
+        saveWatermarkPositioning();
         watermarkSettingsView->reloadDataRecreatingButtons(false);
     }
 }
@@ -522,6 +525,9 @@ void SCBProjectEditViewController::viewDidAppear(bool animated) {
         }
         firstLaunch = false;
         placeActiveWatermark();
+        // Placed on this canvas (and faded in), and every stored placement moved onto it.
+        repositionWatermarkElementView();
+        saveWatermarkPositioning();
         watermarkSettingsView->reloadDataRecreatingButtons(true);
     }
 
@@ -613,6 +619,7 @@ void SCBProjectEditViewController::placeActiveWatermark() {
     element->setSelected(false);
     imageEditorView->addWatermarkElementView(element);
     element->setButtonsZoomScale(float(1 / watermark->scale));
+    updateWatermarkSettingsViewContent();
     watermarkSettingsView->selectWatermark(watermark);
     imageEditorView->setMode(0);
 }
@@ -1005,12 +1012,6 @@ void SCBProjectEditViewController::imageEditorViewSlabTextElementViewRemoved(SCB
     showViewAtIndex(1, *textSubMenuBarView);
 }
 
-void SCBProjectEditViewController::imageEditorViewWatermarkElementViewTouchesEnded(SCBImageEditorView&,
-                                                                                   SCBBaseElementView&) {}
-
 void SCBProjectEditViewController::imageEditorViewRepositionedImage(SCBImageEditorView&) {
     beganEditing = true;
 }
-
-void SCBProjectEditViewController::imageEditorViewWatermarkElementViewDoubledTapped(SCBImageEditorView&,
-                                                                                    SCBBaseElementView&) {}
