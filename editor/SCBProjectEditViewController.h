@@ -231,6 +231,9 @@ public:
     // Closes the editor: notifications, timer, canvas and style hints stopped, the watermark
     // placement saved, the delegate told startingProject, then the screen dismissed.
     void dismissViewController() override;
+    // The same closing, the editor dismissed with whatever it presents; the completion runs once
+    // the editor is gone.
+    void dismissViewControllerThen(std::function<void()> completion);
     // Stores the active watermark's placement from its element and moves every stored watermark
     // onto the current watermark layer.
     void saveWatermarkPositioning();
