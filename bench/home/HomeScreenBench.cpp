@@ -83,7 +83,8 @@ void touchProjects() {
     const auto when = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(tick);
     for (const auto& id : store())
         for (const char* file : {"project.SCB", "thumbnailImage.png"})
-            std::filesystem::last_write_time(SCBConstants::getApplicationProjectsDirectory() / id / file, when);
+            std::filesystem::last_write_time(SCBConstants::getApplicationProjectsDirectory() / id / file,
+                                             when);
 }
 
 // Lets the workers and the main queue finish what the screen started (catalogue loads).
@@ -174,7 +175,8 @@ void BM_ProjectsScrollFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         frame();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         times.push_back(seconds * 1000);
     }
@@ -190,21 +192,23 @@ BENCHMARK(BM_FirstAppearance)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_ProjectsScrollFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
 
 int main(int argc, char** argv) {
-    const auto data = std::filesystem::temp_directory_path() / ("scriblo-bench-" + std::to_string(::getpid()));
+    const auto data =
+        std::filesystem::temp_directory_path() / ("scriblo-bench-" + std::to_string(::getpid()));
     setenv("SCRIBLO_HOME", data.c_str(), 1);
     core::RunLoop::main().bindToCurrentThread();
     registerArchiveClasses();
     bench::TimesReporter reporter;
     bench::runBenchmarks(argc, argv, reporter);
     bench::PairTable table("bench_home");
-    table.add("home screen appearance, nothing changed", reporter.ms("BM_AppearanceUnchanged/iterations:50/manual_time"),
-              1, "the appearance budget", 5, 1);
+    table.add("home screen appearance, nothing changed",
+              reporter.ms("BM_AppearanceUnchanged/iterations:50/manual_time"), 1, "the appearance budget", 5,
+              1);
     table.add("the frame drawn after that appearance",
               reporter.counter("BM_AppearanceUnchanged/iterations:50/manual_time", "frame_ms"), 1,
               "the appearance budget", 5, 1, "drawn by the window after the appearance, not part of it");
     table.add("first appearance: made, listed, laid out, first frame",
-              reporter.ms("BM_FirstAppearance/iterations:10/real_time"), 1, "the first-appearance budget", 100, 1,
-              "archives and thumbnails replaced before each run");
+              reporter.ms("BM_FirstAppearance/iterations:10/real_time"), 1, "the first-appearance budget",
+              100, 1, "archives and thumbnails replaced before each run");
     table.add("project grid scroll frame, median",
               reporter.counter("BM_ProjectsScrollFrame/iterations:600/manual_time", "median_ms"), 1,
               "the scroll frame budget", 4, 1);
