@@ -109,7 +109,8 @@ template <typename F> double timeMs(F&& f) {
 struct EditorScreen {
     core::ManualClockScope clock;
     host::OffscreenHost host{host::ScreenProfile::phone()};
-    SCBProjectEditViewControllerPtr editor = SCBProjectEditViewController::createWithProject(makeProject(), {});
+    SCBProjectEditViewControllerPtr editor =
+        SCBProjectEditViewController::createWithProject(makeProject(), {});
 
     EditorScreen() {
         host.setRootViewController(editor);
@@ -269,7 +270,8 @@ BENCHMARK(BM_AdjustmentValuesWithoutAFinger)
 BENCHMARK(BM_AdjustmentDragLift)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
-    const auto home = std::filesystem::temp_directory_path() / ("scriblo-bench-editor-" + std::to_string(::getpid()));
+    const auto home =
+        std::filesystem::temp_directory_path() / ("scriblo-bench-editor-" + std::to_string(::getpid()));
     setenv("SCRIBLO_HOME", home.c_str(), 1);
     // As the application does: frame-sized buffers are reused rather than mapped afresh.
     core::keepLargeBlocksForReuse();
@@ -279,8 +281,8 @@ int main(int argc, char** argv) {
     bench::runBenchmarks(argc, argv, reporter);
 
     auto median = [&](const char* name, int iterations) {
-        return reporter.counter(std::string(name) + "/iterations:" + std::to_string(iterations) + "/manual_time",
-                                "median_ms");
+        return reporter.counter(
+            std::string(name) + "/iterations:" + std::to_string(iterations) + "/manual_time", "median_ms");
     };
     const int threads = gfx::parallelism();
     bench::PairTable table("bench_editor");
@@ -293,8 +295,8 @@ int main(int argc, char** argv) {
     table.add("adjustment drag frame, median", median("BM_AdjustmentDragFrame", kFrames), threads,
               "the same values without a finger (full resolution)",
               median("BM_AdjustmentValuesWithoutAFinger", kFrames), threads);
-    table.add("the drag's lift (full-resolution render), median", median("BM_AdjustmentDragLift", 20), threads,
-              "a frame at 60 Hz", 1000.0 / 60, threads);
+    table.add("the drag's lift (full-resolution render), median", median("BM_AdjustmentDragLift", 20),
+              threads, "a frame at 60 Hz", 1000.0 / 60, threads);
     table.note("375 x 812 points at scale 2; a 1600 x 1600 photo with a 1600 x 1600 overlay and three text "
                "elements with two 1200 x 600 erase masks each; 200 drag frames of a point each");
     table.print();
