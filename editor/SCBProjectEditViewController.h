@@ -65,6 +65,7 @@ class SCBWatermarkSettingsView;
 namespace ui {
 class Button;
 class ImageView;
+class Slider;
 } // namespace ui
 
 class SCBProjectEditViewControllerDelegate {
@@ -284,6 +285,9 @@ public:
     void filtersListViewSelectedFilter(SCBFiltersListView& view, const SCBFilterPtr& filter) override;
     void filtersListViewChangedIntensity(SCBFiltersListView& view, double intensity) override;
     void adjustmentsViewChangedValue(SCBAdjustmentsView& view, double value, std::int32_t option) override;
+    // While a finger drags the adjustment, filter or overlay intensity slider, the photo's preview
+    // renders at the resolution it is shown at; when the finger lifts, at full resolution again.
+    bool isInLiveBackgroundChanges() const { return m_liveBackgroundChanges; }
 
     // Watermarks. The active watermark belongs to the watermark store and shows on every design;
     // each change to it is written back to the store. The opacity slider changes the element while
@@ -367,6 +371,11 @@ private:
     void setDisplayModeOfEveryElement(SCBBaseElementView::DisplayMode mode);
     void reselectSelectedElement();
 
+    // Ends the live preview when a finger lifts from one of the background panels' sliders.
+    void watchBackgroundSliderDrags();
+    // Starts the live preview when the slider that reported is being dragged.
+    void beginLiveBackgroundChangesIfDragging(const ui::Slider& slider);
+    bool m_liveBackgroundChanges = false;
     // Slides the colour picker in (shown) or out of sight.
     void slideColorPicker(bool shown);
     // The text colours (one entry, several for a multi-colour one) on the selected element and its
