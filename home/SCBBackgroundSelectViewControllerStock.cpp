@@ -108,7 +108,8 @@ void SCBBackgroundSelectViewController::buildStockPage() {
     stockImagesContainerView->addSubview(field);
     stockImageSearchTextField = field;
 
-    auto source = std::make_shared<ui::Button>(gfx::Rect{kRightViewWidth, 0, kRightViewWidth, kRightViewHeight});
+    auto source =
+        std::make_shared<ui::Button>(gfx::Rect{kRightViewWidth, 0, kRightViewWidth, kRightViewHeight});
     source->setAlpha(0);
     source->setTitle(text(kPixabayTitle));
     source->titleLabel()->setFont(SCBUIManager::fontWithSize(17));
@@ -116,8 +117,9 @@ void SCBBackgroundSelectViewController::buildStockPage() {
     source->setImage(gfx::imageNamed("DownTriangleSmall"));
     source->setImageEdgeInsets({0, 80, 0, 10});
     source->setTitleEdgeInsets({0, -15, 0, 0});
-    source->addAction(ui::ControlEvents::TouchUpInside,
-                      action(&SCBBackgroundSelectViewController::tappedStockImageSearchTextFieldRightViewButton));
+    source->addAction(
+        ui::ControlEvents::TouchUpInside,
+        action(&SCBBackgroundSelectViewController::tappedStockImageSearchTextFieldRightViewButton));
     stockImageSearchTextFieldRightView->addSubview(source);
     stockImageSearchTextFieldRightViewButton = source;
 
@@ -160,8 +162,8 @@ void SCBBackgroundSelectViewController::buildStockPage() {
     stockImagesLoadingWarningContainerView->addSubview(stockImagesLoadingRetryButton);
 
     // Moving between pages puts the keyboard away.
-    backgroundOptionsScrollView->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(
-        std::static_pointer_cast<ui::CollectionViewDelegate>(
+    backgroundOptionsScrollView->setDelegate(
+        std::static_pointer_cast<ui::ScrollViewDelegate>(std::static_pointer_cast<ui::CollectionViewDelegate>(
             std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self))));
 }
 
@@ -315,9 +317,8 @@ bool SCBBackgroundSelectViewController::textFieldShouldReturn(ui::TextField& tex
     return true;
 }
 
-bool SCBBackgroundSelectViewController::textFieldShouldChangeCharactersInRange(ui::TextField& textField,
-                                                                                ui::TextRange range,
-                                                                                const std::string& replacement) {
+bool SCBBackgroundSelectViewController::textFieldShouldChangeCharactersInRange(
+    ui::TextField& textField, ui::TextRange range, const std::string& replacement) {
     // Lengths in UTF-16 units, as the field's ranges are.
     const auto newLength = std::int64_t(textField.length()) + std::int64_t(txt::utf16Length(replacement)) -
                            std::int64_t(range.length);
@@ -396,33 +397,33 @@ void SCBBackgroundSelectViewController::requestNextStockPage() {
     const int page = stockImagePagingPageNumber;
     std::weak_ptr<SCBBackgroundSelectViewController> weak =
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
-    searchBackgroundsOn(
-        source, keyword,
-        [weak, source, keyword, page](std::optional<SCBContentManager::BackgroundList> list,
-                                      std::optional<core::Error> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->stockImagePagingInProgress = false;
-            self->activityIndicatorView->stopAnimating();
-            auto& grid = *self->stockImagesCollectionView;
-            if (self->activeStockImagesSource != source || self->escapedKeyword != keyword ||
-                self->stockImagePagingPageNumber != page) {
-                grid.collectionViewLayout()->invalidateLayout();
-                return;
-            }
-            if (error) {
-                grid.collectionViewLayout()->invalidateLayout();
-                ui::ProgressHUD::showErrorWithStatus(error->description);
-                return;
-            }
-            if (!list || list->empty()) {
-                grid.collectionViewLayout()->invalidateLayout();
-                return;
-            }
-            ui::ProgressHUD::dismiss();
-            self->stockImagesArray.insert(self->stockImagesArray.end(), list->begin(), list->end());
-            grid.reloadData();
-        });
+    searchBackgroundsOn(source, keyword,
+                        [weak, source, keyword, page](std::optional<SCBContentManager::BackgroundList> list,
+                                                      std::optional<core::Error> error) {
+                            auto self = weak.lock();
+                            if (!self) return;
+                            self->stockImagePagingInProgress = false;
+                            self->activityIndicatorView->stopAnimating();
+                            auto& grid = *self->stockImagesCollectionView;
+                            if (self->activeStockImagesSource != source || self->escapedKeyword != keyword ||
+                                self->stockImagePagingPageNumber != page) {
+                                grid.collectionViewLayout()->invalidateLayout();
+                                return;
+                            }
+                            if (error) {
+                                grid.collectionViewLayout()->invalidateLayout();
+                                ui::ProgressHUD::showErrorWithStatus(error->description);
+                                return;
+                            }
+                            if (!list || list->empty()) {
+                                grid.collectionViewLayout()->invalidateLayout();
+                                return;
+                            }
+                            ui::ProgressHUD::dismiss();
+                            self->stockImagesArray.insert(self->stockImagesArray.end(), list->begin(),
+                                                          list->end());
+                            grid.reloadData();
+                        });
 }
 
 void SCBBackgroundSelectViewController::scrollViewWillBeginDecelerating(ui::ScrollView&) {
@@ -440,8 +441,8 @@ float SCBBackgroundSelectViewController::stockCellFadeDuration(int row, core::Ra
 
 std::shared_ptr<ui::CollectionViewCell>
 SCBBackgroundSelectViewController::stockImageCell(ui::CollectionView& grid, const ui::IndexPath& indexPath) {
-    auto cell =
-        std::static_pointer_cast<SCBBackgroundImageCell>(grid.dequeueReusableCell("StockImageCell", indexPath));
+    auto cell = std::static_pointer_cast<SCBBackgroundImageCell>(
+        grid.dequeueReusableCell("StockImageCell", indexPath));
     const auto& record = *stockImagesArray[size_t(indexPath.item)];
     cell->imageView->setImage(nullptr);
     net::URLImageRequest request;

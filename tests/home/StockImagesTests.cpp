@@ -5,6 +5,7 @@
 #include "content/SCBContentManager.h"
 #include "foundation/SCBButton.h"
 #include "foundation/SCBConstants.h"
+#include "foundation/SCBWebViewController.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
 #include "home/SCBCropViewController.h"
@@ -76,9 +77,10 @@ protected:
     // answers its second page with 503, "none" finds nothing.
     void SetUp() override {
         registerModelArchiveClasses();
-        server.server().Get("/pixabay/api/", [this](const httplib::Request& request, httplib::Response& response) {
-            answerSearch(request, response, false);
-        });
+        server.server().Get("/pixabay/api/",
+                            [this](const httplib::Request& request, httplib::Response& response) {
+                                answerSearch(request, response, false);
+                            });
         server.server().Get("/unsplash/search/photos",
                             [this](const httplib::Request& request, httplib::Response& response) {
                                 answerSearch(request, response, true);
@@ -87,17 +89,15 @@ protected:
                             [](const httplib::Request&, httplib::Response& response) {
                                 response.set_content("{}", "application/json");
                             });
-        server.server().Get(R"(/thumb/stalled\.png)", [this](const httplib::Request&, httplib::Response&) {
-            gate.wait();
+        server.server().Get(R"(/thumb/stalled\.png)",
+                            [this](const httplib::Request&, httplib::Response&) { gate.wait(); });
+        server.server().Get(R"(/thumb/(\w+)-(\d+)-(\d+)\.png)", [](const httplib::Request& request,
+                                                                   httplib::Response& response) {
+            const double shade = 0.2 + 0.15 * std::stoi(request.matches[3]);
+            const gfx::Color color = request.matches[1] == "unsplash" ? gfx::Color{0.2, shade, 0.6, 1}
+                                                                      : gfx::Color{shade, 0.5, 0.3, 1};
+            response.set_content(png(color, {60, 60}), "image/png");
         });
-        server.server().Get(R"(/thumb/(\w+)-(\d+)-(\d+)\.png)",
-                            [](const httplib::Request& request, httplib::Response& response) {
-                                const double shade = 0.2 + 0.15 * std::stoi(request.matches[3]);
-                                const gfx::Color color = request.matches[1] == "unsplash"
-                                                             ? gfx::Color{0.2, shade, 0.6, 1}
-                                                             : gfx::Color{shade, 0.5, 0.3, 1};
-                                response.set_content(png(color, {60, 60}), "image/png");
-                            });
         server.server().Get("/image/ok.png", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(png({0.9, 0.4, 0.1, 1}, {300, 200}), "image/png");
         });
@@ -105,8 +105,9 @@ protected:
             gate.wait();
             response.set_content(png({0.1, 0.4, 0.9, 1}, {30, 20}), "image/png");
         });
-        server.server().Get("/image/missing.png",
-                            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        server.server().Get("/image/missing.png", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+        });
         server.start();
         auto& config = core::Config::shared();
         config.set("stock.pixabayURL", core::Value(server.url("/pixabay/api/")));
@@ -145,10 +146,11 @@ protected:
                            std::to_string(page) + "-" + std::to_string(i) + ".png");
             const std::string image = server.url("/image/ok.png");
             if (!items.empty()) items += ",";
-            items += unsplash ? R"({"user":{"name":"Ann Lee","username":"ann"},"urls":{"full":")" + image +
-                                    R"(","thumb":")" + thumb + R"("},"links":{"download_location":")" +
-                                    server.url("/unsplash/photos/p" + std::to_string(i) + "/download") + R"("}})"
-                              : R"({"fullHDURL":")" + image + R"(","previewURL":")" + thumb + R"("})";
+            items += unsplash
+                         ? R"({"user":{"name":"Ann Lee","username":"ann"},"urls":{"full":")" + image +
+                               R"(","thumb":")" + thumb + R"("},"links":{"download_location":")" +
+                               server.url("/unsplash/photos/p" + std::to_string(i) + "/download") + R"("}})"
+                         : R"({"fullHDURL":")" + image + R"(","previewURL":")" + thumb + R"("})";
         }
         response.set_content(unsplash ? R"({"results":[)" + items + "]}" : R"({"hits":[)" + items + "]}",
                              "application/json");
@@ -187,7 +189,9 @@ protected:
         grid.setContentOffset({0, 0});
         grid.setContentOffset({0, y});
     }
-    std::string title() const { return home->stockImageSearchTextFieldRightViewButton->currentTitle().value_or(""); }
+    std::string title() const {
+        return home->stockImageSearchTextFieldRightViewButton->currentTitle().value_or("");
+    }
     std::string hudStatus() const { return ui::ProgressHUD::shared()->statusLabel()->text(); }
     static SCBBackgroundImageObjectPtr record(std::string imageURL, SCBStockImagesSource source,
                                               std::string identifier = "") {
@@ -218,10 +222,10 @@ TEST_F(StockTabTest, SourcesAndTheSourceButton) {
         bool buttonShown;
     } roads[] = {
         {"return key from the featured list", [&] { search("cats"); }, 2, "PIXABAY", true},
-        {"source button 2 -> 3", [&] { home->tappedStockImageSearchTextFieldRightViewButton(); }, 3, "UNSPLASH",
-         true},
-        {"source button 3 -> 2", [&] { home->tappedStockImageSearchTextFieldRightViewButton(); }, 2, "PIXABAY",
-         true},
+        {"source button 2 -> 3", [&] { home->tappedStockImageSearchTextFieldRightViewButton(); }, 3,
+         "UNSPLASH", true},
+        {"source button 3 -> 2", [&] { home->tappedStockImageSearchTextFieldRightViewButton(); }, 2,
+         "PIXABAY", true},
         {"clear", [&] { home->tappedClearStockImageSearchTextFieldButton(); }, 1, "PIXABAY", false},
         {"source button from the featured list",
          [&] {
@@ -237,7 +241,8 @@ TEST_F(StockTabTest, SourcesAndTheSourceButton) {
         EXPECT_EQ(home->activeStockImagesSource, road.source) << road.road;
         EXPECT_EQ(title(), road.title) << road.road;
         EXPECT_EQ(home->sharedObject->stockImagesSource, road.source) << road.road;
-        EXPECT_EQ(home->stockImageSearchTextFieldRightViewButton->alpha(), road.buttonShown ? 1 : 0) << road.road;
+        EXPECT_EQ(home->stockImageSearchTextFieldRightViewButton->alpha(), road.buttonShown ? 1 : 0)
+            << road.road;
         if (road.source != 1) {
             ASSERT_TRUE(listed(3)) << road.road;
             EXPECT_TRUE(home->stockImagesLoadingWarningContainerView->isHidden()) << road.road;
@@ -257,8 +262,31 @@ TEST_F(StockTabTest, SourcesAndTheSourceButton) {
     home->stockImageSearchTextField->setText("owls");
     EXPECT_TRUE(home->textFieldShouldReturn(*home->stockImageSearchTextField));
     EXPECT_EQ(hudStatus(), "Internet Connection Required");
+    ui::ProgressHUD::dismiss();
+    home->tappedStockImagesLoadingRetryButton();
+    EXPECT_EQ(hudStatus(), "Internet Connection Required");
     screen->runFor(0.5);
     EXPECT_EQ(server.requestCount(), sent);
+}
+
+// The photographer's credit on a photo of the second service opens the photographer's page.
+TEST_F(StockTabTest, TheAuthorCreditOpensThePhotographersPage) {
+    start();
+    home->setActiveStockImagesSource(3);
+    search("cats");
+    home->stockImagesCollectionView->layoutIfNeeded();
+    auto cell = std::static_pointer_cast<SCBBackgroundImageCell>(
+        home->stockImagesCollectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->authorButton->isHidden());
+    EXPECT_EQ(cell->authorButton->currentTitle(), "Ann Lee");
+    cell->tappedButton();
+    screen->runFor(0.5);
+    auto* shown = home->presentedViewController();
+    auto* page = shown ? dynamic_cast<SCBWebViewController*>(shown) : nullptr;
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->urlString, *home->stockImagesArray[1]->attributionURL);
+    EXPECT_EQ(page->urlString.rfind("https://site.example/@ann?", 0), 0u);
 }
 
 // A default keyword opens the tab on a search of the first service for it (3, then switched to 2).
@@ -380,7 +408,8 @@ TEST_F(StockTabTest, CellsFadeInBySeededTimes) {
         std::uint32_t draw; // 0..99: r = draw + 1
         float duration;
     } fades[] = {
-        {0, 0, 0.3383333f}, {0, 99, 0.8333333f}, {12, 0, 0.005f}, {12, 99, 0.5f}, {30, 99, 0.0f}, {40, 99, -0.2777778f},
+        {0, 0, 0.3383333f}, {0, 99, 0.8333333f}, {12, 0, 0.005f},
+        {12, 99, 0.5f},     {30, 99, 0.0f},      {40, 99, -0.2777778f},
     };
     for (const auto& f : fades) {
         ScriptedRandom random;
@@ -419,13 +448,18 @@ TEST_F(StockTabTest, DownloadingAChosenPhoto) {
         bool online, cached, staleCancel, cancel;
         Outcome outcome;
     } cases[] = {
-        {"catalogue", server.url("/image/ok.png"), SCBStockImagesSourceBundle, true, false, false, false, Crop},
+        {"catalogue", server.url("/image/ok.png"), SCBStockImagesSourceBundle, true, false, false, false,
+         Crop},
         {"cached", server.url("/image/ok.png"), SCBStockImagesSourcePixabay, true, true, false, false, Crop},
-        {"second service", server.url("/image/ok.png"), SCBStockImagesSourceUnsplash, true, false, false, false, Crop},
+        {"second service", server.url("/image/ok.png"), SCBStockImagesSourceUnsplash, true, false, false,
+         false, Crop},
         {"offline", refused, SCBStockImagesSourcePixabay, false, false, false, false, Offline},
-        {"not found", server.url("/image/missing.png"), SCBStockImagesSourcePixabay, true, false, false, false, Failed},
-        {"earlier cancel", server.url("/image/missing.png"), SCBStockImagesSourcePixabay, true, false, true, false, Failed},
-        {"cancelled", server.url("/image/gated.png"), SCBStockImagesSourcePixabay, true, false, false, true, Cancelled},
+        {"not found", server.url("/image/missing.png"), SCBStockImagesSourcePixabay, true, false, false,
+         false, Failed},
+        {"earlier cancel", server.url("/image/missing.png"), SCBStockImagesSourcePixabay, true, false, true,
+         false, Failed},
+        {"cancelled", server.url("/image/gated.png"), SCBStockImagesSourcePixabay, true, false, false, true,
+         Cancelled},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
