@@ -254,6 +254,7 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
     overlaysListView->delegate = editor;
     filtersListView->delegate = editor;
     adjustmentsView->delegate = editor;
+    watchBackgroundSliderDrags();
     for (const auto& panel : backgroundPanels()) {
         panel->setAlpha(panel == backgroundImageOptionsView ? 1 : 0);
         backgroundMenuOptionsView->addSubview(panel);

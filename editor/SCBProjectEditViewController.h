@@ -61,6 +61,7 @@ class SCBWatermarkSettingsView;
 namespace ui {
 class Button;
 class ImageView;
+class Slider;
 } // namespace ui
 
 class SCBProjectEditViewControllerDelegate {
@@ -230,6 +231,9 @@ public:
     // Closes the editor: notifications, timer, canvas and style hints stopped, the watermark
     // placement saved, the delegate told startingProject, then the screen dismissed.
     void dismissViewController() override;
+    // The same closing, the editor dismissed with whatever it presents; the completion runs once
+    // the editor is gone.
+    void dismissViewControllerThen(std::function<void()> completion);
     // Stores the active watermark's placement from its element and moves every stored watermark
     // onto the current watermark layer.
     void saveWatermarkPositioning();
@@ -276,6 +280,9 @@ public:
     void filtersListViewSelectedFilter(SCBFiltersListView& view, const SCBFilterPtr& filter) override;
     void filtersListViewChangedIntensity(SCBFiltersListView& view, double intensity) override;
     void adjustmentsViewChangedValue(SCBAdjustmentsView& view, double value, std::int32_t option) override;
+    // While a finger drags the adjustment, filter or overlay intensity slider, the photo's preview
+    // renders at the resolution it is shown at; when the finger lifts, at full resolution again.
+    bool isInLiveBackgroundChanges() const { return m_liveBackgroundChanges; }
 
     // SCBSubMenuBarViewDelegate
     void subMenuBarViewSelectedItemAtIndex(SCBSubMenuBarView& view, std::int64_t index) override;
@@ -312,6 +319,11 @@ private:
     void setDisplayModeOfEveryElement(SCBBaseElementView::DisplayMode mode);
     void reselectSelectedElement();
 
+    // Ends the live preview when a finger lifts from one of the background panels' sliders.
+    void watchBackgroundSliderDrags();
+    // Starts the live preview when the slider that reported is being dragged.
+    void beginLiveBackgroundChangesIfDragging(const ui::Slider& slider);
+    bool m_liveBackgroundChanges = false;
     // Slides the colour picker in (shown) or out of sight.
     void slideColorPicker(bool shown);
     // The text colours (one entry, several for a multi-colour one) on the selected element and its
