@@ -17,6 +17,7 @@
 #include "editor/SCBEditTextViewController.h"
 #include "editor/SCBProjectEditViewController.h"
 #include "editor/SCBSharingOptionsView.h"
+#include "foundation/SCBAlertViewController.h"
 #include "foundation/SCBButton.h"
 #include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBLabel.h"
@@ -27,6 +28,8 @@
 #include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
+#include "model/SCBWatermark.h"
+#include "model/SCBWatermarksManager.h"
 #include "panels/SCB3DOptionsView.h"
 #include "panels/SCBAdjustmentsView.h"
 #include "panels/SCBBackgroundImageOptionsView.h"
@@ -34,12 +37,15 @@
 #include "panels/SCBEraserOptionsView.h"
 #include "panels/SCBFilterButton.h"
 #include "panels/SCBFiltersListView.h"
+#include "panels/SCBFontOptionsView.h"
 #include "panels/SCBGradientSettingsView.h"
 #include "panels/SCBOverlayButton.h"
 #include "panels/SCBOverlaysListView.h"
 #include "panels/SCBShadowSettingsView.h"
 #include "panels/SCBTextStylesHistoryView.h"
 #include "panels/SCBTextStylesListView.h"
+#include "panels/SCBWatermarkDesignerViewController.h"
+#include "panels/SCBWatermarkSettingsView.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
@@ -163,6 +169,7 @@ DesignFields designOf(Editor& editor) {
         fields[at + "3D perspective"] = text(design->threeDPerspectiveValue);
     }
     fields["elements"] = std::to_string(index);
+    fields["watermark elements"] = std::to_string(canvas.watermarkElementsView()->subviews().size());
     return fields;
 }
 
@@ -615,12 +622,58 @@ protected:
         EXPECT_NE(editor.imageEditorView->mainImageView()->brightness(), 0);
         screenshot(road + "-background-panels");
 
-        // WATERMARK: the section.
+        // WATERMARK: a text watermark from the designer, then its colour and its font.
         tap(*editor.watermarkMainMenuButtonView);
         settle();
         EXPECT_TRUE(editor.watermarkMainMenuButtonView->selected());
         EXPECT_EQ(editor.watermarkMenuOptionsView->alpha(), 1);
-        screenshot(road + "-watermark-section");
+        auto& list = *editor.watermarkSettingsView;
+        const size_t watermarks = list.watermarks.size();
+        tap(watermarks == 0 ? *list.firstTimeAddWatermarkButton : *list.listAddWatermarkButton);
+        settle(0.5);
+        auto how = shown<SCBAlertViewController>();
+        ASSERT_TRUE(how) << "the question how to add a watermark is on top";
+        EXPECT_EQ(how->messageText(), "How do you want to add a watermark?");
+        screenshot(road + "-watermark-question");
+        tap(*how->secondOptionButton());
+        settle();
+        auto designer = shown<SCBWatermarkDesignerViewController>();
+        ASSERT_TRUE(designer) << "the watermark designer is on top";
+        screen->input().textInput("SUNNY STUDIO");
+        settle(0.2);
+        screenshot(road + "-watermark-designer");
+        tap(*designer->doneButton);
+        settle();
+        ASSERT_EQ(top(), &editor);
+        auto active = SCBWatermarksManager::getActiveWatermark();
+        ASSERT_TRUE(active);
+        EXPECT_EQ(active->text, "SUNNY STUDIO");
+        EXPECT_EQ(list.watermarks.size(), watermarks + 1);
+        EXPECT_EQ(editor.imageEditorView->watermarkElementsView()->subviews().size(), 1u);
+        EXPECT_FALSE(editor.watermarkSubMenuBarView->isHidden());
+
+        auto watermarkTab = [&](int index) {
+            tap(*tabOf(*editor.watermarkSubMenuBarView, index));
+            settle(0.5);
+            EXPECT_EQ(selectedTab(*editor.watermarkSubMenuBarView), index);
+            EXPECT_EQ(editor.watermarkPanels()[size_t(index)]->alpha(), 1);
+        };
+        watermarkTab(1); // COLOR
+        auto watermarkColours = editor.watermarkColorSettingsView->colorButtonsScrollView->subviews();
+        ASSERT_GT(watermarkColours.size(), 3u);
+        tap(*watermarkColours[3]);
+        settle(0.5);
+        EXPECT_EQ(SCBWatermarksManager::getActiveWatermark()->color,
+                  editor.watermarkColorSettingsView->colors.at(size_t(watermarkColours[3]->tag())).front());
+        watermarkTab(2); // FONT
+        auto fonts = editor.watermarkFontSettingsView->fontButtons();
+        ASSERT_GT(fonts.size(), 2u);
+        tap(*fonts[2]);
+        settle(0.5);
+        EXPECT_EQ(SCBWatermarksManager::getActiveWatermark()->fontName,
+                  editor.watermarkFontSettingsView->fonts.at(size_t(fonts[2]->tag()))->postScriptName);
+        EXPECT_EQ(editor.imageEditorView->watermarkElementsView()->subviews().size(), 1u);
+        screenshot(road + "-watermark-panels");
 
         tap(*editor.textMainMenuButtonView);
         settle();
