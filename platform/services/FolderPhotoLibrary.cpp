@@ -277,6 +277,13 @@ PhotoLibraryChange::changeDetailsForFetchResult(const PhotoFetchResultPtr& fetch
     if (!fetchResult) return std::nullopt;
     PhotoChangeDetails details = applyAssetChanges(fetchResult, m_gone, m_come);
     if (!details.hasChanges()) return std::nullopt;
+    if (!m_incremental) {
+        details.hasIncrementalChanges = false;
+        details.removedIndexes.clear();
+        details.insertedIndexes.clear();
+        details.changedIndexes.clear();
+        details.moves.clear();
+    }
     return details;
 }
 

@@ -25,6 +25,25 @@ inline gfx::ImagePtr plainImage(int width, int height, uint32_t argb = 0xff3366c
     return image;
 }
 
+// The EXIF block ("Exif\0\0" + TIFF) of `exif`, which it frees.
+inline std::vector<uint8_t> savedExif(ExifData* exif) {
+    unsigned char* buffer = nullptr;
+    unsigned int length = 0;
+    exif_data_save_data(exif, &buffer, &length);
+    std::vector<uint8_t> block(buffer, buffer + length);
+    std::free(buffer);
+    exif_data_unref(exif);
+    return block;
+}
+
+// Puts an application segment right after the JPEG's start marker.
+inline void insertSegment(std::vector<uint8_t>& bytes, uint8_t marker, const std::vector<uint8_t>& body) {
+    size_t length = body.size() + 2;
+    std::vector<uint8_t> segment = {0xff, marker, uint8_t(length >> 8), uint8_t(length & 0xff)};
+    segment.insert(segment.end(), body.begin(), body.end());
+    bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
+}
+
 // An EXIF block ("Exif\0\0" + TIFF) with DateTimeOriginal.
 inline std::vector<uint8_t> exifWithDate(const std::string& date) {
     ExifData* exif = exif_data_new();
@@ -35,27 +54,29 @@ inline std::vector<uint8_t> exifWithDate(const std::string& date) {
     std::memset(entry->data, 0, entry->size);
     std::memcpy(entry->data, date.data(), std::min<size_t>(date.size(), entry->size - 1));
     exif_entry_unref(entry);
-    unsigned char* buffer = nullptr;
-    unsigned int length = 0;
-    exif_data_save_data(exif, &buffer, &length);
-    std::vector<uint8_t> block(buffer, buffer + length);
-    std::free(buffer);
-    exif_data_unref(exif);
-    return block;
+    return savedExif(exif);
 }
 
 // `padding` bytes of an application segment go before the EXIF block (at most 65533).
 inline std::vector<uint8_t> jpeg(int width, int height, const std::string& exifDate = {},
                                  size_t padding = 0) {
     std::vector<uint8_t> bytes = *gfx::encodeJPEG(*plainImage(width, height));
-    auto insertSegment = [&](uint8_t marker, const std::vector<uint8_t>& body) {
-        size_t length = body.size() + 2;
-        std::vector<uint8_t> segment = {0xff, marker, uint8_t(length >> 8), uint8_t(length & 0xff)};
-        segment.insert(segment.end(), body.begin(), body.end());
-        bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
-    };
-    if (!exifDate.empty()) insertSegment(0xe1, exifWithDate(exifDate));
-    if (padding) insertSegment(0xe2, std::vector<uint8_t>(padding, 0x20));
+    if (!exifDate.empty()) insertSegment(bytes, 0xe1, exifWithDate(exifDate));
+    if (padding) insertSegment(bytes, 0xe2, std::vector<uint8_t>(padding, 0x20));
+    return bytes;
+}
+
+// A JPEG of `image` whose EXIF block says how to turn it upright (EXIF orientation 1..8).
+inline std::vector<uint8_t> jpegWithOrientation(const gfx::Image& image, int exifOrientation) {
+    ExifData* exif = exif_data_new();
+    exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
+    ExifEntry* entry = exif_entry_new();
+    exif_content_add_entry(exif->ifd[EXIF_IFD_0], entry);
+    exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
+    exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, ExifShort(exifOrientation));
+    exif_entry_unref(entry);
+    std::vector<uint8_t> bytes = *gfx::encodeJPEG(image);
+    insertSegment(bytes, 0xe1, savedExif(exif));
     return bytes;
 }
 
