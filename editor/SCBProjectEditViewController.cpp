@@ -245,7 +245,9 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
     overlaysListView = SCBOverlaysListView::create();
     filtersListView = SCBFiltersListView::create();
     adjustmentsView = std::make_shared<SCBAdjustmentsView>();
+    textColorSettingsView->delegate = editor;
     textShadowSettingsView->delegate = editor;
+    textGradientSettingsView->delegate = editor;
     textEraserOptionsView->delegate = editor;
     text3DOptionsView->delegate = editor;
     backgroundImageOptionsView->delegate = editor;
@@ -266,6 +268,7 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
     watermarkMenuOptionsView->bringSubviewToFront(watermarkSubMenuBarView.get());
 
     colorPickerView = SCBColorPickerView::create();
+    colorPickerView->delegate = editor;
     editingView->addSubview(colorPickerView);
 
     editingViewCoveringButton = ui::Button::create();

@@ -28,8 +28,11 @@
 #include "panels/SCB3DOptionsView.h"
 #include "panels/SCBAdjustmentsView.h"
 #include "panels/SCBBackgroundImageOptionsView.h"
+#include "panels/SCBColorPickerView.h"
+#include "panels/SCBColorSettingsView.h"
 #include "panels/SCBEraserOptionsView.h"
 #include "panels/SCBFiltersListView.h"
+#include "panels/SCBGradientSettingsView.h"
 #include "panels/SCBOverlaysListView.h"
 #include "panels/SCBShadowSettingsView.h"
 #include "panels/SCBTextStylesHistoryView.h"
@@ -75,7 +78,10 @@ class SCBProjectEditViewController : public SCBBaseViewController,
                                      public SCBTextStylesListViewDelegate,
                                      public SCBEditTextViewControllerDelegate,
                                      public SCBSharingOptionsEditor,
+                                     public SCBColorSettingsViewDelegate,
                                      public SCBShadowSettingsViewDelegate,
+                                     public SCBGradientSettingsViewDelegate,
+                                     public SCBColorPickerViewDelegate,
                                      public SCBEraserOptionsViewDelegate,
                                      public SCB3DOptionsViewDelegate,
                                      public SCBBackgroundImageOptionsViewDelegate,
@@ -224,12 +230,37 @@ public:
     // Closes the editor: notifications, timer, canvas and style hints stopped, the watermark
     // placement saved, the delegate told startingProject, then the screen dismissed.
     void dismissViewController() override;
+    // The same closing, the editor dismissed with whatever it presents; the completion runs once
+    // the editor is gone.
+    void dismissViewControllerThen(std::function<void()> completion);
     // Stores the active watermark's placement from its element and moves every stored watermark
     // onto the current watermark layer.
     void saveWatermarkPositioning();
 
-    // Panels. Every change marks the design edited, except the eraser, the 3D reset and choosing
-    // to replace the background.
+    // Panels. Every change marks the design edited, except the eraser, the 3D reset, closing the
+    // colour picker and choosing to replace the background.
+    static constexpr double kColorPickerSlideDuration = 0.3;
+    // The text colour panel. A palette entry is applied in a new random order on every tap and
+    // switches the gradient fill off (element, record and gradient panel), its colours re-seeded
+    // from the first colour and its inverse. The opacity shows the text again and switches the
+    // gradient panel off.
+    void colorSettingsViewSelectedSpectrum(SCBColorSettingsView& view) override;
+    void colorSettingsViewSelectedColor(SCBColorSettingsView& view,
+                                        const std::vector<gfx::Color>& colors) override;
+    void colorSettingsViewChangedOpacity(SCBColorSettingsView& view, double opacity) override;
+    void colorSettingsViewDidFinishChangingOpacity(SCBColorSettingsView& view, double opacity) override;
+    // The gradient panel: the reference points, switching the fill on (the text hides behind it)
+    // or off, and the colour picker for either end (1 start, 2 end).
+    void gradientSettingsViewStartReferencePoint(SCBGradientSettingsView& view, gfx::Point startPoint,
+                                                 gfx::Point endPoint) override;
+    void gradientSettingsViewPickedColorType(SCBGradientSettingsView& view, int type) override;
+    void gradientSettingsViewChangedGradientOpacity(SCBGradientSettingsView& view, double opacity) override;
+    // The colour picker applies every pick live to what it was opened for
+    // (colorPickerViewActiveColorType: 0 the text colour, 1 the gradient's start, 2 its end); DONE
+    // slides it away and applies nothing more.
+    void colorPickerViewPickedColor(SCBColorPickerView& view, const gfx::Color& color) override;
+    void colorPickerViewClosedWithColor(SCBColorPickerView& view,
+                                        const std::optional<gfx::Color>& color) override;
     void shadowSettingsViewSelectedShadow(SCBShadowSettingsView& view, const SCBShadowPtr& shadow,
                                           double opacity) override;
     // The eraser's size and intensity go to the element (its record reads them back).
@@ -283,6 +314,13 @@ private:
                     std::function<void()> alongFadeIn);
     void setDisplayModeOfEveryElement(SCBBaseElementView::DisplayMode mode);
     void reselectSelectedElement();
+
+    // Slides the colour picker in (shown) or out of sight.
+    void slideColorPicker(bool shown);
+    // The text colours (one entry, several for a multi-colour one) on the selected element and its
+    // record, the gradient fill off there, its colours re-seeded on them and on the gradient panel
+    // from the first colour and its inverse.
+    void applyTextColors(const std::vector<gfx::Color>& colors);
 
     void runSave(bool updatingThumbnail, SaveCompletion done);
     // The freeze frame over the canvas, shown while thumbnail renders run: shown by the first,

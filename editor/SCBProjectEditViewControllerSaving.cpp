@@ -146,6 +146,10 @@ void SCBProjectEditViewController::tappedBackButton() {
 }
 
 void SCBProjectEditViewController::dismissViewController() {
+    dismissViewControllerThen({});
+}
+
+void SCBProjectEditViewController::dismissViewControllerThen(std::function<void()> completion) {
     auto keep = self();
     m_observations.clear();
     sharedObject = std::make_shared<SCBSharedObject>();
@@ -155,7 +159,16 @@ void SCBProjectEditViewController::dismissViewController() {
     saveWatermarkPositioning();
     if (auto receiver = delegate.lock())
         receiver->projectEditViewControllerSavedProject(*this, startingProject);
-    SCBBaseViewController::dismissViewController();
+    if (!completion) {
+        SCBBaseViewController::dismissViewController();
+        return;
+    }
+    // Through the screen that presented the editor, so that whatever the editor presents itself
+    // (a panel's screen, the background picker) goes with it.
+    if (auto* presenting = presentingViewController())
+        presenting->dismissViewControllerAnimated(true, std::move(completion));
+    else
+        dismissViewControllerAnimated(true, std::move(completion));
 }
 
 void SCBProjectEditViewController::showFreezeFrame() {

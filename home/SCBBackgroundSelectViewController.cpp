@@ -30,6 +30,8 @@
 #include "platform/ui/screens/TransitionCoordinator.h"
 #include "platform/ui/scroll/ScrollView.h"
 
+#include <utility>
+
 namespace {
 
 constexpr double kTabFontSize = 17;
@@ -675,6 +677,56 @@ void SCBBackgroundSelectViewController::processImage(const gfx::ImagePtr& image,
     if (auto d = delegate.lock()) d->backgroundSelectViewControllerSelectedImage(*this, image);
     dismissViewController();
     ui::ProgressHUD::dismiss();
+}
+
+void SCBBackgroundSelectViewController::processHandedOverImage(const gfx::ImagePtr& image) {
+    if (!image) return;
+    const bool onItsWay = m_handedOverImage != nullptr;
+    m_handedOverImage = image;
+    if (onItsWay) return;
+    auto* shown = presentedViewController();
+    auto editor =
+        shown ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this()) : nullptr;
+    if (!editor || editor->isBeingDismissed()) {
+        closePresentedScreensThenHandOff();
+        return;
+    }
+    // The open design is saved as on leaving the foreground, then the editor closes itself.
+    ui::ProgressHUD::show();
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    std::weak_ptr<SCBProjectEditViewController> weakEditor = editor;
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(
+        true, [weak, weakEditor](std::optional<core::Error> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (error) {
+                // The design stays open, so nothing is lost; the picture is not handed off.
+                self->m_handedOverImage = nullptr;
+                ui::ProgressHUD::showErrorWithStatus(error->description);
+                return;
+            }
+            ui::ProgressHUD::dismiss();
+            auto editor = weakEditor.lock();
+            if (editor && self->presentedViewController() == editor.get() && !editor->isBeingDismissed()) {
+                editor->dismissViewControllerThen([weak] {
+                    if (auto self = weak.lock()) self->closePresentedScreensThenHandOff();
+                });
+            } else {
+                self->closePresentedScreensThenHandOff(); // the editor was closed meanwhile
+            }
+        });
+}
+
+void SCBBackgroundSelectViewController::closePresentedScreensThenHandOff() {
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    // With nothing presented, at once; a screen still moving is waited for.
+    dismissViewControllerAnimated(true, [weak] {
+        auto self = weak.lock();
+        if (!self || !self->m_handedOverImage) return;
+        self->processImage(std::exchange(self->m_handedOverImage, nullptr), true);
+    });
 }
 
 void SCBBackgroundSelectViewController::cropViewControllerDidFinishCroppingWithImage(

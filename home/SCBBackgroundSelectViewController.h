@@ -64,6 +64,12 @@ public:
 
     // The hand-off of a chosen picture (nil: the transparent tile of mode 1); see the class comment.
     void processImage(const gfx::ImagePtr& image, bool showExplanationLabel);
+    // A picture from outside (another program, a dropped file, the command line), mode 1: what this
+    // screen presents closes first, an open editor saving its design with a thumbnail and closing
+    // through its own closing steps; then the hand-off, with the explanation. A failed save is
+    // shown and keeps the editor open without the hand-off. A picture coming while an earlier one
+    // is still on its way takes its place.
+    void processHandedOverImage(const gfx::ImagePtr& image);
 
     // The action of every tab button; also what a hand-off does with PROJECTS.
     void tappedBackgroundOptionButton(const std::shared_ptr<SCBButton>& button);
@@ -213,7 +219,10 @@ private:
     void presentCloudAlert(const services::PhotoAsset& asset);
     int slotOf(const std::shared_ptr<SCBButton>& button) const;
 
+    void closePresentedScreensThenHandOff();
+
     std::shared_ptr<ui::TransitioningDelegate> m_customTransitionDelegate;
+    gfx::ImagePtr m_handedOverImage; // on its way to the crop screen
     core::Observation m_progressTouchObservation;
     bool m_didSetupConstraints = false;
     double m_cellWidthBasis = -1;

@@ -1,5 +1,6 @@
 #include "tests/editor/EditorHarness.h"
 
+#include "model/SCBProjectsManager.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/ImageOps.h"
@@ -34,6 +35,9 @@ EditorHost::EditorHost()
 EditorHost::~EditorHost() {
     m_screen.window()->setRootViewController(nullptr);
     core::RunLoop::main().cancelAllTimers();
+    // A save the test started (an autosave after a drawing) writes into this data folder: it ends
+    // before the folder goes.
+    SCBProjectsManager::waitUntilAllWritesFinish();
 }
 
 void EditorHost::show(const SCBProjectEditViewControllerPtr& editor) {
