@@ -35,7 +35,8 @@ namespace {
 constexpr const char* kBrowseAlbumCell = "BrowseAlbumCell";
 constexpr const char* kPhotoCell = "PhotoCell";
 constexpr int kImageMediaType = 1;
-constexpr const char* kEmptyLibraryTitle = "No photos in your camera roll.\nTap here to browse all your albums";
+constexpr const char* kEmptyLibraryTitle =
+    "No photos in your camera roll.\nTap here to browse all your albums";
 
 std::string downloadStatus(int percent) {
     return KXStringWithFormat(SCBConstants::getLocalizedString("%d%% Downloading..."), percent);
@@ -49,8 +50,10 @@ std::optional<core::Error> downloadFailure(const services::PhotoDataAnswer& answ
         if (answer.error->code == services::kPhotoDiskFullErrorCode)
             return errorFromText("You’re running very low on disk space. Scriblo might not work properly. "
                                  "Consider opening up some space before continuing");
-        if (answer.underlyingError && answer.underlyingError->code == services::kPhotoNetworkUnavailableErrorCode)
-            return errorFromText("Can't connect to iCloud at this moment, please check your connection or settings");
+        if (answer.underlyingError &&
+            answer.underlyingError->code == services::kPhotoNetworkUnavailableErrorCode)
+            return errorFromText(
+                "Can't connect to iCloud at this moment, please check your connection or settings");
         return *answer.error;
     }
     return qrv_Error(QRVErrorTypeDownloadCannotBeCompleted);
@@ -102,7 +105,8 @@ void SCBBackgroundSelectViewController::tappedMyPhotosErrorButton() {
     openMyPhotos();
     // The empty library's button promises the albums: with nothing found again, it opens them.
     if (photoAssetsFetchResult && photoAssetsFetchResult->count() == 0 &&
-        services::PhotoLibrary::shared().authorizationStatus() == services::PhotoAuthorizationStatus::Authorized)
+        services::PhotoLibrary::shared().authorizationStatus() ==
+            services::PhotoAuthorizationStatus::Authorized)
         presentImagePickerController();
 }
 
@@ -172,7 +176,8 @@ void SCBBackgroundSelectViewController::resetCachedAssets() {
 std::shared_ptr<ui::CollectionViewCell>
 SCBBackgroundSelectViewController::myPhotosCell(ui::CollectionView& grid, const ui::IndexPath& indexPath) {
     if (indexPath.item == 0) {
-        auto cell = std::static_pointer_cast<SCBImageTextCell>(grid.dequeueReusableCell(kBrowseAlbumCell, indexPath));
+        auto cell =
+            std::static_pointer_cast<SCBImageTextCell>(grid.dequeueReusableCell(kBrowseAlbumCell, indexPath));
         cell->setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::DarkSlate));
         cell->imageView->setImage(gfx::imageNamed("AlbumsIcon"));
         cell->textLabel->setText("BROWSE\nALBUMS");
@@ -181,7 +186,8 @@ SCBBackgroundSelectViewController::myPhotosCell(ui::CollectionView& grid, const 
     const size_t index = size_t(indexPath.item - 1);
     if (!photoAssetsFetchResult || indexPath.item < 1 || index >= photoAssetsFetchResult->count())
         return std::make_shared<ui::CollectionViewCell>();
-    auto cell = std::static_pointer_cast<SCBBackgroundImageCell>(grid.dequeueReusableCell(kPhotoCell, indexPath));
+    auto cell =
+        std::static_pointer_cast<SCBBackgroundImageCell>(grid.dequeueReusableCell(kPhotoCell, indexPath));
     cell->imageNewLabel->setHidden(true);
     cell->authorButton->setHidden(true);
     cell->animate(false, 0);
@@ -202,20 +208,22 @@ SCBBackgroundSelectViewController::myPhotosCell(ui::CollectionView& grid, const 
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
     const ui::CollectionViewCell* key = cell.get();
     auto id = std::make_shared<services::PhotoLibrary::RequestId>(0);
-    *id = library.requestImage(
-        photoAssetsFetchResult->objectAtIndex(index), {side, side}, services::PhotoContentMode::AspectFill,
-        [weakCell, weak, tag, key, id](gfx::ImagePtr image, bool degraded) {
-            auto cell = weakCell.lock();
-            if (!cell || cell->tag() != tag) return;
-            if (!degraded)
-                if (auto self = weak.lock())
-                    if (auto it = self->m_photoRequests.find(key); it != self->m_photoRequests.end() && it->second == *id)
-                        self->m_photoRequests.erase(it);
-            // A picture that cannot be decoded leaves the cell empty rather than showing another.
-            if (!image && degraded) return;
-            cell->imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
-            cell->imageView->setImage(image);
-        });
+    *id = library.requestImage(photoAssetsFetchResult->objectAtIndex(index), {side, side},
+                               services::PhotoContentMode::AspectFill,
+                               [weakCell, weak, tag, key, id](gfx::ImagePtr image, bool degraded) {
+                                   auto cell = weakCell.lock();
+                                   if (!cell || cell->tag() != tag) return;
+                                   if (!degraded)
+                                       if (auto self = weak.lock())
+                                           if (auto it = self->m_photoRequests.find(key);
+                                               it != self->m_photoRequests.end() && it->second == *id)
+                                               self->m_photoRequests.erase(it);
+                                   // A picture that cannot be decoded leaves the cell empty rather than
+                                   // showing another.
+                                   if (!image && degraded) return;
+                                   cell->imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+                                   cell->imageView->setImage(image);
+                               });
     m_photoRequests[key] = *id;
     return cell;
 }
@@ -257,8 +265,8 @@ void SCBBackgroundSelectViewController::handOffPhotoData(const core::Data& data,
         ui::ProgressHUD::showErrorWithStatus(qrv_Error(QRVErrorTypeCannotGetData).description);
         return;
     }
-    processImage(qrv_imageWithNewSizeRespectToLongerSide(image, SCBConstants::getOutPutResolutionSize(), true),
-                 true);
+    processImage(
+        qrv_imageWithNewSizeRespectToLongerSide(image, SCBConstants::getOutPutResolutionSize(), true), true);
 }
 
 void SCBBackgroundSelectViewController::presentCloudAlert(const services::PhotoAsset& asset) {
@@ -266,8 +274,9 @@ void SCBBackgroundSelectViewController::presentCloudAlert(const services::PhotoA
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
     auto alert = ui::AlertController::create(
         SCBConstants::getLocalizedString("Asset on iCloud"),
-        SCBConstants::getLocalizedString("Seems like this image you've selected resides on iCloud and cannot be "
-                                         "imported. Please download it to your device to use it."),
+        SCBConstants::getLocalizedString(
+            "Seems like this image you've selected resides on iCloud and cannot be "
+            "imported. Please download it to your device to use it."),
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::create(SCBConstants::getLocalizedString("Dismiss"),
                                              ui::AlertActionStyle::Cancel, nullptr));
@@ -279,7 +288,8 @@ void SCBBackgroundSelectViewController::presentCloudAlert(const services::PhotoA
             self->currentContentDownloadType = 2;
             ui::ProgressHUD::show();
             self->downloadImageDataFromIcloudForAsset(
-                asset, [weak](std::optional<services::PhotoImageData> data, std::optional<core::Error> error) {
+                asset,
+                [weak](std::optional<services::PhotoImageData> data, std::optional<core::Error> error) {
                     ui::ProgressHUD::setStatus("");
                     auto self = weak.lock();
                     if (!self) return;
@@ -288,7 +298,8 @@ void SCBBackgroundSelectViewController::presentCloudAlert(const services::PhotoA
                         self->handOffPhotoData(data->data, data->orientation);
                     else
                         ui::ProgressHUD::showErrorWithStatus(
-                            error ? error->description : qrv_Error(QRVErrorTypeDownloadCannotBeCompleted).description);
+                            error ? error->description
+                                  : qrv_Error(QRVErrorTypeDownloadCannotBeCompleted).description);
                 });
         }));
     presentViewController(alert, true);
@@ -300,8 +311,9 @@ void SCBBackgroundSelectViewController::downloadImageDataFromIcloudForAsset(cons
     services::PhotoLibrary::shared().requestImageDataWithProgress(
         asset,
         [](double fraction) {
-            core::dispatchMain(
-                [fraction] { ui::ProgressHUD::setStatus(downloadStatus(SCBNetworkHandler::progressPercent(fraction))); });
+            core::dispatchMain([fraction] {
+                ui::ProgressHUD::setStatus(downloadStatus(SCBNetworkHandler::progressPercent(fraction)));
+            });
         },
         [block](services::PhotoDataAnswer answer) {
             core::dispatchMain([block, answer = std::move(answer)] {
@@ -337,14 +349,16 @@ void SCBBackgroundSelectViewController::presentImagePickerController() {
     if (!presentViewController(picker, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
 }
 
-void SCBBackgroundSelectViewController::imagePickerControllerDidFinishPickingImage(const gfx::ImagePtr& image) {
+void SCBBackgroundSelectViewController::imagePickerControllerDidFinishPickingImage(
+    const gfx::ImagePtr& image) {
     gfx::ImagePtr upright = QRVImageRendering::qrv_fixOrientation(image);
     if (!upright) {
         ui::ProgressHUD::showErrorWithStatus(qrv_Error(QRVErrorTypeCannotGetData).description);
         return;
     }
-    processImage(qrv_imageWithNewSizeRespectToLongerSide(upright, SCBConstants::getOutPutResolutionSize(), true),
-                 true);
+    processImage(
+        qrv_imageWithNewSizeRespectToLongerSide(upright, SCBConstants::getOutPutResolutionSize(), true),
+        true);
 }
 
 void SCBBackgroundSelectViewController::imagePickerControllerDidCancel() {}
@@ -392,7 +406,8 @@ void SCBBackgroundSelectViewController::photoLibraryDidChange(const services::Ph
     const bool changedWasRemoved = std::any_of(changed.begin(), changed.end(), [&](size_t index) {
         return std::find(removed.begin(), removed.end(), index) != removed.end();
     });
-    const bool removedPastTheEnd = !removed.empty() && *std::max_element(removed.begin(), removed.end()) >= count;
+    const bool removedPastTheEnd =
+        !removed.empty() && *std::max_element(removed.begin(), removed.end()) >= count;
     if (changedWasRemoved || removedPastTheEnd) {
         grid.reloadData();
         resetCachedAssets();
@@ -426,7 +441,8 @@ void SCBBackgroundSelectViewController::photoLibraryDidChange(const services::Ph
             std::vector<size_t> now;
             for (const auto& id : changedAssets)
                 if (auto at = self->photoAssetsFetchResult->indexOfObject(id)) now.push_back(*at);
-            if (!now.empty()) (void)self->myPhotosCollectionView->reloadItemsAtIndexPaths(*indexPathsFromIndexSet(now, 0));
+            if (!now.empty())
+                (void)self->myPhotosCollectionView->reloadItemsAtIndexPaths(*indexPathsFromIndexSet(now, 0));
         });
     resetCachedAssets();
 }

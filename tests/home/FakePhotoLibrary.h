@@ -61,9 +61,7 @@ public:
         if (!image) image = *gfx::Image::create(2, 2);
         return image;
     }
-    void answer(const ImageRequest& request) {
-        request.handler(thumbnailOf(request.asset), false);
-    }
+    void answer(const ImageRequest& request) { request.handler(thumbnailOf(request.asset), false); }
 
     void answerConsent(Status answer) {
         status = answer;
@@ -77,7 +75,9 @@ public:
     void change(const std::vector<services::PhotoAsset>& gone, const std::vector<services::PhotoAsset>& come,
                 bool incremental = true) {
         for (const auto& g : gone)
-            std::erase_if(m_assets, [&](const services::PhotoAsset& a) { return a.localIdentifier == g.localIdentifier; });
+            std::erase_if(m_assets, [&](const services::PhotoAsset& a) {
+                return a.localIdentifier == g.localIdentifier;
+            });
         for (const auto& c : come)
             m_assets.push_back(c);
         services::PhotoLibraryChange notice(gone, come, incremental);
@@ -130,14 +130,16 @@ public:
         downloadCompletion = std::move(completion);
         return 1;
     }
-    void registerChangeObserver(const std::shared_ptr<services::PhotoLibraryChangeObserver>& observer) override {
+    void
+    registerChangeObserver(const std::shared_ptr<services::PhotoLibraryChangeObserver>& observer) override {
         m_observers.push_back(observer);
     }
     void unregisterChangeObserver(const services::PhotoLibraryChangeObserver*) override {}
     core::Result<services::PhotoAlbum> createAlbum(const std::string&) override {
         return core::platformError(1, "No albums here");
     }
-    core::Result<services::PhotoAsset> addPNGToAlbum(const std::vector<uint8_t>&, const std::string&) override {
+    core::Result<services::PhotoAsset> addPNGToAlbum(const std::vector<uint8_t>&,
+                                                     const std::string&) override {
         return core::platformError(1, "No albums here");
     }
 

@@ -76,7 +76,9 @@ protected:
         screen->window()->layoutIfNeeded();
     }
     ui::CollectionView& grid() { return *home->myPhotosCollectionView; }
-    std::string buttonTitle() { return home->myPhotosErrorButton->titleForState(ui::ControlState::Normal).value_or(""); }
+    std::string buttonTitle() {
+        return home->myPhotosErrorButton->titleForState(ui::ControlState::Normal).value_or("");
+    }
     std::shared_ptr<ui::AlertController> alert() {
         auto* shown = home->presentedViewController();
         return shown ? std::dynamic_pointer_cast<ui::AlertController>(shown->shared_from_this()) : nullptr;
@@ -117,7 +119,8 @@ protected:
             }
             std::string name = photo->imageView->image() ? "?" : "";
             for (const auto& asset : library->assets())
-                if (photo->imageView->image() == library->thumbnailOf(asset.localIdentifier)) name = asset.localIdentifier;
+                if (photo->imageView->image() == library->thumbnailOf(asset.localIdentifier))
+                    name = asset.localIdentifier;
             names.push_back(name);
         }
         return names;
@@ -131,7 +134,9 @@ protected:
             names.push_back(asset.localIdentifier);
         return names;
     }
-    void select(int item) { home->collectionViewDidSelectItemAtIndexPath(grid(), ui::IndexPath::forItem(item, 0)); }
+    void select(int item) {
+        home->collectionViewDidSelectItemAtIndexPath(grid(), ui::IndexPath::forItem(item, 0));
+    }
 };
 
 // Consent status x library content -> the page's button or grid, and the base screen's alert.
@@ -140,8 +145,8 @@ TEST_F(PhotosTabTest, AccessStatesAndContent) {
         Status status;
         std::optional<Status> answer; // of the question, when one is asked
         int assets;
-        std::string title;            // of the button; empty: the grid shows
-        std::string alertTitle;       // of the base screen's warning
+        std::string title;      // of the button; empty: the grid shows
+        std::string alertTitle; // of the base screen's warning
     } cases[] = {
         {Status::Authorized, {}, 3, "", ""},
         {Status::Authorized, {}, 0, kEmptyTitle, ""},
@@ -200,7 +205,18 @@ TEST_F(PhotosTabTest, LibraryChangesUpdateTheGridInPlace) {
         {"middle deleted", five, {at("c", 3)}, {}, true, 0, false, ""},
         {"only photo deleted", {at("a", 1)}, {at("a", 1)}, {}, true, 0, false, kEmptyTitle},
         {"changed beside a removal", five, {at("e", 5), at("d", 4)}, {changedD}, true, -1, false, ""},
-        {"changed", five, {at("c", 3)}, {[&] { auto c = at("c", 3); c.fileSize = 9; return c; }()}, true, 1, false, ""},
+        {"changed",
+         five,
+         {at("c", 3)},
+         {[&] {
+             auto c = at("c", 3);
+             c.fileSize = 9;
+             return c;
+         }()},
+         true,
+         1,
+         false,
+         ""},
         {"moved to the top", five, {at("b", 2)}, {at("b", 10)}, true, 2, false, ""},
         {"no incremental details", five, {at("a", 1)}, {at("g", 7)}, false, -1, true, ""},
     };
@@ -339,7 +355,8 @@ TEST_F(PhotosTabTest, TheCloudRoad) {
     core::NotificationCenter::defaultCenter().post(ui::ProgressHUD::kDidTouchDownInsideNotification,
                                                    ui::ProgressHUD::shared().get());
     EXPECT_EQ(home->currentContentDownloadType, 0);
-    library->downloadCompletion({.data = services::PhotoImageData{*gfx::encodePNG(*picture), gfx::ImageOrientation::Up}});
+    library->downloadCompletion(
+        {.data = services::PhotoImageData{*gfx::encodePNG(*picture), gfx::ImageOrientation::Up}});
     screen->runFor(0.05);
     ASSERT_TRUE(crop());
     EXPECT_EQ(crop()->initialImage->pixelWidth(), 1600);
@@ -365,7 +382,8 @@ protected:
     }
     void write(const fs::path& path, const std::vector<uint8_t>& bytes) {
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     int itemOf(const std::string& id) {
         auto at = home->photoAssetsFetchResult->indexOfObject(id);
@@ -447,7 +465,8 @@ TEST_F(PicturesFolderTest, Screenshots) {
     start();
     auto thumbnailsShown = [&] {
         for (const auto& cell : grid().visibleCells())
-            if (auto photo = std::dynamic_pointer_cast<SCBBackgroundImageCell>(cell); photo && !photo->imageView->image())
+            if (auto photo = std::dynamic_pointer_cast<SCBBackgroundImageCell>(cell);
+                photo && !photo->imageView->image())
                 return false;
         return true;
     };
