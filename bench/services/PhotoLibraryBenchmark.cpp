@@ -10,7 +10,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/services/FolderPhotoLibrary.h"
-#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 
 #include "PairTable.h"
 

@@ -27,7 +27,7 @@
 #include "platform/ui/screens/Window.h"
 #include "tests/home/FakePhotoLibrary.h"
 #include "tests/home/HomeTestSupport.h"
-#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -492,6 +492,100 @@ TEST_F(PicturesFolderTest, Screenshots) {
     home->dismissViewControllerAnimated(false); // the base screen's warning
     settle();
     testing_support::saveScreenshot(*screen->window(), "photos-denied");
+}
+
+} // namespace
+
+namespace {
+
+// A Pictures folder of a few thousand small files in sub-folders (one without EXIF, a damaged
+// JPEG, a half-written one) with the tab open: a file added and one removed, 200 added, a folder
+// added, the half-written file completed. Each change is applied in place (the selected photo keeps
+// its selection, which a whole reload would clear) and the grid then lists what a fresh fetch does.
+TEST_F(PicturesFolderTest, ChangesOnDiskStayIncremental) {
+    useFolder();
+    defaults.setInteger(int(Status::Authorized), services::FolderPhotoLibrary::kConsentKey);
+    auto dated = [](int day) {
+        char date[32];
+        std::snprintf(date, sizeof date, "2019:%02d:%02d 10:00:00", 1 + day / 28 % 12, 1 + day % 28);
+        return picture_fixtures::jpeg(8, 8, date);
+    };
+    for (int i = 0; i < 2400; ++i)
+        write(root / ("Roll" + std::to_string(i % 4)) / ("IMG_" + std::to_string(i) + ".jpg"),
+              dated(i % 300));
+    write(root / "plain.jpg", picture_fixtures::jpeg(8, 8));
+    auto whole = picture_fixtures::jpeg(16, 16, "2021:06:01 10:00:00");
+    auto damaged = whole;
+    damaged.resize(whole.size() / 2);
+    write(root / "damaged.jpg", damaged);
+    write(root / "half.jpg", damaged);
+    write(root / "oldest.jpg", picture_fixtures::jpeg(8, 8, "2001:01:01 10:00:00"));
+
+    start();
+    ASSERT_TRUE(home->photoAssetsFetchResult);
+    const size_t first = home->photoAssetsFetchResult->count();
+    ASSERT_GE(first, 2402u);
+    const int last = int(first); // the oldest photo is the last item
+    ASSERT_EQ(home->photoAssetsFetchResult->objectAtIndex(first - 1).localIdentifier, "oldest.jpg");
+    grid().selectItemAtIndexPath(ui::IndexPath::forItem(last, 0), false,
+                                 ui::CollectionViewScrollPosition::None);
+
+    auto fresh = [&] {
+        auto result = pictures->fetchAssets({.albumIdentifier = {}, .ascending = false});
+        std::vector<std::string> names;
+        for (const auto& asset : result->assets())
+            names.push_back(asset.localIdentifier);
+        return names;
+    };
+    auto shownNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& asset : home->photoAssetsFetchResult->assets())
+            names.push_back(asset.localIdentifier);
+        return names;
+    };
+    auto step = [&](const char* what, const std::function<void()>& change,
+                    const std::function<bool()>& done) {
+        SCOPED_TRACE(what);
+        change();
+        ASSERT_TRUE(testing_support::runMainUntil(done, 20));
+        screen->window()->layoutIfNeeded();
+        auto oldest = home->photoAssetsFetchResult->indexOfObject("oldest.jpg");
+        ASSERT_TRUE(oldest);
+        EXPECT_EQ(grid().indexPathsForSelectedItems(),
+                  std::vector<ui::IndexPath>{ui::IndexPath::forItem(int(*oldest) + 1, 0)});
+        EXPECT_EQ(grid().numberOfItemsInSection(0), int(home->photoAssetsFetchResult->count()) + 1);
+    };
+    auto count = [&] { return home->photoAssetsFetchResult->count(); };
+
+    step(
+        "one added", [&] { write(root / "new.jpg", picture_fixtures::jpeg(8, 8, "2030:01:01 10:00:00")); },
+        [&] { return count() == first + 1; });
+    EXPECT_EQ(home->photoAssetsFetchResult->objectAtIndex(0).localIdentifier, "new.jpg");
+    step(
+        "one removed", [&] { fs::remove(root / "Roll1" / "IMG_1.jpg"); }, [&] { return count() == first; });
+    step(
+        "200 added",
+        [&] {
+            for (int i = 0; i < 200; ++i)
+                write(root / "Roll2" / ("more" + std::to_string(i) + ".jpg"), dated(i));
+        },
+        [&] { return count() == first + 200; });
+    step(
+        "a folder added",
+        [&] {
+            fs::create_directories(root / ".staging");
+            for (int i = 0; i < 3; ++i)
+                write(root / ".staging" / ("p" + std::to_string(i) + ".jpg"), dated(i));
+            fs::rename(root / ".staging", root / "Party");
+        },
+        [&] { return count() == first + 203; });
+    step(
+        "the half-written file completed", [&] { write(root / "half.jpg", whole); },
+        [&] {
+            auto at = home->photoAssetsFetchResult->indexOfObject("half.jpg");
+            return at && home->photoAssetsFetchResult->objectAtIndex(*at).fileSize == whole.size();
+        });
+    EXPECT_EQ(shownNames(), fresh());
 }
 
 } // namespace

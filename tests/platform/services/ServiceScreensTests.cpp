@@ -15,7 +15,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Window.h"
-#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"

@@ -5,7 +5,7 @@
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/services/FolderPhotoLibrary.h"
 #include "platform/services/ShareFiles.h"
-#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
