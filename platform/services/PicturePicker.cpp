@@ -315,11 +315,15 @@ void PicturePicker::pick(size_t index) {
             picked(answer.error ? *answer.error : core::platformError(30, "The picture could not be read"));
             return;
         }
-        core::WorkerPool::shared().submit([picked, maxPixelSize, bytes = std::move(answer.data->data)] {
+        core::WorkerPool::shared().submit([picked, maxPixelSize, bytes = std::move(answer.data->data),
+                                           orientation = answer.data->orientation] {
             gfx::DecodeOptions options;
             options.limits.maxPixels = gfx::kMaxOpenedPicturePixels;
             options.maxPixelSize = maxPixelSize;
-            picked(gfx::decodeImage(bytes, options));
+            auto image = gfx::decodeImage(bytes, options);
+            // The library says how the picture stands; it replaces what the decoder read.
+            if (image) image = (*image)->withOrientation(orientation);
+            picked(std::move(image));
         });
     });
 }

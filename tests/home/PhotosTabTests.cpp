@@ -364,6 +364,57 @@ TEST_F(PhotosTabTest, TheCloudRoad) {
     EXPECT_TRUE(crop()->showExplanationLabel);
 }
 
+// The album browser comes over the home screen, which stays as it is (no appearance runs again);
+// a picture chosen there reaches the crop screen upright at the output size, and Cancel closes it.
+TEST_F(PhotosTabTest, TheAlbumBrowser) {
+    library->setAssets({FakePhotoLibrary::asset("a", 1)});
+    auto stored = *gfx::Image::create(30, 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 30; ++x)
+            stored->setPixel(x, y, y < 30 ? 0xffff0000 : 0xff0000ff);
+    stored->markDirty();
+    start();
+    auto browser = [&] {
+        auto* shown = home->presentedViewController();
+        return shown ? std::dynamic_pointer_cast<services::PicturePicker>(shown->shared_from_this())
+                     : nullptr;
+    };
+    home->sharedObject->transparent = true;
+    select(0);
+    settle();
+    ASSERT_TRUE(browser());
+    EXPECT_FALSE(home->sharedObject->transparent);
+    EXPECT_EQ(browser()->modalPresentationStyle, ui::ModalPresentationStyle::OverCurrentContext);
+    settle();
+    EXPECT_FALSE(ui::ProgressHUD::isVisible());
+    browser()->cancel();
+    settle();
+    EXPECT_FALSE(home->presentedViewController());
+    EXPECT_FALSE(crop());
+
+    select(0);
+    settle();
+    ASSERT_TRUE(browser());
+    browser()->showAlbum(0);
+    settle();
+    browser()->pick(0);
+    ASSERT_TRUE(library->downloadCompletion);
+    // Stored upright-down: the picture's bytes say to turn it half a turn.
+    library->downloadCompletion(
+        {.data = services::PhotoImageData{*gfx::encodePNG(*stored), gfx::ImageOrientation::Down}});
+    for (int i = 0; i < 3 && !crop(); ++i) {
+        core::WorkerPool::shared().waitIdle();
+        settle();
+    }
+    ASSERT_TRUE(crop());
+    const auto& image = crop()->initialImage;
+    EXPECT_EQ(image->pixelWidth(), 800);
+    EXPECT_EQ(image->pixelHeight(), 1600);
+    EXPECT_GT(image->colorAt(400, 1400).red, 0.8); // red, stored on top, now at the bottom
+    EXPECT_GT(image->colorAt(400, 200).blue, 0.8);
+    EXPECT_TRUE(crop()->showExplanationLabel);
+}
+
 // On a Pictures folder: one question for two requests; a turned JPEG reaches the crop screen
 // upright; a damaged file and a vanished item say so and open nothing.
 class PicturesFolderTest : public PhotosTabTest {
@@ -416,15 +467,14 @@ TEST_F(PicturesFolderTest, OneQuestionForTwoRequestsAndTheTurnedPicture) {
     EXPECT_FALSE(grid().isHidden());
     ASSERT_TRUE(home->photoAssetsFetchResult);
 
-    // The damaged file: its error, no crop screen.
-    if (auto at = home->photoAssetsFetchResult->indexOfObject("Trips/damaged.jpg")) {
-        select(int(*at) + 1);
-        EXPECT_FALSE(crop());
-        EXPECT_TRUE(ui::ProgressHUD::isVisible());
-        EXPECT_NE(ui::ProgressHUD::shared()->statusLabel()->text(), "");
-        ui::ProgressHUD::dismiss();
-        screen->runFor(0.5);
-    }
+    // The damaged file (its head reads well, its pixels do not): its error, no crop screen.
+    select(itemOf("Trips/damaged.jpg"));
+    EXPECT_FALSE(crop());
+    EXPECT_FALSE(alert());
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    EXPECT_NE(ui::ProgressHUD::shared()->statusLabel()->text().find("damaged"), std::string::npos);
+    ui::ProgressHUD::dismiss();
+    screen->runFor(0.5);
     // An item past the end: "File not found", nothing else.
     select(50);
     EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "File not found");

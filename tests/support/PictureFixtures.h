@@ -1,6 +1,7 @@
 #pragma once
 // Picture files for photo-library tests and benchmarks: JPEG and PNG bytes of a plain colour,
-// optionally carrying an EXIF original date ("YYYY:MM:DD HH:MM:SS").
+// optionally carrying an EXIF original date ("YYYY:MM:DD HH:MM:SS") or orientation, and pictures
+// that compress like camera photos.
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageEncoder.h"
@@ -21,6 +22,24 @@ inline gfx::ImagePtr plainImage(int width, int height, uint32_t argb = 0xff3366c
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image->setPixel(x, y, argb);
+    image->markDirty();
+    return image;
+}
+
+// A picture that compresses like a camera photo: shades over the width and the height, a fine
+// texture and grain from `seed` (the same picture for the same seed).
+inline gfx::ImagePtr cameraLikeImage(int width, int height, unsigned seed) {
+    auto image = *gfx::Image::create(width, height);
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 26); // 0..63
+            const int r = (x * 200 / width + grain + ((x / 7 + y / 5) % 23) * 3) & 0xff;
+            const int g = (y * 180 / height + grain + ((x / 3) % 17) * 4) & 0xff;
+            const int b = (120 + grain + ((x + y) / 11 % 29) * 2 + int(seed % 40)) & 0xff;
+            image->setPixel(x, y, 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
+        }
     image->markDirty();
     return image;
 }
