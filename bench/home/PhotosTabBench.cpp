@@ -68,8 +68,8 @@ fs::path folderOf(const std::string& name, int count, bool cameraLike) {
     for (int i = 0; i < count; ++i) {
         char date[32];
         std::snprintf(date, sizeof date, "20%02d:%02d:%02d 12:00:00", 10 + i % 14, 1 + i % 12, 1 + i % 28);
-        auto bytes = cameraLike ? *gfx::encodeJPEG(*picture_fixtures::cameraLikeImage(1200, 900, unsigned(i)))
-                                : plain;
+        auto bytes =
+            cameraLike ? *gfx::encodeJPEG(*picture_fixtures::cameraLikeImage(1200, 900, unsigned(i))) : plain;
         picture_fixtures::insertSegment(bytes, 0xe1, picture_fixtures::exifWithDate(date));
         writeBytes(root / ("IMG_" + std::to_string(i) + ".jpg"), bytes);
     }
@@ -93,11 +93,13 @@ public:
             const auto start = std::chrono::steady_clock::now();
             auto details = change.changeDetailsForFetchResult(photoAssetsFetchResult);
             benchmark::DoNotOptimize(details);
-            diffs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            diffs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         const auto start = std::chrono::steady_clock::now();
         SCBBackgroundSelectViewController::photoLibraryDidChange(change);
-        applied.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        applied.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
 };
 
@@ -151,7 +153,8 @@ void BM_PhotosScrollFrameWhileDecoding(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         frame();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         times.push_back(seconds * 1000);
     }
@@ -176,7 +179,8 @@ void BM_AddedFileInserted(benchmark::State& state) {
         while (screen.home->photoAssetsFetchResult->count() == before ||
                screen.home->myPhotosCollectionView->numberOfItemsInSection(0) != int(before) + 2)
             core::RunLoop::main().runUntilIdle();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         for (size_t i = changes; i < screen.home->applied.size(); ++i)
             applied.push_back(screen.home->applied[i]);
     }
@@ -201,19 +205,21 @@ int main(int argc, char** argv) {
     const std::string scroll = "BM_PhotosScrollFrameWhileDecoding/iterations:600/manual_time";
     const std::string added = "BM_AddedFileInserted/iterations:10/manual_time";
     const int threads = int(core::WorkerPool::shared().width());
-    table.add("photo grid scroll frame while decoding, median", reporter.counter(scroll, "median_ms"), threads,
-              "the scroll frame budget", 4, 1, "the workers decode the thumbnails beside the main thread");
+    table.add("photo grid scroll frame while decoding, median", reporter.counter(scroll, "median_ms"),
+              threads, "the scroll frame budget", 4, 1,
+              "the workers decode the thumbnails beside the main thread");
     table.add("photo grid scroll frame while decoding, 90th percentile", reporter.counter(scroll, "p90_ms"),
               threads, "the scroll frame budget", 4, 1);
-    table.add("one added file, written until its grid item", reporter.ms(added), 1, "the insertion budget", 1000,
-              1, "with the watcher's 30 ms of quiet");
-    table.add("one added file, the change applied (diff and batch), median", reporter.counter(added, "applied_ms"),
-              1, "the diff budget", 5, 1, "10,000 photos");
+    table.add("one added file, written until its grid item", reporter.ms(added), 1, "the insertion budget",
+              1000, 1, "with the watcher's 30 ms of quiet");
+    table.add("one added file, the change applied (diff and batch), median",
+              reporter.counter(added, "applied_ms"), 1, "the diff budget", 5, 1, "10,000 photos");
     table.add("one added file, the change applied, slowest", reporter.counter(added, "applied_max_ms"), 1,
               "the diff budget", 5, 1);
-    table.note("phone, 375 x 812 points at scale 2, cells of 248 pixels; scroll over 90 camera-like photos of "
-               "1200 x 900 at 6 points a frame; " +
-               reporter.medianOf());
+    table.note(
+        "phone, 375 x 812 points at scale 2, cells of 248 pixels; scroll over 90 camera-like photos of "
+        "1200 x 900 at 6 points a frame; " +
+        reporter.medianOf());
     table.print();
     std::filesystem::remove_all(dataFolder());
     return 0;
