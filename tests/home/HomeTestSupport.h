@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the home folder's screens share: a tap in the middle of a view through the
 // offscreen host's mouse, as a finger lifting there after 50 ms; a fresh offscreen screen; letting
-// a screen settle (appearance, first layout, animations).
+// a screen settle after it was shown (its first layout pass and the animations of its appearance).
 
 #include "platform/host/OffscreenHost.h"
 #include "platform/ui/View.h"
