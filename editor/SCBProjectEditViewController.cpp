@@ -267,6 +267,7 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
         watermarkMenuOptionsView->addSubview(panel);
     }
     watermarkMenuOptionsView->bringSubviewToFront(watermarkSubMenuBarView.get());
+    connectWatermarkPanels();
 
     colorPickerView = SCBColorPickerView::create();
     colorPickerView->delegate = editor;
@@ -493,10 +494,12 @@ void SCBProjectEditViewController::viewWillTransitionToSize(gfx::Size size,
         auto editor = weak.lock();
         if (!editor) return;
         editor->imageEditorView->prepareSubViewsAfterOrientationChange();
+        editor->saveWatermarkPositioning();
         editor->watermarkSettingsView->reloadDataRecreatingButtons(false);
     });
     if (!running) {
         imageEditorView->prepareSubViewsAfterOrientationChange();
+        saveWatermarkPositioning();
         watermarkSettingsView->reloadDataRecreatingButtons(false);
     }
 }
@@ -526,6 +529,9 @@ void SCBProjectEditViewController::viewDidAppear(bool animated) {
         }
         firstLaunch = false;
         placeActiveWatermark();
+        // Placed on this canvas (and faded in), and every stored placement moved onto it.
+        repositionWatermarkElementView();
+        saveWatermarkPositioning();
         watermarkSettingsView->reloadDataRecreatingButtons(true);
     }
 
@@ -617,6 +623,7 @@ void SCBProjectEditViewController::placeActiveWatermark() {
     element->setSelected(false);
     imageEditorView->addWatermarkElementView(element);
     element->setButtonsZoomScale(float(1 / watermark->scale));
+    updateWatermarkSettingsViewContent();
     watermarkSettingsView->selectWatermark(watermark);
     imageEditorView->setMode(0);
 }
@@ -1009,12 +1016,6 @@ void SCBProjectEditViewController::imageEditorViewSlabTextElementViewRemoved(SCB
     showViewAtIndex(1, *textSubMenuBarView);
 }
 
-void SCBProjectEditViewController::imageEditorViewWatermarkElementViewTouchesEnded(SCBImageEditorView&,
-                                                                                   SCBBaseElementView&) {}
-
 void SCBProjectEditViewController::imageEditorViewRepositionedImage(SCBImageEditorView&) {
     beganEditing = true;
 }
-
-void SCBProjectEditViewController::imageEditorViewWatermarkElementViewDoubledTapped(SCBImageEditorView&,
-                                                                                    SCBBaseElementView&) {}
