@@ -28,19 +28,10 @@
 namespace {
 
 using editor_testing::EditorHost;
-using editor_testing::photo;
 
 class EditorPanels : public ::testing::Test {
 protected:
-    SCBProjectEditViewControllerPtr newDesign() {
-        auto editor =
-            SCBProjectEditViewController::create(photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
-                                                 std::make_shared<SCBSharedObject>(), {});
-        host.show(editor);
-        host.advance(1);
-        editor->beganEditing = false;
-        return editor;
-    }
+    SCBProjectEditViewControllerPtr newDesign() { return host.showNewDesign(); }
     EditorHost host;
 };
 
