@@ -46,17 +46,20 @@ protected:
     // The canvas as drawn, without the selection's frame and handles.
     gfx::ImagePtr canvasPixels(SCBProjectEditViewController& editor) {
         for (const auto& view : editor.imageEditorView->elementsView()->subviews())
-            if (auto element = std::dynamic_pointer_cast<SCBBaseElementView>(view)) element->setSelected(false);
+            if (auto element = std::dynamic_pointer_cast<SCBBaseElementView>(view))
+                element->setSelected(false);
         host.layout();
         const auto& canvas = *editor.imageEditorView;
         return getSnapshotWithSize(canvas, canvas.bounds().size, 2, true);
     }
 
     EditorHost host;
-    std::shared_ptr<editor_testing::SavedProjects> receiver = std::make_shared<editor_testing::SavedProjects>();
+    std::shared_ptr<editor_testing::SavedProjects> receiver =
+        std::make_shared<editor_testing::SavedProjects>();
 };
 
-void expectSameColor(const std::optional<gfx::Color>& a, const std::optional<gfx::Color>& b, const char* what) {
+void expectSameColor(const std::optional<gfx::Color>& a, const std::optional<gfx::Color>& b,
+                     const char* what) {
     ASSERT_EQ(a.has_value(), b.has_value()) << what;
     if (a) EXPECT_EQ(*a, *b) << what;
 }
