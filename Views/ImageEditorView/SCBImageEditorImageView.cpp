@@ -418,6 +418,30 @@ gfx::ImagePtr SCBImageEditorImageView::getOutputImageCroppingWithFrame(const gfx
                                                                        bool transparent) {
     const gfx::Rect rounded{std::floor(float(frame.origin.x)), std::floor(float(frame.origin.y)),
                             std::ceil(float(frame.size.width)), std::ceil(float(frame.size.height))};
+    if (m_invalidated) return nullptr;
+    // Without a current full-resolution result, only the part cut out is rendered (the chain gives
+    // the same pixels for a part as for the whole), not all of the photo. The preview is left as
+    // it is; its own render follows on the run loop.
+    if ((m_stale || m_previewReduced) && m_initialImage) {
+        const gfx::IntRect all{0, 0, m_initialImage->pixelWidth(), m_initialImage->pixelHeight()};
+        const gfx::IntRect cut =
+            gfx::IntRect{int(rounded.x()), int(rounded.y()), int(rounded.width()), int(rounded.height())}
+                .intersection(all);
+        if (cut.isEmpty()) return nullptr;
+        // With the pixels the fit's filter reads beyond the cut's edges.
+        const int m = gfx::kResamplingReach;
+        const gfx::IntRect part =
+            gfx::IntRect{cut.x - m, cut.y - m, cut.width + 2 * m, cut.height + 2 * m}.intersection(all);
+        if (part != all) {
+            auto pixels = m_context->createImage(buildChain(m_initialImage, 1),
+                                                 fx::Extent{part.x, part.y, part.width, part.height});
+            if (!pixels) {
+                core::log("Photo filters could not be rendered: ", pixels.error().description);
+                return nullptr;
+            }
+            return cropImage(*pixels, rounded.offsetBy(-part.x, -part.y), resolution, transparent);
+        }
+    }
     return cropImage(getOutputImage(), rounded, resolution, transparent);
 }
 

@@ -13,12 +13,12 @@
 // erased, and a text watermark, over the photo with the same preset. Two photos: a 2048 x 2048 one
 // (the canvas shows all of it, so its cut is the chain's own output) and a 4000 x 3000 one, whose
 // visible 3000 x 3000 square is cut and fitted to 2048 x 2048. Each iteration changes the
-// brightness and times the parts in the order the export runs them: the chain (the photo
-// re-rendered), the cut and fit, the layers (elements, masks, watermark), the composition and the
-// PNG encode on the worker pool; then the same picture is encoded on one thread by ours and by
-// libspng at zlib level 1 (SpngReference.h), back to back. The parts' sum is set against a quarter
-// of libspng's encode (goal: ratio at least 1); the whole call, which also waits the element
-// layer's fixed 10 ms pause on the main queue, is reported beside it.
+// brightness and times the parts in the order the export runs them: the photo's cut and fit (the
+// chain rendered over the part of the photo that is cut, then fitted to the export's size), the
+// layers (elements, masks, watermark), the composition and the PNG encode on the worker pool; then the same
+// picture is encoded on one thread by ours and by libspng at zlib level 1 (SpngReference.h), back to back.
+// The parts' sum is set against a quarter of libspng's encode (goal: ratio at least 1); the whole call, which
+// also waits the element layer's fixed 10 ms pause on the main queue, is reported beside it.
 
 #include "PairTable.h"
 #include "SpngReference.h"
@@ -218,12 +218,11 @@ void exportParts(benchmark::State& state, int photoWidth, int photoHeight) {
     SCBImageEditorView& canvas = *design.canvas;
     const gfx::Rect frame = canvas.visiblePhotoFrame();
     int step = 0;
-    std::vector<double> chain, cut, layers, composition, png, total, png1, spng;
+    std::vector<double> cut, layers, composition, png, total, png1, spng;
     size_t bytes = 0, bytes1 = 0, spngBytes = 0;
     for (auto _ : state) {
         canvas.mainImageView()->setBrightness(0.02 + 0.001 * (++step % 50));
         gfx::ImagePtr photo, text, masks, watermark, result;
-        const double c = timeMs([&] { benchmark::DoNotOptimize(canvas.mainImageView()->getOutputImage()); });
         const double k = timeMs(
             [&] { photo = canvas.mainImageView()->getOutputImageCroppingWithFrame(frame, kExport, true); });
         const double e = timeMs([&] {
@@ -248,17 +247,15 @@ void exportParts(benchmark::State& state, int photoWidth, int photoHeight) {
                 result->pixelWidth(), result->pixelHeight(), [&](int y) { return result->row(y); }, &error);
         });
         if (!spngBytes) state.SkipWithError(error);
-        chain.push_back(c);
         cut.push_back(k);
         layers.push_back(e);
         composition.push_back(m);
         png.push_back(p);
         png1.push_back(p1);
         spng.push_back(s);
-        total.push_back(c + k + e + m + p);
-        state.SetIterationTime((c + k + e + m + p) / 1000);
+        total.push_back(k + e + m + p);
+        state.SetIterationTime((k + e + m + p) / 1000);
     }
-    state.counters["chain_ms"] = median(chain);
     state.counters["cut_ms"] = median(cut);
     state.counters["layers_ms"] = median(layers);
     state.counters["composition_ms"] = median(composition);
@@ -355,18 +352,17 @@ int main(int argc, char** argv) {
         };
         const double bytes1 = counter(parts.c_str(), "png1_bytes"),
                      spngBytes = counter(parts.c_str(), "spng_bytes");
-        table.note(std::string("export ") + photo + " photo, parts (median ms): chain " +
-                   fixed(counter(parts.c_str(), "chain_ms")) + ", cut and fit " +
-                   fixed(counter(parts.c_str(), "cut_ms")) + ", elements + masks + watermark " +
-                   fixed(counter(parts.c_str(), "layers_ms")) + ", composition " +
-                   fixed(counter(parts.c_str(), "composition_ms")) + ", PNG encode on the pool " +
-                   fixed(counter(parts.c_str(), "png_ms")) + " (" +
-                   std::to_string(size_t(counter(parts.c_str(), "png_bytes"))) +
-                   " bytes); one thread: ours " + fixed(counter(parts.c_str(), "png1_ms")) + " ms, " +
-                   std::to_string(size_t(bytes1)) + " bytes, libspng " + fixed(spng) + " ms, " +
-                   std::to_string(size_t(spngBytes)) + " bytes (ours " +
-                   (spngBytes > 0 ? fixed(100.0 * (bytes1 - spngBytes) / spngBytes) : std::string("?")) +
-                   " % larger)");
+        table.note(
+            std::string("export ") + photo + " photo, parts (median ms): chain over the cut, cut and fit " +
+            fixed(counter(parts.c_str(), "cut_ms")) + ", elements + masks + watermark " +
+            fixed(counter(parts.c_str(), "layers_ms")) + ", composition " +
+            fixed(counter(parts.c_str(), "composition_ms")) + ", PNG encode on the pool " +
+            fixed(counter(parts.c_str(), "png_ms")) + " (" +
+            std::to_string(size_t(counter(parts.c_str(), "png_bytes"))) + " bytes); one thread: ours " +
+            fixed(counter(parts.c_str(), "png1_ms")) + " ms, " + std::to_string(size_t(bytes1)) +
+            " bytes, libspng " + fixed(spng) + " ms, " + std::to_string(size_t(spngBytes)) + " bytes (ours " +
+            (spngBytes > 0 ? fixed(100.0 * (bytes1 - spngBytes) / spngBytes) : std::string("?")) +
+            " % larger)");
     }
     table.note(
         "slider: 1600 x 1600 photo, preset + screened overlay + two adjustments; canvas 375 x 500 points "

@@ -346,6 +346,33 @@ TEST(CropAndFit, UncoveredPartsAreWhiteOrTransparent) {
             transparent ? 0 : 255);
 }
 
+// A cut made while the result is stale renders only the cut, with the pixels of the whole: the
+// gradient keeps its origin at the photo's corner, the blur reads past the cut's edges.
+TEST_F(PhotoView, ACutRenderedAloneMatchesTheWholeCut) {
+    view->setInitialImage(photo(96, 64));
+    auto preset = neutralPreset();
+    preset->gradientOpacity = 0.6;
+    preset->gradientVector2 = {96, 64};
+    preset->gradientColor1 = gfx::Color(1, 0.5, 0);
+    preset->gradientColor2 = gfx::Color(0, 0, 1);
+    view->setPresetfilter(preset);
+    view->setPresetFilterIntensity(1);
+    view->setOverlay(std::make_shared<SCBOverlayItem>(photo(20, 30), SCBBlendModeScreen));
+    view->setOverlayIntensity(0.5);
+    for (const gfx::Rect frame : {gfx::Rect{17, 9, 40, 40}, gfx::Rect{-10, 30, 60, 50}}) {
+        view->setBlur(3);
+        const int before = view->renderCount();
+        const gfx::ImagePtr alone = view->getOutputImageCroppingWithFrame(frame, {37, 23}, false);
+        EXPECT_EQ(view->renderCount(), before); // the photo view's own result was not rendered
+        const gfx::ImagePtr whole =
+            SCBImageEditorImageView::cropImage(view->getOutputImage(), frame, {37, 23}, false);
+        ASSERT_TRUE(alone && whole);
+        EXPECT_EQ(maxDifference(*alone, *whole), 0) << frame.x() << ", " << frame.y();
+        view->setBlur(2);
+        (void)view->getOutputImage();
+    }
+}
+
 TEST_F(PhotoView, CroppingFrameIsRoundedOutward) {
     // Columns carry their index; a frame from 2.6 wide 3.2 is cut as 2..6 (4 columns).
     auto columns = imageOf(10, 4, [](int x, int) { return gfx::Color::fromBytes(x * 20, 0, 0); });
