@@ -61,7 +61,8 @@ Taps tapsFor(int from, int to, double origin, double length, int sourceLength, b
             const int64_t fixed = int64_t(std::floor((centre + 0.5) * 65536)) - 32768;
             const int left = int(fixed >> 16);
             const uint32_t right = uint32_t((fixed >> 9) & 127);
-            const int a = std::clamp(left, 0, sourceLength - 1), b = std::clamp(left + 1, 0, sourceLength - 1);
+            const int a = std::clamp(left, 0, sourceLength - 1),
+                      b = std::clamp(left + 1, 0, sourceLength - 1);
             taps.start[size_t(i)] = a;
             taps.count[size_t(i)] = b - a + 1;
             out[0] = (128 - right) << 7;
@@ -133,8 +134,9 @@ void rowPass(const Taps& columns, int from, int count, const uint16_t* line, int
             s2 += w[k] * p[2];
             s3 += w[k] * p[3];
         }
-        const uint8_t c[4] = {uint8_t(std::min(s0 >> kSecondShift, 255u)), uint8_t(std::min(s1 >> kSecondShift, 255u)),
-                              uint8_t(std::min(s2 >> kSecondShift, 255u)), uint8_t(std::min(s3 >> kSecondShift, 255u))};
+        const uint8_t c[4] = {
+            uint8_t(std::min(s0 >> kSecondShift, 255u)), uint8_t(std::min(s1 >> kSecondShift, 255u)),
+            uint8_t(std::min(s2 >> kSecondShift, 255u)), uint8_t(std::min(s3 >> kSecondShift, 255u))};
         uint8_t* d = out + size_t(x) * 4;
         if (!over || c[kAlpha] == 255) {
             std::memcpy(d, c, 4);
@@ -173,7 +175,8 @@ void drawStretched(const Image& image, Image& target, const Rect& rect, const In
         for (int y = begin; y < end; ++y) {
             const int n = rows.count[size_t(y)];
             for (int k = 0; k < n; ++k)
-                taken[k] = source + size_t(rows.start[size_t(y)] + k) * size_t(sourceStride) + size_t(firstColumn) * 4;
+                taken[k] = source + size_t(rows.start[size_t(y)] + k) * size_t(sourceStride) +
+                           size_t(firstColumn) * 4;
             columnPass(taken, rows.weightsOf(y), n, bytes, line.data());
             rowPass(columns, 0, area.width, line.data(), firstColumn, half, over,
                     pixels + size_t(area.y + y) * size_t(stride) + size_t(area.x) * 4);

@@ -290,6 +290,31 @@ TEST_F(PhotoView, LivePreviewAtTheShownResolution) {
     EXPECT_EQ(view->layer()->contents()->pixelWidth(), 96);
 }
 
+// Shown well below its own resolution, the preview is rendered at the shown one; the output stays
+// full. Zooming out keeps the finer preview until the next change; zooming in renders it again.
+TEST_F(PhotoView, PreviewAtTheShownResolution) {
+    view->setInitialImage(photo(96, 64));
+    const gfx::ImagePtr full = view->getOutputImage();
+    view->setShownScale(0.5);
+    view->setBrightness(0.1);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(view->isPreviewReduced());
+    EXPECT_EQ(view->layer()->contents()->pixelWidth(), 48);
+
+    const int renders = view->renderCount();
+    view->setShownScale(0.25);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(view->renderCount(), renders);
+    view->setShownScale(1);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(view->isPreviewReduced());
+    EXPECT_EQ(view->layer()->contents()->pixelWidth(), 96);
+
+    view->setShownScale(0.5);
+    view->setBrightness(0);
+    EXPECT_EQ(maxDifference(*view->getOutputImage(), *full), 0);
+}
+
 TEST_F(PhotoView, InvalidatedViewRendersNothing) {
     view->invalidate();
     view->setBrightness(0.3);
