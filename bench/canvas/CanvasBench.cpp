@@ -2,11 +2,13 @@
 // overlay and two adjustments on.
 //
 // slider: one slider move on a 1600 x 1600 photo as the window sees it: the brightness changes, the
-// chain renders the photo at full resolution, and the window's frame (a 375 x 500-point canvas at
-// scale 2, the photo at fill zoom) is brought up to date. Its median must fit a 60 Hz frame
-// (16.7 ms), the reference. slider/live is the same with the preview rendered at the resolution it
-// is shown at (the photo at fill zoom is shown at 1000 x 1000 pixels), as while the user drags a
-// slider. Run under taskset on two CPUs (tools/bench --cpus 0,1 canvas) for the two-thread figure.
+// chain renders the photo's preview, and the window's frame (a 375 x 500-point canvas at scale 2)
+// is brought up to date. Its median must fit a 60 Hz frame (16.7 ms), the reference. At fill zoom
+// the photo is shown at 1000 x 1000 pixels, and the preview is rendered at that size (the chain on
+// a reduced copy of the photo); slider/live is the same with the live preview asked for, as while
+// the user drags a slider; slider/zoomed has the photo zoomed in as far as it goes (1.25 screen
+// pixels per photo pixel), so the chain renders the whole photo at full resolution. Run under
+// taskset on two CPUs (tools/bench --cpus 0,1 canvas) for the two-thread figure.
 //
 // export: what the user makes with the save button at render quality 5: a 2048 x 2048 export of a
 // 375 x 375-point canvas (at scale 2) holding three text elements, the first with part of it
@@ -170,8 +172,12 @@ template <typename F> double timeMs(F&& f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void sliderMove(benchmark::State& state, bool live) {
+void sliderMove(benchmark::State& state, bool live, bool zoomed = false) {
     Design design(false);
+    if (zoomed) {
+        design.canvas->setMainImageViewZoomScale(2 * design.canvas->mainImageViewZoomScale());
+        design.root->layoutIfNeeded();
+    }
     if (live) design.canvas->beginLiveChanges();
     ui::ScreenRenderer screen(kCanvas, kScale);
     screen.render(*design.root->layer());
@@ -194,6 +200,9 @@ void BM_SliderMove(benchmark::State& state) {
 }
 void BM_SliderMoveLive(benchmark::State& state) {
     sliderMove(state, true);
+}
+void BM_SliderMoveZoomed(benchmark::State& state) {
+    sliderMove(state, false, true);
 }
 
 void BM_ChainOnly(benchmark::State& state) {
@@ -307,6 +316,7 @@ int main(int argc, char** argv) {
     core::SystemInfo::shared().setScreenScale(kScale);
     add("slider", BM_SliderMove);
     add("slider/live", BM_SliderMoveLive);
+    add("slider/zoomed", BM_SliderMoveZoomed);
     add("chain", BM_ChainOnly);
     for (auto [name, w, h] : {std::tuple{"2048", 2048, 2048}, std::tuple{"4000x3000", 4000, 3000}}) {
         const int width = w, height = h;
@@ -330,8 +340,11 @@ int main(int argc, char** argv) {
     bench::PairTable table("bench_canvas");
     table.add("slider move: chain + window frame, median", counter("slider", "median_ms"), threads,
               "a 60 Hz frame", frame, threads, "budget, not a program");
-    table.add("slider move, preview at the shown resolution, median", counter("slider/live", "median_ms"),
-              threads, "a 60 Hz frame", frame, threads, "budget, not a program");
+    table.add("slider move, live preview, median", counter("slider/live", "median_ms"), threads,
+              "a 60 Hz frame", frame, threads, "budget, not a program");
+    table.add("slider move zoomed in, chain at full resolution, median",
+              counter("slider/zoomed", "median_ms"), threads, "a 60 Hz frame", frame, threads,
+              "budget, not a program");
     table.add("chain alone after a change, median", counter("chain", "median_ms"), threads, "a 60 Hz frame",
               frame, threads, "budget, not a program");
     for (const char* photo : {"2048", "4000x3000"}) {
@@ -366,7 +379,8 @@ int main(int argc, char** argv) {
     }
     table.note(
         "slider: 1600 x 1600 photo, preset + screened overlay + two adjustments; canvas 375 x 500 points "
-        "at scale 2. export: 375 x 375-point canvas at scale 2, render quality " +
+        "at scale 2, photo at fill zoom (preview 1000 x 1000) or zoomed in to 1.25 screen pixels per photo "
+        "pixel (preview 1600 x 1600). export: 375 x 375-point canvas at scale 2, render quality " +
         std::to_string(kExportQuality) +
         ", three text elements (one partly erased) and a text watermark, 2048 x 2048 PNG. Each figure " +
         reporter.medianOf() + " (each repetition itself a median of its iterations)");
