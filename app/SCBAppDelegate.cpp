@@ -332,12 +332,7 @@ void SCBAppDelegate::decodeAndDeliverImage(core::Data bytes) {
                 return;
             }
             gfx::ImagePtr image = qrv_imageWithNewSizeRespectToLongerSide(**decoded, output, true);
-            if (!home || !image) return;
-            if (home->presentedViewController()) {
-                home->dismissViewControllerAnimated(true, [home, image] { home->processImage(image, true); });
-            } else {
-                home->processImage(image, true);
-            }
+            if (home && image) home->processHandedOverImage(image);
         });
     });
 }

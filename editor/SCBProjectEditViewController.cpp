@@ -245,13 +245,16 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
     overlaysListView = SCBOverlaysListView::create();
     filtersListView = SCBFiltersListView::create();
     adjustmentsView = std::make_shared<SCBAdjustmentsView>();
+    textColorSettingsView->delegate = editor;
     textShadowSettingsView->delegate = editor;
+    textGradientSettingsView->delegate = editor;
     textEraserOptionsView->delegate = editor;
     text3DOptionsView->delegate = editor;
     backgroundImageOptionsView->delegate = editor;
     overlaysListView->delegate = editor;
     filtersListView->delegate = editor;
     adjustmentsView->delegate = editor;
+    watchBackgroundSliderDrags();
     for (const auto& panel : backgroundPanels()) {
         panel->setAlpha(panel == backgroundImageOptionsView ? 1 : 0);
         backgroundMenuOptionsView->addSubview(panel);
@@ -264,8 +267,10 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
         watermarkMenuOptionsView->addSubview(panel);
     }
     watermarkMenuOptionsView->bringSubviewToFront(watermarkSubMenuBarView.get());
+    connectWatermarkPanels();
 
     colorPickerView = SCBColorPickerView::create();
+    colorPickerView->delegate = editor;
     editingView->addSubview(colorPickerView);
 
     editingViewCoveringButton = ui::Button::create();
@@ -489,10 +494,12 @@ void SCBProjectEditViewController::viewWillTransitionToSize(gfx::Size size,
         auto editor = weak.lock();
         if (!editor) return;
         editor->imageEditorView->prepareSubViewsAfterOrientationChange();
+        editor->saveWatermarkPositioning();
         editor->watermarkSettingsView->reloadDataRecreatingButtons(false);
     });
     if (!running) {
         imageEditorView->prepareSubViewsAfterOrientationChange();
+        saveWatermarkPositioning();
         watermarkSettingsView->reloadDataRecreatingButtons(false);
     }
 }
@@ -522,6 +529,9 @@ void SCBProjectEditViewController::viewDidAppear(bool animated) {
         }
         firstLaunch = false;
         placeActiveWatermark();
+        // Placed on this canvas (and faded in), and every stored placement moved onto it.
+        repositionWatermarkElementView();
+        saveWatermarkPositioning();
         watermarkSettingsView->reloadDataRecreatingButtons(true);
     }
 
@@ -613,6 +623,7 @@ void SCBProjectEditViewController::placeActiveWatermark() {
     element->setSelected(false);
     imageEditorView->addWatermarkElementView(element);
     element->setButtonsZoomScale(float(1 / watermark->scale));
+    updateWatermarkSettingsViewContent();
     watermarkSettingsView->selectWatermark(watermark);
     imageEditorView->setMode(0);
 }
@@ -1005,12 +1016,6 @@ void SCBProjectEditViewController::imageEditorViewSlabTextElementViewRemoved(SCB
     showViewAtIndex(1, *textSubMenuBarView);
 }
 
-void SCBProjectEditViewController::imageEditorViewWatermarkElementViewTouchesEnded(SCBImageEditorView&,
-                                                                                   SCBBaseElementView&) {}
-
 void SCBProjectEditViewController::imageEditorViewRepositionedImage(SCBImageEditorView&) {
     beganEditing = true;
 }
-
-void SCBProjectEditViewController::imageEditorViewWatermarkElementViewDoubledTapped(SCBImageEditorView&,
-                                                                                    SCBBaseElementView&) {}

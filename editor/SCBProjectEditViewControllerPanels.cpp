@@ -1,6 +1,6 @@
-// The editor's answers to its tool panels: the shadow, eraser and 3D panels of the text menu, and
-// the background menu (background source, overlays, filters, adjustments) with the background
-// picker.
+// The editor's answers to its tool panels: the colour, shadow, gradient, eraser and 3D panels of the
+// text menu with the colour picker, and the background menu (background source, overlays, filters,
+// adjustments) with the background picker.
 
 #include "editor/SCBProjectEditViewController.h"
 
@@ -8,11 +8,153 @@
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "content/SCBOverlay.h"
 #include "editor/SCBBackgroundAdjustments.h"
+#include "foundation/QRVCollections.h"
+#include "foundation/UIImageExtension.h"
 #include "model/SCBFilter.h"
 #include "model/SCBSharedObject.h"
 #include "panels/SCBShadow.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/layout/LayoutConstraint.h"
 
 // ---- Text menu ----
+
+void SCBProjectEditViewController::applyTextColors(const std::vector<gfx::Color>& colors) {
+    const gfx::Color first = colors.front();
+    const gfx::Color inverse = inverseColor(first);
+    if (auto element = selectedSlabTextElementView()) {
+        setElementViewColors(colors);
+        auto design = element->designData();
+        design->colors = colors;
+        design->gradientFillOpacity = 0;
+        design->gradientStartColor = first;
+        design->gradientEndColor = inverse;
+        element->setTextOpacity(1);
+        element->setGradientFillOpacity(0);
+        element->setGradientStartColor(first);
+        element->setGradientEndColor(inverse);
+    }
+    textGradientSettingsView->setGradientStartColor(first);
+    textGradientSettingsView->setGradientEndColor(inverse);
+}
+
+void SCBProjectEditViewController::colorSettingsViewSelectedSpectrum(SCBColorSettingsView&) {
+    beganEditing = true;
+    colorPickerViewActiveColorType = 0;
+    if (auto element = selectedSlabTextElementView(); element && !element->colors().empty())
+        colorPickerView->setColor(element->colors().front());
+    slideColorPicker(true);
+}
+
+void SCBProjectEditViewController::colorSettingsViewSelectedColor(SCBColorSettingsView& view,
+                                                                  const std::vector<gfx::Color>& colors) {
+    beganEditing = true;
+    if (&view != textColorSettingsView.get() || colors.empty()) return;
+    // A multi-colour entry comes out in a new order on every tap.
+    auto shuffled = colors;
+    shuffle(shuffled);
+    applyTextColors(shuffled);
+    textGradientSettingsView->toggleAbility(false);
+}
+
+void SCBProjectEditViewController::colorSettingsViewChangedOpacity(SCBColorSettingsView& view,
+                                                                   double opacity) {
+    if (&view != textColorSettingsView.get()) return;
+    if (auto element = selectedSlabTextElementView()) {
+        element->setTextOpacity(1);
+        element->setOpacity(opacity);
+        element->designData()->opacity = opacity;
+    }
+    textGradientSettingsView->toggleAbility(false);
+    beganEditing = true;
+}
+
+void SCBProjectEditViewController::colorSettingsViewDidFinishChangingOpacity(SCBColorSettingsView&, double) {}
+
+void SCBProjectEditViewController::gradientSettingsViewStartReferencePoint(SCBGradientSettingsView&,
+                                                                           gfx::Point startPoint,
+                                                                           gfx::Point endPoint) {
+    beganEditing = true;
+    auto element = selectedSlabTextElementView();
+    if (!element) return;
+    element->designData()->gradientReferencePoints = {startPoint, endPoint};
+    element->setGradientPoints({startPoint, endPoint});
+}
+
+void SCBProjectEditViewController::gradientSettingsViewPickedColorType(SCBGradientSettingsView&, int type) {
+    beganEditing = true;
+    colorPickerViewActiveColorType = type;
+    if (auto element = selectedSlabTextElementView()) {
+        const auto& color = type == 1   ? element->gradientStartColor()
+                            : type == 2 ? element->gradientEndColor()
+                                        : std::optional<gfx::Color>{};
+        if (color) colorPickerView->setColor(*color);
+    }
+    slideColorPicker(true);
+}
+
+void SCBProjectEditViewController::gradientSettingsViewChangedGradientOpacity(SCBGradientSettingsView&,
+                                                                              double opacity) {
+    beganEditing = true;
+    auto element = selectedSlabTextElementView();
+    if (!element) return;
+    element->designData()->gradientFillOpacity = opacity;
+    element->setGradientFillOpacity(opacity);
+    if (opacity != 0) {
+        element->resizeGradientMask();
+        element->setTextOpacity(0);
+    } else {
+        element->setTextOpacity(1);
+    }
+}
+
+void SCBProjectEditViewController::colorPickerViewPickedColor(SCBColorPickerView&, const gfx::Color& color) {
+    switch (colorPickerViewActiveColorType) {
+    case 0:
+        // The gradient panel's switch stays as it is.
+        applyTextColors({color});
+        break;
+    case 1:
+    case 2: {
+        const bool start = colorPickerViewActiveColorType == 1;
+        if (auto element = selectedSlabTextElementView()) {
+            auto design = element->designData();
+            // The start colour also becomes the text colour of the next drawing.
+            if (start) design->colors = {color};
+            design->gradientFillOpacity = 1;
+            (start ? design->gradientStartColor : design->gradientEndColor) = color;
+            element->setTextOpacity(0);
+            element->setGradientFillOpacity(1);
+            if (start)
+                element->setGradientStartColor(color);
+            else
+                element->setGradientEndColor(color);
+        }
+        if (start)
+            textGradientSettingsView->setGradientStartColor(color);
+        else
+            textGradientSettingsView->setGradientEndColor(color);
+        break;
+    }
+    default:
+        break;
+    }
+    beganEditing = true;
+}
+
+void SCBProjectEditViewController::colorPickerViewClosedWithColor(SCBColorPickerView&,
+                                                                  const std::optional<gfx::Color>&) {
+    slideColorPicker(false);
+}
+
+void SCBProjectEditViewController::slideColorPicker(bool shown) {
+    std::weak_ptr<SCBProjectEditViewController> weak = self();
+    ui::View::animate(kColorPickerSlideDuration, [weak, shown] {
+        auto editor = weak.lock();
+        if (!editor || !editor->colorPickerViewBottomEdgePinConstraint) return;
+        editor->colorPickerViewBottomEdgePinConstraint->setConstant(shown ? 0 : editor->bottomInset + 205);
+        editor->view()->layoutIfNeeded();
+    });
+}
 
 void SCBProjectEditViewController::shadowSettingsViewSelectedShadow(SCBShadowSettingsView&,
                                                                     const SCBShadowPtr& shadow,
@@ -81,6 +223,28 @@ void SCBProjectEditViewController::backgroundSelectViewControllerSelectedImage(
     beganEditing = true;
 }
 
+void SCBProjectEditViewController::watchBackgroundSliderDrags() {
+    std::weak_ptr<SCBProjectEditViewController> weak = self();
+    for (const auto& slider : {adjustmentsView->intensitySlider, filtersListView->intensitySlider,
+                               overlaysListView->intensitySlider})
+        slider->addAction(ui::ControlEvents::TouchUpInside | ui::ControlEvents::TouchUpOutside |
+                              ui::ControlEvents::TouchCancel,
+                          [weak](ui::Control&, const ui::Event*) {
+                              auto editor = weak.lock();
+                              if (!editor || !editor->m_liveBackgroundChanges) return;
+                              editor->m_liveBackgroundChanges = false;
+                              editor->imageEditorView->endLiveChanges();
+                          });
+}
+
+void SCBProjectEditViewController::beginLiveBackgroundChangesIfDragging(const ui::Slider& slider) {
+    // The slider's last report, as the finger lifts, still comes while it tracks: the lift's
+    // action right after it renders the preview at full resolution.
+    if (m_liveBackgroundChanges || !slider.isTracking()) return;
+    m_liveBackgroundChanges = true;
+    imageEditorView->beginLiveChanges();
+}
+
 void SCBProjectEditViewController::overlaysListViewSelectedOverlay(SCBOverlaysListView&,
                                                                    const SCBOverlayPtr& overlay) {
     beganEditing = true;
@@ -90,7 +254,9 @@ void SCBProjectEditViewController::overlaysListViewSelectedOverlay(SCBOverlaysLi
     if (overlay->overlayItem) overlay->overlayItem->overlayID = overlay->identifier;
 }
 
-void SCBProjectEditViewController::overlaysListViewChangedIntensity(SCBOverlaysListView&, double intensity) {
+void SCBProjectEditViewController::overlaysListViewChangedIntensity(SCBOverlaysListView& view,
+                                                                    double intensity) {
+    beginLiveBackgroundChangesIfDragging(*view.intensitySlider);
     imageEditorView->setOverlayIntensity(intensity);
     beganEditing = true;
 }
@@ -103,13 +269,16 @@ void SCBProjectEditViewController::filtersListViewSelectedFilter(SCBFiltersListV
     imageEditorView->setFilter(filter);
 }
 
-void SCBProjectEditViewController::filtersListViewChangedIntensity(SCBFiltersListView&, double intensity) {
+void SCBProjectEditViewController::filtersListViewChangedIntensity(SCBFiltersListView& view,
+                                                                   double intensity) {
+    beginLiveBackgroundChangesIfDragging(*view.intensitySlider);
     imageEditorView->setFilterIntensity(intensity);
     beganEditing = true;
 }
 
-void SCBProjectEditViewController::adjustmentsViewChangedValue(SCBAdjustmentsView&, double value,
+void SCBProjectEditViewController::adjustmentsViewChangedValue(SCBAdjustmentsView& view, double value,
                                                                std::int32_t option) {
+    beginLiveBackgroundChangesIfDragging(*view.intensitySlider);
     background_adjustments::apply(*imageEditorView->mainImageView(), option, value);
     beganEditing = true;
 }

@@ -23,12 +23,16 @@
 #include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/collection/CollectionView.h"
 #include "platform/ui/collection/CollectionViewFlowLayout.h"
+#include "platform/ui/collection/CollectionViewLayoutAttributes.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/screens/TransitionCoordinator.h"
 #include "platform/ui/scroll/ScrollView.h"
+#include "platform/ui/text/TextField.h"
+
+#include <utility>
 
 namespace {
 
@@ -182,8 +186,7 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     myPhotosCollectionView->registerClass<SCBBackgroundImageCell>("PhotoCell");
 
     stockImagesContainerView = page();
-    stockImagesCollectionView = makeGrid(stockImagesContainerView);
-    stockImagesCollectionView->registerClass<SCBBackgroundImageCell>("StockImageCell");
+    buildStockPage();
 
     colorsContainerView = page();
     backgroundColorsCollectionView = makeGrid(colorsContainerView);
@@ -194,7 +197,7 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     }
 
     setupCellDimensionSizeWithValue(view()->bounds().width());
-    activeStockImagesSource = 1;
+    setActiveStockImagesSource(SCBStockImagesSourceBundle);
     if (mode == 2) {
         infoButton->setHidden(true);
         logoImageView->setHidden(true);
@@ -279,6 +282,7 @@ void SCBBackgroundSelectViewController::viewDidLayoutSubviews() {
         for (const auto& child : containers[slot]->subviews())
             child->setFrame({0, 0, pages.width(), pages.height()});
     }
+    layoutStockPage(pages.size);
     backgroundOptionsScrollView->setContentSize({5 * pages.width(), pages.height()});
 
     if (firstLaunch || orientationChangeInProgress)
@@ -438,6 +442,7 @@ void SCBBackgroundSelectViewController::viewWillAppear(bool animated) {
             self->backgroundColorsArray = std::move(colors);
             self->backgroundColorsCollectionView->reloadData();
         });
+    openStockList();
 }
 
 void SCBBackgroundSelectViewController::viewDidAppear(bool animated) {
@@ -677,6 +682,56 @@ void SCBBackgroundSelectViewController::processImage(const gfx::ImagePtr& image,
     ui::ProgressHUD::dismiss();
 }
 
+void SCBBackgroundSelectViewController::processHandedOverImage(const gfx::ImagePtr& image) {
+    if (!image) return;
+    const bool onItsWay = m_handedOverImage != nullptr;
+    m_handedOverImage = image;
+    if (onItsWay) return;
+    auto* shown = presentedViewController();
+    auto editor =
+        shown ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this()) : nullptr;
+    if (!editor || editor->isBeingDismissed()) {
+        closePresentedScreensThenHandOff();
+        return;
+    }
+    // The open design is saved as on leaving the foreground, then the editor closes itself.
+    ui::ProgressHUD::show();
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    std::weak_ptr<SCBProjectEditViewController> weakEditor = editor;
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(
+        true, [weak, weakEditor](std::optional<core::Error> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (error) {
+                // The design stays open, so nothing is lost; the picture is not handed off.
+                self->m_handedOverImage = nullptr;
+                ui::ProgressHUD::showErrorWithStatus(error->description);
+                return;
+            }
+            ui::ProgressHUD::dismiss();
+            auto editor = weakEditor.lock();
+            if (editor && self->presentedViewController() == editor.get() && !editor->isBeingDismissed()) {
+                editor->dismissViewControllerThen([weak] {
+                    if (auto self = weak.lock()) self->closePresentedScreensThenHandOff();
+                });
+            } else {
+                self->closePresentedScreensThenHandOff(); // the editor was closed meanwhile
+            }
+        });
+}
+
+void SCBBackgroundSelectViewController::closePresentedScreensThenHandOff() {
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    // With nothing presented, at once; a screen still moving is waited for.
+    dismissViewControllerAnimated(true, [weak] {
+        auto self = weak.lock();
+        if (!self || !self->m_handedOverImage) return;
+        self->processImage(std::exchange(self->m_handedOverImage, nullptr), true);
+    });
+}
+
 void SCBBackgroundSelectViewController::cropViewControllerDidFinishCroppingWithImage(
     SCBCropViewController&, const gfx::ImagePtr& image) {
     ui::ProgressHUD::show();
@@ -749,6 +804,8 @@ SCBBackgroundSelectViewController::collectionViewCellForItemAtIndexPath(ui::Coll
         cell->nameLabel->setText(SCBConstants::getLocalizedString(canvasOptionsArray[item].name));
         return cell;
     }
+    if (&grid == stockImagesCollectionView.get() && item < stockImagesArray.size())
+        return stockImageCell(grid, indexPath);
     if (&grid == backgroundColorsCollectionView.get() && item <= backgroundColorsArray.size()) {
         auto cell = std::static_pointer_cast<SCBBackgroundImageCell>(
             grid.dequeueReusableCell("BackgroundColorCell", indexPath));
@@ -768,9 +825,11 @@ SCBBackgroundSelectViewController::collectionViewCellForItemAtIndexPath(ui::Coll
 }
 
 std::shared_ptr<ui::CollectionReusableView>
-SCBBackgroundSelectViewController::collectionViewViewForSupplementaryElementOfKind(ui::CollectionView&,
-                                                                                   const std::string&,
-                                                                                   const ui::IndexPath&) {
+SCBBackgroundSelectViewController::collectionViewViewForSupplementaryElementOfKind(
+    ui::CollectionView& grid, const std::string& kind, const ui::IndexPath& indexPath) {
+    if (&grid == stockImagesCollectionView.get() && kind == ui::kCollectionElementKindSectionFooter &&
+        activeStockImagesSource != SCBStockImagesSourceBundle)
+        return stockFooter(grid, indexPath);
     return std::make_shared<ui::CollectionReusableView>();
 }
 
@@ -802,6 +861,7 @@ SCBBackgroundSelectViewController::collectionViewLayoutReferenceSizeForFooterInS
 
 void SCBBackgroundSelectViewController::collectionViewDidSelectItemAtIndexPath(
     ui::CollectionView& grid, const ui::IndexPath& indexPath) {
+    stockImageSearchTextField->resignFirstResponder();
     sharedObject->bundleBackgroundObjectId.clear();
     if (selectedBackgroundOption == 1 || selectedBackgroundOption == 2 || selectedBackgroundOption == 4)
         sharedObject->stockImagesSource = SCBStockImagesSourceNone;
@@ -817,6 +877,8 @@ void SCBBackgroundSelectViewController::collectionViewDidSelectItemAtIndexPath(
         const gfx::Size size = presetCanvasSize(canvasOptionsArray[size_t(indexPath.item)].ratio,
                                                 SCBConstants::getOutPutResolutionSize().width);
         presentEditorWithImage(createBlankImageWithSize(size));
+    } else if (&grid == stockImagesCollectionView.get()) {
+        selectStockImage(indexPath.item);
     } else if (&grid == backgroundColorsCollectionView.get()) {
         selectColor(indexPath.item);
     }

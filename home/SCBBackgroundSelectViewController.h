@@ -14,20 +14,27 @@
 // closes. The project list is read on every appearance and after every change the screen makes;
 // appearances come only when a full-screen screen it presented (crop, editor) closes.
 
+#include "content/Forward.h"
 #include "content/SCBCanvasOption.h"
 #include "editor/SCBBackgroundSelectViewControllerDelegate.h"
 #include "editor/SCBProjectEditViewController.h"
 #include "foundation/SCBBaseViewController.h"
 #include "home/SCBCropViewController.h"
+#include "home/SCBHomeCells.h"
 #include "model/Forward.h"
+#include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
 #include "platform/ui/collection/CollectionViewDataSource.h"
 #include "platform/ui/collection/CollectionViewDelegate.h"
+#include "platform/ui/text/TextFieldDelegate.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class SCBButton;
@@ -35,11 +42,17 @@ class SCBSharedObject;
 class SCBBackgroundImageObject;
 class SCBBackgroundSelectViewController;
 class SCBTermsNotificationBar;
+namespace core {
+class RandomSource;
+}
 namespace ui {
+class ActivityIndicatorView;
 class Button;
 class CollectionView;
 class ImageView;
+class Label;
 class ScrollView;
+class TextField;
 class TransitioningDelegate;
 } // namespace ui
 
@@ -47,7 +60,9 @@ class SCBBackgroundSelectViewController : public SCBBaseViewController,
                                           public ui::CollectionViewDataSource,
                                           public ui::CollectionViewDelegateFlowLayout,
                                           public SCBCropViewControllerDelegate,
-                                          public SCBProjectEditViewControllerDelegate {
+                                          public SCBProjectEditViewControllerDelegate,
+                                          public ui::TextFieldDelegate,
+                                          public SCBBackgroundImageCellDelegate {
 public:
     // Mode 1 writes the option into the share record's starting and editing options and into the
     // user default "OpeningBackgroundOption"; mode 2 only into the editing option. Without a share
@@ -58,6 +73,12 @@ public:
 
     // The hand-off of a chosen picture (nil: the transparent tile of mode 1); see the class comment.
     void processImage(const gfx::ImagePtr& image, bool showExplanationLabel);
+    // A picture from outside (another program, a dropped file, the command line), mode 1: what this
+    // screen presents closes first, an open editor saving its design with a thumbnail and closing
+    // through its own closing steps; then the hand-off, with the explanation. A failed save is
+    // shown and keeps the editor open without the hand-off. A picture coming while an earlier one
+    // is still on its way takes its place.
+    void processHandedOverImage(const gfx::ImagePtr& image);
 
     // The action of every tab button; also what a hand-off does with PROJECTS.
     void tappedBackgroundOptionButton(const std::shared_ptr<SCBButton>& button);
@@ -108,6 +129,33 @@ public:
     void projectEditViewControllerSavedProject(SCBProjectEditViewController& controller,
                                                const SCBProjectPtr& project) override;
 
+    // The stock images tab (SCBBackgroundSelectViewControllerStock.cpp). Sources: 1 the featured
+    // catalogue, 2 and 3 the two search services. Mode 1 records the source in the share record
+    // at every change; mode 2 only when a picture is chosen, so a picker that is cancelled leaves
+    // the editor's record as it was.
+    using StockSearchCompletion = std::function<void(std::optional<std::vector<SCBBackgroundImageObjectPtr>>,
+                                                     std::optional<core::Error>)>;
+    static constexpr int kStockResultsPerPage = 48;
+    void setActiveStockImagesSource(std::int32_t source);
+    void setStockImageSearchTextFieldRightViewButtonWithAlpha(double alpha, float horizontalPosition);
+    void getFeaturedStockImages();
+    // Sources 2 and 3 only (any other starts nothing and never answers); the keyword as typed.
+    void searchBackgroundsOn(std::int32_t source, const std::string& keyword,
+                             StockSearchCompletion completion);
+    void tappedClearStockImageSearchTextFieldButton();
+    void tappedStockImageSearchTextFieldRightViewButton();
+    void tappedStockImagesLoadingRetryButton();
+    bool textFieldShouldReturn(ui::TextField& textField) override;
+    bool textFieldShouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
+                                                const std::string& replacement) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) override;
+    void backgroundImageCellTappedAuthorButtonWithTag(SCBBackgroundImageCell& cell,
+                                                      std::int32_t tag) override;
+    // How long a stock cell's picture fades in at a row: 0.5 x a random hundredth (1..100) plus
+    // (12 - row) / 36, in single precision; 0 or less (no fade) from row 30 on.
+    static float stockCellFadeDuration(int row, core::RandomSource& random);
+
     // State.
     std::int32_t mode;
     std::int32_t selectedBackgroundOption;
@@ -124,6 +172,9 @@ public:
     // 0 none, 1 a stock download, 2 a photo-library download.
     std::int32_t currentContentDownloadType = 0;
     bool downloadCancelled = false;
+    // The keyword of the current search as the user typed it; the content layer encodes it for
+    // each request, so every page asks for the same words.
+    std::string escapedKeyword;
     double cellDimensionSize = 0;
     bool firstLaunch = true;
     bool orientationChangeInProgress = false;
@@ -146,6 +197,14 @@ public:
         myPhotosCollectionView, stockImagesCollectionView, backgroundColorsCollectionView;
     std::shared_ptr<SCBButton> noProjectsButton;
     std::shared_ptr<SCBTermsNotificationBar> termsNotificationBar;
+    std::shared_ptr<ui::TextField> stockImageSearchTextField;
+    std::shared_ptr<ui::View> stockImageSearchTextFieldRightView;
+    std::shared_ptr<ui::Button> stockImageSearchTextFieldRightViewButton,
+        clearStockImageSearchTextFieldButton;
+    std::shared_ptr<ui::View> stockImagesLoadingWarningContainerView;
+    std::shared_ptr<ui::Label> stockImagesLoadingWarningLabel;
+    std::shared_ptr<SCBButton> stockImagesLoadingRetryButton;
+    std::shared_ptr<ui::ActivityIndicatorView> activityIndicatorView;
 
     void viewDidLoad() override;
     void updateViewConstraints() override;
@@ -175,7 +234,20 @@ private:
     std::vector<std::shared_ptr<SCBButton>> offeredButtons() const;
     int slotOf(const std::shared_ptr<SCBButton>& button) const;
 
+    void buildStockPage();
+    void layoutStockPage(gfx::Size page);
+    void openStockList();
+    std::shared_ptr<ui::CollectionViewCell> stockImageCell(ui::CollectionView& grid,
+                                                           const ui::IndexPath& indexPath);
+    std::shared_ptr<ui::CollectionReusableView> stockFooter(ui::CollectionView& grid,
+                                                            const ui::IndexPath& indexPath);
+    void selectStockImage(int item);
+    void runNewStockSearch();
+    void requestNextStockPage();
+    void closePresentedScreensThenHandOff();
+
     std::shared_ptr<ui::TransitioningDelegate> m_customTransitionDelegate;
+    gfx::ImagePtr m_handedOverImage; // on its way to the crop screen
     core::Observation m_progressTouchObservation;
     bool m_didSetupConstraints = false;
     double m_cellWidthBasis = -1;

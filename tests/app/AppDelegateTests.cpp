@@ -2,11 +2,13 @@
 // text or picture through the application-group container, push messages, and the lifecycle.
 
 #include "app/SCBAppDelegate.h"
+#include "app/SCBArchiveClasses.h"
 #include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
 #include "home/SCBCropViewController.h"
+#include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
@@ -24,6 +26,7 @@
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Application.h"
@@ -35,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -337,6 +342,78 @@ TEST_F(AppDelegateTest, APictureWaitsForWhatTheHomeScreenPresents) {
     ASSERT_NE(handedPicture(*home), nullptr);
     EXPECT_EQ(handedPicture(*home)->pixelWidth(), 1200);
     EXPECT_EQ(handedPicture(*home)->pixelHeight(), 1600);
+}
+
+// A picture handed over while the editor shows unsaved edits under a screen of its own: the design
+// is saved and listed, the editor closes through its closing steps with what it presents, then the
+// crop screen shows the picture with its hint. A save that fails keeps the editor and its edits.
+TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
+    registerArchiveClasses();
+    for (const auto& id : SCBProjectsManager::getProjectIDs())
+        SCBProjectsManager::deleteProjectWithID(id);
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    auto openEditor = [&] {
+        home->tappedNoProjectsButton();
+        screen.runFor(0.5);
+        screen.window()->layoutIfNeeded(); // as the host's next frame would
+        screen.runFor(1);
+        auto* shown = home->presentedViewController();
+        auto editor = shown
+                          ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
+                          : nullptr;
+        EXPECT_TRUE(editor);
+        return editor;
+    };
+    // Decoding, the editor's render and write, then the screens' moves, a step at a time.
+    auto handOverAndWaitUntil = [&](const std::function<bool()>& done) {
+        handOver({}, png(1200, 1600));
+        EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
+        for (int i = 0; i < 40 && !done(); ++i) {
+            core::WorkerPool::shared().waitIdle();
+            SCBProjectsManager::waitUntilAllWritesFinish();
+            core::RunLoop::main().runUntilIdle();
+            screen.runFor(0.1);
+        }
+        EXPECT_TRUE(done());
+    };
+
+    // A save that cannot be written: the error shows, the editor stays with its timer, no crop.
+    const auto projects = SCBConstants::getApplicationProjectsDirectory();
+    std::filesystem::create_directories(projects.parent_path());
+    std::ofstream(projects) << "in the way";
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    editor->beganEditing = true;
+    handOverAndWaitUntil([] {
+        return ui::ProgressHUD::isVisible() && ui::ProgressHUD::shared()->statusLabel()->text() ==
+                                                   "The folder of a new project cannot be made";
+    });
+    EXPECT_EQ(home->presentedViewController(), editor.get());
+    EXPECT_TRUE(editor->autoSaveTimer->isValid());
+    ui::ProgressHUD::dismiss();
+    screen.runFor(1);
+
+    // Written this time.
+    std::filesystem::remove(projects);
+    editor->sharedObject->filterName = "Sunny";
+    auto above = std::make_shared<ui::ViewController>();
+    ASSERT_TRUE(editor->presentViewController(above, false));
+    handOverAndWaitUntil([&] { return handedPicture(*home) != nullptr; });
+    const auto ids = SCBProjectsManager::getProjectIDs();
+    ASSERT_EQ(ids.size(), 1u);
+    auto stored = SCBProjectsManager::loadProjectWithID(ids[0]);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ((*stored)->sharedObject->filterName, "Sunny");
+    ASSERT_EQ(home->projectsArray.size(), 1u);
+    EXPECT_EQ(home->projectsArray[0]->projectID, ids[0]);
+    EXPECT_FALSE(editor->autoSaveTimer->isValid());
+    EXPECT_EQ(editor->presentingViewController(), nullptr);
+    EXPECT_EQ(above->presentingViewController(), nullptr);
+    auto* crop = dynamic_cast<SCBCropViewController*>(home->presentedViewController());
+    ASSERT_NE(crop, nullptr);
+    EXPECT_TRUE(crop->showExplanationLabel);
+    EXPECT_EQ(crop->initialImage->pixelHeight(), 1600);
 }
 
 TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The application on a virtual display, driven as a person would: it starts and shows the home
 # screen (screenshot), a mouse click on a tab reaches the tab's button, a second start hands its
-# URL to the running instance, and Ctrl+Q quits cleanly. Run under xvfb-run by CTest.
-# Arguments: the scriblo executable, a folder for the screenshots, the leak suppressions.
+# URL to the running instance, and Ctrl+Q quits cleanly. Then the main road: a start given a photo
+# opens it on the crop screen, NEXT leads to the editor, a tap on a text style changes the canvas,
+# Ctrl+Q keeps the project on disk, and the next start lists it. Run under xvfb-run by CTest; in the
+# sanitizer build every quit must end with status 0, with no suppressions but the program's own.
+# Arguments: the scriblo executable, a folder for the screenshots.
 set -euo pipefail
 app="$1"
 shots="$2"
-suppressions="$3"
 mkdir -p "$shots"
 
 work="$(mktemp -d)"
@@ -20,7 +22,6 @@ trap cleanup EXIT
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export SCRIBLO_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-export LSAN_OPTIONS="suppressions=$suppressions"
 # A virtual display has no GPU: SDL's own software renderer instead of the GL emulation, whose
 # worker threads, still ending when the leak check at exit starts, have crashed the leak checker.
 export SDL_RENDER_DRIVER=software
@@ -35,6 +36,17 @@ fail() {
 # The colour of one pixel of a screenshot, as "r,g,b".
 pixel() {
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# Whether a pixel is within 8 levels of a colour in every channel: near FILE X Y R,G,B. For the
+# pixels of a photo, whose decoding and scaling may round differently.
+near() {
+    local have want
+    IFS=, read -ra have <<<"$(pixel "$1" "$2" "$3")"
+    IFS=, read -ra want <<<"$4"
+    for i in 0 1 2; do
+        ((have[i] - want[i] <= 8 && want[i] - have[i] <= 8)) || return 1
+    done
 }
 
 # Every step waits for the state it needs, up to a deadline that a loaded machine under the
@@ -71,18 +83,35 @@ focus() {
     until_ok 5 focused
 }
 
-# An argument the instance socket could not carry (not UTF-8 text) is logged and left out; the
-# start opens its window all the same.
-"$app" $'scriblo://bad\xff' >"$work/log" 2>&1 &
-pid=$!
 # The window, mapped: xdotool lists only viewable windows with --onlyvisible.
 find_window() {
     running || fail "the application ended at start"
     wid="$(xdotool search --onlyvisible --name '^Scriblo$' 2>/dev/null | head -n 1)"
     [[ -n "$wid" ]]
 }
-until_ok 120 find_window || fail "no window"
-until_ok 60 focus || fail "the window did not get the input focus"
+# Starts the application with the arguments given, its output in $work/log, and waits for its
+# window to show and take the input focus.
+start() {
+    "$app" "$@" >"$work/log" 2>&1 &
+    pid=$!
+    until_ok 120 find_window || fail "no window"
+    until_ok 60 focus || fail "the window did not get the input focus"
+}
+# Ctrl+Q quits: the process ends by itself, successfully, and removes its socket.
+quit() {
+    until_ok 60 focus || fail "the window lost the input focus"
+    xdotool key ctrl+q
+    until_ok 60 eval '! running' || fail "Ctrl+Q did not quit"
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    [[ "$status" == 0 ]] || fail "exit status $status"
+    [[ ! -e "$XDG_RUNTIME_DIR/scriblo.socket" ]] || fail "socket left behind"
+}
+
+# An argument the instance socket could not carry (not UTF-8 text) is logged and left out; the
+# start opens its window all the same.
+start $'scriblo://bad\xff'
 
 # The home screen at 375 points wide, one point a pixel: the header (near black, colour type 0),
 # the selection bar (colour type 1) under the tab on show (STOCK IMAGES, centred in the tab row, the
@@ -118,13 +147,83 @@ timeout 120 "$app" "scriblo://$(head -c 70000 /dev/zero | tr '\0' a)" >"$work/th
     fail "third start failed: $(cat "$work/third.log")"
 grep -q "Refused an argument longer than" "$work/third.log" || fail "the long argument was not logged"
 
-# Ctrl+Q quits: the process ends by itself, successfully, and removes its socket.
-until_ok 60 focus || fail "the window lost the input focus"
-xdotool key ctrl+q
-until_ok 60 eval '! running' || fail "Ctrl+Q did not quit"
-status=0
-wait "$pid" || status=$?
-pid=""
-[[ "$status" == 0 ]] || fail "exit status $status"
-[[ ! -e "$XDG_RUNTIME_DIR/scriblo.socket" ]] || fail "socket left behind"
+quit
+
+# The main road. A photo given on the command line opens on the crop screen: its header bar, the
+# dark screen around the photo, the photo's red top half in the middle.
+convert -size 800x600 xc:'rgb(230,20,20)' xc:'rgb(20,20,230)' -append -resize 800x600! \
+    -quality 95 "$work/photo.jpg"
+start "$work/photo.jpg"
+crop_screen() {
+    shot "$shots/crop.png" 187 22 "64,67,78" 187 100 "20,20,20" 370 615 "20,20,20" &&
+        near "$shots/crop.png" 187 240 "230,20,20"
+}
+until_ok 120 crop_screen ||
+    fail "no crop screen: header $(pixel "$shots/crop.png" 187 22), around $(pixel "$shots/crop.png" 187 100)," \
+        "photo $(pixel "$shots/crop.png" 187 240)"
+
+# NEXT (the header's right end) opens the editor: the text styles' list under the canvas (its light
+# background at the right end). A click made while the crop screen still opens is lost, so it is
+# made again while the crop screen stays; never once it has gone, where the editor's OK, SHARE!
+# takes that place.
+editor_screen() { shot "$shots/editor.png" 120 22 "64,67,78" 370 615 "237,242,243"; }
+click_next() {
+    running || return 1
+    if crop_screen; then
+        xdotool mousemove --window "$wid" 349 22 click 1 || return 1
+        until_ok 5 eval '! crop_screen' || return 1
+    fi
+    until_ok 30 editor_screen
+}
+until_ok 90 click_next || fail "NEXT did not open the editor: styles list $(pixel "$shots/editor.png" 370 615)"
+
+# The canvas (the photo's frame, 375 x 281 points at 185) before a style tap, once it stays still.
+canvas() {
+    shot "$1" || return 1
+    convert "$1" -crop 375x281+0+185 +repage "$2"
+}
+# still_canvas SCREENSHOT CANVAS: the canvas is the same twice half a second apart.
+still_canvas() {
+    canvas "$1" "$2" && sleep 0.5 && canvas "$1" "$work/canvas-again.png" &&
+        [[ "$(compare -metric AE "$2" "$work/canvas-again.png" null: 2>&1)" == 0 ]]
+}
+until_ok 60 still_canvas "$shots/editor.png" "$work/canvas-before.png" || fail "the editor's canvas does not settle"
+# A tap on the first text style sets the text in that style: the canvas changes.
+canvas_changed() {
+    canvas "$shots/styled.png" "$work/canvas-after.png" &&
+        (($(compare -metric AE "$work/canvas-before.png" "$work/canvas-after.png" null: 2>&1) > 500))
+}
+tap_style() {
+    running || return 1
+    xdotool mousemove --window "$wid" 55 664 click 1 || return 1
+    until_ok 5 canvas_changed
+}
+until_ok 60 tap_style || fail "a style tap did not change the canvas"
+until_ok 60 still_canvas "$shots/styled.png" "$work/canvas-after.png" || fail "the styled canvas does not settle"
+
+# Ctrl+Q in the editor keeps the project: its folder with the archive and both pictures.
+quit
+projects=("$SCRIBLO_HOME"/Documents/Scriblo/Projects/*/)
+((${#projects[@]} == 1)) || fail "${#projects[@]} project folders after the quit, not 1"
+for file in project.SCB thumbnailImage.png backgroundImage.png; do
+    [[ -s "${projects[0]}$file" ]] || fail "the project has no $file"
+done
+
+# The next start lists it: the home screen opens on PROJECTS, whose first tile is the project's
+# thumbnail, the photo's red top over its blue bottom (dimmed when the start's prompt about news
+# shows over it, so only which colour leads is checked).
+start
+leads() {
+    local rgb
+    IFS=, read -ra rgb <<<"$(pixel "$1" "$2" "$3")"
+    ((rgb[$4] > 120 && rgb[($4 + 1) % 3] < 60 && rgb[($4 + 2) % 3] < 60))
+}
+home_with_project() {
+    shot "$shots/projects.png" && leads "$shots/projects.png" 62 175 0 &&
+        leads "$shots/projects.png" 62 280 2
+}
+until_ok 60 home_with_project ||
+    fail "the project is not listed: tile $(pixel "$shots/projects.png" 62 175)" \
+        "over $(pixel "$shots/projects.png" 62 280)"
+quit
 echo "1 passed, 0 failed"

@@ -1,5 +1,7 @@
 #include "tests/editor/EditorHarness.h"
 
+#include "model/SCBProjectsManager.h"
+#include "model/SCBSharedObject.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/ImageOps.h"
@@ -34,11 +36,23 @@ EditorHost::EditorHost()
 EditorHost::~EditorHost() {
     m_screen.window()->setRootViewController(nullptr);
     core::RunLoop::main().cancelAllTimers();
+    // A save the test started (an autosave after a drawing) writes into this data folder: it ends
+    // before the folder goes.
+    SCBProjectsManager::waitUntilAllWritesFinish();
 }
 
 void EditorHost::show(const SCBProjectEditViewControllerPtr& editor) {
     m_screen.setRootViewController(editor);
     layout();
+}
+
+SCBProjectEditViewControllerPtr EditorHost::showNewDesign() {
+    auto editor = SCBProjectEditViewController::create(
+        photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}), std::make_shared<SCBSharedObject>(), {});
+    show(editor);
+    advance(1);
+    editor->beganEditing = false;
+    return editor;
 }
 
 void EditorHost::advance(double seconds) {

@@ -27,6 +27,9 @@ public:
     // Shows the editor as the screen's root: it loads, lays out and appears; then the first
     // drawings fade in.
     void show(const SCBProjectEditViewControllerPtr& editor);
+    // A new design on a 1200 x 800 two-colour photo, shown, its first drawings faded in, and not
+    // counted as edited yet.
+    SCBProjectEditViewControllerPtr showNewDesign();
     // Lets time pass: due timers and animations run.
     void advance(double seconds);
     void layout();

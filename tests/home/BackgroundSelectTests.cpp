@@ -157,11 +157,7 @@ protected:
         screen->setRootViewController(home);
         settle();
     }
-    void settle() {
-        screen->runFor(0.05);
-        screen->window()->layoutIfNeeded();
-        screen->runFor(0.5);
-    }
+    void settle() { home_testing::settle(*screen); }
     std::shared_ptr<Home> presentPicker(std::int32_t option, const std::shared_ptr<Receiver>& receiver) {
         auto picker = std::make_shared<Home>(2, option, home->sharedObject);
         picker->delegate = receiver;

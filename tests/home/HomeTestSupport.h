@@ -1,6 +1,7 @@
 #pragma once
 // What the tests of the home folder's screens share: a tap in the middle of a view through the
-// offscreen host's mouse, as a finger lifting there after 50 ms.
+// offscreen host's mouse, as a finger lifting there after 50 ms; letting a screen settle after it
+// was shown (its first layout pass and the animations of its appearance).
 
 #include "platform/host/OffscreenHost.h"
 #include "platform/ui/View.h"
@@ -15,6 +16,12 @@ inline void tap(host::OffscreenHost& screen, const ui::View& view) {
     screen.runFor(0.05);
     screen.input().mouseUp(at);
     screen.runFor(0.01);
+}
+
+inline void settle(host::OffscreenHost& screen) {
+    screen.runFor(0.05);
+    screen.window()->layoutIfNeeded();
+    screen.runFor(0.5);
 }
 
 } // namespace home_testing

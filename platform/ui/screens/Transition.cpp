@@ -123,7 +123,10 @@ bool Transition::present(ViewController& presenter, ViewController* source,
 
 void Transition::dismiss(ViewController& presenter, bool animated, std::function<void()> completion) {
     auto presenterPtr = presenter.shared_from_this();
-    Window* window = presenter.m_presented ? presenter.m_presented->window() : presenter.window();
+    // The window the chain shows in: a screen covered by a full-screen one has left it.
+    Window* window = presenter.window();
+    for (ViewController* c = presenter.m_presented.get(); c; c = c->m_presented.get())
+        if (Window* shown = c->window()) window = shown;
     if (window && window->isTransitioning()) {
         // Wait for the moving transition; then dismiss whatever is presented by then.
         std::weak_ptr<ViewController> weak = presenterPtr;

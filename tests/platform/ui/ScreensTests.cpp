@@ -158,25 +158,37 @@ TEST_F(ScreensTest, PresentingWhileATransitionMovesIsRefusedAndDismissingWaits) 
     EXPECT_FALSE(window->isTransitioning());
 }
 
+// Over the middle screen or covering it (the middle screen has then left the window).
 TEST_F(ScreensTest, DismissingAScreenThatPresentsAnotherDismissesTheChain) {
-    auto a = screen("a"), b = screen("b");
-    int completions = 0;
-    ASSERT_TRUE(root->presentViewController(a, false));
-    b->modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
-    ASSERT_TRUE(a->presentViewController(b, false));
-    log.clear();
-    root->dismissViewControllerAnimated(true, [&] { ++completions; });
-    settle();
-    EXPECT_EQ(completions, 1);
-    EXPECT_EQ(root->presentedViewController(), nullptr);
-    EXPECT_EQ(a->presentedViewController(), nullptr);
-    EXPECT_EQ(b->presentingViewController(), nullptr);
-    EXPECT_EQ(window->subviews().size(), 1u);
-    EXPECT_EQ(log, (Log{"b.willDisappear", "a.willDisappear", "root.willAppear", "b.didDisappear",
-                        "a.didDisappear", "root.didAppear"}));
-    // With nothing presented the completion runs at once.
-    root->dismissViewControllerAnimated(true, [&] { ++completions; });
-    EXPECT_EQ(completions, 2);
+    const struct {
+        ui::ModalPresentationStyle top;
+        Log messages;
+    } cases[] = {
+        {ui::ModalPresentationStyle::OverFullScreen,
+         {"b.willDisappear", "a.willDisappear", "root.willAppear", "b.didDisappear", "a.didDisappear",
+          "root.didAppear"}},
+        {ui::ModalPresentationStyle::FullScreen,
+         {"b.willDisappear", "root.willAppear", "b.didDisappear", "root.didAppear"}},
+    };
+    for (const auto& c : cases) {
+        auto a = screen("a"), b = screen("b");
+        int completions = 0;
+        ASSERT_TRUE(root->presentViewController(a, false));
+        b->modalPresentationStyle = c.top;
+        ASSERT_TRUE(a->presentViewController(b, false));
+        log.clear();
+        root->dismissViewControllerAnimated(true, [&] { ++completions; });
+        settle();
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_EQ(a->presentedViewController(), nullptr);
+        EXPECT_EQ(b->presentingViewController(), nullptr);
+        EXPECT_EQ(window->subviews().size(), 1u);
+        EXPECT_EQ(log, c.messages);
+        // With nothing presented the completion runs at once.
+        root->dismissViewControllerAnimated(true, [&] { ++completions; });
+        EXPECT_EQ(completions, 2);
+    }
 }
 
 TEST_F(ScreensTest, CompletionsRunOnceInTheOrderAsked) {
