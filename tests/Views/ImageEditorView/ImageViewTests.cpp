@@ -34,6 +34,19 @@ std::shared_ptr<SCBFilter> neutralPreset() {
     return f;
 }
 
+// The photo under a preset whose gradient runs from corner to corner: lengths in photo pixels.
+void showWithGradient(SCBImageEditorImageView& view, gfx::ImagePtr image) {
+    const gfx::Size size = image->size();
+    view.setInitialImage(std::move(image));
+    auto preset = neutralPreset();
+    preset->gradientOpacity = 0.6;
+    preset->gradientVector2 = {size.width, size.height};
+    preset->gradientColor1 = gfx::Color(1, 0.5, 0);
+    preset->gradientColor2 = gfx::Color(0, 0, 1);
+    view.setPresetfilter(preset);
+    view.setPresetFilterIntensity(1);
+}
+
 class PhotoView : public ::testing::Test {
 protected:
     ~PhotoView() override { core::RunLoop::main().cancelAllTimers(); }
@@ -251,14 +264,7 @@ TEST_F(PhotoView, PhotosAreUsedAtOnePixelPerPointAndCappedInSize) {
 // photo pixels (blur, gradient) shrink with it, the output stays full resolution and exact, and
 // the end of the drag brings the full preview back.
 TEST_F(PhotoView, LivePreviewAtTheShownResolution) {
-    view->setInitialImage(photo(96, 64));
-    auto preset = neutralPreset();
-    preset->gradientOpacity = 0.6;
-    preset->gradientVector2 = {96, 64};
-    preset->gradientColor1 = gfx::Color(1, 0.5, 0);
-    preset->gradientColor2 = gfx::Color(0, 0, 1);
-    view->setPresetfilter(preset);
-    view->setPresetFilterIntensity(1);
+    showWithGradient(*view, photo(96, 64));
     view->setBlur(4);
     const gfx::ImagePtr full = view->getOutputImage();
 
@@ -374,14 +380,7 @@ TEST(CropAndFit, UncoveredPartsAreWhiteOrTransparent) {
 // A cut made while the result is stale renders only the cut, with the pixels of the whole: the
 // gradient keeps its origin at the photo's corner, the blur reads past the cut's edges.
 TEST_F(PhotoView, ACutRenderedAloneMatchesTheWholeCut) {
-    view->setInitialImage(photo(96, 64));
-    auto preset = neutralPreset();
-    preset->gradientOpacity = 0.6;
-    preset->gradientVector2 = {96, 64};
-    preset->gradientColor1 = gfx::Color(1, 0.5, 0);
-    preset->gradientColor2 = gfx::Color(0, 0, 1);
-    view->setPresetfilter(preset);
-    view->setPresetFilterIntensity(1);
+    showWithGradient(*view, photo(96, 64));
     view->setOverlay(std::make_shared<SCBOverlayItem>(photo(20, 30), SCBBlendModeScreen));
     view->setOverlayIntensity(0.5);
     for (const gfx::Rect frame : {gfx::Rect{17, 9, 40, 40}, gfx::Rect{-10, 30, 60, 50}}) {
