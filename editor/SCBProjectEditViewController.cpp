@@ -463,6 +463,9 @@ void SCBProjectEditViewController::updateViewConstraints() {
 void SCBProjectEditViewController::viewDidLayoutSubviews() {
     SCBBaseViewController::viewDidLayoutSubviews();
     if (!imageEditorView) return;
+    // The centring area is placed by its parent's own pass, which may not have run yet (the first
+    // pass of a presented editor): the canvas is fitted to the area as it will be.
+    editingView->layoutIfNeeded();
     const gfx::Rect area = editingAreaCenteringView->bounds();
     const double W = area.width(), H = area.height();
     const double a = initialImageSize.height > 0 ? initialImageSize.width / initialImageSize.height : 1;
