@@ -76,7 +76,9 @@ EditorWithWatermark& bench() {
     return shared;
 }
 
-double value(std::int64_t i) { return 0.2 + 0.6 * double(i % 7) / 6; }
+double value(std::int64_t i) {
+    return 0.2 + 0.6 * double(i % 7) / 6;
+}
 
 void BM_OpacityMove(benchmark::State& state) {
     auto& editor = *bench().editor;
