@@ -239,7 +239,7 @@ void SCBProjectEditViewController::watchBackgroundSliderDrags() {
 
 void SCBProjectEditViewController::beginLiveBackgroundChangesIfDragging(const ui::Slider& slider) {
     // The slider's last report, as the finger lifts, still comes while it tracks: the lift's
-    // action right after it renders the preview at full resolution.
+    // action right after it ends the live preview.
     if (m_liveBackgroundChanges || !slider.isTracking()) return;
     m_liveBackgroundChanges = true;
     imageEditorView->beginLiveChanges();

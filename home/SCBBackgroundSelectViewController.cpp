@@ -182,8 +182,7 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     canvasOptionsCollectionView->registerClass<SCBCanvasOptionCell>("CanvasOptionCell");
 
     myPhotosContainerView = page();
-    myPhotosCollectionView = makeGrid(myPhotosContainerView);
-    myPhotosCollectionView->registerClass<SCBBackgroundImageCell>("PhotoCell");
+    setUpMyPhotosPage();
 
     stockImagesContainerView = page();
     buildStockPage();
@@ -404,9 +403,10 @@ void SCBBackgroundSelectViewController::selectBackgroundButton(const std::shared
         selectedBackgroundOption = 5;
     else if (button == canvasButton)
         selectedBackgroundOption = 1;
-    else if (button == myPhotosButton)
+    else if (button == myPhotosButton) {
         selectedBackgroundOption = 2;
-    else if (button == stockImagesButton)
+        openMyPhotos();
+    } else if (button == stockImagesButton)
         selectedBackgroundOption = 3;
     else if (button == colorsButton)
         selectedBackgroundOption = 4;
@@ -778,7 +778,8 @@ void SCBBackgroundSelectViewController::progressHUDTouched() {
 int SCBBackgroundSelectViewController::collectionViewNumberOfItemsInSection(ui::CollectionView& grid, int) {
     if (&grid == projectsCollectionView.get()) return int(projectsArray.size());
     if (&grid == canvasOptionsCollectionView.get()) return int(canvasOptionsArray.size());
-    if (&grid == myPhotosCollectionView.get()) return 0;
+    if (&grid == myPhotosCollectionView.get())
+        return photoAssetsFetchResult ? int(photoAssetsFetchResult->count()) + 1 : 0;
     if (&grid == stockImagesCollectionView.get()) return int(stockImagesArray.size());
     if (&grid == backgroundColorsCollectionView.get()) return int(backgroundColorsArray.size()) + 1;
     return 0;
@@ -804,6 +805,7 @@ SCBBackgroundSelectViewController::collectionViewCellForItemAtIndexPath(ui::Coll
         cell->nameLabel->setText(SCBConstants::getLocalizedString(canvasOptionsArray[item].name));
         return cell;
     }
+    if (&grid == myPhotosCollectionView.get()) return myPhotosCell(grid, indexPath);
     if (&grid == stockImagesCollectionView.get() && item < stockImagesArray.size())
         return stockImageCell(grid, indexPath);
     if (&grid == backgroundColorsCollectionView.get() && item <= backgroundColorsArray.size()) {
@@ -877,6 +879,8 @@ void SCBBackgroundSelectViewController::collectionViewDidSelectItemAtIndexPath(
         const gfx::Size size = presetCanvasSize(canvasOptionsArray[size_t(indexPath.item)].ratio,
                                                 SCBConstants::getOutPutResolutionSize().width);
         presentEditorWithImage(createBlankImageWithSize(size));
+    } else if (&grid == myPhotosCollectionView.get()) {
+        selectPhoto(indexPath);
     } else if (&grid == stockImagesCollectionView.get()) {
         selectStockImage(indexPath.item);
     } else if (&grid == backgroundColorsCollectionView.get()) {

@@ -24,8 +24,10 @@
 #include "model/Forward.h"
 #include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Value.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
+#include "platform/services/PhotoLibrary.h"
 #include "platform/ui/collection/CollectionViewDataSource.h"
 #include "platform/ui/collection/CollectionViewDelegate.h"
 #include "platform/ui/text/TextFieldDelegate.h"
@@ -35,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class SCBButton;
@@ -62,7 +65,8 @@ class SCBBackgroundSelectViewController : public SCBBaseViewController,
                                           public SCBCropViewControllerDelegate,
                                           public SCBProjectEditViewControllerDelegate,
                                           public ui::TextFieldDelegate,
-                                          public SCBBackgroundImageCellDelegate {
+                                          public SCBBackgroundImageCellDelegate,
+                                          public services::PhotoLibraryChangeObserver {
 public:
     // Mode 1 writes the option into the share record's starting and editing options and into the
     // user default "OpeningBackgroundOption"; mode 2 only into the editing option. Without a share
@@ -129,6 +133,26 @@ public:
     void projectEditViewControllerSavedProject(SCBProjectEditViewController& controller,
                                                const SCBProjectPtr& project) override;
 
+    // MY PHOTOS: the photo library, newest first, behind a first tile that opens the album browser.
+    // The first opening registers the screen for the library's changes, which update the grid in
+    // place; a refused access or an empty library shows myPhotosErrorButton instead of the grid.
+    void fetchLibraryAssetsForImageType();
+    void fetchLibraryAssetsWithType(int mediaType);
+    void resetCachedAssets();
+    // Fetches a picture that is not on this computer, showing the progress; the block gets the
+    // bytes or the error to show.
+    using PhotoDownloadBlock =
+        std::function<void(std::optional<services::PhotoImageData>, std::optional<core::Error>)>;
+    void downloadImageDataFromIcloudForAsset(const services::PhotoAsset& asset, PhotoDownloadBlock block);
+    void presentImagePickerController();
+    void imagePickerControllerDidFinishPickingImage(const gfx::ImagePtr& image);
+    void imagePickerControllerDidCancel();
+    void tappedMyPhotosErrorButton();
+    void photoLibraryDidChange(const services::PhotoLibraryChange& change) override;
+    // Grid items of asset indexes (asset i is item i + 1); nullopt without indexes.
+    static std::optional<std::vector<ui::IndexPath>>
+    indexPathsFromIndexSet(const std::optional<std::vector<size_t>>& indexes, int section);
+
     // The stock images tab (SCBBackgroundSelectViewControllerStock.cpp). Sources: 1 the featured
     // catalogue, 2 and 3 the two search services. Mode 1 records the source in the share record
     // at every change; mode 2 only when a picture is chosen, so a picker that is cancelled leaves
@@ -180,6 +204,9 @@ public:
     bool orientationChangeInProgress = false;
     // Cancels a running stock download (the network handler's by default); the HUD tap calls it.
     std::function<void()> cancelStockDownload;
+    services::PhotoFetchResultPtr photoAssetsFetchResult;
+    // The library serving the thumbnails; set by the first opening of MY PHOTOS.
+    services::PhotoLibrary* imageManager = nullptr;
 
     // Views.
     std::shared_ptr<ui::View> headerView, headerBottomBorderView;
@@ -195,7 +222,7 @@ public:
         stockImagesContainerView, colorsContainerView;
     std::shared_ptr<ui::CollectionView> projectsCollectionView, canvasOptionsCollectionView,
         myPhotosCollectionView, stockImagesCollectionView, backgroundColorsCollectionView;
-    std::shared_ptr<SCBButton> noProjectsButton;
+    std::shared_ptr<SCBButton> noProjectsButton, myPhotosErrorButton;
     std::shared_ptr<SCBTermsNotificationBar> termsNotificationBar;
     std::shared_ptr<ui::TextField> stockImageSearchTextField;
     std::shared_ptr<ui::View> stockImageSearchTextFieldRightView;
@@ -232,6 +259,15 @@ private:
     void tappedInfoButton();
     std::shared_ptr<ui::CollectionView> makeGrid(const std::shared_ptr<ui::View>& page);
     std::vector<std::shared_ptr<SCBButton>> offeredButtons() const;
+    // MY PHOTOS (in its own file).
+    void setUpMyPhotosPage();
+    void openMyPhotos();
+    void showMyPhotosError(const std::string& title);
+    std::shared_ptr<ui::CollectionViewCell> myPhotosCell(ui::CollectionView& grid,
+                                                         const ui::IndexPath& indexPath);
+    void selectPhoto(const ui::IndexPath& indexPath);
+    void handOffPhotoData(const core::Data& data, gfx::ImageOrientation orientation);
+    void presentCloudAlert(const services::PhotoAsset& asset);
     int slotOf(const std::shared_ptr<SCBButton>& button) const;
 
     void buildStockPage();
@@ -251,4 +287,6 @@ private:
     core::Observation m_progressTouchObservation;
     bool m_didSetupConstraints = false;
     double m_cellWidthBasis = -1;
+    // The thumbnail request each photo cell waits for, cancelled when the cell shows another asset.
+    std::unordered_map<const ui::CollectionViewCell*, services::PhotoLibrary::RequestId> m_photoRequests;
 };

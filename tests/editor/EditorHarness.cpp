@@ -1,5 +1,6 @@
 #include "tests/editor/EditorHarness.h"
 
+#include "content/SCBContentArchiving.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/RunLoop.h"
@@ -7,6 +8,7 @@
 #include "platform/gfx/ImageOps.h"
 #include "platform/ui/screens/Window.h"
 #include "tests/support/ScreenSupport.h"
+#include "textstyles/SCBSlabTextStyle.h"
 
 namespace editor_testing {
 
@@ -27,6 +29,17 @@ gfx::ImagePtr photo(gfx::Size size, const gfx::Color& left, const gfx::Color& ri
     context->drawImage(*image, {{0, 0}, size});
     context->drawImage(*half, {{size.width / 2, 0}, half->size()});
     return *context->makeImage();
+}
+
+void registerProjectArchiveClasses() {
+    registerModelArchiveClasses();
+    registerContentArchiveClasses();
+    registerTextStyleArchiveClasses();
+}
+
+void SavedProjects::projectEditViewControllerSavedProject(SCBProjectEditViewController&,
+                                                          const SCBProjectPtr& project) {
+    told.push_back(project);
 }
 
 EditorHost::EditorHost()
@@ -58,6 +71,13 @@ SCBProjectEditViewControllerPtr EditorHost::showNewDesign() {
 void EditorHost::advance(double seconds) {
     m_clock.advance(seconds);
     layout();
+}
+
+void EditorHost::settleSaves() {
+    for (int i = 0; i < 5; ++i) {
+        SCBProjectsManager::waitUntilAllWritesFinish();
+        advance(0.2);
+    }
 }
 
 void EditorHost::layout() {

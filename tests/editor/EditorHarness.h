@@ -11,11 +11,22 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace editor_testing {
 
 // A picture of the size: the left half one colour, the right half another.
 gfx::ImagePtr photo(gfx::Size size, const gfx::Color& left, const gfx::Color& right);
+
+// Registers the archive classes a stored project holds (model, catalogue records, text styles).
+void registerProjectArchiveClasses();
+
+// An editor's delegate that keeps every project the editor reports (none for a design never saved).
+struct SavedProjects : SCBProjectEditViewControllerDelegate {
+    std::vector<SCBProjectPtr> told;
+    void projectEditViewControllerSavedProject(SCBProjectEditViewController& controller,
+                                               const SCBProjectPtr& project) override;
+};
 
 class EditorHost {
 public:
@@ -32,6 +43,8 @@ public:
     SCBProjectEditViewControllerPtr showNewDesign();
     // Lets time pass: due timers and animations run.
     void advance(double seconds);
+    // Lets saves run to their end: renders, the store's writes and their completions.
+    void settleSaves();
     void layout();
     void screenshot(const std::string& name);
     host::OffscreenHost& screen() { return m_screen; }

@@ -72,8 +72,9 @@ TEST_F(EditorPanels, AdjustmentsReachTheCanvasAndMarkTheDesignEdited) {
     EXPECT_EQ(image.vignette(), -2);
 }
 
-// A finger on the adjustment, filter or overlay intensity slider: the photo's preview renders at the
-// size it is shown at until the finger lifts; values sent without a finger render at full size.
+// A finger on the adjustment, filter or overlay intensity slider: the photo's live preview renders
+// at the size it is shown at until the finger lifts; after it, and for values sent without a finger,
+// the preview keeps the shown size the canvas asks for.
 TEST_F(EditorPanels, BackgroundSliderDragsRenderALivePreviewUntilTheFingerLifts) {
     auto editor = newDesign();
     editor->mainMenuButtonViewCalledGestureRecognizer(*editor->backgroundMainMenuButtonView);
@@ -107,14 +108,17 @@ TEST_F(EditorPanels, BackgroundSliderDragsRenderALivePreviewUntilTheFingerLifts)
         }
         EXPECT_TRUE(editor->isInLiveBackgroundChanges());
         EXPECT_TRUE(image.isPreviewReduced());
+        // Outside a drag the preview is rendered at the size it is shown at as well.
+        const int shownWidth = image.layer()->contents()->pixelWidth();
         input.mouseUp({start.x - 30, start.y});
         core::RunLoop::main().runUntilIdle();
         EXPECT_FALSE(editor->isInLiveBackgroundChanges());
-        EXPECT_FALSE(image.isPreviewReduced());
+        EXPECT_EQ(image.layer()->contents()->pixelWidth(), shownWidth);
     }
+    const int shownWidth = image.layer()->contents()->pixelWidth();
     editor->adjustmentsViewChangedValue(*editor->adjustmentsView, 0.3, 0);
     core::RunLoop::main().runUntilIdle();
-    EXPECT_FALSE(image.isPreviewReduced());
+    EXPECT_EQ(image.layer()->contents()->pixelWidth(), shownWidth);
 }
 
 TEST_F(EditorPanels, TextPanelsActOnTheSelectedElementAndItsRecord) {

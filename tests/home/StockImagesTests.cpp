@@ -105,6 +105,18 @@ protected:
             gate.wait();
             response.set_content(png({0.1, 0.4, 0.9, 1}, {30, 20}), "image/png");
         });
+        // Half the picture, then the rest once the gate opens.
+        server.server().Get(
+            "/image/stepped.png", [this](const httplib::Request&, httplib::Response& response) {
+                const std::string body = png({0.3, 0.6, 0.3, 1}, {300, 200});
+                response.set_content_provider(
+                    body.size(), "image/png", [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                        if (offset > 0) gate.wait();
+                        const size_t piece = offset == 0 ? (body.size() + 1) / 2 : body.size() - offset;
+                        sink.write(body.data() + offset, piece);
+                        return true;
+                    });
+            });
         server.server().Get("/image/missing.png", [](const httplib::Request&, httplib::Response& response) {
             response.status = 404;
         });
@@ -156,8 +168,10 @@ protected:
                              "application/json");
     }
 
-    void start(std::int32_t option = 3) {
-        screen = std::make_unique<host::OffscreenHost>(host::ScreenProfile::phone());
+    void start(std::int32_t option = 3, const host::ScreenProfile& profile = host::ScreenProfile::phone()) {
+        if (screen) screen->window()->setRootViewController(nullptr);
+        screen.reset(); // before the next host sets the device idiom
+        screen = std::make_unique<host::OffscreenHost>(profile);
         home = std::make_shared<Home>(1, option, nullptr);
         screen->setRootViewController(home);
         settle();
@@ -507,6 +521,35 @@ TEST_F(StockTabTest, DownloadingAChosenPhoto) {
     }
 }
 
+// The indicator counts a download up in whole percents; its status is cleared at the end.
+TEST_F(StockTabTest, DownloadProgressShowsOnTheIndicator) {
+    start();
+    home->stockImagesArray = {record(server.url("/image/stepped.png"), SCBStockImagesSourcePixabay)};
+    home->collectionViewDidSelectItemAtIndexPath(*home->stockImagesCollectionView,
+                                                 ui::IndexPath::forItem(0, 0));
+    // Half the bytes are in.
+    ASSERT_TRUE(runMainUntil([&] { return hudStatus().rfind("50%", 0) == 0; }, 10)) << hudStatus();
+    EXPECT_EQ(hudStatus(), "50% Downloading...\n\nTAP TO CANCEL");
+    gate.release();
+    ASSERT_TRUE(runMainUntil([&] { return home->currentContentDownloadType == 0; }, 10));
+    EXPECT_EQ(hudStatus(), "");
+    screen->runFor(0.3);
+    auto* shown = home->presentedViewController();
+    EXPECT_TRUE(shown && dynamic_cast<SCBCropViewController*>(shown));
+}
+
+// Moving to another page or flicking a grid puts the search keyboard away.
+TEST_F(StockTabTest, TheKeyboardGoesAwayWithThePage) {
+    start();
+    ASSERT_TRUE(home->stockImageSearchTextField->becomeFirstResponder());
+    home->scrollViewWillBeginDecelerating(*home->stockImagesCollectionView);
+    EXPECT_FALSE(home->stockImageSearchTextField->isEditing());
+    ASSERT_TRUE(home->stockImageSearchTextField->becomeFirstResponder());
+    home->colorsButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    screen->runFor(0.5);
+    EXPECT_FALSE(home->stockImageSearchTextField->isEditing());
+}
+
 // The picker opened from a design on the second service, with a default keyword: its searches
 // leave the design's record alone until a photo is chosen; CANCEL leaves it as it was.
 TEST_F(StockTabTest, ThePickerWritesTheDesignsRecordOnlyWithAChoice) {
@@ -563,26 +606,30 @@ TEST_F(StockTabTest, AStalledThumbnailServerFreesItsConnection) {
 // The tab after a search, to look at.
 TEST_F(StockTabTest, Screenshot) {
     if (!testing_support::screenshotsWanted()) GTEST_SKIP();
-    start();
-    home->setActiveStockImagesSource(3);
-    search("mountain lake");
-    home->setStockImageSearchTextFieldRightViewButtonWithAlpha(1, 0);
-    home->clearStockImageSearchTextFieldButton->setHidden(false);
-    home->stockImagesArray[1]->isNew = true;
-    home->stockImagesCollectionView->reloadData();
-    ASSERT_TRUE(runMainUntil(
-        [&] {
-            home->stockImagesCollectionView->layoutIfNeeded();
-            for (int item = 0; item < 3; ++item) {
-                auto cell = std::static_pointer_cast<SCBBackgroundImageCell>(
-                    home->stockImagesCollectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
-                if (!cell || !cell->imageView->image()) return false;
-            }
-            return true;
-        },
-        10));
-    screen->runFor(1.5);
-    testing_support::saveScreenshot(*screen->window(), "home-stock-phone");
+    for (auto [profile, device] :
+         {std::pair{host::ScreenProfile::phone(), "phone"}, {host::ScreenProfile::tablet(), "tablet"}}) {
+        start(3, profile);
+        home->setActiveStockImagesSource(3);
+        search("mountain lake");
+        home->setStockImageSearchTextFieldRightViewButtonWithAlpha(1, 0);
+        home->clearStockImageSearchTextFieldButton->setHidden(false);
+        home->stockImagesArray[1]->isNew = true;
+        home->stockImagesCollectionView->reloadData();
+        ASSERT_TRUE(runMainUntil(
+            [&] {
+                home->stockImagesCollectionView->layoutIfNeeded();
+                for (int item = 0; item < 3; ++item) {
+                    auto cell = std::static_pointer_cast<SCBBackgroundImageCell>(
+                        home->stockImagesCollectionView->cellForItemAtIndexPath(
+                            ui::IndexPath::forItem(item, 0)));
+                    if (!cell || !cell->imageView->image()) return false;
+                }
+                return true;
+            },
+            10));
+        screen->runFor(1.5);
+        testing_support::saveScreenshot(*screen->window(), std::string("home-stock-") + device);
+    }
 }
 
 } // namespace
