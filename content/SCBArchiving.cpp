@@ -50,6 +50,11 @@ template <class Self, class Fields> void SCBBackgroundImageObject::archiveFields
     fields("thumbnailImageURL", asURL(self.thumbnailImageURL));
     fields("isNew", self.isNew);
     fields("author", self.author);
+    fields("identifier", self.identifier);
+    fields("order", self.order);
+    fields("attributionURL", asURL(self.attributionURL));
+    fields("downloadLocation", asURL(self.downloadLocation));
+    fields("imageSource", self.imageSource);
 }
 
 void SCBBackgroundImageObject::encode(core::KeyedArchiver& archiver) const {
