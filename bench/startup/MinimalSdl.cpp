@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     const bool surface = argc > 1 && std::strcmp(argv[1], "surface") == 0;
     if (surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* window =
-        SDL_CreateWindow("start-up", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 375, 667, SDL_WINDOW_SHOWN);
+    SDL_Window* window = SDL_CreateWindow("start-up", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 375,
+                                          667, SDL_WINDOW_SHOWN);
     if (!window) return 1;
     if (surface) {
         SDL_Surface* s = SDL_GetWindowSurface(window);
@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) kib = std::atol(line.c_str() + 6);
     const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     std::printf("first-frame %.3f %ld\n", ms, kib);
     std::fflush(stdout);
     std::_Exit(0);

@@ -28,8 +28,8 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -39,7 +39,8 @@ namespace {
 constexpr int kSamples = 7;
 
 double nowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 long residentKiB() {
@@ -115,7 +116,8 @@ Sample spawn(const std::string& program, const char* argument, const std::string
     Sample sample;
     double at = 0;
     const size_t found = text.find("first-frame ");
-    if (found == std::string::npos || std::sscanf(text.c_str() + found, "first-frame %lf %ld", &at, &sample.kib) != 2)
+    if (found == std::string::npos ||
+        std::sscanf(text.c_str() + found, "first-frame %lf %ld", &at, &sample.kib) != 2)
         return {};
     sample.ms = at - start;
     return sample;
@@ -152,7 +154,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kSamples; ++i) {
         const std::string appHome = std::string(home) + "/" + std::to_string(i);
         for (auto [program, argument, times, kib] :
-             {std::tuple{&self, "--child=app", &app, &appKiB}, std::tuple{&minimal, "renderer", &sdl, &sdlKiB},
+             {std::tuple{&self, "--child=app", &app, &appKiB},
+              std::tuple{&minimal, "renderer", &sdl, &sdlKiB},
               std::tuple{&minimal, "surface", &surface, &surfaceKiB}}) {
             const Sample s = spawn(*program, argument, appHome);
             if (s.ms <= 0) {
@@ -171,10 +174,11 @@ int main(int argc, char** argv) {
     table.add("start-up: exec to the first frame, median", median(app), threads,
               "minimal SDL program presenting through the window surface", median(surface), 1);
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "resident memory at the first frame (median KiB): scriblo %.0f, minimal SDL with a renderer %.0f, "
-                  "through the window surface %.0f (goal: scriblo under 60 MB)",
-                  median(appKiB), median(sdlKiB), median(surfaceKiB));
+    std::snprintf(
+        line, sizeof line,
+        "resident memory at the first frame (median KiB): scriblo %.0f, minimal SDL with a renderer %.0f, "
+        "through the window surface %.0f (goal: scriblo under 60 MB)",
+        median(appKiB), median(sdlKiB), median(surfaceKiB));
     table.note(line);
     table.note("each figure the median of " + std::to_string(kSamples) +
                " starts per role, the roles in turn; a first start each (fresh settings folder)");
