@@ -317,6 +317,9 @@ void SCBProjectEditViewController::saveWatermarkPositioning() {
     if (auto active = SCBWatermarksManager::getActiveWatermark()) {
         if (auto element = layer->watermarkElementView()) {
             active->position = element->center();
+            // The opacity slider writes only when its finger lifts; a drag it cancelled has still
+            // changed the element, so the stored value follows what the canvas shows.
+            active->opacity = element->opacity();
             active->scale = element->scale();
             active->rotationAngle = element->rotationAngle();
             if (auto parent = element->superview()) active->parentViewFrame = parent->frame();

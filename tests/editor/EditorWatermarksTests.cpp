@@ -304,6 +304,11 @@ TEST_F(EditorWatermarks, ColourOpacityAndFontReachTheElementAndTheStore) {
     EXPECT_DOUBLE_EQ(SCBWatermarksManager::getActiveWatermark()->opacity, 0.25);
     EXPECT_DOUBLE_EQ(SCBWatermarksManager::getWatermarks()->front()->opacity, 0.25);
     EXPECT_TRUE(editor->beganEditing);
+    // A drag the panel cancelled reports no end: the next stored placement takes what shows.
+    editor->watermarkColorSettingsViewChangedOpacity(0.5);
+    editor->saveWatermarkPositioning();
+    EXPECT_DOUBLE_EQ(SCBWatermarksManager::getActiveWatermark()->opacity, 0.5);
+    editor->watermarkColorSettingsViewDidFinishChangingOpacity(0.25);
 
     editor->fontOptionsViewChangedShadowOpacity(*editor->watermarkFontSettingsView, 0.6);
     EXPECT_DOUBLE_EQ(element->shadowOpacity(), 0.6);
@@ -393,6 +398,16 @@ TEST_F(EditorWatermarks, SavingThePlacementReanchorsEveryStoredWatermark) {
     EXPECT_NEAR(element->xscale(), 1.25, 1e-9);
     EXPECT_EQ(element->center(), (gfx::Point{30, 30}));
     (void)active;
+
+    // A window turned to landscape refits the canvas: the stored placements follow its new layer.
+    host.screen().resize({812, 375});
+    host.advance(1);
+    const gfx::Rect turned = layerFrame(*editor);
+    ASSERT_NE(turned.size, layer.size);
+    const auto moved = *SCBWatermarksManager::getWatermarks();
+    for (const auto& watermark : moved)
+        EXPECT_EQ(watermark->parentViewFrame, turned);
+    EXPECT_EQ(SCBWatermarksManager::getActiveWatermark()->parentViewFrame, turned);
 }
 
 } // namespace

@@ -168,8 +168,10 @@ protected:
                              "application/json");
     }
 
-    void start(std::int32_t option = 3) {
-        screen = std::make_unique<host::OffscreenHost>(host::ScreenProfile::phone());
+    void start(std::int32_t option = 3, const host::ScreenProfile& profile = host::ScreenProfile::phone()) {
+        if (screen) screen->window()->setRootViewController(nullptr);
+        screen.reset(); // before the next host sets the device idiom
+        screen = std::make_unique<host::OffscreenHost>(profile);
         home = std::make_shared<Home>(1, option, nullptr);
         screen->setRootViewController(home);
         settle();
@@ -604,26 +606,30 @@ TEST_F(StockTabTest, AStalledThumbnailServerFreesItsConnection) {
 // The tab after a search, to look at.
 TEST_F(StockTabTest, Screenshot) {
     if (!testing_support::screenshotsWanted()) GTEST_SKIP();
-    start();
-    home->setActiveStockImagesSource(3);
-    search("mountain lake");
-    home->setStockImageSearchTextFieldRightViewButtonWithAlpha(1, 0);
-    home->clearStockImageSearchTextFieldButton->setHidden(false);
-    home->stockImagesArray[1]->isNew = true;
-    home->stockImagesCollectionView->reloadData();
-    ASSERT_TRUE(runMainUntil(
-        [&] {
-            home->stockImagesCollectionView->layoutIfNeeded();
-            for (int item = 0; item < 3; ++item) {
-                auto cell = std::static_pointer_cast<SCBBackgroundImageCell>(
-                    home->stockImagesCollectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
-                if (!cell || !cell->imageView->image()) return false;
-            }
-            return true;
-        },
-        10));
-    screen->runFor(1.5);
-    testing_support::saveScreenshot(*screen->window(), "home-stock-phone");
+    for (auto [profile, device] :
+         {std::pair{host::ScreenProfile::phone(), "phone"}, {host::ScreenProfile::tablet(), "tablet"}}) {
+        start(3, profile);
+        home->setActiveStockImagesSource(3);
+        search("mountain lake");
+        home->setStockImageSearchTextFieldRightViewButtonWithAlpha(1, 0);
+        home->clearStockImageSearchTextFieldButton->setHidden(false);
+        home->stockImagesArray[1]->isNew = true;
+        home->stockImagesCollectionView->reloadData();
+        ASSERT_TRUE(runMainUntil(
+            [&] {
+                home->stockImagesCollectionView->layoutIfNeeded();
+                for (int item = 0; item < 3; ++item) {
+                    auto cell = std::static_pointer_cast<SCBBackgroundImageCell>(
+                        home->stockImagesCollectionView->cellForItemAtIndexPath(
+                            ui::IndexPath::forItem(item, 0)));
+                    if (!cell || !cell->imageView->image()) return false;
+                }
+                return true;
+            },
+            10));
+        screen->runFor(1.5);
+        testing_support::saveScreenshot(*screen->window(), std::string("home-stock-") + device);
+    }
 }
 
 } // namespace
