@@ -9,7 +9,7 @@
 // - BM_AddedFileInserted: 10,000 small photos; one file written into the folder until the grid
 //   holds its item (the watcher's quiet time, the look at the folder, the change applied), against
 //   the budget of 1 s; the change applied by the screen (the diff of the fetch result and the
-//   grid's batch) against the budget of 5 ms.
+//   grid's batch) and the diff alone against the budget of 5 ms.
 
 #include "home/SCBBackgroundSelectViewController.h"
 #include "platform/core/Clock.h"
@@ -216,6 +216,8 @@ int main(int argc, char** argv) {
               reporter.counter(added, "applied_ms"), 1, "the diff budget", 5, 1, "10,000 photos");
     table.add("one added file, the change applied, slowest", reporter.counter(added, "applied_max_ms"), 1,
               "the diff budget", 5, 1);
+    table.add("one added file, the fetch result's diff alone, median", reporter.counter(added, "diff_ms"), 1,
+              "the diff budget", 5, 1, "the rest of the change is the grid's batch");
     table.note(
         "phone, 375 x 812 points at scale 2, cells of 248 pixels; scroll over 90 camera-like photos of "
         "1200 x 900 at 6 points a frame; " +

@@ -4,7 +4,8 @@
 // that finds the date index of an earlier run; the first 60 thumbnails at 200 x 200 pixels on the
 // worker pool beside decoding the same 60 pictures whole on one thread; the photo tab's first
 // screen (24 copies of a 12 MP camera photo, thumbnails at the phone cell's 248 pixels) on the
-// worker pool beside one whole decode of that photo on one thread; how long a file added while the
+// worker pool beside one whole decode of that photo on one thread, and one scaled decode of it
+// (the work of one of those thumbnails) beside the same whole decode; how long a file added while the
 // library is watched takes to reach an observer; the thumbnail cache's bytes after 2,000 requests
 // against its budget.
 
@@ -214,6 +215,17 @@ void BM_Decode12MPWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode12MPWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One thumbnail's own work on one thread: the decode scaled to the nearest eighth above the cell
+// (500 x 375 for 331 pixels). 24 of them over 4 workers is the floor of the first screen.
+void BM_Decode12MPScaledOne(benchmark::State& state) {
+    const fs::path photo = bigPhotos().root / "DSC_0.jpg";
+    gfx::DecodeOptions options;
+    options.maxPixelSize = 331;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gfx::decodeImageFile(photo, options));
+}
+BENCHMARK(BM_Decode12MPScaledOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 struct Waiter : services::PhotoLibraryChangeObserver {
     services::PhotoFetchResultPtr fetchResult;
     size_t inserted = 0;
@@ -283,6 +295,10 @@ int main(int argc, char** argv) {
               reporter.ms("BM_FirstScreenThumbnails12MP/real_time"), threads, "one whole decode",
               reporter.ms("BM_Decode12MPWhole/real_time"), 1,
               "target: within 1.4 x (a ratio of 0.71 or more)");
+    table.add("one scaled decode of that photo (a thumbnail's own work)",
+              reporter.ms("BM_Decode12MPScaledOne/real_time"), 1, "one whole decode",
+              reporter.ms("BM_Decode12MPWhole/real_time"), 1,
+              "the first screen's floor is 24 / threads x this (the entropy coding is read whole)");
     double added = reporter.ms("BM_AddedFileReachesObserver/iterations:10/manual_time");
     if (added > 0)
         table.note("a file added while watched reaches the observer in " + std::to_string(added) + " ms");

@@ -31,15 +31,17 @@ inline gfx::ImagePtr plainImage(int width, int height, uint32_t argb = 0xff3366c
 inline gfx::ImagePtr cameraLikeImage(int width, int height, unsigned seed) {
     auto image = *gfx::Image::create(width, height);
     uint32_t state = seed * 2654435761u + 1;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        uint32_t* pixels = image->row(y);
         for (int x = 0; x < width; ++x) {
             state = state * 1664525u + 1013904223u;
             const int grain = int(state >> 26); // 0..63
             const int r = (x * 200 / width + grain + ((x / 7 + y / 5) % 23) * 3) & 0xff;
             const int g = (y * 180 / height + grain + ((x / 3) % 17) * 4) & 0xff;
             const int b = (120 + grain + ((x + y) / 11 % 29) * 2 + int(seed % 40)) & 0xff;
-            image->setPixel(x, y, 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
+            pixels[x] = 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
         }
+    }
     image->markDirty();
     return image;
 }
