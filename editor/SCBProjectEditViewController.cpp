@@ -254,6 +254,7 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
     overlaysListView->delegate = editor;
     filtersListView->delegate = editor;
     adjustmentsView->delegate = editor;
+    watchBackgroundSliderDrags();
     for (const auto& panel : backgroundPanels()) {
         panel->setAlpha(panel == backgroundImageOptionsView ? 1 : 0);
         backgroundMenuOptionsView->addSubview(panel);
@@ -266,6 +267,7 @@ void SCBProjectEditViewController::createAndPlaceSubviews() {
         watermarkMenuOptionsView->addSubview(panel);
     }
     watermarkMenuOptionsView->bringSubviewToFront(watermarkSubMenuBarView.get());
+    connectWatermarkPanels();
 
     colorPickerView = SCBColorPickerView::create();
     colorPickerView->delegate = editor;
@@ -461,6 +463,9 @@ void SCBProjectEditViewController::updateViewConstraints() {
 void SCBProjectEditViewController::viewDidLayoutSubviews() {
     SCBBaseViewController::viewDidLayoutSubviews();
     if (!imageEditorView) return;
+    // The centring area is placed by its parent's own pass, which may not have run yet (the first
+    // pass of a presented editor): the canvas is fitted to the area as it will be.
+    editingView->layoutIfNeeded();
     const gfx::Rect area = editingAreaCenteringView->bounds();
     const double W = area.width(), H = area.height();
     const double a = initialImageSize.height > 0 ? initialImageSize.width / initialImageSize.height : 1;
@@ -492,10 +497,12 @@ void SCBProjectEditViewController::viewWillTransitionToSize(gfx::Size size,
         auto editor = weak.lock();
         if (!editor) return;
         editor->imageEditorView->prepareSubViewsAfterOrientationChange();
+        editor->saveWatermarkPositioning();
         editor->watermarkSettingsView->reloadDataRecreatingButtons(false);
     });
     if (!running) {
         imageEditorView->prepareSubViewsAfterOrientationChange();
+        saveWatermarkPositioning();
         watermarkSettingsView->reloadDataRecreatingButtons(false);
     }
 }
@@ -525,6 +532,9 @@ void SCBProjectEditViewController::viewDidAppear(bool animated) {
         }
         firstLaunch = false;
         placeActiveWatermark();
+        // Placed on this canvas (and faded in), and every stored placement moved onto it.
+        repositionWatermarkElementView();
+        saveWatermarkPositioning();
         watermarkSettingsView->reloadDataRecreatingButtons(true);
     }
 
@@ -616,6 +626,7 @@ void SCBProjectEditViewController::placeActiveWatermark() {
     element->setSelected(false);
     imageEditorView->addWatermarkElementView(element);
     element->setButtonsZoomScale(float(1 / watermark->scale));
+    updateWatermarkSettingsViewContent();
     watermarkSettingsView->selectWatermark(watermark);
     imageEditorView->setMode(0);
 }
@@ -1008,12 +1019,6 @@ void SCBProjectEditViewController::imageEditorViewSlabTextElementViewRemoved(SCB
     showViewAtIndex(1, *textSubMenuBarView);
 }
 
-void SCBProjectEditViewController::imageEditorViewWatermarkElementViewTouchesEnded(SCBImageEditorView&,
-                                                                                   SCBBaseElementView&) {}
-
 void SCBProjectEditViewController::imageEditorViewRepositionedImage(SCBImageEditorView&) {
     beganEditing = true;
 }
-
-void SCBProjectEditViewController::imageEditorViewWatermarkElementViewDoubledTapped(SCBImageEditorView&,
-                                                                                    SCBBaseElementView&) {}

@@ -23,6 +23,7 @@
 #include "editor/SCBProjectSaving.h"
 #include "editor/SCBSharingOptionsView.h"
 #include "editor/SCBSubMenuBarView.h"
+#include "foundation/SCBAlertViewController.h"
 #include "foundation/SCBBaseViewController.h"
 #include "model/SCBProject.h"
 #include "panels/SCB3DOptionsView.h"
@@ -32,11 +33,14 @@
 #include "panels/SCBColorSettingsView.h"
 #include "panels/SCBEraserOptionsView.h"
 #include "panels/SCBFiltersListView.h"
+#include "panels/SCBFontOptionsView.h"
 #include "panels/SCBGradientSettingsView.h"
 #include "panels/SCBOverlaysListView.h"
 #include "panels/SCBShadowSettingsView.h"
 #include "panels/SCBTextStylesHistoryView.h"
 #include "panels/SCBTextStylesListView.h"
+#include "panels/SCBWatermarkDesignerViewController.h"
+#include "panels/SCBWatermarkSettingsView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 
@@ -61,6 +65,7 @@ class SCBWatermarkSettingsView;
 namespace ui {
 class Button;
 class ImageView;
+class Slider;
 } // namespace ui
 
 class SCBProjectEditViewControllerDelegate {
@@ -88,7 +93,11 @@ class SCBProjectEditViewController : public SCBBaseViewController,
                                      public SCBBackgroundSelectViewControllerDelegate,
                                      public SCBOverlaysListViewDelegate,
                                      public SCBFiltersListViewDelegate,
-                                     public SCBAdjustmentsViewDelegate {
+                                     public SCBAdjustmentsViewDelegate,
+                                     public SCBWatermarkSettingsViewDelegate,
+                                     public SCBWatermarkDesignerViewControllerDelegate,
+                                     public SCBAlertViewControllerDelegate,
+                                     public SCBFontOptionsViewDelegate {
 public:
     static constexpr double kAutoSaveInterval = 10;
     static constexpr double kTabFadeDuration = 0.15;
@@ -233,9 +242,6 @@ public:
     // The same closing, the editor dismissed with whatever it presents; the completion runs once
     // the editor is gone.
     void dismissViewControllerThen(std::function<void()> completion);
-    // Stores the active watermark's placement from its element and moves every stored watermark
-    // onto the current watermark layer.
-    void saveWatermarkPositioning();
 
     // Panels. Every change marks the design edited, except the eraser, the 3D reset, closing the
     // colour picker and choosing to replace the background.
@@ -279,6 +285,46 @@ public:
     void filtersListViewSelectedFilter(SCBFiltersListView& view, const SCBFilterPtr& filter) override;
     void filtersListViewChangedIntensity(SCBFiltersListView& view, double intensity) override;
     void adjustmentsViewChangedValue(SCBAdjustmentsView& view, double value, std::int32_t option) override;
+    // While a finger drags the adjustment, filter or overlay intensity slider, the photo's preview
+    // renders at the resolution it is shown at; when the finger lifts, at full resolution again.
+    bool isInLiveBackgroundChanges() const { return m_liveBackgroundChanges; }
+
+    // Watermarks. The active watermark belongs to the watermark store and shows on every design;
+    // each change to it is written back to the store. The opacity slider changes the element while
+    // it moves and writes the store once, when the finger lifts.
+    static constexpr double kWatermarkFadeDuration = 0.2;
+    // The two-option alert: a logo from the pictures, or a text from the designer.
+    void watermarkSettingsViewAddButtonTapped(SCBWatermarkSettingsView& view) override;
+    void alertViewControllerDidSelectOptionAtIndex(SCBAlertViewController& alert, int index) override;
+    // The picker's picture (in its stored orientation) becomes a new logo watermark, made active.
+    void imagePickerControllerDidFinishPickingImage(const gfx::ImagePtr& originalImage);
+    void imagePickerControllerDidCancel();
+    // The designer's text becomes a new text watermark (white, in the application font), active.
+    void watermarkDesignerViewControllerDismissedWithText(SCBWatermarkDesignerViewController& controller,
+                                                          const std::string& text) override;
+    // A watermark becomes the active one; none removes the active watermark for later designs too.
+    void watermarkSettingsViewSelectedWatermark(SCBWatermarkSettingsView& view,
+                                                const SCBWatermarkPtr& watermark) override;
+    void watermarkSettingsViewDeletedWatermark(SCBWatermarkSettingsView& view,
+                                               const SCBWatermarkPtr& watermark) override;
+    // The watermark colour panel (its messages reach these through a delegate of their own).
+    void watermarkColorSettingsViewSelectedColor(const std::vector<gfx::Color>& colors);
+    void watermarkColorSettingsViewChangedOpacity(double opacity);
+    void watermarkColorSettingsViewDidFinishChangingOpacity(double opacity);
+    // The font panel (text watermarks).
+    void fontOptionsViewSelectedFont(SCBFontOptionsView& view, const SCBFontPtr& font) override;
+    void fontOptionsViewChangedShadowOpacity(SCBFontOptionsView& view, double opacity) override;
+    void fontOptionsViewDidFinishChangingShadowOpacity(SCBFontOptionsView& view, double opacity) override;
+    // Places the active watermark's element from the stored placement (size, scale, rotation,
+    // centre re-anchored to the current layer) and fades it in when it is still invisible.
+    void repositionWatermarkElementView();
+    // Stores the active watermark's placement from its element and moves every stored watermark
+    // onto the current watermark layer.
+    void saveWatermarkPositioning();
+    // Where the watermark's centre belongs on the current watermark layer.
+    gfx::Point calculateNewPositionOfWatermark(const SCBWatermark& watermark) const;
+    // The font and colour panels' sliders and the watermark tab bar, for the active watermark.
+    void updateWatermarkSettingsViewContent();
 
     // SCBSubMenuBarViewDelegate
     void subMenuBarViewSelectedItemAtIndex(SCBSubMenuBarView& view, std::int64_t index) override;
@@ -310,11 +356,26 @@ private:
     std::shared_ptr<SCBProjectEditViewController> self();
     void restoreStartingProject();
     void placeActiveWatermark();
+    // Sets the delegates of the watermark panels.
+    void connectWatermarkPanels();
+    // A new watermark's element is added centred at 0.8 of the layer's height and gives the
+    // watermark its placement and listing picture; the store then keeps it as the active one.
+    void addNewWatermark(const SCBWatermarkPtr& watermark, const SCBBaseElementViewPtr& element);
+    // The watermark's element as the list or the font panel makes it (nothing for a logo without
+    // its picture).
+    SCBBaseElementViewPtr makeWatermarkElementView(SCBWatermark& watermark) const;
+    void writeWatermarkListingImage(SCBWatermark& watermark, SCBBaseElementView& element);
+    std::shared_ptr<SCBColorSettingsViewDelegate> m_watermarkColorDelegate;
     void fadePanels(const std::vector<ui::ViewPtr>& panels, std::int64_t index, int section,
                     std::function<void()> alongFadeIn);
     void setDisplayModeOfEveryElement(SCBBaseElementView::DisplayMode mode);
     void reselectSelectedElement();
 
+    // Ends the live preview when a finger lifts from one of the background panels' sliders.
+    void watchBackgroundSliderDrags();
+    // Starts the live preview when the slider that reported is being dragged.
+    void beginLiveBackgroundChangesIfDragging(const ui::Slider& slider);
+    bool m_liveBackgroundChanges = false;
     // Slides the colour picker in (shown) or out of sight.
     void slideColorPicker(bool shown);
     // The text colours (one entry, several for a multi-colour one) on the selected element and its

@@ -13,6 +13,7 @@
 #include "model/SCBFilter.h"
 #include "model/SCBSharedObject.h"
 #include "panels/SCBShadow.h"
+#include "platform/ui/controls/Slider.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 
 // ---- Text menu ----
@@ -222,6 +223,28 @@ void SCBProjectEditViewController::backgroundSelectViewControllerSelectedImage(
     beganEditing = true;
 }
 
+void SCBProjectEditViewController::watchBackgroundSliderDrags() {
+    std::weak_ptr<SCBProjectEditViewController> weak = self();
+    for (const auto& slider : {adjustmentsView->intensitySlider, filtersListView->intensitySlider,
+                               overlaysListView->intensitySlider})
+        slider->addAction(ui::ControlEvents::TouchUpInside | ui::ControlEvents::TouchUpOutside |
+                              ui::ControlEvents::TouchCancel,
+                          [weak](ui::Control&, const ui::Event*) {
+                              auto editor = weak.lock();
+                              if (!editor || !editor->m_liveBackgroundChanges) return;
+                              editor->m_liveBackgroundChanges = false;
+                              editor->imageEditorView->endLiveChanges();
+                          });
+}
+
+void SCBProjectEditViewController::beginLiveBackgroundChangesIfDragging(const ui::Slider& slider) {
+    // The slider's last report, as the finger lifts, still comes while it tracks: the lift's
+    // action right after it ends the live preview.
+    if (m_liveBackgroundChanges || !slider.isTracking()) return;
+    m_liveBackgroundChanges = true;
+    imageEditorView->beginLiveChanges();
+}
+
 void SCBProjectEditViewController::overlaysListViewSelectedOverlay(SCBOverlaysListView&,
                                                                    const SCBOverlayPtr& overlay) {
     beganEditing = true;
@@ -231,7 +254,9 @@ void SCBProjectEditViewController::overlaysListViewSelectedOverlay(SCBOverlaysLi
     if (overlay->overlayItem) overlay->overlayItem->overlayID = overlay->identifier;
 }
 
-void SCBProjectEditViewController::overlaysListViewChangedIntensity(SCBOverlaysListView&, double intensity) {
+void SCBProjectEditViewController::overlaysListViewChangedIntensity(SCBOverlaysListView& view,
+                                                                    double intensity) {
+    beginLiveBackgroundChangesIfDragging(*view.intensitySlider);
     imageEditorView->setOverlayIntensity(intensity);
     beganEditing = true;
 }
@@ -244,13 +269,16 @@ void SCBProjectEditViewController::filtersListViewSelectedFilter(SCBFiltersListV
     imageEditorView->setFilter(filter);
 }
 
-void SCBProjectEditViewController::filtersListViewChangedIntensity(SCBFiltersListView&, double intensity) {
+void SCBProjectEditViewController::filtersListViewChangedIntensity(SCBFiltersListView& view,
+                                                                   double intensity) {
+    beginLiveBackgroundChangesIfDragging(*view.intensitySlider);
     imageEditorView->setFilterIntensity(intensity);
     beganEditing = true;
 }
 
-void SCBProjectEditViewController::adjustmentsViewChangedValue(SCBAdjustmentsView&, double value,
+void SCBProjectEditViewController::adjustmentsViewChangedValue(SCBAdjustmentsView& view, double value,
                                                                std::int32_t option) {
+    beginLiveBackgroundChangesIfDragging(*view.intensitySlider);
     background_adjustments::apply(*imageEditorView->mainImageView(), option, value);
     beganEditing = true;
 }

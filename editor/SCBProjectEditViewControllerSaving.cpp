@@ -17,11 +17,8 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/ProgressHUD.h"
 
-#include "editor/SCBWatermarkPlacement.h"
 #include "foundation/QRVErrors.h"
 #include "foundation/SCBNotificationNames.h"
-#include "model/SCBWatermark.h"
-#include "model/SCBWatermarksManager.h"
 #include "panels/SCBTextStylesListView.h"
 
 void SCBProjectEditViewController::saveCurrentDesignAsProjectUpdatingThumbnail(
@@ -185,25 +182,4 @@ void SCBProjectEditViewController::hideFreezeFrame() {
     if (m_freezeFrameRenders == 0 || --m_freezeFrameRenders > 0) return;
     editingAreaCenteringFakeView->setImage(nullptr);
     editingAreaCenteringFakeView->setHidden(true);
-}
-
-void SCBProjectEditViewController::saveWatermarkPositioning() {
-    const auto& layer = imageEditorView->watermarkElementsView();
-    if (auto active = SCBWatermarksManager::getActiveWatermark()) {
-        if (auto element = layer->watermarkElementView()) {
-            active->position = element->center();
-            active->scale = element->scale();
-            active->rotationAngle = element->rotationAngle();
-            if (auto parent = element->superview()) active->parentViewFrame = parent->frame();
-            SCBWatermarksManager::updateWatermark(active, true);
-        }
-    }
-    auto watermarks = SCBWatermarksManager::getWatermarks();
-    if (!watermarks) return;
-    for (const auto& watermark : *watermarks) {
-        watermark->position = watermark_placement::reanchoredPosition(
-            watermark->position, watermark->parentViewFrame, layer->frame());
-        watermark->parentViewFrame = layer->frame();
-    }
-    SCBWatermarksManager::updateWatermarks(*watermarks);
 }

@@ -23,12 +23,14 @@
 #include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/collection/CollectionView.h"
 #include "platform/ui/collection/CollectionViewFlowLayout.h"
+#include "platform/ui/collection/CollectionViewLayoutAttributes.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/screens/TransitionCoordinator.h"
 #include "platform/ui/scroll/ScrollView.h"
+#include "platform/ui/text/TextField.h"
 
 #include <utility>
 
@@ -180,12 +182,10 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     canvasOptionsCollectionView->registerClass<SCBCanvasOptionCell>("CanvasOptionCell");
 
     myPhotosContainerView = page();
-    myPhotosCollectionView = makeGrid(myPhotosContainerView);
-    myPhotosCollectionView->registerClass<SCBBackgroundImageCell>("PhotoCell");
+    setUpMyPhotosPage();
 
     stockImagesContainerView = page();
-    stockImagesCollectionView = makeGrid(stockImagesContainerView);
-    stockImagesCollectionView->registerClass<SCBBackgroundImageCell>("StockImageCell");
+    buildStockPage();
 
     colorsContainerView = page();
     backgroundColorsCollectionView = makeGrid(colorsContainerView);
@@ -196,7 +196,7 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     }
 
     setupCellDimensionSizeWithValue(view()->bounds().width());
-    activeStockImagesSource = 1;
+    setActiveStockImagesSource(SCBStockImagesSourceBundle);
     if (mode == 2) {
         infoButton->setHidden(true);
         logoImageView->setHidden(true);
@@ -281,6 +281,7 @@ void SCBBackgroundSelectViewController::viewDidLayoutSubviews() {
         for (const auto& child : containers[slot]->subviews())
             child->setFrame({0, 0, pages.width(), pages.height()});
     }
+    layoutStockPage(pages.size);
     backgroundOptionsScrollView->setContentSize({5 * pages.width(), pages.height()});
 
     if (firstLaunch || orientationChangeInProgress)
@@ -402,9 +403,10 @@ void SCBBackgroundSelectViewController::selectBackgroundButton(const std::shared
         selectedBackgroundOption = 5;
     else if (button == canvasButton)
         selectedBackgroundOption = 1;
-    else if (button == myPhotosButton)
+    else if (button == myPhotosButton) {
         selectedBackgroundOption = 2;
-    else if (button == stockImagesButton)
+        openMyPhotos();
+    } else if (button == stockImagesButton)
         selectedBackgroundOption = 3;
     else if (button == colorsButton)
         selectedBackgroundOption = 4;
@@ -440,6 +442,7 @@ void SCBBackgroundSelectViewController::viewWillAppear(bool animated) {
             self->backgroundColorsArray = std::move(colors);
             self->backgroundColorsCollectionView->reloadData();
         });
+    openStockList();
 }
 
 void SCBBackgroundSelectViewController::viewDidAppear(bool animated) {
@@ -775,7 +778,8 @@ void SCBBackgroundSelectViewController::progressHUDTouched() {
 int SCBBackgroundSelectViewController::collectionViewNumberOfItemsInSection(ui::CollectionView& grid, int) {
     if (&grid == projectsCollectionView.get()) return int(projectsArray.size());
     if (&grid == canvasOptionsCollectionView.get()) return int(canvasOptionsArray.size());
-    if (&grid == myPhotosCollectionView.get()) return 0;
+    if (&grid == myPhotosCollectionView.get())
+        return photoAssetsFetchResult ? int(photoAssetsFetchResult->count()) + 1 : 0;
     if (&grid == stockImagesCollectionView.get()) return int(stockImagesArray.size());
     if (&grid == backgroundColorsCollectionView.get()) return int(backgroundColorsArray.size()) + 1;
     return 0;
@@ -801,6 +805,9 @@ SCBBackgroundSelectViewController::collectionViewCellForItemAtIndexPath(ui::Coll
         cell->nameLabel->setText(SCBConstants::getLocalizedString(canvasOptionsArray[item].name));
         return cell;
     }
+    if (&grid == myPhotosCollectionView.get()) return myPhotosCell(grid, indexPath);
+    if (&grid == stockImagesCollectionView.get() && item < stockImagesArray.size())
+        return stockImageCell(grid, indexPath);
     if (&grid == backgroundColorsCollectionView.get() && item <= backgroundColorsArray.size()) {
         auto cell = std::static_pointer_cast<SCBBackgroundImageCell>(
             grid.dequeueReusableCell("BackgroundColorCell", indexPath));
@@ -820,9 +827,11 @@ SCBBackgroundSelectViewController::collectionViewCellForItemAtIndexPath(ui::Coll
 }
 
 std::shared_ptr<ui::CollectionReusableView>
-SCBBackgroundSelectViewController::collectionViewViewForSupplementaryElementOfKind(ui::CollectionView&,
-                                                                                   const std::string&,
-                                                                                   const ui::IndexPath&) {
+SCBBackgroundSelectViewController::collectionViewViewForSupplementaryElementOfKind(
+    ui::CollectionView& grid, const std::string& kind, const ui::IndexPath& indexPath) {
+    if (&grid == stockImagesCollectionView.get() && kind == ui::kCollectionElementKindSectionFooter &&
+        activeStockImagesSource != SCBStockImagesSourceBundle)
+        return stockFooter(grid, indexPath);
     return std::make_shared<ui::CollectionReusableView>();
 }
 
@@ -854,6 +863,7 @@ SCBBackgroundSelectViewController::collectionViewLayoutReferenceSizeForFooterInS
 
 void SCBBackgroundSelectViewController::collectionViewDidSelectItemAtIndexPath(
     ui::CollectionView& grid, const ui::IndexPath& indexPath) {
+    stockImageSearchTextField->resignFirstResponder();
     sharedObject->bundleBackgroundObjectId.clear();
     if (selectedBackgroundOption == 1 || selectedBackgroundOption == 2 || selectedBackgroundOption == 4)
         sharedObject->stockImagesSource = SCBStockImagesSourceNone;
@@ -869,6 +879,10 @@ void SCBBackgroundSelectViewController::collectionViewDidSelectItemAtIndexPath(
         const gfx::Size size = presetCanvasSize(canvasOptionsArray[size_t(indexPath.item)].ratio,
                                                 SCBConstants::getOutPutResolutionSize().width);
         presentEditorWithImage(createBlankImageWithSize(size));
+    } else if (&grid == myPhotosCollectionView.get()) {
+        selectPhoto(indexPath);
+    } else if (&grid == stockImagesCollectionView.get()) {
+        selectStockImage(indexPath.item);
     } else if (&grid == backgroundColorsCollectionView.get()) {
         selectColor(indexPath.item);
     }

@@ -14,20 +14,30 @@
 // closes. The project list is read on every appearance and after every change the screen makes;
 // appearances come only when a full-screen screen it presented (crop, editor) closes.
 
+#include "content/Forward.h"
 #include "content/SCBCanvasOption.h"
 #include "editor/SCBBackgroundSelectViewControllerDelegate.h"
 #include "editor/SCBProjectEditViewController.h"
 #include "foundation/SCBBaseViewController.h"
 #include "home/SCBCropViewController.h"
+#include "home/SCBHomeCells.h"
 #include "model/Forward.h"
+#include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Value.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
+#include "platform/services/PhotoLibrary.h"
 #include "platform/ui/collection/CollectionViewDataSource.h"
 #include "platform/ui/collection/CollectionViewDelegate.h"
+#include "platform/ui/text/TextFieldDelegate.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class SCBButton;
@@ -35,11 +45,17 @@ class SCBSharedObject;
 class SCBBackgroundImageObject;
 class SCBBackgroundSelectViewController;
 class SCBTermsNotificationBar;
+namespace core {
+class RandomSource;
+}
 namespace ui {
+class ActivityIndicatorView;
 class Button;
 class CollectionView;
 class ImageView;
+class Label;
 class ScrollView;
+class TextField;
 class TransitioningDelegate;
 } // namespace ui
 
@@ -47,7 +63,10 @@ class SCBBackgroundSelectViewController : public SCBBaseViewController,
                                           public ui::CollectionViewDataSource,
                                           public ui::CollectionViewDelegateFlowLayout,
                                           public SCBCropViewControllerDelegate,
-                                          public SCBProjectEditViewControllerDelegate {
+                                          public SCBProjectEditViewControllerDelegate,
+                                          public ui::TextFieldDelegate,
+                                          public SCBBackgroundImageCellDelegate,
+                                          public services::PhotoLibraryChangeObserver {
 public:
     // Mode 1 writes the option into the share record's starting and editing options and into the
     // user default "OpeningBackgroundOption"; mode 2 only into the editing option. Without a share
@@ -114,6 +133,53 @@ public:
     void projectEditViewControllerSavedProject(SCBProjectEditViewController& controller,
                                                const SCBProjectPtr& project) override;
 
+    // MY PHOTOS: the photo library, newest first, behind a first tile that opens the album browser.
+    // The first opening registers the screen for the library's changes, which update the grid in
+    // place; a refused access or an empty library shows myPhotosErrorButton instead of the grid.
+    void fetchLibraryAssetsForImageType();
+    void fetchLibraryAssetsWithType(int mediaType);
+    void resetCachedAssets();
+    // Fetches a picture that is not on this computer, showing the progress; the block gets the
+    // bytes or the error to show.
+    using PhotoDownloadBlock =
+        std::function<void(std::optional<services::PhotoImageData>, std::optional<core::Error>)>;
+    void downloadImageDataFromIcloudForAsset(const services::PhotoAsset& asset, PhotoDownloadBlock block);
+    void presentImagePickerController();
+    void imagePickerControllerDidFinishPickingImage(const gfx::ImagePtr& image);
+    void imagePickerControllerDidCancel();
+    void tappedMyPhotosErrorButton();
+    void photoLibraryDidChange(const services::PhotoLibraryChange& change) override;
+    // Grid items of asset indexes (asset i is item i + 1); nullopt without indexes.
+    static std::optional<std::vector<ui::IndexPath>>
+    indexPathsFromIndexSet(const std::optional<std::vector<size_t>>& indexes, int section);
+
+    // The stock images tab (SCBBackgroundSelectViewControllerStock.cpp). Sources: 1 the featured
+    // catalogue, 2 and 3 the two search services. Mode 1 records the source in the share record
+    // at every change; mode 2 only when a picture is chosen, so a picker that is cancelled leaves
+    // the editor's record as it was.
+    using StockSearchCompletion = std::function<void(std::optional<std::vector<SCBBackgroundImageObjectPtr>>,
+                                                     std::optional<core::Error>)>;
+    static constexpr int kStockResultsPerPage = 48;
+    void setActiveStockImagesSource(std::int32_t source);
+    void setStockImageSearchTextFieldRightViewButtonWithAlpha(double alpha, float horizontalPosition);
+    void getFeaturedStockImages();
+    // Sources 2 and 3 only (any other starts nothing and never answers); the keyword as typed.
+    void searchBackgroundsOn(std::int32_t source, const std::string& keyword,
+                             StockSearchCompletion completion);
+    void tappedClearStockImageSearchTextFieldButton();
+    void tappedStockImageSearchTextFieldRightViewButton();
+    void tappedStockImagesLoadingRetryButton();
+    bool textFieldShouldReturn(ui::TextField& textField) override;
+    bool textFieldShouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
+                                                const std::string& replacement) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) override;
+    void backgroundImageCellTappedAuthorButtonWithTag(SCBBackgroundImageCell& cell,
+                                                      std::int32_t tag) override;
+    // How long a stock cell's picture fades in at a row: 0.5 x a random hundredth (1..100) plus
+    // (12 - row) / 36, in single precision; 0 or less (no fade) from row 30 on.
+    static float stockCellFadeDuration(int row, core::RandomSource& random);
+
     // State.
     std::int32_t mode;
     std::int32_t selectedBackgroundOption;
@@ -130,11 +196,17 @@ public:
     // 0 none, 1 a stock download, 2 a photo-library download.
     std::int32_t currentContentDownloadType = 0;
     bool downloadCancelled = false;
+    // The keyword of the current search as the user typed it; the content layer encodes it for
+    // each request, so every page asks for the same words.
+    std::string escapedKeyword;
     double cellDimensionSize = 0;
     bool firstLaunch = true;
     bool orientationChangeInProgress = false;
     // Cancels a running stock download (the network handler's by default); the HUD tap calls it.
     std::function<void()> cancelStockDownload;
+    services::PhotoFetchResultPtr photoAssetsFetchResult;
+    // The library serving the thumbnails; set by the first opening of MY PHOTOS.
+    services::PhotoLibrary* imageManager = nullptr;
 
     // Views.
     std::shared_ptr<ui::View> headerView, headerBottomBorderView;
@@ -150,8 +222,16 @@ public:
         stockImagesContainerView, colorsContainerView;
     std::shared_ptr<ui::CollectionView> projectsCollectionView, canvasOptionsCollectionView,
         myPhotosCollectionView, stockImagesCollectionView, backgroundColorsCollectionView;
-    std::shared_ptr<SCBButton> noProjectsButton;
+    std::shared_ptr<SCBButton> noProjectsButton, myPhotosErrorButton;
     std::shared_ptr<SCBTermsNotificationBar> termsNotificationBar;
+    std::shared_ptr<ui::TextField> stockImageSearchTextField;
+    std::shared_ptr<ui::View> stockImageSearchTextFieldRightView;
+    std::shared_ptr<ui::Button> stockImageSearchTextFieldRightViewButton,
+        clearStockImageSearchTextFieldButton;
+    std::shared_ptr<ui::View> stockImagesLoadingWarningContainerView;
+    std::shared_ptr<ui::Label> stockImagesLoadingWarningLabel;
+    std::shared_ptr<SCBButton> stockImagesLoadingRetryButton;
+    std::shared_ptr<ui::ActivityIndicatorView> activityIndicatorView;
 
     void viewDidLoad() override;
     void updateViewConstraints() override;
@@ -179,8 +259,27 @@ private:
     void tappedInfoButton();
     std::shared_ptr<ui::CollectionView> makeGrid(const std::shared_ptr<ui::View>& page);
     std::vector<std::shared_ptr<SCBButton>> offeredButtons() const;
+    // MY PHOTOS (in its own file).
+    void setUpMyPhotosPage();
+    void openMyPhotos();
+    void showMyPhotosError(const std::string& title);
+    std::shared_ptr<ui::CollectionViewCell> myPhotosCell(ui::CollectionView& grid,
+                                                         const ui::IndexPath& indexPath);
+    void selectPhoto(const ui::IndexPath& indexPath);
+    void handOffPhotoData(const core::Data& data, gfx::ImageOrientation orientation);
+    void presentCloudAlert(const services::PhotoAsset& asset);
     int slotOf(const std::shared_ptr<SCBButton>& button) const;
 
+    void buildStockPage();
+    void layoutStockPage(gfx::Size page);
+    void openStockList();
+    std::shared_ptr<ui::CollectionViewCell> stockImageCell(ui::CollectionView& grid,
+                                                           const ui::IndexPath& indexPath);
+    std::shared_ptr<ui::CollectionReusableView> stockFooter(ui::CollectionView& grid,
+                                                            const ui::IndexPath& indexPath);
+    void selectStockImage(int item);
+    void runNewStockSearch();
+    void requestNextStockPage();
     void closePresentedScreensThenHandOff();
 
     std::shared_ptr<ui::TransitioningDelegate> m_customTransitionDelegate;
@@ -188,4 +287,6 @@ private:
     core::Observation m_progressTouchObservation;
     bool m_didSetupConstraints = false;
     double m_cellWidthBasis = -1;
+    // The thumbnail request each photo cell waits for, cancelled when the cell shows another asset.
+    std::unordered_map<const ui::CollectionViewCell*, services::PhotoLibrary::RequestId> m_photoRequests;
 };

@@ -1,6 +1,7 @@
 #include "home/SCBHomeCells.h"
 
 #include "foundation/SCBButton.h"
+#include "foundation/SCBLabel.h"
 #include "foundation/SCBUIManager.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
@@ -114,4 +115,29 @@ void SCBBackgroundImageCell::animate(bool animate, float duration) {
 
 void SCBBackgroundImageCell::tappedButton() {
     if (auto d = delegate.lock()) d->backgroundImageCellTappedAuthorButtonWithTag(*this, authorButton->tag());
+}
+
+SCBImageTextCell::SCBImageTextCell(const gfx::Rect& frame)
+    : ui::CollectionViewCell(frame) {
+    imageView = std::make_shared<ui::ImageView>();
+    imageView->setAlpha(0.5);
+    imageView->setContentMode(ui::ContentMode::Bottom);
+    imageView->setClipsToBounds(true);
+    contentView()->addSubview(imageView);
+
+    textLabel = SCBLabel::create();
+    textLabel->setAlpha(0.5);
+    textLabel->setTextColor(colour(SCBColorType::White));
+    textLabel->setTextAlignment(txt::TextAlignment::Center);
+    textLabel->setFont(SCBUIManager::fontWithSize(17));
+    textLabel->setNumberOfLines(2);
+    contentView()->addSubview(textLabel);
+}
+
+void SCBImageTextCell::layoutSubviews() {
+    ui::CollectionViewCell::layoutSubviews();
+    const gfx::Rect b = contentView()->bounds();
+    const double imageHeight = b.height() * kImageHeightFraction;
+    imageView->setFrame({0, 0, b.width(), imageHeight});
+    textLabel->setFrame({0, imageHeight, b.width(), b.height() - imageHeight});
 }

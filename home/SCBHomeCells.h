@@ -1,7 +1,8 @@
 #pragma once
 // The cells of the home screen's grids: a saved project's thumbnail, a canvas preset (a sample
-// square with the ratio's picture and its name), and the picture cell of the photo, stock and
-// colour grids (a picture that may fade in, a "NEW!" mark and a photographer credit).
+// square with the ratio's picture and its name), the picture cell of the photo, stock and colour
+// grids (a picture that may fade in, a "NEW!" mark and a photographer credit), and the album
+// browser's tile of the photo grid (a picture over a two-line caption, both faint).
 
 #include "platform/ui/collection/CollectionViewCell.h"
 
@@ -10,6 +11,7 @@
 
 class SCBButton;
 class SCBBackgroundImageCell;
+class SCBLabel;
 namespace ui {
 class ImageView;
 class Label;
@@ -56,4 +58,17 @@ public:
     std::shared_ptr<ui::ImageView> imageView;
     std::shared_ptr<ui::Label> imageNewLabel;
     std::shared_ptr<SCBButton> authorButton;
+};
+
+class SCBImageTextCell : public ui::CollectionViewCell {
+public:
+    explicit SCBImageTextCell(const gfx::Rect& frame = {});
+    void layoutSubviews() override;
+
+    // The picture sits unscaled at the bottom of the upper 45 % of the cell; the caption fills the
+    // rest below it.
+    static constexpr double kImageHeightFraction = 0.45;
+
+    std::shared_ptr<ui::ImageView> imageView;
+    std::shared_ptr<SCBLabel> textLabel;
 };

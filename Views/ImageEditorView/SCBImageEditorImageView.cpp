@@ -148,20 +148,31 @@ void SCBImageEditorImageView::setInitialImage(gfx::ImagePtr image) {
     setNeedsRender();
 }
 
+namespace {
+// Reducing by less than a fifth saves little and costs a copy of the photo.
+double reducedScale(double scale) {
+    return scale > 0 && scale < 0.8 ? scale : 1;
+}
+} // namespace
+
+double SCBImageEditorImageView::previewScale() const {
+    return reducedScale(m_liveScale ? *m_liveScale : m_shownScale);
+}
+
+void SCBImageEditorImageView::setShownScale(double scale) {
+    m_shownScale = scale;
+    // Only a preview coarser than is now shown is rendered again; a finer one waits for a change.
+    if (m_output && previewScale() > m_outputScale) setNeedsRender();
+}
+
 void SCBImageEditorImageView::beginLiveChanges(double displayScale) {
-    // Reducing by less than a fifth saves little and costs a copy of the photo.
-    if (displayScale > 0 && displayScale < 0.8) {
-        if (!m_liveScale || *m_liveScale != displayScale) m_reducedPhoto = nullptr;
-        m_liveScale = displayScale;
-    } else {
-        m_liveScale.reset();
-    }
+    m_liveScale = displayScale;
 }
 
 void SCBImageEditorImageView::endLiveChanges() {
     m_liveScale.reset();
-    m_reducedPhoto = nullptr;
-    if (m_previewReduced) setNeedsRender();
+    if (previewScale() == 1) m_reducedPhoto = nullptr;
+    if (m_output && m_outputScale != previewScale()) setNeedsRender();
 }
 
 void SCBImageEditorImageView::setPresetfilter(SCBFilterPtr filter) {
@@ -203,7 +214,7 @@ void SCBImageEditorImageView::layoutSubviews() {
 }
 
 void SCBImageEditorImageView::renderIfNeeded() {
-    if (m_stale && !m_invalidated) render(!m_liveScale);
+    if (m_stale && !m_invalidated) render(previewScale());
 }
 
 fx::Image SCBImageEditorImageView::run(fx::Filter& filter, const fx::Image& input) {
@@ -359,26 +370,28 @@ fx::Image SCBImageEditorImageView::applyOverlay(const fx::Image& background, gfx
     return run(blendFilter, overlay);
 }
 
-const gfx::ImagePtr& SCBImageEditorImageView::reducedPhoto() {
-    if (m_reducedPhoto || !m_initialImage || !m_liveScale) return m_reducedPhoto;
-    const int w = std::max(1, int(std::lround(m_initialImage->pixelWidth() * *m_liveScale)));
-    const int h = std::max(1, int(std::lround(m_initialImage->pixelHeight() * *m_liveScale)));
+const gfx::ImagePtr& SCBImageEditorImageView::reducedPhoto(double scale) {
+    if ((m_reducedPhoto && m_reducedScale == scale) || !m_initialImage) return m_reducedPhoto;
+    m_reducedPhoto = nullptr;
+    m_reducedScale = scale;
+    const int w = std::max(1, int(std::lround(m_initialImage->pixelWidth() * scale)));
+    const int h = std::max(1, int(std::lround(m_initialImage->pixelHeight() * scale)));
     if (auto reduced = gfx::scaleImage(*m_initialImage, w, h)) m_reducedPhoto = *reduced;
     return m_reducedPhoto;
 }
 
-void SCBImageEditorImageView::render(bool full) {
+void SCBImageEditorImageView::render(double scale) {
     m_stale = false;
     if (!m_initialImage) {
         m_output = nullptr;
         layer()->setContents(nullptr);
         return;
     }
-    const gfx::ImagePtr& reduced = full ? m_initialImage : reducedPhoto();
+    const gfx::ImagePtr& reduced = scale >= 1 ? m_initialImage : reducedPhoto(scale);
     const gfx::ImagePtr& source = reduced ? reduced : m_initialImage;
     const bool isReduced = source != m_initialImage;
     const int w = source->pixelWidth(), h = source->pixelHeight();
-    const double scale = isReduced ? double(w) / m_initialImage->pixelWidth() : 1;
+    const double lengths = isReduced ? double(w) / m_initialImage->pixelWidth() : 1;
     // Write into the spare bitmap unless it has another size or someone outside still holds it
     // (an image handed out stays as it was).
     if (!m_spare || m_spare.use_count() > 1 || m_spare->pixelWidth() != w || m_spare->pixelHeight() != h) {
@@ -390,7 +403,7 @@ void SCBImageEditorImageView::render(bool full) {
         m_spare = *fresh;
     }
     ++m_renderCount;
-    auto rendered = m_context->render(buildChain(source, scale), fx::Extent{0, 0, w, h}, *m_spare);
+    auto rendered = m_context->render(buildChain(source, lengths), fx::Extent{0, 0, w, h}, *m_spare);
     if (!rendered) {
         core::log("Photo filters could not be rendered: ", rendered.error().description);
         return;
@@ -398,6 +411,7 @@ void SCBImageEditorImageView::render(bool full) {
     m_spare->markDirty();
     std::swap(m_output, m_spare);
     m_previewReduced = isReduced;
+    m_outputScale = isReduced ? scale : 1;
     // The layer stretches a reduced preview over the photo's bounds.
     layer()->setContents(m_output);
 }
@@ -405,7 +419,7 @@ void SCBImageEditorImageView::render(bool full) {
 gfx::ImagePtr SCBImageEditorImageView::getOutputImage() {
     // The output is always full resolution, also while live changes show a reduced preview.
     if (m_invalidated) return nullptr;
-    if (m_stale || m_previewReduced) render(true);
+    if (m_stale || m_previewReduced) render(1);
     return m_output;
 }
 
@@ -418,6 +432,30 @@ gfx::ImagePtr SCBImageEditorImageView::getOutputImageCroppingWithFrame(const gfx
                                                                        bool transparent) {
     const gfx::Rect rounded{std::floor(float(frame.origin.x)), std::floor(float(frame.origin.y)),
                             std::ceil(float(frame.size.width)), std::ceil(float(frame.size.height))};
+    if (m_invalidated) return nullptr;
+    // Without a current full-resolution result, only the part cut out is rendered (the chain gives
+    // the same pixels for a part as for the whole), not all of the photo. The preview is left as
+    // it is; its own render follows on the run loop.
+    if ((m_stale || m_previewReduced) && m_initialImage) {
+        const gfx::IntRect all{0, 0, m_initialImage->pixelWidth(), m_initialImage->pixelHeight()};
+        const gfx::IntRect cut =
+            gfx::IntRect{int(rounded.x()), int(rounded.y()), int(rounded.width()), int(rounded.height())}
+                .intersection(all);
+        if (cut.isEmpty()) return nullptr;
+        // With the pixels the fit's filter reads beyond the cut's edges.
+        const int m = gfx::kResamplingReach;
+        const gfx::IntRect part =
+            gfx::IntRect{cut.x - m, cut.y - m, cut.width + 2 * m, cut.height + 2 * m}.intersection(all);
+        if (part != all) {
+            auto pixels = m_context->createImage(buildChain(m_initialImage, 1),
+                                                 fx::Extent{part.x, part.y, part.width, part.height});
+            if (!pixels) {
+                core::log("Photo filters could not be rendered: ", pixels.error().description);
+                return nullptr;
+            }
+            return cropImage(*pixels, rounded.offsetBy(-part.x, -part.y), resolution, transparent);
+        }
+    }
     return cropImage(getOutputImage(), rounded, resolution, transparent);
 }
 

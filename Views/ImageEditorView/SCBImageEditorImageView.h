@@ -4,16 +4,17 @@
 // laid with a blend mode at an intensity. It also hands out the filtered photo at full resolution
 // and a copy cut to a frame and fitted into an output size (the export and the crop screen).
 //
-// The view is laid out at the photo's own size (its owner scales it), so the preview is the
-// full-resolution result. Setters store their value and mark the result stale; the chain runs once
+// The view is laid out at the photo's own size (its owner scales it). The preview is rendered at the
+// resolution the photo is shown at when that is well below the photo's own (the owner says how it
+// is shown: setShownScale), so that a change costs a render of the pixels seen; the chain then runs
+// on a reduced copy of the photo. Setters store their value and mark the result stale; the chain runs once
 // on the next turn of the main run loop however many setters ran before it (a slider's burst of
 // moves costs one render), and any getter of the result renders first when it is stale, so a getter
 // right after a setter sees the new value. Main thread only.
 //
-// While the user drags a slider, the owner may ask for a live preview at the resolution the photo
-// is shown at (beginLiveChanges): when that is below the photo's own, each render then runs the
-// chain on a reduced copy of the photo, so a frame keeps pace with the slider. The output image is
-// always rendered at full resolution, and endLiveChanges() renders the preview at full resolution.
+// While the user drags a slider, the owner may ask for a live preview at a given resolution
+// (beginLiveChanges), whatever the shown scale; endLiveChanges() renders the preview again at the
+// shown resolution. The output image is always rendered at full resolution.
 //
 // A photo is used upright at one pixel per point; one larger than kMaxSourcePixels is scaled down
 // to that many pixels first, so no outside picture can make the float working buffers unbounded.
@@ -92,8 +93,12 @@ public:
     // The picture the view shows now.
     gfx::ImagePtr finalOutputImage();
 
-    // `displayScale` is the screen's pixels per photo pixel as the photo is shown now; at 1 or more
-    // live changes render at full resolution.
+    // The screen's pixels per photo pixel as the photo is shown now (1 until told). Below 0.8 the
+    // preview is rendered at that resolution; a scale that needs more detail than the preview has
+    // renders it again.
+    void setShownScale(double scale);
+    // `displayScale` as above, for the renders until endLiveChanges(); at 0.8 or more they are at
+    // full resolution.
     void beginLiveChanges(double displayScale);
     void endLiveChanges();
     bool isPreviewReduced() const { return m_previewReduced; }
@@ -125,9 +130,12 @@ private:
     // The overlay drawn as a square of the photo's longer side, centred, cut to the photo, into a
     // bitmap of `size` pixels (the photo's, or its reduced copy's).
     const gfx::ImagePtr& overlayBitmap(gfx::Size size);
-    // The photo reduced by the live scale, made once per photo and scale.
-    const gfx::ImagePtr& reducedPhoto();
-    void render(bool full);
+    // The scale the preview is rendered at now: the live or the shown one, or 1 (full resolution).
+    double previewScale() const;
+    // The photo reduced by `scale`, made once per photo and scale.
+    const gfx::ImagePtr& reducedPhoto(double scale);
+    // Renders the preview at `scale` (1: the full-resolution output).
+    void render(double scale);
 
     gfx::ImagePtr m_initialImage;
     double m_brightness = 0;
@@ -154,8 +162,11 @@ private:
     gfx::ImagePtr m_spare;
     gfx::ImagePtr m_overlayBitmap;
     gfx::ImagePtr m_overlayBitmapFrom;
-    std::optional<double> m_liveScale; // below 1 while live changes render reduced
+    std::optional<double> m_liveScale; // while live changes last
+    double m_shownScale = 1;
+    double m_outputScale = 1; // the scale the preview shown now was rendered at
     gfx::ImagePtr m_reducedPhoto;
+    double m_reducedScale = 1;
     bool m_previewReduced = false;
     bool m_stale = true;
     bool m_renderPosted = false;

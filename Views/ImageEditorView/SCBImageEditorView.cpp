@@ -116,6 +116,11 @@ void SCBImageEditorView::layoutSubviews() {
     const gfx::Size visible = m_imageScrollView->bounds().size;
     m_imageScrollView->setContentOffset(
         {content.width / 2 - visible.width / 2, content.height / 2 - visible.height / 2});
+    updateShownScale();
+}
+
+void SCBImageEditorView::updateShownScale() {
+    m_mainImageView->setShownScale(m_imageScrollView->zoomScale() * core::SystemInfo::shared().screenScale());
 }
 
 void SCBImageEditorView::centerContent() {
@@ -130,14 +135,17 @@ ui::View* SCBImageEditorView::viewForZoomingInScrollView(ui::ScrollView&) {
     return m_mainImageView.get();
 }
 
-void SCBImageEditorView::scrollViewDidZoom(ui::ScrollView&) {
+void SCBImageEditorView::scrollViewDidZoom(ui::ScrollView& scroll) {
     centerContent();
+    // A pinch shows the preview it has until it ends, rather than rendering at every step.
+    if (!scroll.isZooming() && !scroll.isZoomBouncing()) updateShownScale();
 }
 
 void SCBImageEditorView::scrollViewDidEndZooming(ui::ScrollView& scroll, ui::View*, double) {
     const double z = scroll.zoomScale(), f = m_fillZoomScale;
     if (0.95 * z < f && f < 1.05 * z) scroll.setZoomScale(f, false);
     centerContent();
+    updateShownScale();
     tellDelegate([&](SCBImageEditorViewDelegate& d) { d.imageEditorViewRepositionedImage(*this); });
 }
 

@@ -175,6 +175,8 @@ protected:
 private:
     void setUp(gfx::ImagePtr image, std::vector<SCBMask> masks, bool scrollEnabled);
     void centerContent();
+    // Tells the photo view the screen's pixels per photo pixel at the zoom now.
+    void updateShownScale();
     void scheduleMagnifyingGlassUpdate();
     void removeMagnifyingGlass();
     // Stops a bounce or a glide and puts the photo back inside the scrollable range.

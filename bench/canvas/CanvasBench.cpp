@@ -2,23 +2,25 @@
 // overlay and two adjustments on.
 //
 // slider: one slider move on a 1600 x 1600 photo as the window sees it: the brightness changes, the
-// chain renders the photo at full resolution, and the window's frame (a 375 x 500-point canvas at
-// scale 2, the photo at fill zoom) is brought up to date. Its median must fit a 60 Hz frame
-// (16.7 ms), the reference. slider/live is the same with the preview rendered at the resolution it
-// is shown at (the photo at fill zoom is shown at 1000 x 1000 pixels), as while the user drags a
-// slider. Run under taskset on two CPUs (tools/bench --cpus 0,1 canvas) for the two-thread figure.
+// chain renders the photo's preview, and the window's frame (a 375 x 500-point canvas at scale 2)
+// is brought up to date. Its median must fit a 60 Hz frame (16.7 ms), the reference. At fill zoom
+// the photo is shown at 1000 x 1000 pixels, and the preview is rendered at that size (the chain on
+// a reduced copy of the photo); slider/live is the same with the live preview asked for, as while
+// the user drags a slider; slider/zoomed has the photo zoomed in as far as it goes (1.25 screen
+// pixels per photo pixel), so the chain renders the whole photo at full resolution. Run under
+// taskset on two CPUs (tools/bench --cpus 0,1 canvas) for the two-thread figure.
 //
 // export: what the user makes with the save button at render quality 5: a 2048 x 2048 export of a
 // 375 x 375-point canvas (at scale 2) holding three text elements, the first with part of it
 // erased, and a text watermark, over the photo with the same preset. Two photos: a 2048 x 2048 one
 // (the canvas shows all of it, so its cut is the chain's own output) and a 4000 x 3000 one, whose
 // visible 3000 x 3000 square is cut and fitted to 2048 x 2048. Each iteration changes the
-// brightness and times the parts in the order the export runs them: the chain (the photo
-// re-rendered), the cut and fit, the layers (elements, masks, watermark), the composition and the
-// PNG encode on the worker pool; then the same picture is encoded on one thread by ours and by
-// libspng at zlib level 1 (SpngReference.h), back to back. The parts' sum is set against a quarter
-// of libspng's encode (goal: ratio at least 1); the whole call, which also waits the element
-// layer's fixed 10 ms pause on the main queue, is reported beside it.
+// brightness and times the parts in the order the export runs them: the photo's cut and fit (the
+// chain rendered over the part of the photo that is cut, then fitted to the export's size), the
+// layers (elements, masks, watermark), the composition and the PNG encode on the worker pool; then the same
+// picture is encoded on one thread by ours and by libspng at zlib level 1 (SpngReference.h), back to back.
+// The parts' sum is set against a quarter of libspng's encode (goal: ratio at least 1); the whole call, which
+// also waits the element layer's fixed 10 ms pause on the main queue, is reported beside it.
 
 #include "PairTable.h"
 #include "SpngReference.h"
@@ -170,8 +172,12 @@ template <typename F> double timeMs(F&& f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void sliderMove(benchmark::State& state, bool live) {
+void sliderMove(benchmark::State& state, bool live, bool zoomed = false) {
     Design design(false);
+    if (zoomed) {
+        design.canvas->setMainImageViewZoomScale(2 * design.canvas->mainImageViewZoomScale());
+        design.root->layoutIfNeeded();
+    }
     if (live) design.canvas->beginLiveChanges();
     ui::ScreenRenderer screen(kCanvas, kScale);
     screen.render(*design.root->layer());
@@ -194,6 +200,9 @@ void BM_SliderMove(benchmark::State& state) {
 }
 void BM_SliderMoveLive(benchmark::State& state) {
     sliderMove(state, true);
+}
+void BM_SliderMoveZoomed(benchmark::State& state) {
+    sliderMove(state, false, true);
 }
 
 void BM_ChainOnly(benchmark::State& state) {
@@ -218,12 +227,11 @@ void exportParts(benchmark::State& state, int photoWidth, int photoHeight) {
     SCBImageEditorView& canvas = *design.canvas;
     const gfx::Rect frame = canvas.visiblePhotoFrame();
     int step = 0;
-    std::vector<double> chain, cut, layers, composition, png, total, png1, spng;
+    std::vector<double> cut, layers, composition, png, total, png1, spng;
     size_t bytes = 0, bytes1 = 0, spngBytes = 0;
     for (auto _ : state) {
         canvas.mainImageView()->setBrightness(0.02 + 0.001 * (++step % 50));
         gfx::ImagePtr photo, text, masks, watermark, result;
-        const double c = timeMs([&] { benchmark::DoNotOptimize(canvas.mainImageView()->getOutputImage()); });
         const double k = timeMs(
             [&] { photo = canvas.mainImageView()->getOutputImageCroppingWithFrame(frame, kExport, true); });
         const double e = timeMs([&] {
@@ -248,17 +256,15 @@ void exportParts(benchmark::State& state, int photoWidth, int photoHeight) {
                 result->pixelWidth(), result->pixelHeight(), [&](int y) { return result->row(y); }, &error);
         });
         if (!spngBytes) state.SkipWithError(error);
-        chain.push_back(c);
         cut.push_back(k);
         layers.push_back(e);
         composition.push_back(m);
         png.push_back(p);
         png1.push_back(p1);
         spng.push_back(s);
-        total.push_back(c + k + e + m + p);
-        state.SetIterationTime((c + k + e + m + p) / 1000);
+        total.push_back(k + e + m + p);
+        state.SetIterationTime((k + e + m + p) / 1000);
     }
-    state.counters["chain_ms"] = median(chain);
     state.counters["cut_ms"] = median(cut);
     state.counters["layers_ms"] = median(layers);
     state.counters["composition_ms"] = median(composition);
@@ -310,6 +316,7 @@ int main(int argc, char** argv) {
     core::SystemInfo::shared().setScreenScale(kScale);
     add("slider", BM_SliderMove);
     add("slider/live", BM_SliderMoveLive);
+    add("slider/zoomed", BM_SliderMoveZoomed);
     add("chain", BM_ChainOnly);
     for (auto [name, w, h] : {std::tuple{"2048", 2048, 2048}, std::tuple{"4000x3000", 4000, 3000}}) {
         const int width = w, height = h;
@@ -333,8 +340,11 @@ int main(int argc, char** argv) {
     bench::PairTable table("bench_canvas");
     table.add("slider move: chain + window frame, median", counter("slider", "median_ms"), threads,
               "a 60 Hz frame", frame, threads, "budget, not a program");
-    table.add("slider move, preview at the shown resolution, median", counter("slider/live", "median_ms"),
-              threads, "a 60 Hz frame", frame, threads, "budget, not a program");
+    table.add("slider move, live preview, median", counter("slider/live", "median_ms"), threads,
+              "a 60 Hz frame", frame, threads, "budget, not a program");
+    table.add("slider move zoomed in, chain at full resolution, median",
+              counter("slider/zoomed", "median_ms"), threads, "a 60 Hz frame", frame, threads,
+              "budget, not a program");
     table.add("chain alone after a change, median", counter("chain", "median_ms"), threads, "a 60 Hz frame",
               frame, threads, "budget, not a program");
     for (const char* photo : {"2048", "4000x3000"}) {
@@ -355,22 +365,22 @@ int main(int argc, char** argv) {
         };
         const double bytes1 = counter(parts.c_str(), "png1_bytes"),
                      spngBytes = counter(parts.c_str(), "spng_bytes");
-        table.note(std::string("export ") + photo + " photo, parts (median ms): chain " +
-                   fixed(counter(parts.c_str(), "chain_ms")) + ", cut and fit " +
-                   fixed(counter(parts.c_str(), "cut_ms")) + ", elements + masks + watermark " +
-                   fixed(counter(parts.c_str(), "layers_ms")) + ", composition " +
-                   fixed(counter(parts.c_str(), "composition_ms")) + ", PNG encode on the pool " +
-                   fixed(counter(parts.c_str(), "png_ms")) + " (" +
-                   std::to_string(size_t(counter(parts.c_str(), "png_bytes"))) +
-                   " bytes); one thread: ours " + fixed(counter(parts.c_str(), "png1_ms")) + " ms, " +
-                   std::to_string(size_t(bytes1)) + " bytes, libspng " + fixed(spng) + " ms, " +
-                   std::to_string(size_t(spngBytes)) + " bytes (ours " +
-                   (spngBytes > 0 ? fixed(100.0 * (bytes1 - spngBytes) / spngBytes) : std::string("?")) +
-                   " % larger)");
+        table.note(
+            std::string("export ") + photo + " photo, parts (median ms): chain over the cut, cut and fit " +
+            fixed(counter(parts.c_str(), "cut_ms")) + ", elements + masks + watermark " +
+            fixed(counter(parts.c_str(), "layers_ms")) + ", composition " +
+            fixed(counter(parts.c_str(), "composition_ms")) + ", PNG encode on the pool " +
+            fixed(counter(parts.c_str(), "png_ms")) + " (" +
+            std::to_string(size_t(counter(parts.c_str(), "png_bytes"))) + " bytes); one thread: ours " +
+            fixed(counter(parts.c_str(), "png1_ms")) + " ms, " + std::to_string(size_t(bytes1)) +
+            " bytes, libspng " + fixed(spng) + " ms, " + std::to_string(size_t(spngBytes)) + " bytes (ours " +
+            (spngBytes > 0 ? fixed(100.0 * (bytes1 - spngBytes) / spngBytes) : std::string("?")) +
+            " % larger)");
     }
     table.note(
         "slider: 1600 x 1600 photo, preset + screened overlay + two adjustments; canvas 375 x 500 points "
-        "at scale 2. export: 375 x 375-point canvas at scale 2, render quality " +
+        "at scale 2, photo at fill zoom (preview 1000 x 1000) or zoomed in to 1.25 screen pixels per photo "
+        "pixel (preview 1600 x 1600). export: 375 x 375-point canvas at scale 2, render quality " +
         std::to_string(kExportQuality) +
         ", three text elements (one partly erased) and a text watermark, 2048 x 2048 PNG. Each figure " +
         reporter.medianOf() + " (each repetition itself a median of its iterations)");

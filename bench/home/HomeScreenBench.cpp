@@ -2,7 +2,8 @@
 // light projects (a record, a 400 x 300 thumbnail), in a temporary data folder:
 // - BM_AppearanceUnchanged: the screen appears again after a full-screen screen closes (appearance
 //   callbacks, the project list read again, the grids reloaded, the layout pass), nothing on disk
-//   having changed; the budget is 5 ms. The frame drawn after it is reported beside (frame_ms);
+//   having changed; the budget is 5 ms. The list's reading alone (listing_ms) and the frame drawn
+//   after the appearance (frame_ms) are reported beside;
 // - BM_FirstAppearance: the screen made, shown as the window's root, laid out and its first frame
 //   drawn, with every archive and thumbnail file replaced since the last listing (so the list is
 //   read and the thumbnails of the first screen's 15 cells decoded afresh); the budget is 100 ms;
@@ -120,7 +121,7 @@ struct HomeScreen {
 
 void BM_AppearanceUnchanged(benchmark::State& state) {
     HomeScreen screen;
-    std::vector<double> frames;
+    std::vector<double> frames, listings;
     for (auto _ : state) {
         auto cover = std::make_shared<ui::ViewController>();
         if (!screen.home->presentViewController(cover, false)) std::abort();
@@ -136,8 +137,14 @@ void BM_AppearanceUnchanged(benchmark::State& state) {
         if (screen.home->projectsArray.size() != store().size()) std::abort();
         state.SetIterationTime(std::chrono::duration<double>(appeared - start).count());
         frames.push_back(std::chrono::duration<double, std::milli>(drawn - appeared).count());
+        // The part of it that reads the list.
+        const auto listing = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(SCBProjectsManager::loadProjects());
+        listings.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - listing).count());
     }
     state.counters["frame_ms"] = median(frames);
+    state.counters["listing_ms"] = median(listings);
 }
 
 void BM_FirstAppearance(benchmark::State& state) {
@@ -203,6 +210,9 @@ int main(int argc, char** argv) {
     table.add("home screen appearance, nothing changed",
               reporter.ms("BM_AppearanceUnchanged/iterations:50/manual_time"), 1, "the appearance budget", 5,
               1);
+    table.add("the list read again, within that appearance",
+              reporter.counter("BM_AppearanceUnchanged/iterations:50/manual_time", "listing_ms"), 1,
+              "the appearance budget", 5, 1);
     table.add("the frame drawn after that appearance",
               reporter.counter("BM_AppearanceUnchanged/iterations:50/manual_time", "frame_ms"), 1,
               "the appearance budget", 5, 1, "drawn by the window after the appearance, not part of it");

@@ -1,16 +1,20 @@
 // The photo library over a Pictures folder of 10,000 photos (half JPEG with an EXIF date, half PNG
 // dated by file time), made once by the program. Figures: the sorted fetch of a fresh library
-// beside a floor that only lists and stats the files; the first 60 thumbnails at 200 x 200 pixels
-// on the worker pool beside decoding the same 60 pictures whole on one thread; how long a file
-// added while the library is watched takes to reach an observer; the thumbnail cache's bytes after
-// 2,000 requests against its budget.
+// beside a floor that only lists and stats the files, and the same first scan of a fresh library
+// that finds the date index of an earlier run; the first 60 thumbnails at 200 x 200 pixels on the
+// worker pool beside decoding the same 60 pictures whole on one thread; the photo tab's first
+// screen (24 copies of a 12 MP camera photo, thumbnails at the phone cell's 248 pixels) on the
+// worker pool beside one whole decode of that photo on one thread, and one scaled decode of it
+// (the work of one of those thumbnails) beside the same whole decode; how long a file added while the
+// library is watched takes to reach an observer; the thumbnail cache's bytes after 2,000 requests
+// against its budget.
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/services/FolderPhotoLibrary.h"
-#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 
 #include "PairTable.h"
 
@@ -73,9 +77,38 @@ Pictures& pictures() {
     return shared;
 }
 
-std::shared_ptr<services::FolderPhotoLibrary> freshLibrary() {
+std::shared_ptr<services::FolderPhotoLibrary> freshLibrary(const fs::path& root = pictures().root) {
     static core::UserDefaults defaults(pictures().defaultsFile);
-    return std::make_shared<services::FolderPhotoLibrary>(pictures().root, defaults);
+    return std::make_shared<services::FolderPhotoLibrary>(root, defaults);
+}
+
+// 24 copies of a 12 MP camera photo (4000 x 3000, textured with grain), the first screen of the
+// photo tab on a phone.
+constexpr int kBigPhotos = 24;
+constexpr double kCellPixels = 248; // a phone cell, (375 - 4) / 3 points at scale 2
+
+size_t g_bigPhotoBytes = 0; // the size of the photo once made
+
+struct BigPhotos {
+    fs::path root;
+    BigPhotos() {
+        root = fs::temp_directory_path() / ("scriblo-bench-big-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root);
+        auto image = picture_fixtures::cameraLikeImage(4000, 3000, 5);
+        auto jpeg = *gfx::encodeJPEG(*image, {.quality = 95});
+        g_bigPhotoBytes = jpeg.size();
+        for (int i = 0; i < kBigPhotos; ++i)
+            writeBytes(root / ("DSC_" + std::to_string(i) + ".jpg"), jpeg);
+    }
+    ~BigPhotos() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+BigPhotos& bigPhotos() {
+    static BigPhotos shared;
+    return shared;
 }
 
 void BM_FetchSorted10000(benchmark::State& state) {
@@ -101,6 +134,27 @@ void BM_ListAndStat10000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListAndStat10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A first scan that finds the dates of an earlier run in the index: no picture's head is read.
+void BM_FetchSorted10000WithDateIndex(benchmark::State& state) {
+    pictures();
+    const fs::path index = pictures().root.parent_path() / (pictures().root.filename().string() + ".dates");
+    {
+        auto first = freshLibrary();
+        first->setDateIndexFile(index);
+        (void)first->fetchAssets(); // writes the index
+    }
+    for (auto _ : state) {
+        auto library = freshLibrary();
+        library->setDateIndexFile(index);
+        auto result = library->fetchAssets();
+        if (result->count() != size_t(kPhotos)) state.SkipWithError("pictures lost");
+        benchmark::DoNotOptimize(result);
+    }
+    std::error_code ignored;
+    fs::remove(index, ignored);
+}
+BENCHMARK(BM_FetchSorted10000WithDateIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_First60Thumbnails200(benchmark::State& state) {
     auto library = freshLibrary();
@@ -131,6 +185,46 @@ void BM_Decode60Whole(benchmark::State& state) {
             benchmark::DoNotOptimize(gfx::decodeImageFile(result->objectAtIndex(i).path));
 }
 BENCHMARK(BM_Decode60Whole)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The photo tab's first screen: 24 thumbnails of a 12 MP photo filling the phone's cells.
+void BM_FirstScreenThumbnails12MP(benchmark::State& state) {
+    auto library = freshLibrary(bigPhotos().root);
+    auto result = library->fetchAssets({"", false});
+    for (auto _ : state) {
+        library->stopCachingImagesForAllAssets();
+        int delivered = 0;
+        for (size_t i = 0; i < result->count(); ++i)
+            library->requestImage(result->objectAtIndex(i), {kCellPixels, kCellPixels},
+                                  services::PhotoContentMode::AspectFill,
+                                  [&](gfx::ImagePtr image, bool degraded) {
+                                      if (image && !degraded) ++delivered;
+                                  });
+        while (delivered < int(result->count())) {
+            core::RunLoop::main().runUntilIdle();
+            std::this_thread::yield();
+        }
+    }
+    state.counters["threads"] = core::WorkerPool::shared().width();
+}
+BENCHMARK(BM_FirstScreenThumbnails12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Decode12MPWhole(benchmark::State& state) {
+    const fs::path photo = bigPhotos().root / "DSC_0.jpg";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gfx::decodeImageFile(photo));
+}
+BENCHMARK(BM_Decode12MPWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One thumbnail's own work on one thread: the decode scaled to the nearest eighth above the cell
+// (500 x 375 for 331 pixels). 24 of them over 4 workers is the floor of the first screen.
+void BM_Decode12MPScaledOne(benchmark::State& state) {
+    const fs::path photo = bigPhotos().root / "DSC_0.jpg";
+    gfx::DecodeOptions options;
+    options.maxPixelSize = 331;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gfx::decodeImageFile(photo, options));
+}
+BENCHMARK(BM_Decode12MPScaledOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct Waiter : services::PhotoLibraryChangeObserver {
     services::PhotoFetchResultPtr fetchResult;
@@ -192,12 +286,25 @@ int main(int argc, char** argv) {
     int threads = int(core::WorkerPool::shared().width());
     table.add("sorted fetch, 10,000 photos", reporter.ms("BM_FetchSorted10000/real_time"), 1, "list and stat",
               reporter.ms("BM_ListAndStat10000/real_time"), 1, "floor: no file read");
+    table.add("first scan, 10,000 photos, date index found",
+              reporter.ms("BM_FetchSorted10000WithDateIndex/real_time"), 1, "first scan without the index",
+              reporter.ms("BM_FetchSorted10000/real_time"), 1);
     table.add("first 60 thumbnails, 200 x 200", reporter.ms("BM_First60Thumbnails200/real_time"), threads,
               "60 whole decodes", reporter.ms("BM_Decode60Whole/real_time"), 1);
+    table.add("photo tab's first screen: 24 thumbnails of a 12 MP photo at 248 px",
+              reporter.ms("BM_FirstScreenThumbnails12MP/real_time"), threads, "one whole decode",
+              reporter.ms("BM_Decode12MPWhole/real_time"), 1,
+              "target: within 1.4 x (a ratio of 0.71 or more)");
+    table.add("one scaled decode of that photo (a thumbnail's own work)",
+              reporter.ms("BM_Decode12MPScaledOne/real_time"), 1, "one whole decode",
+              reporter.ms("BM_Decode12MPWhole/real_time"), 1,
+              "the first screen's floor is 24 / threads x this (the entropy coding is read whole)");
     double added = reporter.ms("BM_AddedFileReachesObserver/iterations:10/manual_time");
     if (added > 0)
         table.note("a file added while watched reaches the observer in " + std::to_string(added) + " ms");
     const std::string cache = "BM_ThumbnailCacheAfter2000/iterations:1/real_time";
+    if (g_bigPhotoBytes)
+        table.note("the 12 MP photo: 4000 x 3000, " + std::to_string(g_bigPhotoBytes / 1000) + " kB");
     table.note("thumbnail cache after 2,000 requests: " +
                std::to_string(reporter.counter(cache, "cache_mib")) + " MiB of a 32 MiB budget");
     table.print();

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Parallel.h"
+#include "platform/gfx/Resample.h"
 
 #include <cairo.h>
 
@@ -25,31 +26,22 @@ core::Result<ImagePtr> imageForPoints(Size size, double scale) {
 namespace {
 // Draws `image` stretched over `rect` of `target` (pixels), inside `clip`, with the box filter when
 // shrinking and bilinear when enlarging (cairo's GOOD), the edges padded so they do not fade to
-// transparent. The rows are shared out over the worker pool; each band reads the picture and
-// writes its rows through cairo surfaces of its own over the same pixels, so no cairo or pixman
-// object is shared between threads. A band's samples round with where it starts: the pixels
-// match one whole draw to within a level or two.
+// transparent. A clip of whole pixels (every caller's) goes through our own two-pass resampler on
+// the worker pool (Resample.h); any other clip is drawn by cairo, whose coverage of the clip's
+// partial pixels the resampler does not do.
 void drawScaled(const Image& image, Image& target, const Rect& rect, const Rect& clip, cairo_operator_t op) {
     const Rect within = clip.intersection(rect);
     if (within.isNull() || within.isEmpty() || rect.isEmpty()) return;
     const IntRect rows =
         IntRect::enclosing(within).intersection({0, 0, target.pixelWidth(), target.pixelHeight()});
     if (rows.isEmpty() || image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return;
-    const cairo_format_t sourceFormat = cairo_image_surface_get_format(image.surface());
-    const cairo_format_t targetFormat = cairo_image_surface_get_format(target.surface());
-    uint8_t* const sourcePixels = const_cast<uint8_t*>(image.data());
-    uint8_t* const targetPixels = target.data();
-    parallelFor(rows.y, rows.maxY(), 32, [&](int r0, int r1) {
-        cairo_surface_t* source = cairo_image_surface_create_for_data(
-            sourcePixels, sourceFormat, image.pixelWidth(), image.pixelHeight(), image.stride());
-        cairo_surface_t* band =
-            cairo_image_surface_create_for_data(targetPixels + size_t(r0) * target.stride(), targetFormat,
-                                                target.pixelWidth(), r1 - r0, target.stride());
-        cairo_t* cr = cairo_create(band);
-        cairo_translate(cr, 0, -r0);
+    if (within == within.integral()) {
+        resample::drawStretched(image, target, rect, rows, op == CAIRO_OPERATOR_OVER);
+    } else {
+        cairo_t* cr = cairo_create(target.surface());
         cairo_rectangle(cr, within.x(), within.y(), within.width(), within.height());
         cairo_clip(cr);
-        cairo_pattern_t* p = cairo_pattern_create_for_surface(source);
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(image.surface());
         cairo_matrix_t m;
         cairo_matrix_init_scale(&m, image.pixelWidth() / rect.width(), image.pixelHeight() / rect.height());
         cairo_matrix_translate(&m, -rect.x(), -rect.y());
@@ -61,10 +53,8 @@ void drawScaled(const Image& image, Image& target, const Rect& rect, const Rect&
         cairo_paint(cr);
         cairo_pattern_destroy(p);
         cairo_destroy(cr);
-        cairo_surface_finish(band);
-        cairo_surface_destroy(band);
-        cairo_surface_destroy(source);
-    });
+        cairo_surface_flush(target.surface());
+    }
     // Cairo takes a surface it made and never saw drawn into as clear: tell it about the rows.
     cairo_surface_mark_dirty_rectangle(target.surface(), rows.x, rows.y, rows.width, rows.height);
 }

@@ -16,6 +16,9 @@ namespace gfx {
 // over what is there, only inside `clip`: resampled as scaleImage() resamples and as a context
 // draws at the default interpolation, the edges padded; in bands of rows on the worker pool.
 void drawImageScaled(const Image& image, Image& target, const Rect& rect, const Rect& clip);
+// How many source pixels beyond the ones under a target pixel the resampling of scaleImage() and
+// drawImageScaled() reads, at most (the filter's reach at the largest shrink, rounded up).
+constexpr int kResamplingReach = 9;
 // The pixels of a copy scaled by scaleImage() to pixelWidth x pixelHeight that a change to
 // `changed` (stored pixels of `image`) reaches, filter footprint included; inside the copy.
 IntRect scaledRegion(const Image& image, const IntRect& changed, int pixelWidth, int pixelHeight);

@@ -277,6 +277,13 @@ PhotoLibraryChange::changeDetailsForFetchResult(const PhotoFetchResultPtr& fetch
     if (!fetchResult) return std::nullopt;
     PhotoChangeDetails details = applyAssetChanges(fetchResult, m_gone, m_come);
     if (!details.hasChanges()) return std::nullopt;
+    if (!m_incremental) {
+        details.hasIncrementalChanges = false;
+        details.removedIndexes.clear();
+        details.insertedIndexes.clear();
+        details.changedIndexes.clear();
+        details.moves.clear();
+    }
     return details;
 }
 
@@ -436,7 +443,7 @@ PhotoAsset FolderPhotoLibrary::assetFor(const std::string& folder, const std::st
                                         const FileInfo& info) const {
     PhotoAsset asset;
     asset.localIdentifier = childOf(folder, name);
-    asset.path = m_root / asset.localIdentifier;
+    asset.path = (m_root / asset.localIdentifier).string();
     asset.creationDate = info.creationDate;
     asset.modificationDate = core::Date{double(info.mtimeNs) / 1e9};
     asset.statusChangeDate = core::Date{double(info.ctimeNs) / 1e9};
@@ -1058,7 +1065,7 @@ core::Result<PhotoAsset> FolderPhotoLibrary::addPNGToAlbum(const std::vector<uin
     ::stat(target.c_str(), &st);
     PhotoAsset asset;
     asset.localIdentifier = target.lexically_relative(m_root).string();
-    asset.path = target;
+    asset.path = target.string();
     asset.modificationDate = core::Date{double(mtimeNanoseconds(st)) / 1e9};
     asset.creationDate = asset.modificationDate;
     asset.statusChangeDate = core::Date{double(ctimeNanoseconds(st)) / 1e9};

@@ -24,8 +24,9 @@ enum class PhotoAuthorizationStatus {
 struct PhotoAsset {
     // The path relative to the Pictures folder; stable while the file keeps its name.
     std::string localIdentifier;
-    // The full path of the file.
-    std::filesystem::path path;
+    // The full path of the file (a plain string: fetch results copy every asset they keep, and a
+    // filesystem path would copy each of its components as well).
+    std::string path;
     // From the EXIF original date, else the file's modification time.
     core::Date creationDate;
     core::Date modificationDate;

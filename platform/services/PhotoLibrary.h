@@ -19,19 +19,31 @@ namespace services {
 
 // A change of the library, handed to observers: the assets that went away or changed (as they
 // were) and those that arrived or changed (as they are now). It answers, for a fetch result the
-// observer holds, how that result changed (nothing when it did not).
+// observer holds, how that result changed (nothing when it did not). A change that is not
+// incremental says only that the result changed: its details have no indexes, and the holder
+// fetches again.
 class PhotoLibraryChange {
 public:
-    PhotoLibraryChange(std::vector<PhotoAsset> gone, std::vector<PhotoAsset> come)
+    PhotoLibraryChange(std::vector<PhotoAsset> gone, std::vector<PhotoAsset> come, bool incremental = true)
         : m_gone(std::move(gone))
-        , m_come(std::move(come)) {}
+        , m_come(std::move(come))
+        , m_incremental(incremental) {}
     std::optional<PhotoChangeDetails>
     changeDetailsForFetchResult(const PhotoFetchResultPtr& fetchResult) const;
 
 private:
     std::vector<PhotoAsset> m_gone;
     std::vector<PhotoAsset> m_come;
+    bool m_incremental = true;
 };
+
+// The codes of the library's own failures that callers tell apart (domain core::kPlatformErrorDomain).
+// The picture is not on this computer and must be fetched first (requestImageDataWithProgress).
+inline constexpr int kPhotoNotOnDeviceErrorCode = 35;
+// A fetch of a picture that failed because the disk is full.
+inline constexpr int kPhotoDiskFullErrorCode = 256;
+// Beneath a failed fetch: the service that holds the picture could not be reached.
+inline constexpr int kPhotoNetworkUnavailableErrorCode = 3;
 
 // How an asynchronous data request ended: the picture's bytes, or the failure, which may name the
 // failure beneath it (a download's lost connection behind "the picture could not be fetched").

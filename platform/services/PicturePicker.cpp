@@ -296,15 +296,17 @@ void PicturePicker::pick(size_t index) {
     auto picked = [weak, asset](core::Result<gfx::ImagePtr> image) {
         core::dispatchMain(
             [weak, asset, image = std::make_shared<core::Result<gfx::ImagePtr>>(std::move(image))] {
-                ui::ProgressHUD::dismiss();
                 auto self = weak.lock();
-                if (!self) return;
-                self->m_picking = false;
+                if (self) self->m_picking = false;
                 if (!image->ok()) {
+                    // Said to the person, and the picker stays open for another choice.
                     core::log("Picture picker: cannot open ", asset.localIdentifier, ": ",
                               image->error().description);
+                    ui::ProgressHUD::showErrorWithStatus(image->error().description);
                     return;
                 }
+                ui::ProgressHUD::dismiss();
+                if (!self) return;
                 self->finish(PickedPicture{asset, **image});
             });
     };
@@ -313,11 +315,15 @@ void PicturePicker::pick(size_t index) {
             picked(answer.error ? *answer.error : core::platformError(30, "The picture could not be read"));
             return;
         }
-        core::WorkerPool::shared().submit([picked, maxPixelSize, bytes = std::move(answer.data->data)] {
+        core::WorkerPool::shared().submit([picked, maxPixelSize, bytes = std::move(answer.data->data),
+                                           orientation = answer.data->orientation] {
             gfx::DecodeOptions options;
             options.limits.maxPixels = gfx::kMaxOpenedPicturePixels;
             options.maxPixelSize = maxPixelSize;
-            picked(gfx::decodeImage(bytes, options));
+            auto image = gfx::decodeImage(bytes, options);
+            // The library says how the picture stands; it replaces what the decoder read.
+            if (image) image = (*image)->withOrientation(orientation);
+            picked(std::move(image));
         });
     });
 }

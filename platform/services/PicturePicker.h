@@ -3,7 +3,8 @@
 // ("All Pictures" first, then the Pictures folder's sub-folders, each with its newest picture and
 // its count); an album shows its pictures newest first in a grid of square thumbnails. Tapping a
 // picture reads and decodes it on the workers (the progress indicator showing), then closes the
-// picker and hands back that picture; Cancel hands back nothing.
+// picker and hands back that picture; one that cannot be read shows the error and the picker stays.
+// Cancel hands back nothing.
 
 #include "platform/services/PhotoLibrary.h"
 #include "platform/ui/collection/CollectionViewDataSource.h"

@@ -1,11 +1,14 @@
 #include "tests/editor/EditorHarness.h"
 
+#include "content/SCBContentArchiving.h"
 #include "model/SCBProjectsManager.h"
+#include "model/SCBSharedObject.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/ImageOps.h"
 #include "platform/ui/screens/Window.h"
 #include "tests/support/ScreenSupport.h"
+#include "textstyles/SCBSlabTextStyle.h"
 
 namespace editor_testing {
 
@@ -28,6 +31,17 @@ gfx::ImagePtr photo(gfx::Size size, const gfx::Color& left, const gfx::Color& ri
     return *context->makeImage();
 }
 
+void registerProjectArchiveClasses() {
+    registerModelArchiveClasses();
+    registerContentArchiveClasses();
+    registerTextStyleArchiveClasses();
+}
+
+void SavedProjects::projectEditViewControllerSavedProject(SCBProjectEditViewController&,
+                                                          const SCBProjectPtr& project) {
+    told.push_back(project);
+}
+
 EditorHost::EditorHost()
     : m_env("SCRIBLO_HOME", m_home.path().string())
     , m_screen(phone()) {}
@@ -45,9 +59,25 @@ void EditorHost::show(const SCBProjectEditViewControllerPtr& editor) {
     layout();
 }
 
+SCBProjectEditViewControllerPtr EditorHost::showNewDesign() {
+    auto editor = SCBProjectEditViewController::create(
+        photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}), std::make_shared<SCBSharedObject>(), {});
+    show(editor);
+    advance(1);
+    editor->beganEditing = false;
+    return editor;
+}
+
 void EditorHost::advance(double seconds) {
     m_clock.advance(seconds);
     layout();
+}
+
+void EditorHost::settleSaves() {
+    for (int i = 0; i < 5; ++i) {
+        SCBProjectsManager::waitUntilAllWritesFinish();
+        advance(0.2);
+    }
 }
 
 void EditorHost::layout() {

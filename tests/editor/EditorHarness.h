@@ -11,11 +11,22 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace editor_testing {
 
 // A picture of the size: the left half one colour, the right half another.
 gfx::ImagePtr photo(gfx::Size size, const gfx::Color& left, const gfx::Color& right);
+
+// Registers the archive classes a stored project holds (model, catalogue records, text styles).
+void registerProjectArchiveClasses();
+
+// An editor's delegate that keeps every project the editor reports (none for a design never saved).
+struct SavedProjects : SCBProjectEditViewControllerDelegate {
+    std::vector<SCBProjectPtr> told;
+    void projectEditViewControllerSavedProject(SCBProjectEditViewController& controller,
+                                               const SCBProjectPtr& project) override;
+};
 
 class EditorHost {
 public:
@@ -27,8 +38,13 @@ public:
     // Shows the editor as the screen's root: it loads, lays out and appears; then the first
     // drawings fade in.
     void show(const SCBProjectEditViewControllerPtr& editor);
+    // A new design on a 1200 x 800 two-colour photo, shown, its first drawings faded in, and not
+    // counted as edited yet.
+    SCBProjectEditViewControllerPtr showNewDesign();
     // Lets time pass: due timers and animations run.
     void advance(double seconds);
+    // Lets saves run to their end: renders, the store's writes and their completions.
+    void settleSaves();
     void layout();
     void screenshot(const std::string& name);
     host::OffscreenHost& screen() { return m_screen; }

@@ -8,10 +8,15 @@
 #include "foundation/SCBButton.h"
 #include "foundation/UIImageExtension.h"
 #include "model/SCBSharedObject.h"
+#include "panels/SCBAdjustmentsView.h"
 #include "panels/SCBColorPickerView.h"
 #include "panels/SCBColorSettingsView.h"
+#include "panels/SCBFiltersListView.h"
 #include "panels/SCBGradientSettingsView.h"
+#include "panels/SCBOverlaysListView.h"
 #include "panels/SCBShadow.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/controls/Slider.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/screens/ViewController.h"
 
@@ -23,19 +28,10 @@
 namespace {
 
 using editor_testing::EditorHost;
-using editor_testing::photo;
 
 class EditorPanels : public ::testing::Test {
 protected:
-    SCBProjectEditViewControllerPtr newDesign() {
-        auto editor =
-            SCBProjectEditViewController::create(photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
-                                                 std::make_shared<SCBSharedObject>(), {});
-        host.show(editor);
-        host.advance(1);
-        editor->beganEditing = false;
-        return editor;
-    }
+    SCBProjectEditViewControllerPtr newDesign() { return host.showNewDesign(); }
     EditorHost host;
 };
 
@@ -74,6 +70,55 @@ TEST_F(EditorPanels, AdjustmentsReachTheCanvasAndMarkTheDesignEdited) {
     EXPECT_TRUE(editor->beganEditing);
     editor->adjustmentsViewChangedValue(*editor->adjustmentsView, -0.5, 5);
     EXPECT_EQ(image.vignette(), -2);
+}
+
+// A finger on the adjustment, filter or overlay intensity slider: the photo's live preview renders
+// at the size it is shown at until the finger lifts; after it, and for values sent without a finger,
+// the preview keeps the shown size the canvas asks for.
+TEST_F(EditorPanels, BackgroundSliderDragsRenderALivePreviewUntilTheFingerLifts) {
+    auto editor = newDesign();
+    editor->mainMenuButtonViewCalledGestureRecognizer(*editor->backgroundMainMenuButtonView);
+    host.advance(1);
+    auto& image = *editor->imageEditorView->mainImageView();
+    const struct {
+        int tab;
+        ui::Slider* slider;
+        ui::View* row; // hidden until a look or overlay is chosen
+    } rows[] = {{3, editor->adjustmentsView->intensitySlider.get(), nullptr},
+                {2, editor->filtersListView->intensitySlider.get(),
+                 editor->filtersListView->intensitySliderContainerView.get()},
+                {1, editor->overlaysListView->intensitySlider.get(),
+                 editor->overlaysListView->intensitySliderContainerView.get()}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tab);
+        tapTab(*editor->backgroundSubMenuBarView, row.tab);
+        host.advance(1);
+        if (row.row) row.row->setAlpha(1);
+        host.layout();
+        auto& slider = *row.slider;
+        const gfx::Rect bounds = slider.bounds();
+        const gfx::Rect thumb =
+            slider.thumbRectForBounds(bounds, slider.trackRectForBounds(bounds), slider.value());
+        const gfx::Point start = slider.convertPointTo({thumb.midX(), thumb.midY()}, nullptr);
+        auto& input = host.screen().input();
+        input.mouseDown(start);
+        for (double dx : {-10, -20, -30}) {
+            input.mouseMove({start.x + dx, start.y});
+            core::RunLoop::main().runUntilIdle();
+        }
+        EXPECT_TRUE(editor->isInLiveBackgroundChanges());
+        EXPECT_TRUE(image.isPreviewReduced());
+        // Outside a drag the preview is rendered at the size it is shown at as well.
+        const int shownWidth = image.layer()->contents()->pixelWidth();
+        input.mouseUp({start.x - 30, start.y});
+        core::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(editor->isInLiveBackgroundChanges());
+        EXPECT_EQ(image.layer()->contents()->pixelWidth(), shownWidth);
+    }
+    const int shownWidth = image.layer()->contents()->pixelWidth();
+    editor->adjustmentsViewChangedValue(*editor->adjustmentsView, 0.3, 0);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(image.layer()->contents()->pixelWidth(), shownWidth);
 }
 
 TEST_F(EditorPanels, TextPanelsActOnTheSelectedElementAndItsRecord) {

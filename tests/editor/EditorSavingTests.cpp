@@ -3,7 +3,6 @@
 
 #include "tests/editor/EditorHarness.h"
 
-#include "content/SCBContentArchiving.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBNotificationNames.h"
 #include "model/SCBProjectsManager.h"
@@ -11,7 +10,6 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Application.h"
-#include "textstyles/SCBSlabTextStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +21,11 @@ namespace {
 using editor_testing::EditorHost;
 using editor_testing::photo;
 
-struct Receiver : SCBProjectEditViewControllerDelegate {
-    std::vector<SCBProjectPtr> told;
-    void projectEditViewControllerSavedProject(SCBProjectEditViewController&,
-                                               const SCBProjectPtr& project) override {
-        told.push_back(project);
-    }
-};
+using Receiver = editor_testing::SavedProjects;
 
 class EditorSaving : public ::testing::Test {
 protected:
-    EditorSaving() {
-        registerModelArchiveClasses();
-        registerContentArchiveClasses();
-        registerTextStyleArchiveClasses();
-    }
+    EditorSaving() { editor_testing::registerProjectArchiveClasses(); }
     SCBProjectPtr stored() {
         const auto ids = SCBProjectsManager::getProjectIDs();
         if (ids.size() != 1) return nullptr;
@@ -53,12 +41,7 @@ protected:
         return editor;
     }
     // Lets renders, writes and their completions run.
-    void settle() {
-        for (int i = 0; i < 5; ++i) {
-            SCBProjectsManager::waitUntilAllWritesFinish();
-            host.advance(0.2);
-        }
-    }
+    void settle() { host.settleSaves(); }
 
     EditorHost host;
     std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();

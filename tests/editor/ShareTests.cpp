@@ -11,6 +11,7 @@
 #include "foundation/SCBBaseViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBLabel.h"
+#include "foundation/SCBRemoteQualitySource.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
@@ -205,6 +206,7 @@ protected:
         net::Reachability::shared().setStatusProvider({});
         core::Config::shared().set("support.email", core::Value(""));
         core::SystemInfo::shared().setPhysicalMemory(std::nullopt);
+        SCBConstants::setRemoteQualitySource(nullptr);
     }
 
     void build() {
@@ -385,14 +387,29 @@ TEST_F(ShareTest, QualityLinePickerAndOldDeviceWarning) {
     EXPECT_EQ(panel->lblQuality->frame().minY(), 75);
     EXPECT_EQ(panel->qualityValue->text(), std::to_string(SCBConstants::getRenderImageQuality()));
 
-    // The picker starts on the render quality's row; a quality outside the rows starts on the
-    // nearest one.
-    defaults.setInteger(7, "user_selected_quality");
-    panel->changeQuality();
-    screen->runFor(0.5);
-    auto* sheet = dynamic_cast<ui::StringPickerSheet*>(editor->presentedViewController());
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->selectedIndex(), 5);
+    // The picker starts on the render quality's row: a configured quality of 1, below the rows,
+    // starts on the first ("2"); a chosen 7 on "7".
+    struct ConfiguredOne : SCBRemoteQualitySource {
+        std::optional<double> getOldDeviceQuality() override { return 1; }
+        std::optional<double> getNewDeviceQuality() override { return 1; }
+    };
+    SCBConstants::setRemoteQualitySource(std::make_shared<ConfiguredOne>());
+    const struct {
+        std::optional<int> chosen;
+        int row;
+        const char* shown;
+    } cases[] = {{std::nullopt, 0, "2"}, {7, 5, "7"}};
+    ui::StringPickerSheet* sheet = nullptr;
+    for (const auto& c : cases) {
+        dismissPresented();
+        if (c.chosen) defaults.setInteger(*c.chosen, "user_selected_quality");
+        panel->changeQuality();
+        screen->runFor(0.5);
+        sheet = dynamic_cast<ui::StringPickerSheet*>(editor->presentedViewController());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->selectedIndex(), c.row);
+        EXPECT_EQ(sheet->rows()[size_t(sheet->selectedIndex())], c.shown);
+    }
     sheet->wheel().selectRow(2, false);
     sheet->done();
     screen->runFor(0.5);

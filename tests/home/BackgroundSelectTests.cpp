@@ -26,6 +26,7 @@
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Window.h"
 #include "platform/ui/scroll/ScrollView.h"
+#include "tests/home/FakePhotoLibrary.h"
 #include "tests/home/HomeTestSupport.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
@@ -142,26 +143,25 @@ protected:
     std::unique_ptr<host::OffscreenHost> screen;
     std::shared_ptr<CountingHome> home;
 
+    // MY PHOTOS opens an empty library held in memory, never the Pictures folder of the machine.
+    HomeScreenTest() {
+        services::PhotoLibrary::setShared(std::make_shared<home_testing::FakePhotoLibrary>());
+    }
     void SetUp() override { registerModelArchiveClasses(); }
     ~HomeScreenTest() override {
         ui::ProgressHUD::dismiss();
         if (screen) screen->window()->setRootViewController(nullptr);
         core::RunLoop::main().cancelAllTimers();
+        services::PhotoLibrary::setShared(nullptr);
     }
 
     void start(std::int32_t option, host::ScreenProfile profile = host::ScreenProfile::phone()) {
-        if (screen) screen->window()->setRootViewController(nullptr);
-        screen.reset(); // before the next host sets the device idiom
-        screen = std::make_unique<host::OffscreenHost>(profile);
+        home_testing::replaceScreen(screen, profile);
         home = std::make_shared<CountingHome>(1, option, nullptr);
         screen->setRootViewController(home);
         settle();
     }
-    void settle() {
-        screen->runFor(0.05);
-        screen->window()->layoutIfNeeded();
-        screen->runFor(0.5);
-    }
+    void settle() { home_testing::settle(*screen); }
     std::shared_ptr<Home> presentPicker(std::int32_t option, const std::shared_ptr<Receiver>& receiver) {
         auto picker = std::make_shared<Home>(2, option, home->sharedObject);
         picker->delegate = receiver;

@@ -5,7 +5,8 @@
 // bird and a lower-case f, "ClipvistaBanner" (the sibling video application's banner, 200 x 60) and
 // "DellmoorLogo" (the maker's word mark, 160 x 30, tinted white by the card); and the home screen's
 // own: "InfoIcon", the stock search field's "MagnifyingGlassIcon", "DownTriangleSmall" and
-// "CrossIcon", and "TransparentBackground_thumbnail", the checkerboard of the transparent tile.
+// "CrossIcon", "TransparentBackground_thumbnail", the checkerboard of the transparent tile, and
+// "AlbumsIcon", the album browser's tile of the photo grid: two framed pictures, one behind the other.
 
 #include "tools/support/ToolSupport.h"
 
@@ -195,6 +196,34 @@ void transparentThumbnail(cairo_t* cr, double side, double) {
     cairo_fill(cr);
 }
 
+// Two framed pictures in white, the back one peeking out above and to the right of the front one,
+// which shows a hill under a sun.
+void albums(cairo_t* cr, double width, double height) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    const double line = 2;
+    cairo_set_line_width(cr, line);
+    const double w = width * 0.78, h = height * 0.74;
+    const double back = width - w - line / 2;
+    cairo_move_to(cr, back, line / 2 + (height - h - line) * 0.5);
+    cairo_line_to(cr, back, line / 2);
+    cairo_line_to(cr, width - line / 2, line / 2);
+    cairo_line_to(cr, width - line / 2, h - line);
+    cairo_line_to(cr, width - (width - w) * 0.5, h - line);
+    cairo_stroke(cr);
+    const double x = line / 2, y = height - h - line / 2;
+    toolsupport::roundedRect(cr, x, y, w, h, 2);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x + 2, y + h - 2);
+    cairo_line_to(cr, x + w * 0.4, y + h * 0.45);
+    cairo_line_to(cr, x + w * 0.62, y + h * 0.7);
+    cairo_line_to(cr, x + w * 0.75, y + h * 0.58);
+    cairo_line_to(cr, x + w - 2, y + h - 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_arc(cr, x + w * 0.74, y + h * 0.28, h * 0.1, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +241,7 @@ int main(int argc, char** argv) {
     ok = draw(folder, "DownTriangleSmall", 10, 6, downTriangle) && ok;
     ok = draw(folder, "CrossIcon", 30, 30, cross) && ok;
     ok = draw(folder, "TransparentBackground_thumbnail", 128, 128, transparentThumbnail) && ok;
+    ok = draw(folder, "AlbumsIcon", 40, 32, albums) && ok;
     if (!ok)
         std::fprintf(stderr, "scriblo_homepictures: could not write every picture into %s\n", folder.c_str());
     return ok ? 0 : 1;

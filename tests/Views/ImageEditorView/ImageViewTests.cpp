@@ -34,6 +34,19 @@ std::shared_ptr<SCBFilter> neutralPreset() {
     return f;
 }
 
+// The photo under a preset whose gradient runs from corner to corner: lengths in photo pixels.
+void showWithGradient(SCBImageEditorImageView& view, gfx::ImagePtr image) {
+    const gfx::Size size = image->size();
+    view.setInitialImage(std::move(image));
+    auto preset = neutralPreset();
+    preset->gradientOpacity = 0.6;
+    preset->gradientVector2 = {size.width, size.height};
+    preset->gradientColor1 = gfx::Color(1, 0.5, 0);
+    preset->gradientColor2 = gfx::Color(0, 0, 1);
+    view.setPresetfilter(preset);
+    view.setPresetFilterIntensity(1);
+}
+
 class PhotoView : public ::testing::Test {
 protected:
     ~PhotoView() override { core::RunLoop::main().cancelAllTimers(); }
@@ -251,14 +264,7 @@ TEST_F(PhotoView, PhotosAreUsedAtOnePixelPerPointAndCappedInSize) {
 // photo pixels (blur, gradient) shrink with it, the output stays full resolution and exact, and
 // the end of the drag brings the full preview back.
 TEST_F(PhotoView, LivePreviewAtTheShownResolution) {
-    view->setInitialImage(photo(96, 64));
-    auto preset = neutralPreset();
-    preset->gradientOpacity = 0.6;
-    preset->gradientVector2 = {96, 64};
-    preset->gradientColor1 = gfx::Color(1, 0.5, 0);
-    preset->gradientColor2 = gfx::Color(0, 0, 1);
-    view->setPresetfilter(preset);
-    view->setPresetFilterIntensity(1);
+    showWithGradient(*view, photo(96, 64));
     view->setBlur(4);
     const gfx::ImagePtr full = view->getOutputImage();
 
@@ -288,6 +294,31 @@ TEST_F(PhotoView, LivePreviewAtTheShownResolution) {
     core::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(view->isPreviewReduced());
     EXPECT_EQ(view->layer()->contents()->pixelWidth(), 96);
+}
+
+// Shown well below its own resolution, the preview is rendered at the shown one; the output stays
+// full. Zooming out keeps the finer preview until the next change; zooming in renders it again.
+TEST_F(PhotoView, PreviewAtTheShownResolution) {
+    view->setInitialImage(photo(96, 64));
+    const gfx::ImagePtr full = view->getOutputImage();
+    view->setShownScale(0.5);
+    view->setBrightness(0.1);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(view->isPreviewReduced());
+    EXPECT_EQ(view->layer()->contents()->pixelWidth(), 48);
+
+    const int renders = view->renderCount();
+    view->setShownScale(0.25);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(view->renderCount(), renders);
+    view->setShownScale(1);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(view->isPreviewReduced());
+    EXPECT_EQ(view->layer()->contents()->pixelWidth(), 96);
+
+    view->setShownScale(0.5);
+    view->setBrightness(0);
+    EXPECT_EQ(maxDifference(*view->getOutputImage(), *full), 0);
 }
 
 TEST_F(PhotoView, InvalidatedViewRendersNothing) {
@@ -344,6 +375,26 @@ TEST(CropAndFit, UncoveredPartsAreWhiteOrTransparent) {
         EXPECT_EQ(
             at(*SCBImageEditorImageView::cropImage(clear, {0, 0, 40, 20}, {20, 10}, transparent), 5, 5).a,
             transparent ? 0 : 255);
+}
+
+// A cut made while the result is stale renders only the cut, with the pixels of the whole: the
+// gradient keeps its origin at the photo's corner, the blur reads past the cut's edges.
+TEST_F(PhotoView, ACutRenderedAloneMatchesTheWholeCut) {
+    showWithGradient(*view, photo(96, 64));
+    view->setOverlay(std::make_shared<SCBOverlayItem>(photo(20, 30), SCBBlendModeScreen));
+    view->setOverlayIntensity(0.5);
+    for (const gfx::Rect frame : {gfx::Rect{17, 9, 40, 40}, gfx::Rect{-10, 30, 60, 50}}) {
+        view->setBlur(3);
+        const int before = view->renderCount();
+        const gfx::ImagePtr alone = view->getOutputImageCroppingWithFrame(frame, {37, 23}, false);
+        EXPECT_EQ(view->renderCount(), before); // the photo view's own result was not rendered
+        const gfx::ImagePtr whole =
+            SCBImageEditorImageView::cropImage(view->getOutputImage(), frame, {37, 23}, false);
+        ASSERT_TRUE(alone && whole);
+        EXPECT_EQ(maxDifference(*alone, *whole), 0) << frame.x() << ", " << frame.y();
+        view->setBlur(2);
+        (void)view->getOutputImage();
+    }
 }
 
 TEST_F(PhotoView, CroppingFrameIsRoundedOutward) {

@@ -214,3 +214,55 @@ TEST(ImageOps, ARegionScaledAgainMatchesAWholeNewCopy) {
         }
     }
 }
+
+TEST(ImageOps, ResamplingMatchesCairosGoodFilter) {
+    // Translucent noise over gradients and hard edges: every channel and both kinds of detail.
+    uint32_t seed = 11;
+    ImagePtr image = makeImage(300, 200, [&](int x, int y) {
+        seed = seed * 1664525u + 1013904223u;
+        const int a = (x / 40 + y / 50) % 3 == 0 ? 255 : 120 + int(seed >> 25);
+        const int r = x * 255 / 299, g = (y / 10) % 2 ? 230 : 20, b = int(seed >> 24);
+        return argb(a, r * a / 255, g * a / 255, b * a / 255);
+    });
+    // Cairo drawing the same stretch: `rect` of a width x height target, over a grey ground.
+    auto byCairo = [&](int width, int height, Rect rect, Rect clip) {
+        ImagePtr out = makeImage(width, height, [](int, int) { return argb(255, 90, 90, 90); });
+        cairo_t* cr = cairo_create(out->surface());
+        cairo_rectangle(cr, clip.x(), clip.y(), clip.width(), clip.height());
+        cairo_clip(cr);
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(image->surface());
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, 300 / rect.width(), 200 / rect.height());
+        cairo_matrix_translate(&m, -rect.x(), -rect.y());
+        cairo_pattern_set_matrix(p, &m);
+        cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, p);
+        cairo_paint(cr);
+        cairo_pattern_destroy(p);
+        cairo_destroy(cr);
+        cairo_surface_flush(out->surface());
+        return out;
+    };
+    // Shrinking past the box's cap, by an uneven factor, along one axis only; bilinear (shrinking by
+    // less than a quarter, enlarging); a part drawn over a ground from a rectangle that starts between
+    // pixels. Cairo steps the bilinear filter's positions in fixed point from where each row starts,
+    // so there a few pixels in a hundred thousand land 3 levels apart.
+    struct Case {
+        int width, height;
+        Rect rect, clip;
+        int most;
+    };
+    for (const Case& c :
+         {Case{14, 9, {0, 0, 14, 9}, {0, 0, 14, 9}, 2}, Case{97, 61, {0, 0, 97, 61}, {0, 0, 97, 61}, 2},
+          Case{205, 137, {0, 0, 205, 137}, {0, 0, 205, 137}, 2},
+          Case{97, 180, {0, 0, 97, 180}, {0, 0, 97, 180}, 2},
+          Case{250, 170, {0, 0, 250, 170}, {0, 0, 250, 170}, 3},
+          Case{410, 290, {0, 0, 410, 290}, {0, 0, 410, 290}, 3},
+          Case{160, 120, {-30.4, -12.7, 204.9, 136.6}, {10, 8, 130, 100}, 2}}) {
+        ImagePtr ours = makeImage(c.width, c.height, [](int, int) { return argb(255, 90, 90, 90); });
+        drawImageScaled(*image, *ours, c.rect, c.clip);
+        EXPECT_LE(maxDifference(*ours, *byCairo(c.width, c.height, c.rect, c.clip)), c.most)
+            << c.width << " x " << c.height;
+    }
+}

@@ -3,8 +3,8 @@
 #include "platform/services/MailComposer.h"
 #include "platform/services/Process.h"
 #include "platform/services/UrlOpener.h"
-#include "tests/platform/services/PictureFixtures.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/PictureFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

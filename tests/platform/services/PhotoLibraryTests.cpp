@@ -2,8 +2,8 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/services/FolderPhotoLibrary.h"
-#include "tests/platform/services/PictureFixtures.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/PictureFixtures.h"
 #include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 

@@ -12,9 +12,10 @@
 #include "platform/ui/TouchSynthesizer.h"
 #include "platform/ui/collection/CollectionView.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Window.h"
-#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
@@ -218,7 +219,9 @@ TEST_F(ServiceScreensTest, PickerReadsTheTappedPictureOnTheWorkers) {
     EXPECT_TRUE(ui::ProgressHUD::isVisible());
     settle();
     EXPECT_TRUE(results.empty());
-    EXPECT_FALSE(ui::ProgressHUD::isVisible());
+    // The failure is said, and the picker stays for another choice.
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    EXPECT_NE(ui::ProgressHUD::shared()->statusLabel()->text().find("pipe"), std::string::npos);
     EXPECT_EQ(root->presentedViewController(), picker.get());
 
     picker->pick(indexOf("large.png"));

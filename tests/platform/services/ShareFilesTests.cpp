@@ -5,7 +5,7 @@
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/services/FolderPhotoLibrary.h"
 #include "platform/services/ShareFiles.h"
-#include "tests/platform/services/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ TEST_F(ShareFilesTest, AlbumTakesTheEncodedBytesUnchanged) {
     ASSERT_TRUE(png.ok());
     auto asset = library.addPNGToAlbum(*png, kApplicationAlbumTitle);
     ASSERT_TRUE(asset.ok()) << asset.error().description;
-    EXPECT_EQ(asset->path.parent_path(), temp.path() / "Pictures" / "Scriblo");
+    EXPECT_EQ(fs::path(asset->path).parent_path(), temp.path() / "Pictures" / "Scriblo");
     std::string written = testing_support::readFile(asset->path);
     EXPECT_EQ(written, std::string(png->begin(), png->end()));
 }

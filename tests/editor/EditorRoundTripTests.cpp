@@ -1,0 +1,256 @@
+// One design worked on through every panel of the text and background menus, closed with BACK and
+// opened again: the stored design, the canvas and a second save of the reopened design all match
+// what was made. (The watermark is the watermark store's, not the design's.)
+
+#include "tests/editor/EditorHarness.h"
+
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
+#include "Views/ImageEditorView/SCBElementsView.h"
+#include "Views/ImageEditorView/SCBImageEditorImageView.h"
+#include "content/SCBOverlay.h"
+#include "foundation/SCBButton.h"
+#include "foundation/UIViewExtension.h"
+#include "model/SCBFilter.h"
+#include "model/SCBProjectsManager.h"
+#include "model/SCBSharedObject.h"
+#include "panels/SCBAdjustmentsView.h"
+#include "panels/SCBColorPickerView.h"
+#include "panels/SCBColorSettingsView.h"
+#include "panels/SCBGradientSettingsView.h"
+#include "panels/SCBShadow.h"
+#include "platform/ui/controls/ProgressHUD.h"
+#include "platform/ui/controls/Slider.h"
+#include "textstyles/SCBTextStylesManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using editor_testing::EditorHost;
+using editor_testing::photo;
+
+class EditorRoundTrip : public ::testing::Test {
+protected:
+    EditorRoundTrip() { editor_testing::registerProjectArchiveClasses(); }
+    // The project read back whole, with its two picture files, as the home screen opens it.
+    SCBProjectPtr load(const std::string& id) {
+        auto project = SCBProjectsManager::loadProjectWithID(id);
+        EXPECT_TRUE(project.ok());
+        if (!project.ok()) return nullptr;
+        (*project)->backgroundImage = SCBProjectsManager::getBackgroundImageWithProjectID(id);
+        (*project)->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(id);
+        return *project;
+    }
+    // The canvas as drawn, without the selection's frame and handles.
+    gfx::ImagePtr canvasPixels(SCBProjectEditViewController& editor) {
+        for (const auto& view : editor.imageEditorView->elementsView()->subviews())
+            if (auto element = std::dynamic_pointer_cast<SCBBaseElementView>(view))
+                element->setSelected(false);
+        host.layout();
+        const auto& canvas = *editor.imageEditorView;
+        return getSnapshotWithSize(canvas, canvas.bounds().size, 2, true);
+    }
+
+    EditorHost host;
+    std::shared_ptr<editor_testing::SavedProjects> receiver =
+        std::make_shared<editor_testing::SavedProjects>();
+};
+
+void expectSameColor(const std::optional<gfx::Color>& a, const std::optional<gfx::Color>& b,
+                     const char* what) {
+    ASSERT_EQ(a.has_value(), b.has_value()) << what;
+    if (a) EXPECT_EQ(*a, *b) << what;
+}
+
+void expectSameDesign(const SCBSlabTextElementViewDesignData& a, const SCBSlabTextElementViewDesignData& b) {
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.colors, b.colors);
+    EXPECT_DOUBLE_EQ(a.opacity, b.opacity);
+    EXPECT_NEAR(a.scale, b.scale, 1e-6);
+    EXPECT_NEAR(a.position.x, b.position.x, 1e-6);
+    EXPECT_NEAR(a.position.y, b.position.y, 1e-6);
+    EXPECT_DOUBLE_EQ(a.rotationAngle, b.rotationAngle);
+    EXPECT_DOUBLE_EQ(a.shadowOpacity, b.shadowOpacity);
+    expectSameColor(a.shadowColor, b.shadowColor, "shadow colour");
+    EXPECT_EQ(a.shadowOffset, b.shadowOffset);
+    EXPECT_DOUBLE_EQ(a.shadowBlurRadius, b.shadowBlurRadius);
+    EXPECT_DOUBLE_EQ(a.gradientFillOpacity, b.gradientFillOpacity);
+    EXPECT_EQ(a.gradientReferencePoints, b.gradientReferencePoints);
+    expectSameColor(a.gradientStartColor, b.gradientStartColor, "gradient start");
+    expectSameColor(a.gradientEndColor, b.gradientEndColor, "gradient end");
+    EXPECT_DOUBLE_EQ(a.eraserSize, b.eraserSize);
+    EXPECT_DOUBLE_EQ(a.eraserIntensity, b.eraserIntensity);
+    ASSERT_EQ(bool(a.eraseMaskImage), bool(b.eraseMaskImage));
+    if (a.eraseMaskImage) {
+        // Stored as pixels: what the mask covers is the element's size.
+        EXPECT_EQ(a.eraseMaskImage->pixelWidth(), b.eraseMaskImage->pixelWidth());
+        EXPECT_EQ(a.eraseMaskImage->pixelHeight(), b.eraseMaskImage->pixelHeight());
+    }
+    EXPECT_DOUBLE_EQ(a.threeDRotateAngleForX, b.threeDRotateAngleForX);
+    EXPECT_DOUBLE_EQ(a.threeDRotateAngleForY, b.threeDRotateAngleForY);
+    EXPECT_DOUBLE_EQ(a.threeDPerspectiveValue, b.threeDPerspectiveValue);
+}
+
+void expectSameProject(const SCBProject& a, const SCBProject& b) {
+    EXPECT_EQ(a.sharedObject->overlayName, b.sharedObject->overlayName);
+    EXPECT_EQ(a.sharedObject->filterName, b.sharedObject->filterName);
+    EXPECT_EQ(a.dimensions, b.dimensions);
+    ASSERT_TRUE(a.backgroundImage && b.backgroundImage);
+    EXPECT_EQ(a.backgroundImage->size(), b.backgroundImage->size());
+    EXPECT_NEAR(a.backgroundPositioningOffset.x, b.backgroundPositioningOffset.x, 1e-6);
+    EXPECT_NEAR(a.backgroundPositioningOffset.y, b.backgroundPositioningOffset.y, 1e-6);
+    EXPECT_DOUBLE_EQ(a.backgroundZoomScale, b.backgroundZoomScale);
+    EXPECT_DOUBLE_EQ(a.backgroundImageBrightness, b.backgroundImageBrightness);
+    EXPECT_DOUBLE_EQ(a.backgroundImageExposure, b.backgroundImageExposure);
+    EXPECT_DOUBLE_EQ(a.backgroundImageContrast, b.backgroundImageContrast);
+    EXPECT_DOUBLE_EQ(a.backgroundImageVibrancy, b.backgroundImageVibrancy);
+    EXPECT_DOUBLE_EQ(a.backgroundImageSaturation, b.backgroundImageSaturation);
+    EXPECT_DOUBLE_EQ(a.backgroundImageVignette, b.backgroundImageVignette);
+    EXPECT_DOUBLE_EQ(a.backgroundImageBlur, b.backgroundImageBlur);
+    ASSERT_TRUE(a.overlay && b.overlay);
+    EXPECT_EQ(a.overlay->overlayID, b.overlay->overlayID);
+    EXPECT_EQ(a.overlay->blendMode, b.overlay->blendMode);
+    EXPECT_DOUBLE_EQ(a.overlayIntensity, b.overlayIntensity);
+    ASSERT_TRUE(a.filter && b.filter);
+    EXPECT_EQ(a.filter->objectId, b.filter->objectId);
+    EXPECT_DOUBLE_EQ(a.filter->saturation, b.filter->saturation);
+    EXPECT_DOUBLE_EQ(a.filterIntensity, b.filterIntensity);
+    ASSERT_EQ(a.slabTextItems.size(), b.slabTextItems.size());
+    for (size_t i = 0; i < a.slabTextItems.size(); ++i) {
+        SCOPED_TRACE("text item " + std::to_string(i));
+        ASSERT_TRUE(a.slabTextItems[i]->designData && b.slabTextItems[i]->designData);
+        expectSameDesign(*a.slabTextItems[i]->designData, *b.slabTextItems[i]->designData);
+    }
+}
+
+// The pixels of `b` whose colour lies outside the range of `a`'s 3 x 3 neighbourhood around them
+// (per channel, give or take `tolerance` of 255), counted both ways. An edge laid out a fraction of
+// a pixel elsewhere stays within the range; a changed colour, shadow or fill does not.
+int pixelsOutsideNeighbourhood(const gfx::Image& a, const gfx::Image& b, int tolerance) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
+    const int w = a.pixelWidth(), h = a.pixelHeight();
+    auto outside = [&](const gfx::Image& from, const gfx::Image& to) {
+        int count = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    int low = 255, high = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
+                            const int v = int((from.pixel(nx, ny) >> shift) & 0xFF);
+                            low = std::min(low, v);
+                            high = std::max(high, v);
+                        }
+                    const int v = int((to.pixel(x, y) >> shift) & 0xFF);
+                    if (v < low - tolerance || v > high + tolerance) {
+                        ++count;
+                        break;
+                    }
+                }
+        return count;
+    };
+    return outside(a, b) + outside(b, a);
+}
+
+TEST_F(EditorRoundTrip, EveryPanelsChangeSurvivesClosingAndReopening) {
+    auto editor =
+        SCBProjectEditViewController::create(photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
+                                             std::make_shared<SCBSharedObject>(), receiver);
+    host.show(editor);
+    host.advance(1);
+    auto& e = *editor;
+
+    // Text menu, on a second element: a style, a two-colour entry, the opacity, a shadow, a gradient
+    // with both ends picked, the eraser and the perspective.
+    e.tappedHeaderLogoButton();
+    host.advance(1);
+    const auto& styles = SCBTextStylesManager::sharedManager().allPresets();
+    ASSERT_GT(styles.size(), 5u);
+    e.textStylesListViewSelectedTextStyle(*e.textStylesListView, styles[5]);
+    host.advance(1);
+    ASSERT_EQ(e.imageEditorView->elementsView()->subviews().size(), 2u);
+    e.colorSettingsViewSelectedColor(*e.textColorSettingsView, {{0.9, 0.1, 0.1, 1}, {0.1, 0.1, 0.9, 1}});
+    e.colorSettingsViewChangedOpacity(*e.textColorSettingsView, 0.75);
+    auto shadow = std::make_shared<SCBShadow>();
+    shadow->shadowColor = gfx::Color{0, 0.5, 0, 1};
+    shadow->shadowOffset = {3, -4};
+    shadow->shadowBlurRadius = 6;
+    e.shadowSettingsViewSelectedShadow(*e.textShadowSettingsView, shadow, 0.5);
+    e.gradientSettingsViewChangedGradientOpacity(*e.textGradientSettingsView, 1);
+    e.gradientSettingsViewStartReferencePoint(*e.textGradientSettingsView, {0.25, 0}, {0.75, 1});
+    e.gradientSettingsViewPickedColorType(*e.textGradientSettingsView, 1);
+    e.colorPickerViewPickedColor(*e.colorPickerView, {1, 0.5, 0, 1});
+    e.gradientSettingsViewPickedColorType(*e.textGradientSettingsView, 2);
+    e.colorPickerViewPickedColor(*e.colorPickerView, {0.5, 0, 1, 1});
+    e.colorPickerViewClosedWithColor(*e.colorPickerView, gfx::Color{0.5, 0, 1, 1});
+    e.eraserOptionsViewChangedSize(*e.textEraserOptionsView, 40, 0.5);
+    e.threeDOptionsViewChangedPerspective(*e.text3DOptionsView, 0.25);
+
+    // Background menu: an overlay and a look at their intensities, and every adjustment through
+    // the panel's own option buttons and slider.
+    auto overlay = std::make_shared<SCBOverlay>("7", "Dust", nullptr);
+    overlay->overlayItem =
+        std::make_shared<SCBOverlayItem>(photo({600, 400}, {1, 1, 1, 1}, {0, 0, 0, 1}), SCBBlendModeScreen);
+    e.overlaysListViewSelectedOverlay(*e.overlaysListView, overlay);
+    e.overlaysListViewChangedIntensity(*e.overlaysListView, 0.625);
+    auto filter = std::make_shared<SCBFilter>();
+    filter->objectId = "3";
+    filter->name = "Warm";
+    filter->brightness = 0.05;
+    filter->contrast = 1.1;
+    filter->saturation = 1.25;
+    e.filtersListViewSelectedFilter(*e.filtersListView, filter);
+    e.filtersListViewChangedIntensity(*e.filtersListView, 0.875);
+    const float adjustments[] = {0.25f, -0.125f, 0.375f, -0.25f, 0.125f, 0.5f, -0.5f};
+    for (int option = 0; option < SCBAdjustmentsView::kOptionCount; ++option) {
+        e.adjustmentsView->tappedOptionButton(*e.adjustmentsView->optionButtons[size_t(option)]);
+        e.adjustmentsView->intensitySlider->setValue(adjustments[option]);
+        e.adjustmentsView->changedValueOfSlider();
+    }
+    EXPECT_EQ(e.imageEditorView->mainImageView()->blur(), 25);
+    host.advance(1);
+    const auto before = canvasPixels(e);
+
+    // BACK saves with a thumbnail and closes.
+    e.tappedBackButton();
+    host.settleSaves();
+    ui::ProgressHUD::dismiss();
+    ASSERT_FALSE(receiver->told.empty());
+    const SCBProjectPtr made = receiver->told.back();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->backgroundImageVignette, 0.5);
+    EXPECT_EQ(made->sharedObject->filterName, "Warm");
+    const auto& edited = *made->slabTextItems.back()->designData;
+    EXPECT_EQ(edited.gradientStartColor, (gfx::Color{1, 0.5, 0, 1}));
+    EXPECT_EQ(edited.threeDPerspectiveValue, 0.25);
+    EXPECT_EQ(edited.shadowOffset, (gfx::Size{3, -4}));
+    auto stored = load(made->projectID);
+    ASSERT_NE(stored, nullptr);
+    {
+        SCOPED_TRACE("stored");
+        expectSameProject(*made, *stored);
+    }
+
+    // Opened again: the same canvas, and saved once more, the same design.
+    receiver->told.clear();
+    auto reopened = SCBProjectEditViewController::createWithProject(stored, receiver);
+    host.show(reopened);
+    host.advance(2);
+    const auto after = canvasPixels(*reopened);
+    ASSERT_TRUE(before && after);
+    // The text is laid out again from the stored instance, its edges a fraction of a pixel from
+    // where they were.
+    EXPECT_EQ(pixelsOutsideNeighbourhood(*before, *after, 3), 0);
+    host.screenshot("editor_reopened_design");
+    reopened->saveCurrentDesignAsProjectUpdatingThumbnail(false, nullptr);
+    host.settleSaves();
+    auto again = load(made->projectID);
+    ASSERT_NE(again, nullptr);
+    SCOPED_TRACE("saved again");
+    expectSameProject(*stored, *again);
+}
+
+} // namespace
