@@ -3,8 +3,8 @@
 // xvfb-run), driven by mouse events put into SDL's event queue as the desktop would. The road:
 // a 1600 x 1600 photo dropped on the window opens on the crop screen, which zooms in and out
 // (the scroll view's animated zoom: a pinch put into SDL's queue does not hold the modifier key,
-// which SDL reads back from the X server); NEXT; five taps on text styles; the brightness slider of the background's
-// adjustments dragged to and fro; OK, SHARE! and Save to Pictures (the export); back home, where
+// which SDL reads back from the X server); NEXT; five taps on text styles; the brightness slider of the
+// background's adjustments dragged to and fro; OK, SHARE! and Save to Pictures (the export); back home, where
 // the colour grid is flicked up and down.
 //
 // A frame's time is the main thread's work for it, from the moment the loop woke (an event or a
@@ -100,7 +100,8 @@ public:
 
     void add(Step step) { m_steps.push_back(std::move(step)); }
     void start() {
-        m_timer = core::Timer::scheduledTimer(kTick, core::Timer::Repeats::Yes, [this](core::Timer&) { tick(); });
+        m_timer =
+            core::Timer::scheduledTimer(kTick, core::Timer::Repeats::Yes, [this](core::Timer&) { tick(); });
     }
     bool failed() const { return !m_failure.empty(); }
     const std::string& failure() const { return m_failure; }
@@ -277,7 +278,8 @@ int underVirtualDisplay(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("SCRIBLO_BENCH_VIRTUAL_DISPLAY")) return underVirtualDisplay(argc, argv);
+    if (!std::getenv("DISPLAY") && !std::getenv("SCRIBLO_BENCH_VIRTUAL_DISPLAY"))
+        return underVirtualDisplay(argc, argv);
     // A virtual display has no GPU: SDL's own software renderer.
     setenv("SDL_RENDER_DRIVER", "software", 0);
 
@@ -294,8 +296,8 @@ int main(int argc, char** argv) {
     const fs::path photoFile = root / "photo.jpg";
     {
         const auto bytes = photo(1600);
-        std::ofstream(photoFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                         std::streamsize(bytes.size()));
+        std::ofstream(photoFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     core::RunLoop::main().bindToCurrentThread();
@@ -315,13 +317,14 @@ int main(int argc, char** argv) {
     auto home = [delegate]() -> Home* { return delegate->backgroundSelectViewController.get(); };
     auto crop = [] {
         auto* window = ui::Application::shared().window();
-        return window ? dynamic_cast<SCBCropViewController*>(window->topmostPresentedViewController()) : nullptr;
+        return window ? dynamic_cast<SCBCropViewController*>(window->topmostPresentedViewController())
+                      : nullptr;
     };
     auto savedPictures = [pictures] {
         std::error_code error;
         auto count = 0;
-        for (auto it = fs::directory_iterator(pictures / "Scriblo", error); !error && it != fs::directory_iterator();
-             ++it)
+        for (auto it = fs::directory_iterator(pictures / "Scriblo", error);
+             !error && it != fs::directory_iterator(); ++it)
             ++count;
         return count;
     };
@@ -343,7 +346,8 @@ int main(int argc, char** argv) {
     road.add(road.stopMeasuring());
 
     // NEXT, the editor; five text styles.
-    road.add(road.tap("NEXT", [&]() -> const ui::View* { return crop() ? crop()->doneButton.get() : nullptr; }));
+    road.add(
+        road.tap("NEXT", [&]() -> const ui::View* { return crop() ? crop()->doneButton.get() : nullptr; }));
     road.add(road.waitUntil("the editor", [] { return editorOnTop() != nullptr; }));
     road.add(road.wait(2.5));
     road.add(road.measure("style tap"));
@@ -359,7 +363,9 @@ int main(int argc, char** argv) {
     road.add(road.stopMeasuring());
 
     // BACKGROUND, ADJUSTMENTS, the first adjustment: its slider dragged right and back.
-    road.add(road.tap("BACKGROUND", [] { return editorOnTop() ? editorOnTop()->backgroundMainMenuButtonView.get() : nullptr; }));
+    road.add(road.tap("BACKGROUND", [] {
+        return editorOnTop() ? editorOnTop()->backgroundMainMenuButtonView.get() : nullptr;
+    }));
     road.add(road.wait(1));
     road.add(road.tap("ADJUSTMENTS", []() -> const ui::View* {
         auto* editor = editorOnTop();
@@ -387,8 +393,8 @@ int main(int argc, char** argv) {
                 const auto& slider = *editorOnTop()->adjustmentsView->intensitySlider;
                 const gfx::Rect track = slider.trackRectForBounds(slider.bounds());
                 const gfx::Rect thumb = slider.thumbRectForBounds(slider.bounds(), track, slider.value());
-                const gfx::Point from = slider.convertPointTo({thumb.midX(), thumb.midY()},
-                                                              ui::Application::shared().window());
+                const gfx::Point from =
+                    slider.convertPointTo({thumb.midX(), thumb.midY()}, ui::Application::shared().window());
                 const double reach = track.width() * 0.4;
                 return std::pair{from, gfx::Point{from.x + direction * reach, from.y}};
             },
@@ -398,23 +404,27 @@ int main(int argc, char** argv) {
     road.add(road.stopMeasuring());
 
     // OK, SHARE!, Save to Pictures (the folder's use allowed once): the export.
-    road.add(road.tap("OK, SHARE!", [] { return editorOnTop() ? editorOnTop()->shareButton.get() : nullptr; }));
+    road.add(
+        road.tap("OK, SHARE!", [] { return editorOnTop() ? editorOnTop()->shareButton.get() : nullptr; }));
     road.add(road.wait(1.5));
     road.add(road.measure("export (Save to Pictures)"));
     road.add(road.tap("Save", []() -> const ui::View* {
         auto* editor = editorOnTop();
-        return editor && editor->sharingOptionsView ? editor->sharingOptionsView->shareButtons.at(SCBSharingOptionsView::Save).get()
-                                                    : nullptr;
+        return editor && editor->sharingOptionsView
+                   ? editor->sharingOptionsView->shareButtons.at(SCBSharingOptionsView::Save).get()
+                   : nullptr;
     }));
     road.add(road.wait(0.5));
     road.add(road.run([] {
         auto* window = ui::Application::shared().window();
-        auto* alert = window ? dynamic_cast<ui::AlertController*>(window->topmostPresentedViewController()) : nullptr;
+        auto* alert =
+            window ? dynamic_cast<ui::AlertController*>(window->topmostPresentedViewController()) : nullptr;
         if (!alert) return;
         for (const auto& action : alert->actions())
             if (action->title() == "OK") alert->chooseAction(action);
     }));
-    road.add(road.waitUntil("the saved picture", [&] { return savedPictures() > 0 && !ui::ProgressHUD::isVisible(); }));
+    road.add(road.waitUntil("the saved picture",
+                            [&] { return savedPictures() > 0 && !ui::ProgressHUD::isVisible(); }));
     road.add(road.wait(1));
     road.add(road.stopMeasuring());
 
@@ -460,17 +470,22 @@ int main(int argc, char** argv) {
     std::printf("%-28s %7s %9s %9s %9s\n", "step", "frames", "p50 ms", "p99 ms", "worst ms");
     for (const auto& step : road.order()) {
         const auto found = road.frames().find(step);
-        const std::vector<double> times = found == road.frames().end() ? std::vector<double>{} : found->second;
+        const std::vector<double> times =
+            found == road.frames().end() ? std::vector<double>{} : found->second;
         const double p50 = percentile(times, 0.5), p99 = percentile(times, 0.99);
         const double worst = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
         std::printf("%-28s %7zu %9.2f %9.2f %9.2f\n", step.c_str(), times.size(), p50, p99, worst);
         const bool held = step.rfind("export", 0) != 0;
-        for (const auto& [which, value] : {std::pair{"p50", p50}, std::pair{"p99", p99}, std::pair{"worst", worst}})
+        for (const auto& [which, value] :
+             {std::pair{"p50", p50}, std::pair{"p99", p99}, std::pair{"worst", worst}})
             table.add(step + " " + which + " frame", value, threads, "60 Hz frame budget", kFrameBudgetMs, 1,
-                      held ? (std::string(which) == "p99" ? "target: p99 within the budget" : "") : "not held to it");
+                      held ? (std::string(which) == "p99" ? "target: p99 within the budget" : "")
+                           : "not held to it");
     }
-    table.note("road of " + std::to_string(int(seconds)) + " s in the SDL window (software renderer), phone window "
-               "375 x 812 at one pixel a point, 1600 x 1600 photo; " + std::to_string(threads) +
+    table.note("road of " + std::to_string(int(seconds)) +
+               " s in the SDL window (software renderer), phone window "
+               "375 x 812 at one pixel a point, 1600 x 1600 photo; " +
+               std::to_string(threads) +
                " worker threads; a frame = the main thread's work from waking to present");
     table.print();
     return 0;

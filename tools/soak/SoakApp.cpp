@@ -102,9 +102,11 @@ SoakApp::SoakApp()
     const auto photo = encoded(imageFromColor(gfx::Color{0.8, 0.3, 0.2}, {1600, 1200}), true);
     const auto square = encoded(imageFromColor(gfx::Color{0.1, 0.5, 0.7}, {600, 600}), false);
     const auto huge = testing_support::streamedPng(9000, 9000);
-    for (const auto& [name, bytes] : {std::pair{"photo.jpg", &photo}, {"square.png", &square}, {"huge.png", &huge}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"photo.jpg", &photo}, {"square.png", &square}, {"huge.png", &huge}}) {
         auto written = core::writeFileAtomically(parts.files / name, *bytes);
-        if (!written.ok()) std::fprintf(stderr, "soak: cannot write %s: %s\n", name, written.error().description.c_str());
+        if (!written.ok())
+            std::fprintf(stderr, "soak: cannot write %s: %s\n", name, written.error().description.c_str());
     }
     testing_support::writeFile(parts.files / "notes.txt", "not a picture\n");
     // The Pictures folder holds two of them.
@@ -115,9 +117,11 @@ SoakApp::SoakApp()
     auto& http = parts.server.server();
     const std::string base = parts.server.url("");
     auto answer = [base](const char* fixture) {
-        std::string json = testing_support::readFile(testing_support::testData(std::string("answers/") + fixture));
-        for (const char* host : {"https://cdn.photos.example", "https://photos.example", "https://images.example",
-                                 "https://site.example", "https://tracker.example", "http://ugmonk.example"})
+        std::string json =
+            testing_support::readFile(testing_support::testData(std::string("answers/") + fixture));
+        for (const char* host :
+             {"https://cdn.photos.example", "https://photos.example", "https://images.example",
+              "https://site.example", "https://tracker.example", "http://ugmonk.example"})
             json = replaceAll(json, host, base);
         return json;
     };
@@ -127,7 +131,8 @@ SoakApp::SoakApp()
         {"/unsplash/photos/random", answer("unsplash-random.json")},
     };
     http.Post("/signin", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(R"({"localId":"soak","idToken":"soak-token","expiresIn":"3600"})", "application/json");
+        response.set_content(R"({"localId":"soak","idToken":"soak-token","expiresIn":"3600"})",
+                             "application/json");
     });
     http.Get(R"(/db/(.*)\.json)", [](const httplib::Request& request, httplib::Response& response) {
         const std::string node = request.matches[1];
@@ -191,7 +196,8 @@ SoakApp::SoakApp()
         });
         if (listening.ok()) parts.channel = std::move(*listening);
     }
-    if (!parts.channel) std::fprintf(stderr, "soak: the instance socket does not listen; socket events do nothing\n");
+    if (!parts.channel)
+        std::fprintf(stderr, "soak: the instance socket does not listen; socket events do nothing\n");
     Busy busy(m_busySince);
     application.finishLaunching();
     parts.screen->drawIfNeeded();
@@ -261,10 +267,10 @@ void SoakApp::move(const Event& event, bool twoFingers) {
 
 void SoakApp::key(const std::string& word) {
     static const std::map<std::string, ui::Key> kKeys = {
-        {"return", ui::Key::Return}, {"tab", ui::Key::Tab},       {"escape", ui::Key::Escape},
+        {"return", ui::Key::Return},       {"tab", ui::Key::Tab},       {"escape", ui::Key::Escape},
         {"backspace", ui::Key::Backspace}, {"delete", ui::Key::Delete}, {"left", ui::Key::Left},
-        {"right", ui::Key::Right},   {"up", ui::Key::Up},         {"down", ui::Key::Down},
-        {"home", ui::Key::Home},     {"end", ui::Key::End},       {"pageup", ui::Key::PageUp},
+        {"right", ui::Key::Right},         {"up", ui::Key::Up},         {"down", ui::Key::Down},
+        {"home", ui::Key::Home},           {"end", ui::Key::End},       {"pageup", ui::Key::PageUp},
         {"pagedown", ui::Key::PageDown},
     };
     ui::KeyPress press;
@@ -275,7 +281,8 @@ void SoakApp::key(const std::string& word) {
         press.key = ui::Key::Character;
         press.character = name.empty() ? U'a' : char32_t(name[0]);
     }
-    if (word.find(" ctrl") != std::string::npos) press.modifiers = press.modifiers | ui::KeyModifiers::Control;
+    if (word.find(" ctrl") != std::string::npos)
+        press.modifiers = press.modifiers | ui::KeyModifiers::Control;
     if (word.find(" shift") != std::string::npos) press.modifiers = press.modifiers | ui::KeyModifiers::Shift;
     Busy busy(m_busySince);
     m_parts->screen->input().keyDown(press);
@@ -346,6 +353,10 @@ void SoakApp::apply(const Event& event) {
         return;
     }
     settle(0.1);
+}
+
+size_t SoakApp::projectCount() const {
+    return SCBProjectsManager::getProjectIDs().size();
 }
 
 int SoakApp::quitAndLoadProjects() {

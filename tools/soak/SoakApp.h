@@ -32,6 +32,9 @@ public:
     // began, in seconds of the steady clock; 0 while it is idle. Read by the hang watchdog.
     double busySince() const { return m_busySince.load(); }
 
+    // The project folders on disk now.
+    size_t projectCount() const;
+
     // Quits as Ctrl+Q does (the project being edited is kept), then reads every project folder.
     // The number of projects; -1 (after saying which on stderr) when one does not load.
     int quitAndLoadProjects();

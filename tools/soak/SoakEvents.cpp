@@ -16,12 +16,10 @@ struct KindName {
 };
 
 constexpr KindName kKinds[] = {
-    {Event::Kind::Tap, "tap", 2},         {Event::Kind::Double, "double", 2},
-    {Event::Kind::Drag, "drag", 5},       {Event::Kind::Pinch, "pinch", 5},
-    {Event::Kind::Wheel, "wheel", 4},     {Event::Kind::Zoom, "zoom", 3},
-    {Event::Kind::Key, "key", 0},         {Event::Kind::Text, "text", 0},
-    {Event::Kind::Resize, "resize", 2},   {Event::Kind::Drop, "drop", 0},
-    {Event::Kind::Socket, "socket", 0},   {Event::Kind::Wait, "wait", 1},
+    {Event::Kind::Tap, "tap", 2},     {Event::Kind::Double, "double", 2}, {Event::Kind::Drag, "drag", 5},
+    {Event::Kind::Pinch, "pinch", 5}, {Event::Kind::Wheel, "wheel", 4},   {Event::Kind::Zoom, "zoom", 3},
+    {Event::Kind::Key, "key", 0},     {Event::Kind::Text, "text", 0},     {Event::Kind::Resize, "resize", 2},
+    {Event::Kind::Drop, "drop", 0},   {Event::Kind::Socket, "socket", 0}, {Event::Kind::Wait, "wait", 1},
 };
 
 const KindName& kindName(Event::Kind kind) {
@@ -90,8 +88,8 @@ const std::vector<std::string>& fileNames() {
 
 const std::vector<std::string>& keyNames() {
     static const std::vector<std::string> names = {
-        "return", "tab", "escape", "backspace", "delete", "left", "right", "up", "down",
-        "home",   "end", "pageup", "pagedown",  "a",      "c",    "x",     "v",  "z",   "y"};
+        "return", "tab",    "escape",   "backspace", "delete", "left", "right", "up", "down", "home",
+        "end",    "pageup", "pagedown", "a",         "c",      "x",    "v",     "z",  "y"};
     return names;
 }
 
@@ -119,7 +117,9 @@ const std::vector<std::string>& typedTexts() {
 }
 
 EventSource::EventSource(std::uint64_t seed, double width, double height)
-    : m_engine(seed), m_width(width), m_height(height) {}
+    : m_engine(seed)
+    , m_width(width)
+    , m_height(height) {}
 
 int EventSource::below(int count) {
     return int(m_engine() % std::uint64_t(count));
@@ -141,9 +141,9 @@ Event EventSource::next() {
     using Kind = Event::Kind;
     // Weights: mostly taps and drags, as people use the screens; the rare events now and then.
     static constexpr std::pair<Kind, int> kWeights[] = {
-        {Kind::Tap, 300},  {Kind::Double, 60}, {Kind::Drag, 120},  {Kind::Pinch, 50},
-        {Kind::Wheel, 80}, {Kind::Zoom, 40},   {Kind::Key, 80},    {Kind::Text, 60},
-        {Kind::Resize, 20}, {Kind::Drop, 15},  {Kind::Socket, 15}, {Kind::Wait, 40},
+        {Kind::Tap, 300},   {Kind::Double, 60}, {Kind::Drag, 120},  {Kind::Pinch, 50},
+        {Kind::Wheel, 80},  {Kind::Zoom, 40},   {Kind::Key, 80},    {Kind::Text, 60},
+        {Kind::Resize, 20}, {Kind::Drop, 15},   {Kind::Socket, 15}, {Kind::Wait, 40},
     };
     int total = 0;
     for (const auto& [kind, weight] : kWeights)
@@ -187,7 +187,7 @@ Event EventSource::next() {
         event.word = typedTexts()[size_t(below(int(typedTexts().size())))];
         break;
     case Kind::Resize: {
-        static constexpr double kSizes[][2] = {{375, 812}, {320, 568}, {414, 896}, {768, 1024},
+        static constexpr double kSizes[][2] = {{375, 812},  {320, 568}, {414, 896}, {768, 1024},
                                                {1024, 768}, {812, 375}, {200, 300}};
         if (below(3) == 0) {
             m_width = std::round(between(120, 1400));

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,7 +84,8 @@ double megabytes(std::size_t bytes) {
 class Watchdog {
 public:
     explicit Watchdog(double limit)
-        : m_limit(limit), m_thread([this] { watch(); }) {}
+        : m_limit(limit)
+        , m_thread([this] { watch(); }) {}
     ~Watchdog() {
         m_done = true;
         m_thread.join();
@@ -151,7 +153,8 @@ int replay(const std::vector<soak::Event>& events, Watchdog& watchdog, const std
 }
 
 int runSeeded(const Options& options, Watchdog& watchdog) {
-    const std::string logName = options.log.empty() ? "soak-" + std::to_string(options.seed) + ".log" : options.log;
+    const std::string logName =
+        options.log.empty() ? "soak-" + std::to_string(options.seed) + ".log" : options.log;
     std::FILE* log = std::fopen(logName.c_str(), "w");
     if (!log) {
         std::fprintf(stderr, "soak: cannot write %s\n", logName.c_str());
@@ -177,8 +180,13 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
         app.apply(event);
         if (i % tenth == 0) {
             const double mb = megabytes(residentBytes());
-            std::printf("soak: %ld events, %.0f s, resident %.0f MB, peak so far %.0f MB\n", i,
-                        steadySeconds() - started, mb, megabytes(testing_support::peakResidentBytes()));
+            // What the allocator hands out now (live blocks), beside what the process holds, and
+            // the projects made so far: memory that grows with them is data, not a leak.
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("soak: %ld events, %.0f s, resident %.0f MB, peak so far %.0f MB, allocated %.0f MB, "
+                        "%zu projects\n",
+                        i, steadySeconds() - started, mb, megabytes(testing_support::peakResidentBytes()),
+                        megabytes(heap.uordblks + heap.hblkhd), app.projectCount());
             std::fprintf(log, "# %ld events, resident %.0f MB\n", i, mb);
             std::fflush(stdout);
             if (i == tenth) {
@@ -210,7 +218,8 @@ bool fails(const std::vector<std::string>& lines, const fs::path& scratch, doubl
             out << line << '\n';
     }
     const std::string hang = std::to_string(hangSeconds);
-    std::vector<std::string> arguments = {"/proc/self/exe", "--replay", scratch.string(), "--hang-seconds", hang};
+    std::vector<std::string> arguments = {"/proc/self/exe", "--replay", scratch.string(), "--hang-seconds",
+                                          hang};
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
@@ -247,7 +256,8 @@ int reduce(const Options& options) {
         return fails(candidate, scratch, options.hangSeconds);
     };
     if (!attempt(lines)) {
-        std::fprintf(stderr, "soak: the %zu events of %s do not fail again\n", lines.size(), options.reduce.c_str());
+        std::fprintf(stderr, "soak: the %zu events of %s do not fail again\n", lines.size(),
+                     options.reduce.c_str());
         fs::remove(scratch);
         return 1;
     }
@@ -278,7 +288,8 @@ int reduce(const Options& options) {
         for (const auto& line : lines)
             out << line << '\n';
     }
-    std::printf("soak: %zu events fail; written to %s after %d runs\n", lines.size(), options.out.c_str(), runs);
+    std::printf("soak: %zu events fail; written to %s after %d runs\n", lines.size(), options.out.c_str(),
+                runs);
     return 0;
 }
 
@@ -291,14 +302,22 @@ bool parse(int argc, char** argv, Options& options) {
         }
         const std::string value = argv[++i];
         try {
-            if (name == "--seed") options.seed = std::stoull(value);
-            else if (name == "--events") options.events = std::stol(value);
-            else if (name == "--log") options.log = value;
-            else if (name == "--hang-seconds") options.hangSeconds = std::stod(value);
-            else if (name == "--regressions") options.regressions = value;
-            else if (name == "--replay") options.replay = value;
-            else if (name == "--reduce") options.reduce = value;
-            else if (name == "--out") options.out = value;
+            if (name == "--seed")
+                options.seed = std::stoull(value);
+            else if (name == "--events")
+                options.events = std::stol(value);
+            else if (name == "--log")
+                options.log = value;
+            else if (name == "--hang-seconds")
+                options.hangSeconds = std::stod(value);
+            else if (name == "--regressions")
+                options.regressions = value;
+            else if (name == "--replay")
+                options.replay = value;
+            else if (name == "--reduce")
+                options.reduce = value;
+            else if (name == "--out")
+                options.out = value;
             else {
                 std::fprintf(stderr, "soak: unknown argument %s\n", name.c_str());
                 return false;
