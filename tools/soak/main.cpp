@@ -16,6 +16,7 @@
 // a hang: the application's main thread busy with one event for longer than --hang-seconds
 // (default 2), which ends the run at once (abort) naming the event.
 
+#include "platform/core/Memory.h"
 #include "platform/core/Random.h"
 #include "platform/core/RunLoop.h"
 #include "tests/support/TestSupport.h"
@@ -341,6 +342,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) return 2;
     if (!options.reduce.empty()) return reduce(options);
 
+    // As the program starts: the heap keeps large blocks for reuse, the main thread runs the loop.
+    core::keepLargeBlocksForReuse();
     core::RunLoop::main().bindToCurrentThread();
     // The text styles' random choices follow the seed too.
     core::RandomSource::install(std::make_shared<core::SeededRandom>(options.seed));
