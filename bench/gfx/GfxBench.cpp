@@ -192,27 +192,65 @@ void warpOurs(benchmark::State& state, int threads) {
     setParallelismLimit(0);
 }
 
-void warpPixman(benchmark::State& state) {
+// The same warp by pixman: the inverse mapping in 16.16 fixed point, bilinear, transparent outside.
+ImagePtr pixmanWarp(const pixman_transform_t& t) {
     const ImagePtr& src = image1000();
+    ImagePtr dst = *Image::create(1000, 1000);
+    pixman_image_t* s = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, 1000, 1000, reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(src->data())),
+        src->stride());
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1000, 1000,
+                                                 reinterpret_cast<uint32_t*>(dst->data()), dst->stride());
+    pixman_image_set_transform(s, &t);
+    pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, 1000, 1000);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    dst->markDirty();
+    return dst;
+}
+
+// The tilt's inverse for pixman, in its 16.16 fixed point.
+pixman_transform_t pixmanTilt() {
     Homography inv = *tilt().inverted();
     pixman_transform_t t;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             t.matrix[i][j] = pixman_double_to_fixed(inv.m[i * 3 + j] / inv.m[8]);
-    for (auto _ : state) {
-        ImagePtr dst = *Image::create(1000, 1000);
-        pixman_image_t* s = pixman_image_create_bits(
-            PIXMAN_a8r8g8b8, 1000, 1000, reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(src->data())),
-            src->stride());
-        pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1000, 1000,
-                                                     reinterpret_cast<uint32_t*>(dst->data()), dst->stride());
-        pixman_image_set_transform(s, &t);
-        pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, 1000, 1000);
-        pixman_image_unref(s);
-        pixman_image_unref(d);
-        benchmark::DoNotOptimize(dst);
-    }
+    return t;
+}
+
+void warpPixman(benchmark::State& state) {
+    const pixman_transform_t t = pixmanTilt();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pixmanWarp(t));
+}
+
+// How far our warp's pixels are from pixman's: the largest channel difference and the pixels that
+// differ by more than 2 levels, so the table says whether the pair makes the same picture. Pixman
+// holds the transform in 16.16 fixed point, where the tilt's perspective entries (about 1/1500)
+// keep only a few digits: its picture drifts from the exact one by pixels towards the far side.
+// Without the perspective the two agree to within a few levels at the edges.
+std::string warpDifference() {
+    const ImagePtr ours = *warpImage(*image1000(), tilt(), {0, 0, 1000, 1000});
+    const ImagePtr theirs = pixmanWarp(pixmanTilt());
+    int largest = 0;
+    long beyondTwo = 0;
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1000; ++x) {
+            int most = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                most = std::max(most, std::abs(int((ours->row(y)[x] >> shift) & 255) -
+                                               int((theirs->row(y)[x] >> shift) & 255)));
+            largest = std::max(largest, most);
+            beyondTwo += most > 2;
+        }
+    char line[160];
+    std::snprintf(
+        line, sizeof line,
+        "warp: same picture as pixman's to within %d levels; %ld of 1,000,000 pixels differ by more than 2",
+        largest, beyondTwo);
+    return line;
 }
 
 } // namespace
@@ -267,6 +305,7 @@ int main(int argc, char** argv) {
     table.add("Warp 1000x1000, bilinear projective", ms("warp/ours"), width, "pixman", ms("warp/pixman"), 1,
               "pixman transforms on one thread");
     table.add("Warp 1000x1000, bilinear projective", ms("warp/ours_1"), 1, "pixman", ms("warp/pixman"), 1);
+    if (ms("warp/ours") > 0 && ms("warp/pixman") > 0) table.note(warpDifference());
     if (g_ourPngSize && g_cairoPngSize && g_spngSize) {
         char line[200];
         std::snprintf(line, sizeof line,

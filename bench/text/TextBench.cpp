@@ -2,9 +2,11 @@
 // kerns. These benchmarks measure that step for a 20-character line: with its shaping cached (a
 // lookup in the cache of shaped runs, the common case inside a fit), and with the cache emptied
 // before every measurement (shaping and ink bounds every time). The uncached path is set against
-// Pango laying out and measuring the same line (Pango has no cache of shaped text across layouts)
-// and against HarfBuzz shaping the line and adding up its glyph extents, with nothing else around
-// it: the floor of any measurement by shaping. All on one thread.
+// Pango laying out and measuring the same line at the same size and kern (Pango has no cache of
+// shaped text across layouts) and against HarfBuzz shaping the line and adding up its glyph
+// extents, with nothing else around it: the floor of any measurement by shaping. The cached path
+// changes the size at every step, as a fit does, and is set against Pango doing the same. All on
+// one thread.
 
 #include "PairTable.h"
 
@@ -59,7 +61,9 @@ void BM_ShapeAndInkBounds_Uncached(benchmark::State& state) {
 }
 BENCHMARK(BM_ShapeAndInkBounds_Uncached);
 
-void BM_Pango_LayoutAndInkExtents(benchmark::State& state) {
+// Pango measuring the line at 40 points with a kern of 2 % of the size; with `changing`, the size
+// grows by 1 % at every step as in BM_InkBounds_Cached.
+void pangoLayoutAndInkExtents(benchmark::State& state, bool changing) {
     PangoFontMap* map = pango_cairo_font_map_get_default();
     PangoContext* context = pango_font_map_create_context(map);
     PangoLayout* layout = pango_layout_new(context);
@@ -76,13 +80,20 @@ void BM_Pango_LayoutAndInkExtents(benchmark::State& state) {
         PangoRectangle ink;
         pango_layout_get_extents(layout, &ink, nullptr);
         benchmark::DoNotOptimize(ink);
-        size = size > 400 ? 40 : size * 1.01;
+        if (changing) size = size > 400 ? 40 : size * 1.01;
     }
     pango_font_description_free(description);
     g_object_unref(layout);
     g_object_unref(context);
 }
+void BM_Pango_LayoutAndInkExtents(benchmark::State& state) {
+    pangoLayoutAndInkExtents(state, false);
+}
 BENCHMARK(BM_Pango_LayoutAndInkExtents);
+void BM_Pango_LayoutAndInkExtents_SizeChanging(benchmark::State& state) {
+    pangoLayoutAndInkExtents(state, true);
+}
+BENCHMARK(BM_Pango_LayoutAndInkExtents_SizeChanging);
 
 // HarfBuzz alone: shape the line with the same font and add up the extents of its glyphs.
 void BM_HarfBuzz_ShapeAndGlyphExtents(benchmark::State& state) {
@@ -131,10 +142,14 @@ int main(int argc, char** argv) {
     table.add("ink bounds, shaping cache emptied", uncached, 1, "Pango layout and ink extents", pango, 1);
     table.add("ink bounds, shaping cache emptied", uncached, 1, "HarfBuzz shaping + glyph extents",
               reporter.ms("BM_HarfBuzz_ShapeAndGlyphExtents"), 1, "floor: shaping and extents alone");
-    table.add("ink bounds, cache hit (shaped run looked up)", reporter.ms("BM_InkBounds_Cached"), 1,
-              "Pango layout and ink extents", pango, 1,
+    table.add("ink bounds, cache hit (shaped run looked up), size changing",
+              reporter.ms("BM_InkBounds_Cached"), 1, "Pango layout and ink extents, size changing",
+              reporter.ms("BM_Pango_LayoutAndInkExtents_SizeChanging"), 1,
               "not like for like: ours looks the shaped line up, Pango lays it out anew");
-    table.note("one 20-character line, Quicksand Bold; times per measurement");
+    table.note(
+        "one 20-character line, Quicksand Bold; the uncached pair at 40 points with a kern of 0.8 on "
+        "both sides, the cached pair at a size growing by 1 % a step (40 to 400) on both sides; times per "
+        "measurement");
     table.print();
     return 0;
 }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace host {
 
@@ -118,6 +119,10 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Our renderer draws every pixel and hands over the changed rectangles: the window's own
+    // surface shows them without loading a GL driver (on a machine without a GPU, a software
+    // rasteriser of several threads and tens of megabytes).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return core::platformError(-1, std::string("SDL: ") + SDL_GetError());
 
     std::unique_ptr<SdlHost> host(new SdlHost());
@@ -144,16 +149,20 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!host->m_sdlWindow) return core::platformError(-1, std::string("SDL window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(host->m_sdlWindow, int(320 * host->m_uiScale), int(480 * host->m_uiScale));
-    host->m_sdlRenderer = SDL_CreateRenderer(host->m_sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!host->m_sdlRenderer)
-        host->m_sdlRenderer = SDL_CreateRenderer(host->m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!host->m_sdlRenderer) return core::platformError(-1, std::string("SDL renderer: ") + SDL_GetError());
+    // A desktop without window surfaces gets an SDL renderer instead.
+    if (!SDL_GetWindowSurface(host->m_sdlWindow)) {
+        host->m_sdlRenderer = SDL_CreateRenderer(host->m_sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!host->m_sdlRenderer)
+            host->m_sdlRenderer = SDL_CreateRenderer(host->m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (!host->m_sdlRenderer)
+            return core::platformError(-1, std::string("SDL renderer: ") + SDL_GetError());
+    }
 
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(host->m_sdlWindow, &mode) == 0 && mode.refresh_rate > 0)
         host->m_frameInterval = 1.0 / mode.refresh_rate;
     int drawableWidth = 0, windowWidth = 0, h = 0;
-    SDL_GetRendererOutputSize(host->m_sdlRenderer, &drawableWidth, &h);
+    SDL_GetWindowSizeInPixels(host->m_sdlWindow, &drawableWidth, &h);
     SDL_GetWindowSize(host->m_sdlWindow, &windowWidth, &h);
     double pixelRatio = windowWidth > 0 ? double(drawableWidth) / windowWidth : 1;
     host->m_scale = host->m_uiScale * std::max(1.0, pixelRatio);
@@ -256,6 +265,10 @@ void SdlHost::drawIfNeeded() {
     if (changed.empty() && !m_presentPending) return;
     const gfx::ImagePtr& image = m_renderer->image();
     if (!image) return;
+    if (!m_sdlRenderer) {
+        presentOnSurface(*image, changed);
+        return;
+    }
     if (!m_texture || m_textureWidth != image->pixelWidth() || m_textureHeight != image->pixelHeight()) {
         if (m_texture) SDL_DestroyTexture(m_texture);
         m_texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -290,6 +303,48 @@ void SdlHost::drawIfNeeded() {
     if (m_frameObserver) m_frameObserver(m_lastFrameTime - m_turnStart);
 }
 
+void SdlHost::presentOnSurface(const gfx::Image& image, const std::vector<gfx::IntRect>& changed) {
+    // Fetched at every frame: a resize gives the window a new surface.
+    SDL_Surface* surface = SDL_GetWindowSurface(m_sdlWindow);
+    if (!surface) {
+        core::log("SDL window surface: ", SDL_GetError());
+        return;
+    }
+    const gfx::IntRect bounds = gfx::IntRect{0, 0, image.pixelWidth(), image.pixelHeight()}.intersection(
+        {0, 0, surface->w, surface->h});
+    std::vector<SDL_Rect> rects;
+    auto add = [&](const gfx::IntRect& rect) {
+        const gfx::IntRect r = rect.intersection(bounds);
+        if (!r.isEmpty()) rects.push_back({r.x, r.y, r.width, r.height});
+    };
+    if (m_presentPending)
+        add(bounds);
+    else
+        for (const gfx::IntRect& rect : changed)
+            add(rect);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    // Copied as they are: where the picture is transparent the window shows black.
+    const Uint32 format = surface->format->format;
+    const bool same = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    for (const SDL_Rect& r : rects) {
+        const uint8_t* from = image.data() + size_t(r.y) * image.stride() + size_t(r.x) * 4;
+        uint8_t* to = static_cast<uint8_t*>(surface->pixels) + size_t(r.y) * surface->pitch +
+                      size_t(r.x) * surface->format->BytesPerPixel;
+        if (same) {
+            for (int y = 0; y < r.h; ++y)
+                std::memcpy(to + size_t(y) * surface->pitch, from + size_t(y) * image.stride(),
+                            size_t(r.w) * 4);
+        } else {
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, image.stride(), format, to,
+                              surface->pitch);
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(m_sdlWindow, rects.data(), int(rects.size()));
+    m_presentPending = false;
+    m_lastFrameTime = nowSeconds();
+}
+
 void SdlHost::updateTextInput() {
     ui::TextInputClient* client = ui::activeTextInputClient();
     if (client) {
@@ -307,7 +362,7 @@ void SdlHost::windowSizeChanged() {
     int w = 0, h = 0;
     SDL_GetWindowSize(m_sdlWindow, &w, &h);
     int dw = 0, dh = 0;
-    SDL_GetRendererOutputSize(m_sdlRenderer, &dw, &dh);
+    SDL_GetWindowSizeInPixels(m_sdlWindow, &dw, &dh);
     double pixelRatio = w > 0 ? double(dw) / w : 1;
     m_scale = m_uiScale * std::max(1.0, pixelRatio);
     m_renderer->setScale(m_scale);

@@ -4,7 +4,8 @@
 // window states turned into what the screens and the application expect.
 //
 // Drawing: a frame is drawn only when something changed (or an animation runs, paced by the
-// display's refresh rate) and only the changed pixels are copied to the screen; with nothing to
+// display's refresh rate) and only the changed pixels are copied to the screen, through the window's
+// own surface (an SDL renderer where the desktop offers no surface); with nothing to
 // do the loop sleeps in the event wait and uses no CPU. Posting to the main run loop from another
 // thread wakes it.
 //
@@ -18,12 +19,15 @@
 // own pixel ratio where the desktop has one.
 
 #include "platform/core/Error.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Geometry.h"
 #include "platform/host/ScreenProfile.h"
 #include "platform/ui/Forward.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -67,6 +71,8 @@ private:
     SdlHost() = default;
     void handle(const SDL_Event& event);
     void drawIfNeeded();
+    // Copies the changed pixels (all of them after an exposure or a resize) to the window's surface.
+    void presentOnSurface(const gfx::Image& image, const std::vector<gfx::IntRect>& changed);
     int waitTimeoutMilliseconds() const;
     void updateTextInput();
     void windowSizeChanged();
