@@ -165,19 +165,77 @@ void blurOurs(benchmark::State& state, int threads) {
     setParallelismLimit(0);
 }
 
-void blurVips(benchmark::State& state, int threads) {
+// libvips' gaussblur: by default an integer mask cut at 0.2 of its peak; `exact`: a true Gaussian,
+// a float mask cut at 0.001 on the picture in float, rounded back to bytes.
+vips::VImage vipsGaussian(const vips::VImage& in, bool exact) {
+    if (!exact) return in.gaussblur(kBlurSigma);
+    return in.cast(VIPS_FORMAT_FLOAT)
+        .gaussblur(kBlurSigma,
+                   vips::VImage::option()->set("precision", VIPS_PRECISION_FLOAT)->set("min_ampl", 0.001))
+        .round(VIPS_OPERATION_ROUND_RINT)
+        .cast(VIPS_FORMAT_UCHAR);
+}
+
+void blurVips(benchmark::State& state, int threads, bool exact) {
     vips_concurrency_set(threads);
     const ImagePtr& src = photo2048();
     for (auto _ : state) {
         vips::VImage in = vips::VImage::new_from_memory(
             const_cast<uint8_t*>(src->data()), size_t(src->stride()) * src->pixelHeight(), src->pixelWidth(),
             src->pixelHeight(), 4, VIPS_FORMAT_UCHAR);
-        vips::VImage out = in.gaussblur(kBlurSigma);
+        vips::VImage out = vipsGaussian(in, exact);
         size_t size = 0;
         void* pixels = out.write_to_memory(&size);
         benchmark::DoNotOptimize(pixels);
         g_free(pixels);
     }
+}
+
+// The blurs' error against a true Gaussian (vipsGaussian exact) on the same picture. Compared away from the
+// edges (4 sigma), where every blur treats the picture's border its own way. libvips' own default (an integer
+// mask cut at 0.2) is measured the same way, for scale.
+std::string blurError() {
+    const ImagePtr& src = photo2048();
+    const int w = src->pixelWidth(), h = src->pixelHeight();
+    auto vipsBlur = [&](bool exact) {
+        vips::VImage in = vips::VImage::new_from_memory(
+            const_cast<uint8_t*>(src->data()), size_t(src->stride()) * h, w, h, 4, VIPS_FORMAT_UCHAR);
+        vips::VImage out = vipsGaussian(in, exact);
+        size_t size = 0;
+        void* pixels = out.write_to_memory(&size);
+        std::vector<uint8_t> bytes(static_cast<uint8_t*>(pixels), static_cast<uint8_t*>(pixels) + size);
+        g_free(pixels);
+        return bytes;
+    };
+    const std::vector<uint8_t> truth = vipsBlur(true), vipsDefault = vipsBlur(false);
+    ImagePtr ours = *src->copy();
+    gaussianBlur(*ours, kBlurSigma);
+    const int margin = int(4 * kBlurSigma);
+    auto error = [&](auto&& at) {
+        int most = 0;
+        double sum = 0;
+        long count = 0;
+        for (int y = margin; y < h - margin; ++y)
+            for (int x = margin; x < w - margin; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const int d = std::abs(int(at(x, y, c)) - int(truth[(size_t(y) * w + x) * 4 + c]));
+                    most = std::max(most, d);
+                    sum += d;
+                    ++count;
+                }
+        return std::pair{most, sum / double(count)};
+    };
+    const auto [oursMost, oursMean] =
+        error([&](int x, int y, int c) { return ours->data()[size_t(y) * ours->stride() + x * 4 + c]; });
+    const auto [vipsMost, vipsMean] =
+        error([&](int x, int y, int c) { return vipsDefault[(size_t(y) * w + x) * 4 + c]; });
+    char line[240];
+    std::snprintf(
+        line, sizeof line,
+        "blur error against a true Gaussian (libvips, float mask to 0.001 of its peak), away from the edges: "
+        "ours at most %d level(s) (mean %.3f); libvips' default gaussblur at most %d (mean %.3f)",
+        oursMost, oursMean, vipsMost, vipsMean);
+    return line;
 }
 
 // ---- Warp ----
@@ -273,9 +331,10 @@ int main(int argc, char** argv) {
     add("png/spng", [](benchmark::State& s) { pngSpng(s); });
     add("png/cairo", [](benchmark::State& s) { pngCairo(s); });
     add("blur/ours", blurOurs, 0);
-    add("blur/vips", blurVips, width);
+    add("blur/vips", blurVips, width, false);
     add("blur/ours_1", blurOurs, 1);
-    add("blur/vips_1", blurVips, 1);
+    add("blur/vips_1", blurVips, 1, false);
+    add("blur/vips_exact", blurVips, width, true);
     add("warp/ours", warpOurs, 0);
     add("warp/ours_1", warpOurs, 1);
     add("warp/pixman", [](benchmark::State& s) { warpPixman(s); });
@@ -302,9 +361,13 @@ int main(int argc, char** argv) {
               ms("blur/vips"), width);
     table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours_1"), 1, "libvips gaussblur",
               ms("blur/vips_1"), 1);
+    table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours"), width,
+              "libvips gaussblur, true Gaussian (float mask to 0.001)", ms("blur/vips_exact"), width,
+              "as exact as ours: see the error below");
     table.add("Warp 1000x1000, bilinear projective", ms("warp/ours"), width, "pixman", ms("warp/pixman"), 1,
               "pixman transforms on one thread");
     table.add("Warp 1000x1000, bilinear projective", ms("warp/ours_1"), 1, "pixman", ms("warp/pixman"), 1);
+    if (ms("blur/ours") > 0 && ms("blur/vips") > 0) table.note(blurError());
     if (ms("warp/ours") > 0 && ms("warp/pixman") > 0) table.note(warpDifference());
     if (g_ourPngSize && g_cairoPngSize && g_spngSize) {
         char line[200];
