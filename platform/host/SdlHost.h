@@ -59,6 +59,7 @@ public:
 
     long framesDrawn() const;
     double scale() const { return m_scale; }
+    SDL_Window* sdlWindow() const { return m_sdlWindow; }
 
 private:
     SdlHost() = default;
