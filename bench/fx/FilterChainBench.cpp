@@ -15,6 +15,7 @@
 // CPUs than the machine has, the chain is also timed on a pool as wide as the machine, which is
 // how the pool was sized before it followed the CPUs the process may use.
 
+#include "LevelDifference.h"
 #include "PairTable.h"
 
 #include "platform/core/Dispatch.h"
@@ -345,29 +346,6 @@ void blurVips(benchmark::State& state, int threads, VipsBlur kind) {
     }
 }
 
-// How far a blurred picture is from the true Gaussian, in 8-bit levels per channel, further than
-// 4 sigma from the edges (where each side extends the picture its own way).
-std::string blurError(const char* name, const uint8_t* pixels, const uint8_t* truth) {
-    const int margin = int(4 * kBlurSigma);
-    double sum = 0;
-    int worst = 0;
-    long count = 0, beyondOne = 0;
-    for (int y = margin; y < kSide - margin; ++y)
-        for (int x = margin * 4; x < (kSide - margin) * 4; ++x) {
-            const size_t i = size_t(y) * kSide * 4 + size_t(x);
-            const int d = std::abs(int(pixels[i]) - int(truth[i]));
-            sum += d;
-            worst = std::max(worst, d);
-            beyondOne += d > 1;
-            ++count;
-        }
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "%s against the true Gaussian: mean %.2f levels, worst %d, %.1f%% off by 2+", name,
-                  sum / double(count), worst, 100.0 * double(beyondOne) / double(count));
-    return line;
-}
-
 // The notes on the blurs' error: ours and libvips' default against the true Gaussian.
 void noteBlurErrors(bench::PairTable& table) {
     const fx::Image source = fx::Image::withARGB32(pixelsOf(photoPixels()), nullptr);
@@ -381,11 +359,16 @@ void noteBlurErrors(bench::PairTable& table) {
     const VImage in = vipsImage(photoPixels());
     size_t size = 0;
     auto* truth = static_cast<uint8_t*>(vipsBlur(in, VipsBlur::True).write_to_memory(&size));
-    table.note(blurError("blur: ours", reinterpret_cast<const uint8_t*>(ours.data()), truth));
+    // Compared further than 4 sigma from the edges, where each side extends the picture its own way.
+    auto error = [&](const char* name, const uint8_t* pixels) {
+        table.note(bench::levelDifference(name, "the true Gaussian", pixels, kSide * 4, truth, kSide * 4,
+                                          kSide, kSide, int(4 * kBlurSigma)));
+    };
+    error("blur: ours", reinterpret_cast<const uint8_t*>(ours.data()));
     for (auto [name, kind] : {std::pair{"blur: libvips whole kernel", VipsBlur::FullKernel},
                               std::pair{"blur: libvips default", VipsBlur::Default}}) {
         auto* theirs = static_cast<uint8_t*>(vipsBlur(in, kind).write_to_memory(&size));
-        table.note(blurError(name, theirs, truth));
+        error(name, theirs);
         g_free(theirs);
     }
     g_free(truth);

@@ -18,6 +18,7 @@
 #include "platform/gfx/Parallel.h"
 #include "platform/gfx/Warp.h"
 
+#include "LevelDifference.h"
 #include "PairTable.h"
 #include "SpngReference.h"
 
@@ -201,31 +202,6 @@ void blurVips(benchmark::State& state, int threads, VipsBlur kind) {
         benchmark::DoNotOptimize(vipsBlurred(*photo2048(), kind).data());
 }
 
-// How far a blurred 2048 x 2048 picture is from the true Gaussian, in 8-bit levels per channel,
-// away from the edges (further than 4 sigma: ours counts outside as transparent, libvips repeats
-// the edge).
-std::string blurError(const char* name, const uint8_t* pixels, size_t stride,
-                      const std::vector<uint8_t>& truth) {
-    const int side = 2048, margin = int(4 * kBlurSigma);
-    double sum = 0;
-    int worst = 0;
-    long count = 0, beyondOne = 0;
-    for (int y = margin; y < side - margin; ++y)
-        for (int x = margin * 4; x < (side - margin) * 4; ++x) {
-            const int d = std::abs(int(pixels[size_t(y) * stride + size_t(x)]) -
-                                   int(truth[size_t(y) * side * 4 + size_t(x)]));
-            sum += d;
-            worst = std::max(worst, d);
-            beyondOne += d > 1;
-            ++count;
-        }
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "%s against the true Gaussian: mean %.2f levels, worst %d, %.1f%% off by 2+", name,
-                  sum / double(count), worst, 100.0 * double(beyondOne) / double(count));
-    return line;
-}
-
 // ---- Warp ----
 
 void warpOurs(benchmark::State& state, int threads) {
@@ -400,11 +376,15 @@ int main(int argc, char** argv) {
         ImagePtr ours = *photo2048()->copy();
         gaussianBlur(*ours, kBlurSigma);
         const std::vector<uint8_t> truth = vipsBlurred(*photo2048(), VipsBlur::True);
-        table.note(blurError("blur: ours", ours->data(), size_t(ours->stride()), truth));
-        table.note(blurError("blur: libvips whole kernel",
-                             vipsBlurred(*photo2048(), VipsBlur::FullKernel).data(), 2048 * 4, truth));
-        table.note(blurError("blur: libvips default", vipsBlurred(*photo2048(), VipsBlur::Default).data(),
-                             2048 * 4, truth));
+        // Compared further than 4 sigma from the edges: ours counts outside as transparent, libvips
+        // repeats the edge.
+        auto error = [&](const char* name, const uint8_t* pixels, size_t stride) {
+            table.note(bench::levelDifference(name, "the true Gaussian", pixels, stride, truth.data(),
+                                              2048 * 4, 2048, 2048, int(4 * kBlurSigma)));
+        };
+        error("blur: ours", ours->data(), size_t(ours->stride()));
+        error("blur: libvips whole kernel", vipsBlurred(*photo2048(), VipsBlur::FullKernel).data(), 2048 * 4);
+        error("blur: libvips default", vipsBlurred(*photo2048(), VipsBlur::Default).data(), 2048 * 4);
     }
     if (ms("warp/ours") > 0 || ms("warp/ours_1") > 0) table.note(warpDifference());
     table.print();
