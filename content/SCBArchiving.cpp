@@ -50,6 +50,12 @@ template <class Self, class Fields> void SCBBackgroundImageObject::archiveFields
     fields("thumbnailImageURL", asURL(self.thumbnailImageURL));
     fields("isNew", self.isNew);
     fields("author", self.author);
+    // Written only when set, so a record of the four older fields is written as it always was.
+    fields("identifier", self.identifier);
+    fields("order", scb_archive::whenSet(self.order));
+    fields("attributionURL", asURL(self.attributionURL));
+    fields("downloadLocation", asURL(self.downloadLocation));
+    fields("imageSource", scb_archive::whenSet(self.imageSource));
 }
 
 void SCBBackgroundImageObject::encode(core::KeyedArchiver& archiver) const {

@@ -1,8 +1,9 @@
 #pragma once
 // One background photo: from the application's cloud catalogue, the seasonal set or a stock-photo
-// search. Made blank and filled by a parser. Its archive keeps only imageURL, thumbnailImageURL,
-// isNew and author (the stock-photo answer cache relies on no more); the other fields of a record
-// read back are none or 0.
+// search. Made blank and filled by a parser. Its archive keeps every field, so a search answered
+// from the stock-photo cache still credits its author and tracks its download; an archive written
+// with only imageURL, thumbnailImageURL, isNew and author reads the others as none or 0. No field
+// holds a key or client id (the tracking request adds it when it is sent).
 
 #include "content/Forward.h"
 #include "model/SCBStockImagesSource.h"

@@ -159,7 +159,8 @@ public:
                                                   int resultNumber, BackgroundsCompletion completion);
     // Service B's random featured photos; cached for 6 hours.
     static void getRandomUnsplashImagesWithResultNumber(int resultNumber, BackgroundsCompletion completion);
-    // Service B's download tracking: one GET of a record's downloadLocation. Only https addresses on
+    // Service B's download tracking: one GET of a record's downloadLocation with the client id added
+    // ("/?client_id=" when the address has no query, else "&client_id="). Only https addresses on
     // the service's own API host are sent (isUnsplashTrackingURL); any other completes with code -1
     // and sends nothing.
     static void

@@ -158,7 +158,6 @@ SCBContentManager::BackgroundList SCBContentManager::unsplashRecordsFromAnswer(c
     const auto* items = search ? (*value)["results"].array() : value->array();
     if (!items) return records;
     const std::string site = setting("stock.unsplashSiteURL");
-    const std::string clientId = encoded(setting("stock.unsplashClientId"));
     for (std::size_t i = 0; i < items->size(); ++i) {
         const core::Value& item = (*items)[i];
         if (!item.dictionary()) continue;
@@ -173,9 +172,7 @@ SCBContentManager::BackgroundList SCBContentManager::unsplashRecordsFromAnswer(c
                                      "?utm_source=Scriblo&utm_medium=referral&utm_campaign=api-credit";
         if (auto location = nonEmptyString(item["links"]["download_location"]);
             search && location && isUnsplashTrackingURL(*location))
-            record->downloadLocation = location->find('?') == std::string::npos
-                                           ? *location + "/?client_id=" + clientId
-                                           : *location + "&client_id=" + clientId;
+            record->downloadLocation = *location;
         record->imageSource = SCBStockImagesSourceUnsplash;
         records.push_back(std::move(record));
     }

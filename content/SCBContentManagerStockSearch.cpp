@@ -192,7 +192,10 @@ void SCBContentManager::sendUnsplashImageDownloadRequesToURL(
         });
         return;
     }
-    processURLRequest(url, "GET", kStockRequestTimeout,
+    const std::string clientId = encoded(setting("stock.unsplashClientId"));
+    const std::string request =
+        url.find('?') == std::string::npos ? url + "/?client_id=" + clientId : url + "&client_id=" + clientId;
+    processURLRequest(request, "GET", kStockRequestTimeout,
                       [completion](std::optional<core::Data>, std::optional<core::Error> error) {
                           if (completion) completion(error);
                       });

@@ -225,6 +225,7 @@ bool SdlHost::run() {
     auto& app = ui::Application::shared();
     app.finishLaunching();
     SDL_ShowWindow(m_sdlWindow);
+    m_turnStart = nowSeconds();
     while (!m_quitRequested) {
         core::RunLoop::main().runUntilIdle();
         if (m_quitRequested) break;
@@ -233,6 +234,7 @@ bool SdlHost::run() {
         int timeout = waitTimeoutMilliseconds();
         SDL_Event event;
         bool got = timeout < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0;
+        m_turnStart = nowSeconds();
         if (!got) continue;
         handle(event);
         while (!m_quitRequested && SDL_PollEvent(&event))
@@ -298,6 +300,7 @@ void SdlHost::drawIfNeeded() {
     SDL_RenderPresent(m_sdlRenderer);
     m_presentPending = false;
     m_lastFrameTime = nowSeconds();
+    if (m_frameObserver) m_frameObserver(m_lastFrameTime - m_turnStart);
 }
 
 void SdlHost::presentOnSurface(const gfx::Image& image, const std::vector<gfx::IntRect>& changed) {

@@ -24,6 +24,7 @@
 #include "platform/host/ScreenProfile.h"
 #include "platform/ui/Forward.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,12 @@ public:
     long framesDrawn() const;
     double scale() const { return m_scale; }
     SDL_Window* sdlWindow() const { return m_sdlWindow; }
+    // Called after every frame shown with the seconds the main thread worked for it: from the
+    // moment the loop woke (an event or a timer due) through the events, the run loop's work,
+    // drawing and presenting. For benchmarks of frame times; none by default.
+    void setFrameObserver(std::function<void(double seconds)> observer) {
+        m_frameObserver = std::move(observer);
+    }
 
 private:
     SdlHost() = default;
@@ -85,6 +92,8 @@ private:
     double m_scale = 1;   // points to pixels
     double m_frameInterval = 1.0 / 60;
     double m_lastFrameTime = -1;
+    double m_turnStart = 0;
+    std::function<void(double)> m_frameObserver;
     bool m_quitRequested = false;
     bool m_presentPending = true;
     unsigned m_wakeEvent = 0;

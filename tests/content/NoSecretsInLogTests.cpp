@@ -51,8 +51,8 @@ TEST_F(NoSecretsInLogTest, AFullRunLogsNoSecret) {
         SCBContentManager::searchPixabayImageWithSearchQuery("fail", 1, 48, count);
         SCBContentManager::searchUnsplashImageWithSearchTerm(std::string("fail"), 1, 48, count);
         SCBContentManager::getRandomUnsplashImagesWithResultNumber(5, count);
-        SCBContentManager::sendUnsplashImageDownloadRequesToURL(
-            server.url("/unsplash/photos/x/download/?client_id=" + clientId), count);
+        SCBContentManager::sendUnsplashImageDownloadRequesToURL(server.url("/unsplash/photos/x/download"),
+                                                                count);
         SCBNetworkHandler::sharedManager().getImageFromURL(server.url("/unsplash/fail.jpg"), {}, count);
         SCBNetworkHandler::sharedManager().getImageFromURL("http://outside.example/a.jpg?key=" + pixabayKey,
                                                            {}, count);

@@ -66,7 +66,18 @@ TEST(CatalogueRecords, FontReadFromAnArchiveDoesNotTakeTheInitialDefaults) {
     EXPECT_EQ(back->defaultListingSize, 0);
 }
 
-TEST(CatalogueRecords, BackgroundArchiveKeepsFourFieldsAndDropsTheRest) {
+// A background archive as it was written before it kept every field.
+class FourKeyBackground : public core::Archivable {
+public:
+    std::string archiveClassName() const override { return "SCBBackgroundImageObject"; }
+    void encode(core::KeyedArchiver& archiver) const override {
+        archiver.encodeBool(true, "isNew");
+        archiver.encodeString("Ana", "author");
+    }
+    void decode(core::KeyedUnarchiver&) override {}
+};
+
+TEST(CatalogueRecords, BackgroundArchiveKeepsEveryField) {
     auto record = std::make_shared<SCBBackgroundImageObject>();
     record->identifier = "abc";
     record->imageURL = "https://images.example/full.jpg";
@@ -83,11 +94,11 @@ TEST(CatalogueRecords, BackgroundArchiveKeepsFourFieldsAndDropsTheRest) {
     EXPECT_EQ(back->thumbnailImageURL, record->thumbnailImageURL);
     EXPECT_TRUE(back->isNew);
     EXPECT_EQ(back->author, "Ana");
-    EXPECT_FALSE(back->identifier);
-    EXPECT_FALSE(back->attributionURL);
-    EXPECT_FALSE(back->downloadLocation);
-    EXPECT_EQ(back->order, 0);
-    EXPECT_EQ(back->imageSource, SCBStockImagesSourceNone);
+    EXPECT_EQ(back->identifier, "abc");
+    EXPECT_EQ(back->attributionURL, record->attributionURL);
+    EXPECT_EQ(back->downloadLocation, record->downloadLocation);
+    EXPECT_EQ(back->order, 12);
+    EXPECT_EQ(back->imageSource, SCBStockImagesSourceUnsplash);
 
     // A record with nothing set reads back with nothing set.
     auto empty = roundTrip<SCBBackgroundImageObject>(std::make_shared<SCBBackgroundImageObject>());
@@ -95,6 +106,15 @@ TEST(CatalogueRecords, BackgroundArchiveKeepsFourFieldsAndDropsTheRest) {
     EXPECT_FALSE(empty->imageURL);
     EXPECT_FALSE(empty->author);
     EXPECT_FALSE(empty->isNew);
+
+    // An older archive reads the fields it lacks as none or 0.
+    auto older = roundTrip<SCBBackgroundImageObject>(std::make_shared<FourKeyBackground>());
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->author, "Ana");
+    EXPECT_TRUE(older->isNew);
+    EXPECT_FALSE(older->downloadLocation);
+    EXPECT_EQ(older->order, 0);
+    EXPECT_EQ(older->imageSource, SCBStockImagesSourceNone);
 }
 
 TEST(CatalogueRecords, ListOfBackgroundsRoundTrips) {

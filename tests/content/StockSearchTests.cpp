@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using List = SCBContentManager::BackgroundList;
@@ -192,14 +195,14 @@ TEST_F(StockSearchTest, ServiceAAnswersAreParsedSortedAndCached) {
         EXPECT_FALSE(record->isNew);
     }
 
-    // The same search again: from the cache, without a request, with what the cache keeps.
+    // The same search again: from the cache, without a request, every field kept.
     Search cached = pixabay("flowers");
     EXPECT_EQ(requestsTo("/pixabay/api/").size(), 1u);
     ASSERT_TRUE(cached.list);
     ASSERT_EQ(cached.list->size(), 3u);
     EXPECT_EQ((*cached.list)[0]->imageURL, list[0]->imageURL);
-    EXPECT_EQ((*cached.list)[1]->imageSource, SCBStockImagesSourceNone);
-    EXPECT_EQ((*cached.list)[1]->order, 0);
+    EXPECT_EQ((*cached.list)[1]->imageSource, SCBStockImagesSourcePixabay);
+    EXPECT_EQ((*cached.list)[1]->order, 1);
 
     // Another page is another search.
     pixabay("flowers", 2);
@@ -218,11 +221,9 @@ TEST_F(StockSearchTest, ServiceBAnswersKeepTheirOrderAndTrackingStaysOnTheServic
               "https://images.example/photo-1416339306562-f3d12fefd36f?q=75&fm=jpg&w=200&fit=max");
     EXPECT_EQ(list[0]->attributionURL,
               "https://site.example/@ugmonk?utm_source=Scriblo&utm_medium=referral&utm_campaign=api-credit");
-    EXPECT_EQ(list[0]->downloadLocation,
-              api + "photos/eOLpJytrbsQ/download/?client_id=unsplash-CLIENT-secret");
+    EXPECT_EQ(list[0]->downloadLocation, api + "photos/eOLpJytrbsQ/download"); // no client id kept
     EXPECT_EQ(list[1]->author, "Анна Петрова");
-    EXPECT_EQ(list[1]->downloadLocation,
-              api + "photos/Qu3ry/download?ixid=M3w5&client_id=unsplash-CLIENT-secret");
+    EXPECT_EQ(list[1]->downloadLocation, api + "photos/Qu3ry/download?ixid=M3w5");
     EXPECT_FALSE(list[2]->downloadLocation); // another host
     EXPECT_FALSE(list[2]->author);
     EXPECT_FALSE(list[2]->thumbnailImageURL);
@@ -234,10 +235,23 @@ TEST_F(StockSearchTest, ServiceBAnswersKeepTheirOrderAndTrackingStaysOnTheServic
     Search cached = unsplash(std::string("coffee"));
     EXPECT_EQ(requestsTo("/unsplash/search/photos").size(), 1u);
     ASSERT_EQ(cached.list->size(), 3u);
-    EXPECT_EQ((*cached.list)[0]->author, "Jeff Sheldon");
-    EXPECT_FALSE((*cached.list)[0]->downloadLocation);
-    EXPECT_FALSE((*cached.list)[0]->attributionURL);
-    EXPECT_EQ((*cached.list)[0]->imageSource, SCBStockImagesSourceNone);
+    // From the cache, a record still credits its author and tracks its download.
+    for (int i = 0; i < 3; ++i) {
+        const auto& again = (*cached.list)[i];
+        EXPECT_EQ(again->author, list[i]->author);
+        EXPECT_EQ(again->attributionURL, list[i]->attributionURL);
+        EXPECT_EQ(again->downloadLocation, list[i]->downloadLocation);
+        EXPECT_EQ(again->order, i);
+        EXPECT_EQ(again->imageSource, SCBStockImagesSourceUnsplash);
+    }
+    // The cached answers on disk hold no client id.
+    for (const auto& suffix : {"", "-wal"}) {
+        auto file = net::ObjectCache::shared().file();
+        file += suffix;
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("unsplash-CLIENT-secret"), std::string::npos) << file;
+    }
 
     // Download tracking: sent to the service's host, refused elsewhere.
     std::optional<std::optional<core::Error>> tracked, refused;
@@ -253,6 +267,16 @@ TEST_F(StockSearchTest, ServiceBAnswersKeepTheirOrderAndTrackingStaysOnTheServic
     const auto downloads = requestsTo("/unsplash/photos/eOLpJytrbsQ/download/");
     ASSERT_EQ(downloads.size(), 1u);
     EXPECT_EQ(downloads[0].params.find("client_id")->second, "unsplash-CLIENT-secret");
+
+    // An address with a query of its own gets the client id after it.
+    tracked.reset();
+    SCBContentManager::sendUnsplashImageDownloadRequesToURL(*list[1]->downloadLocation,
+                                                            [&](auto e) { tracked = e; });
+    ASSERT_TRUE(runMainUntil([&] { return tracked.has_value(); }));
+    const auto withQuery = requestsTo("/unsplash/photos/Qu3ry/download");
+    ASSERT_EQ(withQuery.size(), 1u);
+    EXPECT_EQ(withQuery[0].params.find("ixid")->second, "M3w5");
+    EXPECT_EQ(withQuery[0].params.find("client_id")->second, "unsplash-CLIENT-secret");
 }
 
 TEST_F(StockSearchTest, NoTermGivesThirtyRandomPhotosAndAFailedRandomRequestCachesNothing) {

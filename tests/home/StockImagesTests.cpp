@@ -486,7 +486,7 @@ TEST_F(StockTabTest, DownloadingAChosenPhoto) {
         online = c.online;
         home->setActiveStockImagesSource(c.source);
         auto chosen = record(c.url, c.source, "bg-7");
-        chosen->downloadLocation = server.url("/unsplash/photos/p1/download?client_id=x");
+        chosen->downloadLocation = server.url("/unsplash/photos/p1/download");
         home->stockImagesArray = {chosen};
         home->downloadCancelled = c.staleCancel;
         const size_t images = requestsTo("/image/").size();

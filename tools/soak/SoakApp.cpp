@@ -1,0 +1,382 @@
+#include "tools/soak/SoakApp.h"
+
+#include "app/SCBAppDelegate.h"
+#include "app/SCBArchiveClasses.h"
+#include "foundation/UIImageExtension.h"
+#include "model/SCBProjectsManager.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Config.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageEncoder.h"
+#include "platform/host/InstanceChannel.h"
+#include "platform/host/OffscreenHost.h"
+#include "platform/net/Reachability.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/ui/controls/ProgressHUD.h"
+#include "platform/ui/screens/Application.h"
+#include "platform/ui/screens/Window.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/StreamedPng.h"
+#include "tests/support/TestSupport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+namespace soak {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Addresses the application asks to open are counted, never opened.
+struct CountingOpener : services::UrlOpener {
+    int opened = 0;
+    bool canOpenURL(std::string_view) override { return true; }
+    bool openURL(std::string_view, services::OpenOrigin) override {
+        ++opened;
+        return true;
+    }
+    bool openFile(const fs::path&) override { return false; }
+};
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::vector<uint8_t> encoded(const gfx::ImagePtr& image, bool jpeg) {
+    auto bytes = jpeg ? gfx::encodeJPEG(*image) : gfx::encodePNG(*image);
+    return bytes.ok() ? *bytes : std::vector<uint8_t>{};
+}
+
+} // namespace
+
+struct SoakApp::Parts {
+    testing_support::TempDir root;
+    testing_support::ScopedEnv home{"HOME", (root.path() / "home").string()};
+    testing_support::ScopedEnv data{"SCRIBLO_HOME", (root.path() / "data").string()};
+    testing_support::ScopedEnv config{"XDG_CONFIG_HOME", (root.path() / "config").string()};
+    testing_support::ScopedEnv runtime{"XDG_RUNTIME_DIR", (root.path() / "run").string()};
+    testing_support::ScopedEnv path{"PATH", (root.path() / "no-programs").string()};
+    core::ManualClockScope clock;
+    testing_support::LoopbackServer server;
+    std::shared_ptr<CountingOpener> opener = std::make_shared<CountingOpener>();
+    std::unique_ptr<host::OffscreenHost> screen;
+    std::shared_ptr<SCBAppDelegate> delegate;
+    std::unique_ptr<host::InstanceChannel> channel;
+    fs::path socket;
+    fs::path files;
+};
+
+// Marks the application's own work for the hang watchdog.
+struct SoakApp::Busy {
+    explicit Busy(std::atomic<double>& since)
+        : m_since(since) {
+        m_since = steadySeconds();
+    }
+    ~Busy() { m_since = 0; }
+    std::atomic<double>& m_since;
+};
+
+SoakApp::SoakApp()
+    : m_parts(std::make_unique<Parts>()) {
+    Parts& parts = *m_parts;
+    const fs::path& root = parts.root.path();
+    for (const char* folder : {"home/Pictures", "data", "config", "no-programs", "files"})
+        fs::create_directories(root / folder);
+    fs::create_directories(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    parts.files = root / "files";
+
+    // The prepared files: pictures of two kinds, one too large to open, a text file.
+    const auto photo = encoded(imageFromColor(gfx::Color{0.8, 0.3, 0.2}, {1600, 1200}), true);
+    const auto square = encoded(imageFromColor(gfx::Color{0.1, 0.5, 0.7}, {600, 600}), false);
+    const auto huge = testing_support::streamedPng(9000, 9000);
+    for (const auto& [name, bytes] :
+         {std::pair{"photo.jpg", &photo}, {"square.png", &square}, {"huge.png", &huge}}) {
+        auto written = core::writeFileAtomically(parts.files / name, *bytes);
+        if (!written.ok())
+            std::fprintf(stderr, "soak: cannot write %s: %s\n", name, written.error().description.c_str());
+    }
+    testing_support::writeFile(parts.files / "notes.txt", "not a picture\n");
+    // The Pictures folder holds two of them.
+    fs::copy_file(parts.files / "photo.jpg", root / "home/Pictures/holiday.jpg");
+    fs::copy_file(parts.files / "square.png", root / "home/Pictures/square.png");
+
+    // The loopback stand-ins of the services.
+    auto& http = parts.server.server();
+    const std::string base = parts.server.url("");
+    auto answer = [base](const char* fixture) {
+        std::string json =
+            testing_support::readFile(testing_support::testData(std::string("answers/") + fixture));
+        for (const char* host :
+             {"https://cdn.photos.example", "https://photos.example", "https://images.example",
+              "https://site.example", "https://tracker.example", "http://ugmonk.example"})
+            json = replaceAll(json, host, base);
+        return json;
+    };
+    const std::map<std::string, std::string> answers = {
+        {"/pixabay/api/", answer("pixabay-search.json")},
+        {"/unsplash/search/photos", answer("unsplash-search.json")},
+        {"/unsplash/photos/random", answer("unsplash-random.json")},
+    };
+    http.Post("/signin", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"localId":"soak","idToken":"soak-token","expiresIn":"3600"})",
+                             "application/json");
+    });
+    http.Get(R"(/db/(.*)\.json)", [](const httplib::Request& request, httplib::Response& response) {
+        const std::string node = request.matches[1];
+        std::string json = "null";
+        if (node == "Quotes")
+            json = R"({"q1":{"quoteText":"Every morning is a fresh page","isActive":true},)"
+                   R"("q2":{"quoteText":"مرحبا بالعالم 👋","isActive":true}})";
+        else if (node == "Settings/PrivacyPolicyAndToU")
+            json = R"({"Version":1})";
+        else if (node.rfind("Settings/DefaultImageSearch/", 0) == 0)
+            json = R"({"keyword":"mountains"})";
+        response.set_content(json, "application/json");
+    });
+    http.Get("/config", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"entries":{"quality_old_device":"4","quality_new_device":"8"}})",
+                             "application/json");
+    });
+    const std::string picture(photo.begin(), photo.end());
+    http.Get(".*", [answers, picture](const httplib::Request& request, httplib::Response& response) {
+        auto found = answers.find(request.path);
+        if (found != answers.end())
+            response.set_content(found->second, "application/json");
+        else
+            response.set_content(picture, "image/jpeg");
+    });
+    parts.server.start();
+
+    auto& config = core::Config::shared();
+    const std::pair<const char*, std::string> settings[] = {
+        {"cloud.authURL", parts.server.url("/signin")},
+        {"cloud.databaseURL", parts.server.url("/db")},
+        {"cloud.apiKey", "soak-key"},
+        {"cloud.email", "soak@example.com"},
+        {"cloud.password", "soak-password"},
+        {"cloud.remoteConfigURL", parts.server.url("/config")},
+        {"content.seasonalBaseURL", parts.server.url("/seasonal/")},
+        {"stock.pixabayURL", parts.server.url("/pixabay/api/")},
+        {"stock.pixabayKey", "soak"},
+        {"stock.unsplashURL", parts.server.url("/unsplash/")},
+        {"stock.unsplashClientId", "soak"},
+        {"stock.unsplashSiteURL", parts.server.url("/site/")},
+    };
+    for (const auto& [key, value] : settings)
+        config.set(key, core::Value(value));
+    net::Reachability::shared().setStatusProvider([] { return net::ReachableViaWiFi; });
+    services::UrlOpener::setShared(parts.opener);
+
+    // As the program starts.
+    registerArchiveClasses();
+    parts.screen = std::make_unique<host::OffscreenHost>(host::ScreenProfile::phone());
+    auto& application = ui::Application::shared();
+    application.setWindow(parts.screen->window());
+    // Ctrl+Q (typed with the text of a random key) is logged, not obeyed: the run goes on.
+    application.onQuitRequested = [] { core::log("soak: a quit was asked for and left alone"); };
+    parts.delegate = std::make_shared<SCBAppDelegate>();
+    application.setDelegate(parts.delegate);
+    if (auto socket = host::InstanceChannel::socketPath()) {
+        parts.socket = *socket;
+        auto listening = host::InstanceChannel::listen(parts.socket, [](const std::string& url) {
+            if (!url.empty()) ui::Application::shared().openURL(url, {"scriblo"});
+        });
+        if (listening.ok()) parts.channel = std::move(*listening);
+    }
+    if (!parts.channel)
+        std::fprintf(stderr, "soak: the instance socket does not listen; socket events do nothing\n");
+    Busy busy(m_busySince);
+    application.finishLaunching();
+    parts.screen->drawIfNeeded();
+}
+
+SoakApp::~SoakApp() {
+    Parts& parts = *m_parts;
+    ui::ProgressHUD::dismiss();
+    parts.channel.reset();
+    parts.screen->window()->setRootViewController(nullptr);
+    ui::Application::shared().reset();
+    core::WorkerPool::shared().waitIdle();
+    core::RunLoop::main().runUntilIdle();
+    core::RunLoop::main().cancelAllTimers();
+    services::UrlOpener::setShared(nullptr);
+    net::Reachability::shared().setStatusProvider({});
+    parts.server.stop();
+}
+
+double SoakApp::width() const {
+    return m_parts->screen->window()->bounds().width();
+}
+
+double SoakApp::height() const {
+    return m_parts->screen->window()->bounds().height();
+}
+
+fs::path SoakApp::file(const std::string& name) const {
+    return m_parts->files / name;
+}
+
+void SoakApp::settle(double seconds) {
+    auto& screen = *m_parts->screen;
+    for (double passed = 0; passed < seconds; passed += 0.05) {
+        core::WorkerPool::shared().waitIdle();
+        Busy busy(m_busySince);
+        core::RunLoop::main().runUntilIdle();
+        screen.runFor(0.05);
+        screen.drawIfNeeded();
+    }
+}
+
+void SoakApp::press(double x, double y, double seconds) {
+    auto& input = m_parts->screen->input();
+    {
+        Busy busy(m_busySince);
+        input.mouseDown({x, y});
+        m_parts->screen->runFor(seconds);
+        input.mouseUp({x, y});
+    }
+}
+
+void SoakApp::move(const Event& event, bool twoFingers) {
+    auto& input = m_parts->screen->input();
+    const auto& n = event.numbers;
+    const int steps = std::max(1, int(n[4]));
+    Busy busy(m_busySince);
+    input.mouseDown({n[0], n[1]}, twoFingers ? ui::KeyModifiers::Alt : ui::KeyModifiers::None);
+    for (int step = 1; step <= steps; ++step) {
+        const double t = double(step) / steps;
+        m_parts->screen->runFor(0.016);
+        input.mouseMove({n[0] + (n[2] - n[0]) * t, n[1] + (n[3] - n[1]) * t});
+    }
+    m_parts->screen->runFor(0.016);
+    input.mouseUp({n[2], n[3]});
+}
+
+void SoakApp::key(const std::string& word) {
+    static const std::map<std::string, ui::Key> kKeys = {
+        {"return", ui::Key::Return},       {"tab", ui::Key::Tab},       {"escape", ui::Key::Escape},
+        {"backspace", ui::Key::Backspace}, {"delete", ui::Key::Delete}, {"left", ui::Key::Left},
+        {"right", ui::Key::Right},         {"up", ui::Key::Up},         {"down", ui::Key::Down},
+        {"home", ui::Key::Home},           {"end", ui::Key::End},       {"pageup", ui::Key::PageUp},
+        {"pagedown", ui::Key::PageDown},
+    };
+    ui::KeyPress press;
+    const std::string name = word.substr(0, word.find(' '));
+    if (auto found = kKeys.find(name); found != kKeys.end()) {
+        press.key = found->second;
+    } else {
+        press.key = ui::Key::Character;
+        press.character = name.empty() ? U'a' : char32_t(name[0]);
+    }
+    if (word.find(" ctrl") != std::string::npos)
+        press.modifiers = press.modifiers | ui::KeyModifiers::Control;
+    if (word.find(" shift") != std::string::npos) press.modifiers = press.modifiers | ui::KeyModifiers::Shift;
+    Busy busy(m_busySince);
+    m_parts->screen->input().keyDown(press);
+}
+
+void SoakApp::apply(const Event& event) {
+    Parts& parts = *m_parts;
+    auto& input = parts.screen->input();
+    const auto& n = event.numbers;
+    using Kind = Event::Kind;
+    switch (event.kind) {
+    case Kind::Tap:
+        press(n[0], n[1], 0.05);
+        break;
+    case Kind::Double:
+        press(n[0], n[1], 0.03);
+        settle(0.05);
+        press(n[0], n[1], 0.03);
+        break;
+    case Kind::Drag:
+    case Kind::Pinch:
+        move(event, event.kind == Kind::Pinch);
+        break;
+    case Kind::Wheel: {
+        Busy busy(m_busySince);
+        input.wheel({n[0], n[1]}, {n[2], n[3]});
+        break;
+    }
+    case Kind::Zoom: {
+        Busy busy(m_busySince);
+        input.wheel({n[0], n[1]}, {0, n[2]}, ui::KeyModifiers::Control);
+        parts.screen->runFor(0.1);
+        input.modifiersChanged(ui::KeyModifiers::None);
+        break;
+    }
+    case Kind::Key:
+        key(event.word);
+        break;
+    case Kind::Text: {
+        Busy busy(m_busySince);
+        input.textInput(event.word);
+        break;
+    }
+    case Kind::Resize: {
+        Busy busy(m_busySince);
+        parts.screen->resize({std::max(1.0, n[0]), std::max(1.0, n[1])});
+        break;
+    }
+    case Kind::Drop:
+        // As the desktop window takes a dropped file.
+        if (auto url = host::InstanceChannel::argumentToMessage(file(event.word).string())) {
+            Busy busy(m_busySince);
+            ui::Application::shared().openURL(*url);
+        }
+        break;
+    case Kind::Socket:
+        // As a later start hands its argument over.
+        if (!parts.socket.empty()) {
+            if (auto url = host::InstanceChannel::argumentToMessage(file(event.word).string())) {
+                auto handed = host::InstanceChannel::handOff({*url}, parts.socket);
+                if (!handed.ok() || !*handed)
+                    std::fprintf(stderr, "soak: the instance socket did not take %s\n", url->c_str());
+            }
+        }
+        break;
+    case Kind::Wait:
+        settle(n[0]);
+        return;
+    }
+    settle(0.1);
+}
+
+size_t SoakApp::projectCount() const {
+    return SCBProjectsManager::getProjectIDs().size();
+}
+
+int SoakApp::quitAndLoadProjects() {
+    {
+        Busy busy(m_busySince);
+        ui::Application::shared().terminate();
+    }
+    core::WorkerPool::shared().waitIdle();
+    core::RunLoop::main().runUntilIdle();
+    int count = 0;
+    for (const auto& id : SCBProjectsManager::getProjectIDs()) {
+        auto project = SCBProjectsManager::loadProjectWithID(id);
+        if (!project.ok()) {
+            std::fprintf(stderr, "soak: project %s does not load: %s\n", id.c_str(),
+                         project.error().description.c_str());
+            return -1;
+        }
+        ++count;
+    }
+    return count;
+}
+
+} // namespace soak

@@ -1,0 +1,55 @@
+#pragma once
+// The real application for a soak run, started as the program starts it, on an offscreen phone
+// window with a manual clock: a fresh data, home and Pictures folder, a loopback server standing in
+// for the cloud backend, the remote configuration, both stock-photo services and every picture
+// they link to, and the instance socket listening in a runtime folder of its own. Nothing leaves
+// the machine: no program of the desktop can be started (an empty PATH) and addresses to open are
+// only counted.
+
+#include "tools/soak/SoakEvents.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+namespace soak {
+
+class SoakApp {
+public:
+    SoakApp();
+    ~SoakApp();
+    SoakApp(const SoakApp&) = delete;
+    SoakApp& operator=(const SoakApp&) = delete;
+
+    double width() const;
+    double height() const;
+
+    // Does what the event says, then lets the screens move: the workers finish, the run loop and
+    // the manual clock go on a little, and a frame is drawn when something changed.
+    void apply(const Event& event);
+
+    // When the application's own work (input, timers, drawing; not the waits for the workers)
+    // began, in seconds of the steady clock; 0 while it is idle. Read by the hang watchdog.
+    double busySince() const { return m_busySince.load(); }
+
+    // The project folders on disk now.
+    size_t projectCount() const;
+
+    // Quits as Ctrl+Q does (the project being edited is kept), then reads every project folder.
+    // The number of projects; -1 (after saying which on stderr) when one does not load.
+    int quitAndLoadProjects();
+
+private:
+    struct Busy;
+    void settle(double seconds);
+    void press(double x, double y, double seconds);
+    void move(const Event& event, bool twoFingers);
+    void key(const std::string& word);
+    std::filesystem::path file(const std::string& name) const;
+
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+    std::atomic<double> m_busySince{0};
+};
+
+} // namespace soak

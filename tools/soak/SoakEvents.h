@@ -1,0 +1,58 @@
+#pragma once
+// The events of a soak run: what a person at the window could do, each one line of text, so that
+// a run's log is also its replay, and any subset of its lines a shorter replay.
+//
+//   tap X Y              double X Y            drag X1 Y1 X2 Y2 STEPS   pinch X1 Y1 X2 Y2 STEPS
+//   wheel X Y DX DY      zoom X Y NOTCHES      key NAME [ctrl] [shift]  text UTF-8 TO END OF LINE
+//   resize W H           drop FILE             socket FILE              wait SECONDS
+//
+// Points are in the window's points. `pinch` is Alt + drag, `zoom` Ctrl + wheel. FILE names one
+// of the soak's prepared files (a photo, a PNG, a picture too large to open, a text file, a file
+// that does not exist); `drop` drops it on the window, `socket` hands it to the instance socket
+// as a later start would.
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace soak {
+
+struct Event {
+    enum class Kind { Tap, Double, Drag, Pinch, Wheel, Zoom, Key, Text, Resize, Drop, Socket, Wait };
+    Kind kind = Kind::Wait;
+    std::vector<double> numbers; // positions, steps, notches, sizes, seconds
+    std::string word;            // a key's name and modifiers, typed text or a file's name
+
+    std::string line() const;
+    // The event of a line; none (after saying why on stderr) for a line that is not one.
+    static std::optional<Event> parse(const std::string& line);
+};
+
+// The names of the prepared files, the names of the keys (ui::Key and a few characters for the
+// editing shortcuts), and the texts typed (Latin, accented, emoji with joiners and skin tones,
+// right-to-left Arabic and Hebrew, mixed directions, combining marks, a long line).
+const std::vector<std::string>& fileNames();
+const std::vector<std::string>& keyNames();
+const std::vector<std::string>& typedTexts();
+
+// Draws events from a seed. The window's size is followed (a resize changes where later points
+// fall), so one seed always gives the same run.
+class EventSource {
+public:
+    EventSource(std::uint64_t seed, double width, double height);
+    Event next();
+
+private:
+    double x();
+    double y();
+    int below(int count);
+    double between(double low, double high);
+
+    std::mt19937_64 m_engine;
+    double m_width;
+    double m_height;
+};
+
+} // namespace soak

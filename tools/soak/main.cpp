@@ -1,0 +1,377 @@
+// scriblo_soak: random input against the real application (see SoakApp.h), seeded and replayable.
+//
+//   scriblo_soak [--seed N] [--events N] [--log FILE] [--hang-seconds S] [--regressions DIR]
+//       Replays every DIR/*.txt first (each on a fresh application), then runs N events drawn
+//       from the seed (default 1, 2000 events). Every event is written to the log (default
+//       soak-SEED.log) before it runs, so the log of a run that failed ends with the event that
+//       failed it, and the log is itself a replay. The resident memory is printed at every tenth
+//       of the run; the end quits the application and loads every project folder.
+//   scriblo_soak --replay FILE [--hang-seconds S]
+//       Runs the events of a log (lines starting with # are comments).
+//   scriblo_soak --reduce LOG --out FILE [--hang-seconds S]
+//       Reduces a failing log to a shortest replay that still fails, running this program on
+//       ever smaller parts of it (delta debugging), and writes it to FILE.
+//
+// A failure is any crash or sanitizer report, a project folder that does not load (status 1), or
+// a hang: the application's main thread busy with one event for longer than --hang-seconds
+// (default 2), which ends the run at once (abort) naming the event.
+
+#include "platform/core/Memory.h"
+#include "platform/core/Random.h"
+#include "platform/core/RunLoop.h"
+#include "tests/support/TestSupport.h"
+#include "tools/soak/SoakApp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// Fontconfig keeps its configuration for the life of the process and loses a few hundred bytes
+// once while parsing its files; that is not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    std::uint64_t seed = 1;
+    long events = 2000;
+    std::string log;
+    double hangSeconds = 2;
+    std::string regressions;
+    std::string replay;
+    std::string reduce;
+    std::string out;
+};
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * std::size_t(sysconf(_SC_PAGESIZE));
+}
+
+double megabytes(std::size_t bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// Watches the application's main thread: an event that keeps it busy for longer than the limit is
+// a hang, and ends the run naming the event.
+class Watchdog {
+public:
+    explicit Watchdog(double limit)
+        : m_limit(limit)
+        , m_thread([this] { watch(); }) {}
+    ~Watchdog() {
+        m_done = true;
+        m_thread.join();
+    }
+    void watch(const soak::SoakApp* app, std::string event) {
+        std::lock_guard lock(m_mutex);
+        m_app = app;
+        m_event = std::move(event);
+    }
+
+private:
+    void watch() {
+        while (!m_done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::lock_guard lock(m_mutex);
+            if (!m_app) continue;
+            const double since = m_app->busySince();
+            if (since > 0 && steadySeconds() - since > m_limit) {
+                std::fprintf(stderr, "soak: hang: \"%s\" has kept the main thread for more than %.1f s\n",
+                             m_event.c_str(), m_limit);
+                std::fflush(nullptr);
+                std::abort();
+            }
+        }
+    }
+    double m_limit;
+    std::atomic<bool> m_done{false};
+    std::mutex m_mutex;
+    const soak::SoakApp* m_app = nullptr;
+    std::string m_event;
+    std::thread m_thread;
+};
+
+std::vector<soak::Event> readEvents(const fs::path& file, bool& ok) {
+    std::vector<soak::Event> events;
+    std::ifstream in(file);
+    ok = bool(in);
+    if (!ok) std::fprintf(stderr, "soak: cannot read %s\n", file.c_str());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        auto event = soak::Event::parse(line);
+        if (!event) {
+            ok = false;
+            continue;
+        }
+        events.push_back(*event);
+    }
+    return events;
+}
+
+// Runs the events on a fresh application; the number of projects at the end, -1 when one does
+// not load.
+int replay(const std::vector<soak::Event>& events, Watchdog& watchdog, const std::string& name) {
+    soak::SoakApp app;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const std::string line = events[i].line();
+        watchdog.watch(&app, name + " line " + std::to_string(i + 1) + ": " + line);
+        app.apply(events[i]);
+    }
+    watchdog.watch(&app, name + ": the quit");
+    const int projects = app.quitAndLoadProjects();
+    watchdog.watch(nullptr, {});
+    return projects;
+}
+
+int runSeeded(const Options& options, Watchdog& watchdog) {
+    const std::string logName =
+        options.log.empty() ? "soak-" + std::to_string(options.seed) + ".log" : options.log;
+    std::FILE* log = std::fopen(logName.c_str(), "w");
+    if (!log) {
+        std::fprintf(stderr, "soak: cannot write %s\n", logName.c_str());
+        return 2;
+    }
+    std::fprintf(log, "# scriblo_soak --seed %llu --events %ld\n", (unsigned long long)options.seed,
+                 options.events);
+    const double started = steadySeconds();
+    soak::SoakApp app;
+    soak::EventSource source(options.seed, app.width(), app.height());
+    const std::size_t atStart = residentBytes();
+    std::printf("soak: seed %llu, %ld events, log %s; resident at start %.0f MB\n",
+                (unsigned long long)options.seed, options.events, logName.c_str(), megabytes(atStart));
+    const long tenth = std::max(1L, options.events / 10);
+    std::size_t firstPeak = 0;
+    testing_support::resetPeakResident();
+    for (long i = 1; i <= options.events; ++i) {
+        const soak::Event event = source.next();
+        const std::string line = event.line();
+        std::fprintf(log, "%s\n", line.c_str());
+        std::fflush(log);
+        watchdog.watch(&app, "event " + std::to_string(i) + ": " + line);
+        app.apply(event);
+        if (i % tenth == 0) {
+            const double mb = megabytes(residentBytes());
+            // What the allocator hands out now (live blocks), beside what the process holds, and
+            // the projects made so far: memory that grows with them is data, not a leak.
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("soak: %ld events, %.0f s, resident %.0f MB, peak so far %.0f MB, allocated %.0f MB, "
+                        "%zu projects\n",
+                        i, steadySeconds() - started, mb, megabytes(testing_support::peakResidentBytes()),
+                        megabytes(heap.uordblks + heap.hblkhd), app.projectCount());
+            std::fprintf(log, "# %ld events, resident %.0f MB\n", i, mb);
+            std::fflush(stdout);
+            if (i == tenth) {
+                firstPeak = testing_support::peakResidentBytes();
+                testing_support::resetPeakResident();
+            }
+        }
+        if (i == options.events - tenth) testing_support::resetPeakResident();
+    }
+    const std::size_t lastPeak = testing_support::peakResidentBytes();
+    const std::size_t atEnd = residentBytes();
+    watchdog.watch(&app, "the quit");
+    const int projects = app.quitAndLoadProjects();
+    watchdog.watch(nullptr, {});
+    std::fclose(log);
+    std::printf("soak: %ld events in %.0f s; resident %.0f MB at start, %.0f MB at the end; peak %.0f MB "
+                "over the first tenth, %.0f MB over the last; crashes 0, hangs 0; %d projects%s\n",
+                options.events, steadySeconds() - started, megabytes(atStart), megabytes(atEnd),
+                megabytes(firstPeak), megabytes(lastPeak), std::max(projects, 0),
+                projects < 0 ? ", ONE DOES NOT LOAD" : ", every one loads");
+    return projects < 0 ? 1 : 0;
+}
+
+// Runs this program on the events, its output thrown away; true when it fails.
+bool fails(const std::vector<std::string>& lines, const fs::path& scratch, double hangSeconds) {
+    {
+        std::ofstream out(scratch);
+        for (const auto& line : lines)
+            out << line << '\n';
+    }
+    const std::string hang = std::to_string(hangSeconds);
+    std::vector<std::string> arguments = {"/proc/self/exe", "--replay", scratch.string(), "--hang-seconds",
+                                          hang};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "soak: cannot start a replay: %s\n", std::strerror(spawned));
+        std::exit(2);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+int reduce(const Options& options) {
+    std::vector<std::string> lines;
+    {
+        bool ok = true;
+        for (const auto& event : readEvents(options.reduce, ok))
+            lines.push_back(event.line());
+        if (!ok) return 2;
+    }
+    const fs::path scratch = options.out + ".trying";
+    int runs = 0;
+    auto attempt = [&](const std::vector<std::string>& candidate) {
+        ++runs;
+        return fails(candidate, scratch, options.hangSeconds);
+    };
+    if (!attempt(lines)) {
+        std::fprintf(stderr, "soak: the %zu events of %s do not fail again\n", lines.size(),
+                     options.reduce.c_str());
+        fs::remove(scratch);
+        return 1;
+    }
+    // Delta debugging: take out ever smaller chunks while what is left still fails.
+    size_t chunks = 2;
+    while (lines.size() >= 2) {
+        const size_t size = (lines.size() + chunks - 1) / chunks;
+        bool removed = false;
+        for (size_t start = 0; start < lines.size(); start += size) {
+            std::vector<std::string> rest(lines.begin(), lines.begin() + long(start));
+            rest.insert(rest.end(), lines.begin() + long(std::min(lines.size(), start + size)), lines.end());
+            if (!rest.empty() && attempt(rest)) {
+                lines = std::move(rest);
+                chunks = std::max<size_t>(chunks - 1, 2);
+                removed = true;
+                std::printf("soak: %zu events still fail (%d runs)\n", lines.size(), runs);
+                std::fflush(stdout);
+                break;
+            }
+        }
+        if (removed) continue;
+        if (chunks >= lines.size()) break;
+        chunks = std::min(lines.size(), chunks * 2);
+    }
+    fs::remove(scratch);
+    {
+        std::ofstream out(options.out, std::ios::trunc);
+        for (const auto& line : lines)
+            out << line << '\n';
+    }
+    std::printf("soak: %zu events fail; written to %s after %d runs\n", lines.size(), options.out.c_str(),
+                runs);
+    return 0;
+}
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "soak: %s wants a value\n", name.c_str());
+            return false;
+        }
+        const std::string value = argv[++i];
+        try {
+            if (name == "--seed")
+                options.seed = std::stoull(value);
+            else if (name == "--events")
+                options.events = std::stol(value);
+            else if (name == "--log")
+                options.log = value;
+            else if (name == "--hang-seconds")
+                options.hangSeconds = std::stod(value);
+            else if (name == "--regressions")
+                options.regressions = value;
+            else if (name == "--replay")
+                options.replay = value;
+            else if (name == "--reduce")
+                options.reduce = value;
+            else if (name == "--out")
+                options.out = value;
+            else {
+                std::fprintf(stderr, "soak: unknown argument %s\n", name.c_str());
+                return false;
+            }
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "soak: %s %s is not a number\n", name.c_str(), value.c_str());
+            return false;
+        }
+    }
+    if (!options.reduce.empty() && options.out.empty()) {
+        std::fprintf(stderr, "soak: --reduce wants --out\n");
+        return false;
+    }
+    return options.events >= 0 && options.hangSeconds > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) return 2;
+    if (!options.reduce.empty()) return reduce(options);
+
+    // As the program starts: the heap keeps large blocks for reuse, the main thread runs the loop.
+    core::keepLargeBlocksForReuse();
+    core::RunLoop::main().bindToCurrentThread();
+    // The text styles' random choices follow the seed too.
+    core::RandomSource::install(std::make_shared<core::SeededRandom>(options.seed));
+    Watchdog watchdog(options.hangSeconds);
+
+    if (!options.replay.empty()) {
+        bool ok = true;
+        auto events = readEvents(options.replay, ok);
+        if (!ok) return 2;
+        const int projects = replay(events, watchdog, options.replay);
+        std::printf("soak: %zu events of %s replayed; %d projects%s\n", events.size(), options.replay.c_str(),
+                    std::max(projects, 0), projects < 0 ? ", ONE DOES NOT LOAD" : "");
+        return projects < 0 ? 1 : 0;
+    }
+
+    if (!options.regressions.empty()) {
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(options.regressions, error))
+            if (entry.path().extension() == ".txt") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            bool ok = true;
+            auto events = readEvents(file, ok);
+            if (!ok) return 2;
+            if (replay(events, watchdog, file.filename().string()) < 0) return 1;
+            std::printf("soak: regression %s (%zu events) passes\n", file.filename().c_str(), events.size());
+        }
+    }
+    return runSeeded(options, watchdog);
+}
