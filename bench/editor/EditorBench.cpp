@@ -10,11 +10,11 @@
 //
 // drag: one frame of an adjustment slider drag: the finger moves a point along the BRIGHTNESS
 // slider, the panel reports, the editor sets the photo's brightness, the chain renders and the
-// window is drawn. The editor renders the preview at the resolution the photo is shown at while
-// the finger is down (the photo at fill zoom is shown at 750 x 750 pixels) and at full resolution
-// when it lifts. The reference is the frame budget at 60 Hz (16.7 ms). Beside it: the same values
-// sent to the editor without a finger on the slider (every render at full resolution), and the
-// lift (the full-resolution render and the frame).
+// window is drawn. While the finger is down the editor asks the canvas for a live preview at the
+// resolution the photo is shown at (the photo at fill zoom is shown at 750 x 750 pixels), and ends
+// it when the finger lifts. The reference is the frame budget at 60 Hz (16.7 ms). Beside it: the same
+// values sent to the editor without a finger on the slider (the canvas renders its preview at the
+// shown resolution by itself once the zoom has settled, so the two are close), and the lift.
 
 #include "PairTable.h"
 
@@ -293,10 +293,10 @@ int main(int argc, char** argv) {
     table.add("adjustment drag frame, median", median("BM_AdjustmentDragFrame", kFrames), threads,
               "a frame at 60 Hz", 1000.0 / 60, threads, "goal: within the frame");
     table.add("adjustment drag frame, median", median("BM_AdjustmentDragFrame", kFrames), threads,
-              "the same values without a finger (full resolution)",
-              median("BM_AdjustmentValuesWithoutAFinger", kFrames), threads);
-    table.add("the drag's lift (full-resolution render), median", median("BM_AdjustmentDragLift", 20),
-              threads, "a frame at 60 Hz", 1000.0 / 60, threads);
+              "the same values without a finger", median("BM_AdjustmentValuesWithoutAFinger", kFrames),
+              threads);
+    table.add("the drag's lift, median", median("BM_AdjustmentDragLift", 20), threads, "a frame at 60 Hz",
+              1000.0 / 60, threads);
     table.note("375 x 812 points at scale 2; a 1600 x 1600 photo with a 1600 x 1600 overlay and three text "
                "elements with two 1200 x 600 erase masks each; 200 drag frames of a point each");
     table.print();

@@ -328,6 +328,7 @@ int main(int argc, char** argv) {
     add("blur/ours_1", blurOurs, 1);
     add("blur/vips_1", blurVips, 1, VipsBlur::Default);
     add("blur/vips_full_1", blurVips, 1, VipsBlur::FullKernel);
+    add("blur/vips_exact", blurVips, width, VipsBlur::True);
     add("warp/ours", warpOurs, 0);
     add("warp/ours_1", warpOurs, 1);
     add("warp/pixman", warpPixman, 0);
@@ -356,6 +357,9 @@ int main(int argc, char** argv) {
               "kernel to a thousandth of its peak; its error and ours below");
     table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours_1"), 1,
               "libvips, whole Gaussian kernel", ms("blur/vips_full_1"), 1);
+    table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours"), width,
+              "libvips gaussblur, true Gaussian (float, kernel to 0.001)", ms("blur/vips_exact"), width,
+              "the reference of the errors below");
     table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours"), width, "libvips default gaussblur",
               ms("blur/vips"), width, "integers, kernel cut at a fifth of its peak: less exact (below)");
     table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours_1"), 1, "libvips default gaussblur",

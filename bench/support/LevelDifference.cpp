@@ -23,8 +23,9 @@ std::string levelDifference(const std::string& name, const std::string& referenc
         }
     if (!count) return name + " against " + reference + ": no pixels inside the margin";
     char line[240];
-    std::snprintf(line, sizeof line, "%s against %s: mean %.2f levels, worst %d, %.1f%% off by 2+", name.c_str(),
-                  reference.c_str(), sum / double(count), worst, 100.0 * double(beyondOne) / double(count));
+    std::snprintf(line, sizeof line, "%s against %s: mean %.2f levels, worst %d, %.1f%% off by 2+",
+                  name.c_str(), reference.c_str(), sum / double(count), worst,
+                  100.0 * double(beyondOne) / double(count));
     return line;
 }
 

@@ -242,8 +242,11 @@ TEST_F(EditorRoundTrip, EveryPanelsChangeSurvivesClosingAndReopening) {
     const auto after = canvasPixels(*reopened);
     ASSERT_TRUE(before && after);
     // The text is laid out again from the stored instance, its edges a fraction of a pixel from
-    // where they were.
-    EXPECT_EQ(pixelsOutsideNeighbourhood(*before, *after, 3), 0);
+    // where they were; with some styles a few edge pixels move further (up to 14 seen in 40 runs,
+    // where a lost shadow puts some 30000 outside): at most 1 in 2000 may.
+    const int outside = pixelsOutsideNeighbourhood(*before, *after, 3);
+    EXPECT_GE(outside, 0) << "the canvas changed size";
+    EXPECT_LE(outside, before->pixelWidth() * before->pixelHeight() / 2000);
     host.screenshot("editor_reopened_design");
     reopened->saveCurrentDesignAsProjectUpdatingThumbnail(false, nullptr);
     host.settleSaves();
