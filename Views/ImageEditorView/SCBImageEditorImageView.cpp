@@ -142,7 +142,7 @@ void SCBImageEditorImageView::setInitialImage(gfx::ImagePtr image) {
     setFrame({0, 0, size.width, size.height});
     m_output = nullptr;
     m_spare = nullptr;
-    m_overlayBitmap = nullptr;
+    m_overlayBitmaps = {};
     m_reducedPhoto = nullptr;
     layer()->setContents(nullptr);
     setNeedsRender();
@@ -182,7 +182,7 @@ void SCBImageEditorImageView::setPresetfilter(SCBFilterPtr filter) {
 
 void SCBImageEditorImageView::setOverlay(SCBOverlayItemPtr overlay) {
     m_overlay = std::move(overlay);
-    m_overlayBitmap = nullptr;
+    m_overlayBitmaps = {};
     setNeedsRender();
 }
 
@@ -341,20 +341,33 @@ fx::Image SCBImageEditorImageView::applyPreset(const SCBFilter& p, const fx::Ima
 }
 
 const gfx::ImagePtr& SCBImageEditorImageView::overlayBitmap(gfx::Size size) {
-    if (m_overlayBitmap && m_overlayBitmapFrom == m_overlay->image && m_overlayBitmap->size() == size)
-        return m_overlayBitmap;
-    m_overlayBitmap = nullptr;
-    m_overlayBitmapFrom = m_overlay->image;
-    if (!m_overlay->image || size.width <= 0 || size.height <= 0) return m_overlayBitmap;
+    if (m_overlayBitmapFrom != m_overlay->image) {
+        m_overlayBitmaps = {};
+        m_overlayBitmapFrom = m_overlay->image;
+    }
+    // One for the photo's own size (the output and the cuts), one for a reduced preview, so that
+    // renders of both kinds one after the other do not redraw the overlay each time.
+    const bool own = m_initialImage && size == m_initialImage->size();
+    gfx::ImagePtr& bitmap = m_overlayBitmaps[own ? 0 : 1];
+    if (bitmap && bitmap->size() == size) return bitmap;
+    bitmap = nullptr;
+    if (!m_overlay->image || size.width <= 0 || size.height <= 0) return bitmap;
     const double w = size.width, h = size.height;
-    auto context = gfx::Context::create({w, h});
-    if (!context) return m_overlayBitmap;
     // A square of the longer side, centred: the parts beyond the photo are cut off. Drawing into
     // a bitmap of the photo's size also bounds the overlay's pixels by the photo's.
     const gfx::Rect square = w > h ? gfx::Rect{0, -(w - h) / 2, w, w} : gfx::Rect{-(h - w) / 2, 0, h, h};
+    if (m_overlay->image->orientation() == gfx::ImageOrientation::Up) {
+        auto made = gfx::Image::create(int(w), int(h));
+        if (!made) return bitmap;
+        gfx::drawImageScaled(*m_overlay->image, **made, square, {0, 0, w, h});
+        bitmap = *made;
+        return bitmap;
+    }
+    auto context = gfx::Context::create({w, h});
+    if (!context) return bitmap;
     (*context)->drawImage(*m_overlay->image, square);
-    if (auto image = (*context)->makeImage()) m_overlayBitmap = *image;
-    return m_overlayBitmap;
+    if (auto image = (*context)->makeImage()) bitmap = *image;
+    return bitmap;
 }
 
 fx::Image SCBImageEditorImageView::applyOverlay(const fx::Image& background, gfx::Size size) {
@@ -517,6 +530,6 @@ void SCBImageEditorImageView::invalidate() {
     m_context.reset();
     m_output = nullptr;
     m_spare = nullptr;
-    m_overlayBitmap = nullptr;
+    m_overlayBitmaps = {};
     layer()->setContents(nullptr);
 }

@@ -25,6 +25,7 @@
 #include "platform/fx/Filter.h"
 #include "platform/gfx/Image.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -128,7 +129,8 @@ private:
     fx::Image applyOverlay(const fx::Image& background, gfx::Size size);
     fx::Image run(fx::Filter& filter, const fx::Image& input);
     // The overlay drawn as a square of the photo's longer side, centred, cut to the photo, into a
-    // bitmap of `size` pixels (the photo's, or its reduced copy's).
+    // bitmap of `size` pixels (the photo's, or its reduced copy's); each kept until the overlay,
+    // the photo or the reduced size changes.
     const gfx::ImagePtr& overlayBitmap(gfx::Size size);
     // The scale the preview is rendered at now: the live or the shown one, or 1 (full resolution).
     double previewScale() const;
@@ -160,7 +162,7 @@ private:
     // while the other is written).
     gfx::ImagePtr m_output;
     gfx::ImagePtr m_spare;
-    gfx::ImagePtr m_overlayBitmap;
+    std::array<gfx::ImagePtr, 2> m_overlayBitmaps; // at the photo's own size, at a reduced one
     gfx::ImagePtr m_overlayBitmapFrom;
     std::optional<double> m_liveScale; // while live changes last
     double m_shownScale = 1;

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gfx::resample {
 
 namespace {
@@ -15,11 +19,11 @@ namespace {
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are filtered as bytes B, G, R, A");
 constexpr int kAlpha = 3;
 
-// Weights are 14-bit fixed point: the first pass keeps 8 bits more than a byte (sums of 255 times
-// 16384 shifted by 6), the second fits 32 bits (65280 times 16384).
+// Weights are 14-bit fixed point: the first pass keeps 7 bits more than a byte (sums of 255 times
+// 16384 shifted by 7, which fit 16 signed bits), the second fits 32 signed bits (32640 times 16384).
 constexpr int kWeightBits = 14;
 constexpr uint32_t kWeightOne = 1u << kWeightBits;
-constexpr int kFirstShift = 6;
+constexpr int kFirstShift = 7;
 constexpr int kSecondShift = 2 * kWeightBits - kFirstShift;
 
 // The source pixels each target pixel along one axis reads: `count[i]` pixels from `start[i]`,
@@ -100,24 +104,64 @@ Taps tapsFor(int from, int to, double origin, double length, int sourceLength, b
     return taps;
 }
 
-// Columns [0, bytes) of `n` source rows weighed together, with 8 bits kept below the byte.
+// Columns [0, bytes) of `n` source rows weighed together, with 7 bits kept below the byte.
 void columnPass(const uint8_t* const* rows, const uint32_t* weights, int n, int bytes, uint16_t* out) {
-    constexpr int kChunk = 512;
-    uint32_t sums[kChunk];
-    for (int begin = 0; begin < bytes; begin += kChunk) {
-        const int count = std::min(kChunk, bytes - begin);
-        for (int i = 0; i < count; ++i)
-            sums[i] = 1u << (kFirstShift - 1);
-        for (int k = 0; k < n; ++k) {
-            const uint8_t* row = rows[k] + begin;
-            const uint32_t w = weights[k];
-            for (int i = 0; i < count; ++i)
-                sums[i] += w * row[i];
+    int begin = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, two rows at a time: the rows' bytes interleaved as 16-bit values,
+    // multiplied by the two weights and added in pairs.
+    const __m128i zero = _mm_setzero_si128();
+    for (; begin + 16 <= bytes; begin += 16) {
+        __m128i s[4];
+        for (__m128i& v : s)
+            v = _mm_set1_epi32(1 << (kFirstShift - 1));
+        for (int k = 0; k < n; k += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + begin));
+            const __m128i b =
+                k + 1 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + begin)) : zero;
+            const __m128i w = _mm_set1_epi32(int(weights[k] | (k + 1 < n ? weights[k + 1] << 16 : 0)));
+            const __m128i alo = _mm_unpacklo_epi8(a, zero), ahi = _mm_unpackhi_epi8(a, zero);
+            const __m128i blo = _mm_unpacklo_epi8(b, zero), bhi = _mm_unpackhi_epi8(b, zero);
+            s[0] = _mm_add_epi32(s[0], _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), w));
+            s[1] = _mm_add_epi32(s[1], _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), w));
+            s[2] = _mm_add_epi32(s[2], _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), w));
+            s[3] = _mm_add_epi32(s[3], _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), w));
         }
-        for (int i = 0; i < count; ++i)
-            out[begin + i] = uint16_t(sums[i] >> kFirstShift);
+        for (__m128i& v : s)
+            v = _mm_srli_epi32(v, kFirstShift);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + begin), _mm_packs_epi32(s[0], s[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + begin + 8), _mm_packs_epi32(s[2], s[3]));
+    }
+#endif
+    for (int i = begin; i < bytes; ++i) {
+        uint32_t sum = 1u << (kFirstShift - 1);
+        for (int k = 0; k < n; ++k)
+            sum += weights[k] * rows[k][i];
+        out[i] = uint16_t(sum >> kFirstShift);
     }
 }
+
+// One target pixel's four channels from the column pass's pixels `p` (`n` of them, weights `w`):
+// the sums before the final shift.
+#if defined(__SSE2__)
+inline __m128i rowSums(const uint16_t* p, const uint32_t* w, int n) {
+    __m128i sum = _mm_setzero_si128();
+    int k = 0;
+    // Two pixels at a time: their channels interleaved, then multiplied by the two weights and
+    // added in pairs.
+    for (; k + 1 < n; k += 2) {
+        const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * k));
+        const __m128i paired = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(paired, _mm_set1_epi32(int(w[k] | (w[k + 1] << 16)))));
+    }
+    if (k < n) {
+        const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4 * k));
+        sum = _mm_add_epi32(
+            sum, _mm_madd_epi16(_mm_unpacklo_epi16(one, _mm_setzero_si128()), _mm_set1_epi32(int(w[k]))));
+    }
+    return sum;
+}
+#endif
 
 // Target pixels [0, count) of one row from the column pass's row (which starts at source column
 // `firstColumn`), written over or into `out`.
@@ -127,16 +171,27 @@ void rowPass(const Taps& columns, int from, int count, const uint16_t* line, int
         const int i = from + x;
         const uint16_t* p = line + size_t(columns.start[size_t(i)] - firstColumn) * 4;
         const uint32_t* w = columns.weightsOf(i);
+        const int n = columns.count[size_t(i)];
+        uint8_t c[4];
+#if defined(__SSE2__)
+        __m128i sum =
+            _mm_srli_epi32(_mm_add_epi32(rowSums(p, w, n), _mm_set1_epi32(int(half))), kSecondShift);
+        sum = _mm_packs_epi32(sum, sum);
+        const uint32_t packed = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+        std::memcpy(c, &packed, 4);
+#else
         uint32_t s0 = half, s1 = s0, s2 = s0, s3 = s0;
-        for (int k = 0, n = columns.count[size_t(i)]; k < n; ++k, p += 4) {
+        for (int k = 0; k < n; ++k, p += 4) {
             s0 += w[k] * p[0];
             s1 += w[k] * p[1];
             s2 += w[k] * p[2];
             s3 += w[k] * p[3];
         }
-        const uint8_t c[4] = {
-            uint8_t(std::min(s0 >> kSecondShift, 255u)), uint8_t(std::min(s1 >> kSecondShift, 255u)),
-            uint8_t(std::min(s2 >> kSecondShift, 255u)), uint8_t(std::min(s3 >> kSecondShift, 255u))};
+        c[0] = uint8_t(std::min(s0 >> kSecondShift, 255u));
+        c[1] = uint8_t(std::min(s1 >> kSecondShift, 255u));
+        c[2] = uint8_t(std::min(s2 >> kSecondShift, 255u));
+        c[3] = uint8_t(std::min(s3 >> kSecondShift, 255u));
+#endif
         uint8_t* d = out + size_t(x) * 4;
         if (!over || c[kAlpha] == 255) {
             std::memcpy(d, c, 4);
