@@ -435,14 +435,21 @@ void SCBBackgroundSelectViewController::photoLibraryDidChange(const services::Ph
             if (!insertions.empty()) (void)grid.insertItemsAtIndexPaths(insertions);
         },
         [weak, changedAssets](bool) {
-            auto self = weak.lock();
-            if (!self || changedAssets.empty() || !self->photoAssetsFetchResult) return;
-            // Looked up again: later changes may have moved them since.
-            std::vector<size_t> now;
-            for (const auto& id : changedAssets)
-                if (auto at = self->photoAssetsFetchResult->indexOfObject(id)) now.push_back(*at);
-            if (!now.empty())
-                (void)self->myPhotosCollectionView->reloadItemsAtIndexPaths(*indexPathsFromIndexSet(now, 0));
+            if (changedAssets.empty()) return;
+            // The batch ends early when the next change's batch starts, with the library already
+            // changed again: the changed items are reloaded a turn later, once the grid knows it.
+            core::dispatchMain([weak, changedAssets] {
+                auto self = weak.lock();
+                if (!self || !self->photoAssetsFetchResult) return;
+                auto& grid = *self->myPhotosCollectionView;
+                const size_t count = self->photoAssetsFetchResult->count();
+                if (grid.isHidden() || grid.numberOfItemsInSection(0) != int(count) + 1) return;
+                // Looked up again: later changes may have moved them since.
+                std::vector<size_t> now;
+                for (const auto& id : changedAssets)
+                    if (auto at = self->photoAssetsFetchResult->indexOfObject(id)) now.push_back(*at);
+                if (!now.empty()) (void)grid.reloadItemsAtIndexPaths(*indexPathsFromIndexSet(now, 0));
+            });
         });
     resetCachedAssets();
 }

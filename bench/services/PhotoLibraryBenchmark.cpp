@@ -1,7 +1,8 @@
 // The photo library over a Pictures folder of 10,000 photos (half JPEG with an EXIF date, half PNG
 // dated by file time), made once by the program. Figures: the sorted fetch of a fresh library
-// beside a floor that only lists and stats the files, and the same first scan of a fresh library
-// that finds the date index of an earlier run; the first 60 thumbnails at 200 x 200 pixels on the
+// beside a floor that only lists and stats the files; the first scan of a fresh library with and
+// without the date index of an earlier run, warm and with the pictures' bytes evicted from the
+// page cache (cold); the first 60 thumbnails at 200 x 200 pixels on the
 // worker pool beside decoding the same 60 pictures whole on one thread; the photo tab's first
 // screen (24 copies of a 12 MP camera photo, thumbnails at the phone cell's 248 pixels) on the
 // worker pool beside one whole decode of that photo on one thread, and one scaled decode of it
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +71,7 @@ struct Pictures {
         std::error_code ignored;
         fs::remove_all(root, ignored);
         fs::remove(defaultsFile, ignored);
+        fs::remove(root.parent_path() / (root.filename().string() + ".dates"), ignored);
     }
 };
 
@@ -135,26 +138,57 @@ void BM_ListAndStat10000(benchmark::State& state) {
 }
 BENCHMARK(BM_ListAndStat10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A first scan that finds the dates of an earlier run in the index: no picture's head is read.
-void BM_FetchSorted10000WithDateIndex(benchmark::State& state) {
-    pictures();
-    const fs::path index = pictures().root.parent_path() / (pictures().root.filename().string() + ".dates");
-    {
+// The date index an earlier run left (written by a first scan once).
+const fs::path& dateIndex() {
+    static const fs::path index = [] {
+        const fs::path file =
+            pictures().root.parent_path() / (pictures().root.filename().string() + ".dates");
         auto first = freshLibrary();
-        first->setDateIndexFile(index);
+        first->setDateIndexFile(file);
         (void)first->fetchAssets(); // writes the index
+        return file;
+    }();
+    return index;
+}
+
+// Takes the pictures' bytes out of the page cache (their folders and inodes stay cached), as after
+// a restart of the computer: flushed first, so that the pages can go.
+void evictPictures() {
+    for (const auto& entry : fs::recursive_directory_iterator(pictures().root)) {
+        if (!entry.is_regular_file()) continue;
+        int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
     }
+}
+
+// The first scan of a fresh library, with the date index of an earlier run (index 1: no picture's
+// head is read) or without it; cold runs evict the pictures' bytes first.
+void BM_FirstScan10000(benchmark::State& state) {
+    const bool withIndex = state.range(0) == 1, cold = state.range(1) == 1;
+    pictures();
+    if (withIndex) dateIndex();
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            evictPictures();
+            state.ResumeTiming();
+        }
         auto library = freshLibrary();
-        library->setDateIndexFile(index);
+        if (withIndex) library->setDateIndexFile(dateIndex());
         auto result = library->fetchAssets();
         if (result->count() != size_t(kPhotos)) state.SkipWithError("pictures lost");
         benchmark::DoNotOptimize(result);
     }
-    std::error_code ignored;
-    fs::remove(index, ignored);
 }
-BENCHMARK(BM_FetchSorted10000WithDateIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstScan10000)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"index", "cold"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_First60Thumbnails200(benchmark::State& state) {
     auto library = freshLibrary();
@@ -286,9 +320,14 @@ int main(int argc, char** argv) {
     int threads = int(core::WorkerPool::shared().width());
     table.add("sorted fetch, 10,000 photos", reporter.ms("BM_FetchSorted10000/real_time"), 1, "list and stat",
               reporter.ms("BM_ListAndStat10000/real_time"), 1, "floor: no file read");
-    table.add("first scan, 10,000 photos, date index found",
-              reporter.ms("BM_FetchSorted10000WithDateIndex/real_time"), 1, "first scan without the index",
-              reporter.ms("BM_FetchSorted10000/real_time"), 1);
+    auto scan = [&](int index, int cold) {
+        return reporter.ms("BM_FirstScan10000/index:" + std::to_string(index) +
+                           "/cold:" + std::to_string(cold) + "/iterations:5/real_time");
+    };
+    table.add("first scan, 10,000 photos, date index found", scan(1, 0), 1, "first scan without the index",
+              scan(0, 0), 1, "the pictures' bytes in the page cache");
+    table.add("cold first scan, date index found", scan(1, 1), 1, "cold first scan without the index",
+              scan(0, 1), 1, "the pictures' bytes evicted from the page cache before each run");
     table.add("first 60 thumbnails, 200 x 200", reporter.ms("BM_First60Thumbnails200/real_time"), threads,
               "60 whole decodes", reporter.ms("BM_Decode60Whole/real_time"), 1);
     table.add("photo tab's first screen: 24 thumbnails of a 12 MP photo at 248 px",

@@ -252,6 +252,22 @@ TEST_F(PhotosTabTest, LibraryChangesUpdateTheGridInPlace) {
     EXPECT_TRUE(home->myPhotosErrorButton->isHidden());
     EXPECT_EQ(shown(), listing());
 
+    // A change that comes while the previous batch still moves the cells: the changed items of the
+    // previous one are reloaded after the new batch, never inside it, so nothing is reloaded
+    // wholly (a whole reload would clear the selection).
+    library->setAssets(five);
+    start();
+    grid().selectItemAtIndexPath(ui::IndexPath::forItem(5, 0), false, ui::CollectionViewScrollPosition::None);
+    library->change({at("c", 3)}, {[&] {
+                        auto c = at("c", 3);
+                        c.fileSize = 9;
+                        return c;
+                    }()});
+    library->change({}, {at("f", 6)});
+    settle();
+    EXPECT_EQ(grid().indexPathsForSelectedItems(), std::vector<ui::IndexPath>{ui::IndexPath::forItem(6, 0)});
+    EXPECT_EQ(shown(), listing());
+
     // A change in the same turn as a fetch finds a grid whose counts are already the new ones: it
     // refuses the batch and reloads wholly, and still shows the library as it is.
     library->setAssets(five);
