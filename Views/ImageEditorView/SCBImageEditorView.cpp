@@ -11,6 +11,7 @@
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageOps.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/layout/LayoutHelpers.h"
 
@@ -417,14 +418,24 @@ gfx::ImagePtr SCBImageEditorView::composeExport(gfx::ImagePtr photo, const std::
         context = std::move(*made);
         if (photo) context->drawImage(*photo, all);
     }
+    const gfx::ImagePtr& target = context->target();
     for (const ExportLayer& layer : layers) {
         if (!layer.image || layer.painted.isNull() || layer.painted.isEmpty()) continue;
+        const gfx::Image& image = *layer.image;
+        // A layer of the export's own pixels is laid on where it paints, on the worker pool (it is
+        // clear elsewhere); any other is drawn scaled by the context.
+        if (target && scale == 1 && image.pixelWidth() == target->pixelWidth() &&
+            image.pixelHeight() == target->pixelHeight() &&
+            image.orientation() == gfx::ImageOrientation::Up) {
+            gfx::drawImageOver(image, *target, gfx::IntRect::enclosing(layer.painted));
+            continue;
+        }
         context->save();
         context->clipToRect(layer.painted);
-        context->drawImage(*layer.image, all);
+        context->drawImage(image, all);
         context->restore();
     }
-    return context->target();
+    return target;
 }
 
 void SCBImageEditorView::invalidate() {

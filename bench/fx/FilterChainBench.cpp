@@ -8,12 +8,14 @@
 // fresh context (buffers allocated and first touched, as libvips does on every run). Both run on
 // the pool's width and on one thread; on one thread the per-pixel loops are also run on their SSE2
 // build beside the one chosen for this processor. The blur alone (8-bit pixels in and out; ours
-// computes in float) is set against libvips' gaussblur at its default integer precision, with its
-// default kernel (cut where it falls below a fifth of its peak, which makes it cheaper and less
-// Gaussian) and with a kernel reaching three sigma as our exact one does. Run under taskset on fewer
+// computes in float) is set against libvips' gaussblur with the whole Gaussian kernel (out to a
+// thousandth of its peak) and with its default kernel (cut where it falls below a fifth of its
+// peak: cheaper and less Gaussian), with how far each result is from a true Gaussian (libvips'
+// whole kernel in float arithmetic). Run under taskset on fewer
 // CPUs than the machine has, the chain is also timed on a pool as wide as the machine, which is
 // how the pool was sized before it followed the CPUs the process may use.
 
+#include "LevelDifference.h"
 #include "PairTable.h"
 
 #include "platform/core/Dispatch.h"
@@ -26,8 +28,10 @@
 #include <hwy/targets.h>
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -311,17 +315,63 @@ void blurOurs(benchmark::State& state, int threads) {
     }
 }
 
-void blurVips(benchmark::State& state, int threads, double minAmplitude) {
+// libvips' default gaussblur (integer arithmetic for 8-bit input, the kernel cut where it falls
+// below a fifth of its peak); the same with the kernel out to a thousandth of its peak; and the
+// true Gaussian the errors are measured against: that kernel in float arithmetic, rounded to 8 bits.
+enum class VipsBlur { Default, FullKernel, True };
+VImage vipsBlur(const VImage& source, VipsBlur kind) {
+    switch (kind) {
+    case VipsBlur::Default:
+        return source.gaussblur(kBlurSigma);
+    case VipsBlur::FullKernel:
+        return source.gaussblur(kBlurSigma, VImage::option()->set("min_ampl", 0.001));
+    case VipsBlur::True:
+        break;
+    }
+    return source
+        .gaussblur(kBlurSigma,
+                   VImage::option()->set("precision", VIPS_PRECISION_FLOAT)->set("min_ampl", 0.001))
+        .rint()
+        .cast(VIPS_FORMAT_UCHAR);
+}
+
+void blurVips(benchmark::State& state, int threads, VipsBlur kind) {
     vips_concurrency_set(threads);
     const VImage source = vipsImage(photoPixels());
     for (auto _ : state) {
         size_t size = 0;
-        // libvips' own precision for 8-bit input (integer arithmetic), its fastest road to 8-bit output.
-        void* memory = source.gaussblur(kBlurSigma, VImage::option()->set("min_ampl", minAmplitude))
-                           .write_to_memory(&size);
+        void* memory = vipsBlur(source, kind).write_to_memory(&size);
         benchmark::DoNotOptimize(memory);
         g_free(memory);
     }
+}
+
+// The notes on the blurs' error: ours and libvips' default against the true Gaussian.
+void noteBlurErrors(bench::PairTable& table) {
+    const fx::Image source = fx::Image::withARGB32(pixelsOf(photoPixels()), nullptr);
+    std::vector<uint32_t> ours(size_t(kSide) * kSide);
+    fx::Context context;
+    if (!context
+             .render(apply("CIGaussianBlur", {{"inputRadius", kBlurSigma}}, source), source.extent(),
+                     pixelsOf(ours))
+             .ok())
+        return;
+    const VImage in = vipsImage(photoPixels());
+    size_t size = 0;
+    auto* truth = static_cast<uint8_t*>(vipsBlur(in, VipsBlur::True).write_to_memory(&size));
+    // Compared further than 4 sigma from the edges, where each side extends the picture its own way.
+    auto error = [&](const char* name, const uint8_t* pixels) {
+        table.note(bench::levelDifference(name, "the true Gaussian", pixels, kSide * 4, truth, kSide * 4,
+                                          kSide, kSide, int(4 * kBlurSigma)));
+    };
+    error("blur: ours", reinterpret_cast<const uint8_t*>(ours.data()));
+    for (auto [name, kind] : {std::pair{"blur: libvips whole kernel", VipsBlur::FullKernel},
+                              std::pair{"blur: libvips default", VipsBlur::Default}}) {
+        auto* theirs = static_cast<uint8_t*>(vipsBlur(in, kind).write_to_memory(&size));
+        error(name, theirs);
+        g_free(theirs);
+    }
+    g_free(truth);
 }
 
 // One read and one write of every float of a 1600 x 1600 RGBA buffer, on the pool's width.
@@ -368,11 +418,11 @@ int main(int argc, char** argv) {
     add("chain/first_1_sse2", chainFirst, 1, true, (core::WorkerPool*)nullptr);
     add("chain/vips_1", chainVips, 1);
     add("blur/ours", blurOurs, 0);
-    add("blur/vips", blurVips, width, 0.2);
-    add("blur/vips_3sigma", blurVips, width, std::exp(-4.5));
+    add("blur/vips", blurVips, width, VipsBlur::Default);
+    add("blur/vips_full", blurVips, width, VipsBlur::FullKernel);
     add("blur/ours_1", blurOurs, 1);
-    add("blur/vips_1", blurVips, 1, 0.2);
-    add("blur/vips_1_3sigma", blurVips, 1, std::exp(-4.5));
+    add("blur/vips_1", blurVips, 1, VipsBlur::Default);
+    add("blur/vips_full_1", blurVips, 1, VipsBlur::FullKernel);
     if (confined) {
         add("chain/steady_machine_pool", chainSteady, 0, false, &machineWide);
         add("chain/first_machine_pool", chainFirst, 0, false, &machineWide);
@@ -405,14 +455,15 @@ int main(int argc, char** argv) {
                   "floor: the bytes the render moves (" + std::to_string(g_traffic) +
                       " per pixel) at the speed of a float copy pass");
     }
-    table.add("Gaussian blur, sigma 10", ms("blur/ours"), width, "libvips gaussblur", ms("blur/vips"), width,
-              "libvips' default kernel stops where it falls below a fifth of its peak");
-    table.add("Gaussian blur, sigma 10", ms("blur/ours"), width, "libvips, kernel to 3 sigma",
-              ms("blur/vips_3sigma"), width);
-    table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips gaussblur",
+    table.add("Gaussian blur, sigma 10", ms("blur/ours"), width, "libvips, whole Gaussian kernel",
+              ms("blur/vips_full"), width, "kernel to a thousandth of its peak; its error and ours below");
+    table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips, whole Gaussian kernel",
+              ms("blur/vips_full_1"), 1);
+    table.add("Gaussian blur, sigma 10", ms("blur/ours"), width, "libvips default gaussblur", ms("blur/vips"),
+              width, "integers, kernel cut at a fifth of its peak: less exact (below)");
+    table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips default gaussblur",
               ms("blur/vips_1"), 1);
-    table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips, kernel to 3 sigma",
-              ms("blur/vips_1_3sigma"), 1);
+    if (ms("blur/ours") > 0 || ms("blur/ours_1") > 0) noteBlurErrors(table);
     if (confined) {
         table.add("chain, steady, pool sized from usable CPUs", ms("chain/steady"), width,
                   "pool a thread per hardware thread", ms("chain/steady_machine_pool"), machine + 1);

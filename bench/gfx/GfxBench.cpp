@@ -1,12 +1,15 @@
 // Images and drawing against the libraries they stand in for, measured in one run: JPEG decoding
 // (full and 1/8) against libvips on one thread each; PNG encoding against libspng at zlib's
 // fastest settings for photographs and the same row filters (one thread each, and ours on the
-// pool's width), and
-// against cairo_surface_write_to_png, which is what a Cairo program does (zlib's default level on
-// one thread); Gaussian blur against libvips' gaussblur of the same sigma, our time including the
-// copy of the input, as libvips writes a new image; and the projective warp against pixman's
-// bilinear transform. Where ours runs on the pool and the reference on one thread, ours is also
-// timed on one thread. The program ends with the table of pairs.
+// pool's width), and against cairo_surface_write_to_png, which is what a Cairo program does (zlib's
+// default level on one thread); Gaussian blur against libvips' gaussblur with the whole Gaussian
+// kernel (out to a thousandth of its peak) and with its default kernel, our time including the
+// copy of the input, as libvips writes a new image, with how far each result is from a true
+// Gaussian (libvips' whole kernel in float arithmetic); and the projective warp against pixman's
+// bilinear transform over the same pixels (the rows' runs that can see the source, as ours visits
+// them), on one thread and in the same bands on the pool, with how far the two pictures differ.
+// Where ours runs on the pool and the reference on one thread, ours is also timed on one thread.
+// The program ends with the table of pairs.
 
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/Image.h"
@@ -15,6 +18,7 @@
 #include "platform/gfx/Parallel.h"
 #include "platform/gfx/Warp.h"
 
+#include "LevelDifference.h"
 #include "PairTable.h"
 #include "SpngReference.h"
 
@@ -23,8 +27,10 @@
 #include <pixman.h>
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -165,77 +171,35 @@ void blurOurs(benchmark::State& state, int threads) {
     setParallelismLimit(0);
 }
 
-// libvips' gaussblur: by default an integer mask cut at 0.2 of its peak; `exact`: a true Gaussian,
-// a float mask cut at 0.001 on the picture in float, rounded back to bytes.
-vips::VImage vipsGaussian(const vips::VImage& in, bool exact) {
-    if (!exact) return in.gaussblur(kBlurSigma);
-    return in.cast(VIPS_FORMAT_FLOAT)
-        .gaussblur(kBlurSigma,
-                   vips::VImage::option()->set("precision", VIPS_PRECISION_FLOAT)->set("min_ampl", 0.001))
-        .round(VIPS_OPERATION_ROUND_RINT)
-        .cast(VIPS_FORMAT_UCHAR);
+// libvips' default gaussblur: integer arithmetic for 8-bit input, the kernel cut where it falls
+// below a fifth of its peak; the same with the kernel out to a thousandth of its peak; and the true
+// Gaussian the errors are measured against: that kernel in float arithmetic, rounded to 8 bits.
+enum class VipsBlur { Default, FullKernel, True };
+
+std::vector<uint8_t> vipsBlurred(const Image& src, VipsBlur kind) {
+    vips::VImage in = vips::VImage::new_from_memory(
+        const_cast<uint8_t*>(src.data()), size_t(src.stride()) * src.pixelHeight(), src.pixelWidth(),
+        src.pixelHeight(), 4, VIPS_FORMAT_UCHAR);
+    vips::VImage out = in.gaussblur(kBlurSigma);
+    if (kind == VipsBlur::FullKernel)
+        out = in.gaussblur(kBlurSigma, vips::VImage::option()->set("min_ampl", 0.001));
+    if (kind == VipsBlur::True)
+        out = in.gaussblur(
+                    kBlurSigma,
+                    vips::VImage::option()->set("precision", VIPS_PRECISION_FLOAT)->set("min_ampl", 0.001))
+                  .rint()
+                  .cast(VIPS_FORMAT_UCHAR);
+    size_t size = 0;
+    auto* pixels = static_cast<uint8_t*>(out.write_to_memory(&size));
+    std::vector<uint8_t> bytes(pixels, pixels + size);
+    g_free(pixels);
+    return bytes;
 }
 
-void blurVips(benchmark::State& state, int threads, bool exact) {
+void blurVips(benchmark::State& state, int threads, VipsBlur kind) {
     vips_concurrency_set(threads);
-    const ImagePtr& src = photo2048();
-    for (auto _ : state) {
-        vips::VImage in = vips::VImage::new_from_memory(
-            const_cast<uint8_t*>(src->data()), size_t(src->stride()) * src->pixelHeight(), src->pixelWidth(),
-            src->pixelHeight(), 4, VIPS_FORMAT_UCHAR);
-        vips::VImage out = vipsGaussian(in, exact);
-        size_t size = 0;
-        void* pixels = out.write_to_memory(&size);
-        benchmark::DoNotOptimize(pixels);
-        g_free(pixels);
-    }
-}
-
-// The blurs' error against a true Gaussian (vipsGaussian exact) on the same picture. Compared away from the
-// edges (4 sigma), where every blur treats the picture's border its own way. libvips' own default (an integer
-// mask cut at 0.2) is measured the same way, for scale.
-std::string blurError() {
-    const ImagePtr& src = photo2048();
-    const int w = src->pixelWidth(), h = src->pixelHeight();
-    auto vipsBlur = [&](bool exact) {
-        vips::VImage in = vips::VImage::new_from_memory(
-            const_cast<uint8_t*>(src->data()), size_t(src->stride()) * h, w, h, 4, VIPS_FORMAT_UCHAR);
-        vips::VImage out = vipsGaussian(in, exact);
-        size_t size = 0;
-        void* pixels = out.write_to_memory(&size);
-        std::vector<uint8_t> bytes(static_cast<uint8_t*>(pixels), static_cast<uint8_t*>(pixels) + size);
-        g_free(pixels);
-        return bytes;
-    };
-    const std::vector<uint8_t> truth = vipsBlur(true), vipsDefault = vipsBlur(false);
-    ImagePtr ours = *src->copy();
-    gaussianBlur(*ours, kBlurSigma);
-    const int margin = int(4 * kBlurSigma);
-    auto error = [&](auto&& at) {
-        int most = 0;
-        double sum = 0;
-        long count = 0;
-        for (int y = margin; y < h - margin; ++y)
-            for (int x = margin; x < w - margin; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const int d = std::abs(int(at(x, y, c)) - int(truth[(size_t(y) * w + x) * 4 + c]));
-                    most = std::max(most, d);
-                    sum += d;
-                    ++count;
-                }
-        return std::pair{most, sum / double(count)};
-    };
-    const auto [oursMost, oursMean] =
-        error([&](int x, int y, int c) { return ours->data()[size_t(y) * ours->stride() + x * 4 + c]; });
-    const auto [vipsMost, vipsMean] =
-        error([&](int x, int y, int c) { return vipsDefault[(size_t(y) * w + x) * 4 + c]; });
-    char line[240];
-    std::snprintf(
-        line, sizeof line,
-        "blur error against a true Gaussian (libvips, float mask to 0.001 of its peak), away from the edges: "
-        "ours at most %d level(s) (mean %.3f); libvips' default gaussblur at most %d (mean %.3f)",
-        oursMost, oursMean, vipsMost, vipsMean);
-    return line;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vipsBlurred(*photo2048(), kind).data());
 }
 
 // ---- Warp ----
@@ -250,64 +214,92 @@ void warpOurs(benchmark::State& state, int threads) {
     setParallelismLimit(0);
 }
 
-// The same warp by pixman: the inverse mapping in 16.16 fixed point, bilinear, transparent outside.
-ImagePtr pixmanWarp(const pixman_transform_t& t) {
+// The pixels ours writes: on each row the run that can see the source (where the warp's result
+// is not transparent), as a region pixman is clipped to, so that both sides do the same pixels.
+struct WarpRuns {
+    pixman_region32_t region;
+    WarpRuns() {
+        const ImagePtr out = *warpImage(*image1000(), tilt(), {0, 0, 1000, 1000});
+        std::vector<pixman_box32_t> boxes;
+        for (int y = 0; y < 1000; ++y) {
+            const uint32_t* row = out->row(y);
+            int lo = 0, hi = 1000;
+            while (lo < hi && !(row[lo] >> 24))
+                ++lo;
+            while (hi > lo && !(row[hi - 1] >> 24))
+                --hi;
+            if (lo < hi) boxes.push_back({lo, y, hi, y + 1});
+        }
+        pixman_region32_init_rects(&region, boxes.data(), int(boxes.size()));
+    }
+};
+const WarpRuns& warpRuns() {
+    static WarpRuns runs;
+    return runs;
+}
+
+// Pixman's bilinear transform of the same pixels, in the bands of 8 rows ours uses, each band with
+// images of its own; on one thread when `threads` is 1.
+ImagePtr warpWithPixman(int threads) {
     const ImagePtr& src = image1000();
+    // The inverse map in pixman's 16.16 fixed point, where the tilt's perspective entries (about
+    // 1/1500) keep only a few digits and the picture drifts from the exact one towards the far side.
+    // Scaled (a projective map may be) so that its largest entry is 1000, they keep more, and
+    // pixman's sums stay in range (this scale gave the closest picture here).
+    const Homography inv = *tilt().inverted();
+    double largest = 0;
+    for (double v : inv.m)
+        largest = std::max(largest, std::abs(v));
+    pixman_transform_t t;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            t.matrix[i][j] = pixman_double_to_fixed(inv.m[i * 3 + j] * 1000 / largest);
     ImagePtr dst = *Image::create(1000, 1000);
-    pixman_image_t* s = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, 1000, 1000, reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(src->data())),
-        src->stride());
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1000, 1000,
-                                                 reinterpret_cast<uint32_t*>(dst->data()), dst->stride());
-    pixman_image_set_transform(s, &t);
-    pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, 1000, 1000);
-    pixman_image_unref(s);
-    pixman_image_unref(d);
+    setParallelismLimit(threads);
+    parallelFor(0, 1000, 8, [&](int r0, int r1) {
+        pixman_image_t* s = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, 1000, 1000, reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(src->data())),
+            src->stride());
+        pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1000, 1000,
+                                                     reinterpret_cast<uint32_t*>(dst->data()), dst->stride());
+        pixman_image_set_transform(s, &t);
+        pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_clip_region32(d, const_cast<pixman_region32_t*>(&warpRuns().region));
+        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, r0, 0, 0, 0, r0, 1000, r1 - r0);
+        pixman_image_unref(s);
+        pixman_image_unref(d);
+    });
+    setParallelismLimit(0);
     dst->markDirty();
     return dst;
 }
 
-// The tilt's inverse for pixman, in its 16.16 fixed point.
-pixman_transform_t pixmanTilt() {
-    Homography inv = *tilt().inverted();
-    pixman_transform_t t;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            t.matrix[i][j] = pixman_double_to_fixed(inv.m[i * 3 + j] / inv.m[8]);
-    return t;
-}
-
-void warpPixman(benchmark::State& state) {
-    const pixman_transform_t t = pixmanTilt();
+void warpPixman(benchmark::State& state, int threads) {
+    warpRuns();
     for (auto _ : state)
-        benchmark::DoNotOptimize(pixmanWarp(t));
+        benchmark::DoNotOptimize(warpWithPixman(threads));
 }
 
-// How far our warp's pixels are from pixman's: the largest channel difference and the pixels that
-// differ by more than 2 levels, so the table says whether the pair makes the same picture. Pixman
-// holds the transform in 16.16 fixed point, where the tilt's perspective entries (about 1/1500)
-// keep only a few digits: its picture drifts from the exact one by pixels towards the far side.
-// Without the perspective the two agree to within a few levels at the edges.
+// How far our warp and pixman's differ, in 8-bit levels per channel.
 std::string warpDifference() {
     const ImagePtr ours = *warpImage(*image1000(), tilt(), {0, 0, 1000, 1000});
-    const ImagePtr theirs = pixmanWarp(pixmanTilt());
-    int largest = 0;
-    long beyondTwo = 0;
+    const ImagePtr theirs = warpWithPixman(1);
+    int worst = 0;
+    long differing = 0, pixels = 0;
     for (int y = 0; y < 1000; ++y)
         for (int x = 0; x < 1000; ++x) {
-            int most = 0;
+            const uint32_t a = ours->row(y)[x], b = theirs->row(y)[x];
+            int d = 0;
             for (int shift = 0; shift < 32; shift += 8)
-                most = std::max(most, std::abs(int((ours->row(y)[x] >> shift) & 255) -
-                                               int((theirs->row(y)[x] >> shift) & 255)));
-            largest = std::max(largest, most);
-            beyondTwo += most > 2;
+                d = std::max(d, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+            worst = std::max(worst, d);
+            differing += d > 1;
+            pixels += (a | b) != 0;
         }
-    char line[160];
-    std::snprintf(
-        line, sizeof line,
-        "warp: same picture as pixman's to within %d levels; %ld of 1,000,000 pixels differ by more than 2",
-        largest, beyondTwo);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "warp: %ld pixels drawn; ours and pixman differ by 2+ levels in %ld of them, by at most %d",
+                  pixels, differing, worst);
     return line;
 }
 
@@ -331,13 +323,16 @@ int main(int argc, char** argv) {
     add("png/spng", [](benchmark::State& s) { pngSpng(s); });
     add("png/cairo", [](benchmark::State& s) { pngCairo(s); });
     add("blur/ours", blurOurs, 0);
-    add("blur/vips", blurVips, width, false);
+    add("blur/vips", blurVips, width, VipsBlur::Default);
+    add("blur/vips_full", blurVips, width, VipsBlur::FullKernel);
     add("blur/ours_1", blurOurs, 1);
-    add("blur/vips_1", blurVips, 1, false);
-    add("blur/vips_exact", blurVips, width, true);
+    add("blur/vips_1", blurVips, 1, VipsBlur::Default);
+    add("blur/vips_full_1", blurVips, 1, VipsBlur::FullKernel);
+    add("blur/vips_exact", blurVips, width, VipsBlur::True);
     add("warp/ours", warpOurs, 0);
     add("warp/ours_1", warpOurs, 1);
-    add("warp/pixman", [](benchmark::State& s) { warpPixman(s); });
+    add("warp/pixman", warpPixman, 0);
+    add("warp/pixman_1", warpPixman, 1);
     benchmark::Initialize(&argc, argv);
     // Make the inputs before anything is timed.
     jpeg4000();
@@ -357,18 +352,22 @@ int main(int argc, char** argv) {
               ms("png/spng"), 1, "libspng compresses on one thread only");
     table.add("PNG 2048x2048 photo encode", ms("png/ours"), width, "cairo_surface_write_to_png",
               ms("png/cairo"), 1, "what a Cairo program does: zlib's default level 6, one thread");
-    table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours"), width, "libvips gaussblur",
-              ms("blur/vips"), width);
-    table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours_1"), 1, "libvips gaussblur",
-              ms("blur/vips_1"), 1);
     table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours"), width,
-              "libvips gaussblur, true Gaussian (float mask to 0.001)", ms("blur/vips_exact"), width,
-              "as exact as ours: see the error below");
-    table.add("Warp 1000x1000, bilinear projective", ms("warp/ours"), width, "pixman", ms("warp/pixman"), 1,
-              "pixman transforms on one thread");
-    table.add("Warp 1000x1000, bilinear projective", ms("warp/ours_1"), 1, "pixman", ms("warp/pixman"), 1);
-    if (ms("blur/ours") > 0 && ms("blur/vips") > 0) table.note(blurError());
-    if (ms("warp/ours") > 0 && ms("warp/pixman") > 0) table.note(warpDifference());
+              "libvips, whole Gaussian kernel", ms("blur/vips_full"), width,
+              "kernel to a thousandth of its peak; its error and ours below");
+    table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours_1"), 1,
+              "libvips, whole Gaussian kernel", ms("blur/vips_full_1"), 1);
+    table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours"), width,
+              "libvips gaussblur, true Gaussian (float, kernel to 0.001)", ms("blur/vips_exact"), width,
+              "the reference of the errors below");
+    table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours"), width, "libvips default gaussblur",
+              ms("blur/vips"), width, "integers, kernel cut at a fifth of its peak: less exact (below)");
+    table.add("Gaussian blur 2048x2048 sigma 10 + copy", ms("blur/ours_1"), 1, "libvips default gaussblur",
+              ms("blur/vips_1"), 1);
+    table.add("Warp 1000x1000, bilinear projective", ms("warp/ours"), width, "pixman, same pixels",
+              ms("warp/pixman"), width, "pixman in the same bands on the same pool");
+    table.add("Warp 1000x1000, bilinear projective", ms("warp/ours_1"), 1, "pixman, same pixels",
+              ms("warp/pixman_1"), 1);
     if (g_ourPngSize && g_cairoPngSize && g_spngSize) {
         char line[200];
         std::snprintf(line, sizeof line,
@@ -377,6 +376,21 @@ int main(int argc, char** argv) {
                       100.0 * (double(g_ourPngSize) / double(g_cairoPngSize) - 1));
         table.note(line);
     }
+    if (ms("blur/ours") > 0 || ms("blur/ours_1") > 0) {
+        ImagePtr ours = *photo2048()->copy();
+        gaussianBlur(*ours, kBlurSigma);
+        const std::vector<uint8_t> truth = vipsBlurred(*photo2048(), VipsBlur::True);
+        // Compared further than 4 sigma from the edges: ours counts outside as transparent, libvips
+        // repeats the edge.
+        auto error = [&](const char* name, const uint8_t* pixels, size_t stride) {
+            table.note(bench::levelDifference(name, "the true Gaussian", pixels, stride, truth.data(),
+                                              2048 * 4, 2048, 2048, int(4 * kBlurSigma)));
+        };
+        error("blur: ours", ours->data(), size_t(ours->stride()));
+        error("blur: libvips whole kernel", vipsBlurred(*photo2048(), VipsBlur::FullKernel).data(), 2048 * 4);
+        error("blur: libvips default", vipsBlurred(*photo2048(), VipsBlur::Default).data(), 2048 * 4);
+    }
+    if (ms("warp/ours") > 0 || ms("warp/ours_1") > 0) table.note(warpDifference());
     table.print();
     vips_shutdown();
     return 0;

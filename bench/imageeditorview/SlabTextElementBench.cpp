@@ -1,9 +1,10 @@
 // A tap on a style in the editor draws a new instance of it, builds its element tree and shows the
 // first frame. This benchmark times that road per style for a 12-word text and a 300-point element:
 // making the instance (line breaking, per-line fonts and fitted sizes), building the element, and
-// rendering the element once into a canvas of its size at scale 2. The reference is the same
-// instance drawn as plain glyph runs by the text layer (one run per line, no views), the floor of
-// any element that shows those lines. Each figure is the median of the repetitions; the table lists
+// rendering the element once into a canvas of its size at scale 2. Each style's reference is its
+// own instance made and drawn as plain glyph runs by the text layer (one run per line in the
+// line's font at its fitted size, no views, no decoration), the floor of any element that shows
+// those lines. Each figure is the median of the repetitions; the table lists
 // every style and flags those above the goals (8 ms each, 16 ms for the slowest).
 //
 // Every style taps for half a second before its repetitions, so the pictures a style shows are
@@ -88,9 +89,9 @@ void BM_FirstStyleTap(benchmark::State& state, SCBSlabTextStylePtr style) {
     }
 }
 
-// The floor: the instance's lines as plain glyph runs at their fitted sizes, stacked.
-void BM_TextLayerLines(benchmark::State& state) {
-    const auto& style = SCBTextStylesManager::sharedManager().allPresets().front();
+// The floor of a style: its instance made, and its lines drawn as plain glyph runs at their fitted
+// sizes, stacked.
+void BM_TextLayerLines(benchmark::State& state, SCBSlabTextStylePtr style) {
     for (auto _ : state) {
         auto slab = std::make_shared<SCBSlabText>(style, kText, kBox, kColors, false);
         auto context = gfx::Context::create({kBox, kBox}, kScale);
@@ -192,11 +193,12 @@ int main(int argc, char** argv) {
     for (const auto& style : styles) {
         benchmark::RegisterBenchmark(("BM_StyleTap/" + style->name).c_str(), BM_StyleTap, style)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_TextLayerLines/" + style->name).c_str(), BM_TextLayerLines, style)
+            ->Unit(benchmark::kMillisecond);
         if (style->name == kFirstTapStyle)
             benchmark::RegisterBenchmark("BM_FirstStyleTap", BM_FirstStyleTap, style)
                 ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("BM_TextLayerLines", BM_TextLayerLines)->Unit(benchmark::kMillisecond);
     const auto editorStyle =
         SCBTextStylesManager::sharedManager().getTextStyleWithName(std::string(kFirstTapStyle));
     benchmark::RegisterBenchmark("BM_EditorStyleTap", BM_EditorStyleTap, editorStyle)
@@ -205,21 +207,22 @@ int main(int argc, char** argv) {
     bench::runBenchmarks(argc, argv, reporter, 5);
 
     bench::PairTable table("bench_slabtextelement");
-    const double reference = reporter.ms("BM_TextLayerLines");
+    const double reference = reporter.ms(std::string("BM_TextLayerLines/") + kFirstTapStyle);
     double worst = 0;
     std::string worstName;
     for (const auto& style : styles) {
         const double ms = reporter.ms("BM_StyleTap/" + style->name);
         if (ms > worst) worst = ms, worstName = style->name;
-        table.add("tap on " + style->name, ms, 1, "the text layer drawing plain lines", reference, 1,
+        table.add("tap on " + style->name, ms, 1, "its lines drawn plain",
+                  reporter.ms("BM_TextLayerLines/" + style->name), 1,
                   ms > 8 ? "ABOVE the 8 ms goal" : "goal: at most 8 ms");
     }
     table.add(std::string("first tap on ") + kFirstTapStyle + ", no picture decoded yet",
-              reporter.ms("BM_FirstStyleTap"), 1, "the text layer drawing plain lines", reference, 1,
+              reporter.ms("BM_FirstStyleTap"), 1, "its lines drawn plain", reference, 1,
               "the pictures decoded in the tap");
     const double editorTap = reporter.ms("BM_EditorStyleTap");
     table.add(std::string("editor tap on ") + kFirstTapStyle + " to the canvas's first frame", editorTap, 1,
-              "the text layer drawing plain lines", reference, 1,
+              "its lines drawn plain", reference, 1,
               editorTap > 16 ? "ABOVE the 16 ms goal" : "goal: at most 16 ms");
     for (const char* step : {"instance", "element", "thumbnail", "compose"})
         table.note(std::string("editor tap, ") + step + ": " +

@@ -280,8 +280,6 @@ int underVirtualDisplay(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("SCRIBLO_BENCH_VIRTUAL_DISPLAY"))
         return underVirtualDisplay(argc, argv);
-    // A virtual display has no GPU: SDL's own software renderer.
-    setenv("SDL_RENDER_DRIVER", "software", 0);
 
     // A home, data and settings folder of its own; the export goes to its Pictures folder.
     char folderTemplate[] = "/tmp/scriblo-window-bench-XXXXXX";
@@ -483,7 +481,7 @@ int main(int argc, char** argv) {
                            : "not held to it");
     }
     table.note("road of " + std::to_string(int(seconds)) +
-               " s in the SDL window (software renderer), phone window "
+               " s in the SDL window, phone window "
                "375 x 812 at one pixel a point, 1600 x 1600 photo; " +
                std::to_string(threads) +
                " worker threads; a frame = the main thread's work from waking to present");

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
@@ -198,6 +199,22 @@ double residualEntropy(const uint8_t* data, size_t size) {
 // fast. Levels 7-9 always use full matching.
 constexpr double kGraphicEntropy = 2.0;
 
+// Whether every pixel is opaque, scanned in bands on the worker pool unless one thread is asked for.
+bool isOpaque(const Image& image, int threads) {
+    if (threads == 1) return image.isOpaque();
+    std::atomic<bool> seeThrough{false};
+    parallelFor(0, image.pixelHeight(), 64, [&](int begin, int end) {
+        for (int y = begin; y < end && !seeThrough.load(std::memory_order_relaxed); ++y) {
+            const uint32_t* row = image.row(y);
+            uint32_t all = 0xff000000u;
+            for (int x = 0; x < image.pixelWidth(); ++x)
+                all &= row[x];
+            if ((all & 0xff000000u) != 0xff000000u) seeThrough.store(true, std::memory_order_relaxed);
+        }
+    });
+    return !seeThrough.load();
+}
+
 // One slice of the zlib stream: a band of rows, filtered and deflated on one thread.
 struct Slice {
     int firstRow = 0;
@@ -299,7 +316,7 @@ core::Result<std::vector<uint8_t>> encodePNG(const Image& source, const PngOptio
     if (!upright) return upright.error();
     const Image& image = **upright;
     const int width = image.pixelWidth(), height = image.pixelHeight();
-    const bool alpha = !image.isOpaque();
+    const bool alpha = !isOpaque(image, options.threads);
     const int level = std::clamp(options.compressionLevel, 0, 9);
     const PngRowFilter filter(image, alpha, level);
 

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Parallel.h"
+#include "platform/gfx/PixelOver.h"
 #include "platform/gfx/Resample.h"
 
 #include <cairo.h>
@@ -75,6 +76,25 @@ void drawImageScaled(const Image& image, Image& target, const Rect& rect, const 
     if (within.isNull() || within.isEmpty()) return;
     drawScaled(image, target, rect, within, CAIRO_OPERATOR_OVER);
     target.markDirty(IntRect::enclosing(within));
+}
+
+void drawImageOver(const Image& image, Image& target, const IntRect& rect) {
+    const IntRect r = rect.intersection({0, 0, target.pixelWidth(), target.pixelHeight()})
+                          .intersection({0, 0, image.pixelWidth(), image.pixelHeight()});
+    if (r.isEmpty()) return;
+    const uint8_t* source = image.data();
+    uint8_t* pixels = target.data();
+    const size_t sourceStride = size_t(image.stride()), stride = size_t(target.stride());
+    constexpr int alpha = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 3 : 0;
+    parallelFor(r.y, r.maxY(), 64, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const uint8_t* from = source + size_t(y) * sourceStride + size_t(r.x) * 4;
+            uint8_t* to = pixels + size_t(y) * stride + size_t(r.x) * 4;
+            for (int x = 0; x < r.width; ++x)
+                detail::overPixel(from + 4 * x, to + 4 * x, alpha);
+        }
+    });
+    target.markDirty(r);
 }
 
 core::Result<ImagePtr> scaleImage(const Image& image, int width, int height) {

@@ -16,6 +16,9 @@ namespace gfx {
 // over what is there, only inside `clip`: resampled as scaleImage() resamples and as a context
 // draws at the default interpolation, the edges padded; in bands of rows on the worker pool.
 void drawImageScaled(const Image& image, Image& target, const Rect& rect, const Rect& clip);
+// Lays `image` over `target` at one pixel per pixel (premultiplied source-over, as a context draws
+// it), only inside `rect` (pixels, clipped to both), in bands of rows on the worker pool.
+void drawImageOver(const Image& image, Image& target, const IntRect& rect);
 // How many source pixels beyond the ones under a target pixel the resampling of scaleImage() and
 // drawImageScaled() reads, at most (the filter's reach at the largest shrink, rounded up).
 constexpr int kResamplingReach = 9;

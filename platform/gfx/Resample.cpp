@@ -1,6 +1,7 @@
 #include "platform/gfx/Resample.h"
 
 #include "platform/gfx/Parallel.h"
+#include "platform/gfx/PixelOver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,15 +194,10 @@ void rowPass(const Taps& columns, int from, int count, const uint16_t* line, int
         c[3] = uint8_t(std::min(s3 >> kSecondShift, 255u));
 #endif
         uint8_t* d = out + size_t(x) * 4;
-        if (!over || c[kAlpha] == 255) {
+        if (over)
+            detail::overPixel(c, d, kAlpha);
+        else
             std::memcpy(d, c, 4);
-        } else if (c[kAlpha] != 0) {
-            const uint32_t keep = 255u - c[kAlpha];
-            for (int ch = 0; ch < 4; ++ch) {
-                const uint32_t t = d[ch] * keep + 128;
-                d[ch] = uint8_t(std::min(255u, c[ch] + ((t + (t >> 8)) >> 8)));
-            }
-        }
     }
 }
 

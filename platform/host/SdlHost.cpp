@@ -343,6 +343,7 @@ void SdlHost::presentOnSurface(const gfx::Image& image, const std::vector<gfx::I
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(m_sdlWindow, rects.data(), int(rects.size()));
     m_presentPending = false;
     m_lastFrameTime = nowSeconds();
+    if (m_frameObserver) m_frameObserver(m_lastFrameTime - m_turnStart);
 }
 
 void SdlHost::updateTextInput() {

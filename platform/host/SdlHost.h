@@ -60,6 +60,7 @@ public:
 
     long framesDrawn() const;
     double scale() const { return m_scale; }
+    SDL_Window* sdlWindow() const { return m_sdlWindow; }
     // Called after every frame shown with the seconds the main thread worked for it: from the
     // moment the loop woke (an event or a timer due) through the events, the run loop's work,
     // drawing and presenting. For benchmarks of frame times; none by default.

@@ -266,3 +266,21 @@ TEST(ImageOps, ResamplingMatchesCairosGoodFilter) {
             << c.width << " x " << c.height;
     }
 }
+
+TEST(ImageOps, LayingOnePixelPerPixelOverMatchesCairo) {
+    uint32_t seed = 5;
+    ImagePtr layer = makeImage(90, 70, [&](int x, int) {
+        seed = seed * 1664525u + 1013904223u;
+        const int a = x < 30 ? 0 : x < 60 ? int(seed >> 24) : 255;
+        return argb(a, (seed >> 16 & 255) * a / 255, (seed >> 8 & 255) * a / 255, (seed & 255) * a / 255);
+    });
+    auto ground = [] { return makeImage(90, 70, [](int x, int y) { return argb(255, x * 2, y * 3, 77); }); };
+    const IntRect inside{5, 7, 80, 50};
+    ImagePtr ours = ground(), theirs = ground();
+    drawImageOver(*layer, *ours, inside);
+    auto context = Context::forImage(theirs);
+    context->clipToRect(inside.toRect());
+    context->drawImage(*layer, {0, 0, 90, 70});
+    EXPECT_LE(maxDifference(*ours, *theirs), 1);
+    EXPECT_EQ(ours->pixel(2, 2), ground()->pixel(2, 2)); // outside the rectangle: untouched
+}

@@ -7,11 +7,17 @@
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/screens/Window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
 #include <sys/resource.h>
+
+// What the display shows at a pixel of the window, as "r,g,b" (ShownPixel.cpp, apart from the
+// X headers' macros).
+std::string shownPixel(SDL_Window* window, int x, int y);
 
 namespace {
 
@@ -91,6 +97,53 @@ TEST(Window, TheTerminationSignalQuits) {
     EXPECT_TRUE((*host)->run());
     EXPECT_TRUE(ui::Application::shared().isTerminated());
     guard->invalidate();
+    host->reset();
+    ui::Application::shared().reset();
+}
+
+// The window's pixels on the display: the first frame, a change of a small part (only its
+// rectangle is sent), and a larger window after a resize, drawn to its new edges.
+TEST(Window, TheDisplayShowsTheFrameItsChangesAndAResize) {
+    ui::Application::shared().reset();
+    auto host = host::SdlHost::create(host::ScreenProfile::configured());
+    ASSERT_TRUE(host.ok()) << host.error().description;
+    struct BoxLauncher : ui::ApplicationDelegate {
+        ui::ViewPtr box = ui::View::create({{10, 10}, {40, 40}});
+        bool applicationDidFinishLaunchingWithOptions(ui::Application& app) override {
+            auto root = std::make_shared<ui::ViewController>();
+            root->view()->setBackgroundColor(gfx::Color::white());
+            box->setBackgroundColor(gfx::Color(1, 0, 0));
+            root->view()->addSubview(box);
+            app.window()->setRootViewController(root);
+            app.window()->makeKeyAndVisible();
+            return true;
+        }
+    };
+    auto launcher = std::make_shared<BoxLauncher>();
+    ui::Application::shared().setDelegate(launcher);
+    SDL_Window* window = (*host)->sdlWindow();
+    int width = 0, height = 0;
+    std::string first, firstGround, changed, grown;
+    auto look = core::RunLoop::main().postAfter(0.5, [&] {
+        first = shownPixel(window, 30, 30);
+        firstGround = shownPixel(window, 100, 100);
+        launcher->box->setBackgroundColor(gfx::Color(0, 0, 1));
+    });
+    auto resize = core::RunLoop::main().postAfter(1.0, [&] {
+        changed = shownPixel(window, 30, 30);
+        SDL_GetWindowSize(window, &width, &height);
+        SDL_SetWindowSize(window, width + 120, height - 60);
+    });
+    auto end = core::RunLoop::main().postAfter(2.0, [&] {
+        grown = shownPixel(window, width + 110, height - 70);
+        (*host)->quit();
+    });
+    EXPECT_TRUE((*host)->run());
+    EXPECT_EQ(first, "255,0,0");
+    EXPECT_EQ(firstGround, "255,255,255");
+    EXPECT_EQ(changed, "0,0,255");
+    EXPECT_EQ(grown, "255,255,255");
+    EXPECT_EQ(ui::Application::shared().window()->bounds().size.width, width + 120);
     host->reset();
     ui::Application::shared().reset();
 }
