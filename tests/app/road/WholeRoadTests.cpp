@@ -87,6 +87,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -339,11 +340,17 @@ protected:
         screen->window()->updateConstraintsIfNeeded();
         screen->window()->layoutIfNeeded();
     }
-    // Runs until the condition holds (real time for the network, the manual clock for the rest).
-    bool settleUntil(const std::function<bool()>& condition, double seconds = 20) {
+    // Runs until the condition holds, for at most `seconds` of real time. While it waits for the
+    // loopback server, the manual clock runs no faster than real time, so the time-outs of the
+    // network code (measured on that clock) never fire sooner than they would for a user, however
+    // loaded the machine is.
+    bool settleUntil(const std::function<bool()>& condition, double seconds = 120) {
+        auto last = std::chrono::steady_clock::now();
         return runMainUntil(
             [&] {
-                screen->runFor(0.02);
+                const auto now = std::chrono::steady_clock::now();
+                screen->runFor(std::min(0.02, std::chrono::duration<double>(now - last).count()));
+                last = now;
                 return condition();
             },
             seconds);
