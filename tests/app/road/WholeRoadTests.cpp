@@ -13,20 +13,26 @@
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "app/SCBAppDelegate.h"
 #include "app/SCBArchiveClasses.h"
+#include "content/SCBBackgroundImageObject.h"
 #include "content/SCBOverlay.h"
 #include "editor/SCBEditTextViewController.h"
 #include "editor/SCBProjectEditViewController.h"
 #include "editor/SCBSharingOptionsView.h"
+#include "foundation/SCBAlertViewController.h"
 #include "foundation/SCBButton.h"
 #include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBLabel.h"
+#include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
 #include "home/SCBCropViewController.h"
+#include "home/SCBHomeCells.h"
 #include "home/SCBTermsNotificationBar.h"
 #include "model/SCBFilter.h"
 #include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
+#include "model/SCBWatermark.h"
+#include "model/SCBWatermarksManager.h"
 #include "panels/SCB3DOptionsView.h"
 #include "panels/SCBAdjustmentsView.h"
 #include "panels/SCBBackgroundImageOptionsView.h"
@@ -34,12 +40,15 @@
 #include "panels/SCBEraserOptionsView.h"
 #include "panels/SCBFilterButton.h"
 #include "panels/SCBFiltersListView.h"
+#include "panels/SCBFontOptionsView.h"
 #include "panels/SCBGradientSettingsView.h"
 #include "panels/SCBOverlayButton.h"
 #include "panels/SCBOverlaysListView.h"
 #include "panels/SCBShadowSettingsView.h"
 #include "panels/SCBTextStylesHistoryView.h"
 #include "panels/SCBTextStylesListView.h"
+#include "panels/SCBWatermarkDesignerViewController.h"
+#include "panels/SCBWatermarkSettingsView.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
@@ -65,6 +74,9 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextInput.h"
 #include "platform/ui/text/TextView.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScreenSupport.h"
@@ -89,13 +101,16 @@ using Editor = SCBProjectEditViewController;
 using testing_support::runMainUntil;
 
 constexpr int kTermsVersion = 2;
+const gfx::Color kFeatured{0.2, 0.5, 0.7, 1};
+const gfx::Color kMountain{0.35, 0.55, 0.3, 1};
 
 // What a design is made of, as names and values, so that a difference names its field.
 using DesignFields = std::map<std::string, std::string>;
 
 std::string text(double value) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4f", value);
+    // At the precision the project archive keeps reals: single.
+    std::snprintf(buffer, sizeof buffer, "%.9g", double(float(value)));
     return buffer;
 }
 std::string text(const gfx::Color& color) {
@@ -163,20 +178,33 @@ DesignFields designOf(Editor& editor) {
         fields[at + "3D perspective"] = text(design->threeDPerspectiveValue);
     }
     fields["elements"] = std::to_string(index);
+    fields["watermark elements"] = std::to_string(canvas.watermarkElementsView()->subviews().size());
     return fields;
 }
 
-// The largest difference of one channel between two pictures of one size, in levels of 255.
-int largestDifference(const gfx::Image& a, const gfx::Image& b) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return 255;
-    int largest = 0;
+// How two pictures of one size differ: the largest difference of one channel in levels of 255,
+// where it is (pixels), and how many pixels differ by more than one level.
+struct Difference {
+    int levels = 0;
+    int x = 0, y = 0;
+    int pixelsOverOne = 0;
+};
+Difference differenceOf(const gfx::Image& a, const gfx::Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return {255};
+    Difference found;
     for (int y = 0; y < a.pixelHeight(); ++y) {
         const auto* rowA = reinterpret_cast<const std::uint8_t*>(a.row(y));
         const auto* rowB = reinterpret_cast<const std::uint8_t*>(b.row(y));
-        for (int x = 0; x < a.pixelWidth() * 4; ++x)
-            largest = std::max(largest, std::abs(int(rowA[x]) - int(rowB[x])));
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            int largest = 0;
+            for (int channel = 0; channel < 4; ++channel)
+                largest =
+                    std::max(largest, std::abs(int(rowA[4 * x + channel]) - int(rowB[4 * x + channel])));
+            found.pixelsOverOne += largest > 1;
+            if (largest > found.levels) found = {largest, x, y, found.pixelsOverOne};
+        }
     }
-    return largest;
+    return found;
 }
 
 class WholeRoad : public ::testing::Test {
@@ -202,6 +230,7 @@ protected:
         config.set("cloud.email", core::Value("road@example.com"));
         config.set("cloud.password", core::Value("road-password"));
         config.set("cloud.remoteConfigURL", core::Value(server.url("/config")));
+        config.set("stock.pixabayURL", core::Value(server.url("/pixabay/api/")));
         // The loopback server is the whole network here.
         net::Reachability::shared().setStatusProvider([] { return net::ReachableViaWiFi; });
         fs::create_directories(pictures());
@@ -226,6 +255,17 @@ protected:
         server.stop();
     }
 
+    // The featured photos of the stock tab: two records of the catalogue.
+    std::string featuredPhotos() const {
+        std::string records;
+        for (int i = 1; i <= 2; ++i)
+            records += std::string(i > 1 ? "," : "") + R"("b)" + std::to_string(i) + R"(":{"objectId":"b)" +
+                       std::to_string(i) + R"(","order":)" + std::to_string(i) +
+                       R"(,"isActive":true,"backgroundFileURL":")" + server.url("/image/featured.png") +
+                       R"(","backgroundThumbnailURL":")" + server.url("/thumb/featured.png") + R"("})";
+        return "{" + records + "}";
+    }
+
     void serveTheCloud() {
         auto& http = server.server();
         http.Post("/signin", [](const httplib::Request& request, httplib::Response& response) {
@@ -238,7 +278,7 @@ protected:
             response.set_content(R"({"localId":"road","idToken":"road-token","expiresIn":"3600"})",
                                  "application/json");
         });
-        http.Get(R"(/db/(.*)\.json)", [](const httplib::Request& request, httplib::Response& response) {
+        http.Get(R"(/db/(.*)\.json)", [this](const httplib::Request& request, httplib::Response& response) {
             const std::string node = request.matches[1];
             if (node == "Quotes")
                 response.set_content(
@@ -248,10 +288,29 @@ protected:
                 response.set_content(R"({"Version":)" + std::to_string(kTermsVersion) + "}",
                                      "application/json");
             else if (node.rfind("Settings/DefaultImageSearch/", 0) == 0)
-                response.set_content(R"({"keyword":"mountains"})", "application/json");
+                response.set_content(R"({"Keyword":"mountains"})", "application/json");
+            else if (node == "Backgrounds")
+                response.set_content(featuredPhotos(), "application/json");
             else
                 response.set_content("null", "application/json");
         });
+        // The photo search service: three photos for any keyword, each a thumbnail and a picture.
+        http.Get("/pixabay/api/", [this](const httplib::Request&, httplib::Response& response) {
+            std::string hits;
+            for (int i = 0; i < 3; ++i)
+                hits += std::string(i ? "," : "") + R"({"fullHDURL":")" + server.url("/image/mountain.png") +
+                        R"(","previewURL":")" + server.url("/thumb/mountain.png") + R"("})";
+            response.set_content(R"({"hits":[)" + hits + "]}", "application/json");
+        });
+        http.Get(R"(/(thumb|image)/(\w+)\.png)",
+                 [](const httplib::Request& request, httplib::Response& response) {
+                     const bool thumbnail = request.matches[1] == "thumb";
+                     const gfx::Color colour = request.matches[2] == "mountain" ? kMountain : kFeatured;
+                     auto png = gfx::encodePNG(
+                         *imageFromColor(colour, thumbnail ? gfx::Size{60, 60} : gfx::Size{2400, 1600}));
+                     response.set_content(png.ok() ? std::string(png->begin(), png->end()) : std::string(),
+                                          "image/png");
+                 });
         http.Get("/config", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"entries":{"quality_old_device":"4","quality_new_device":"8"}})",
                                  "application/json");
@@ -281,8 +340,18 @@ protected:
             },
             seconds);
     }
-    // Taps (or double-taps) the middle of the view with the mouse, as a finger does.
+    // Taps (or double-taps) the middle of the view with the mouse, as a finger does; a view in a
+    // strip that scrolls is first scrolled into sight, as a swipe along the strip does.
     void tap(const ui::View& view, int times = 1) {
+        for (ui::View* above = view.superview(); above; above = above->superview())
+            if (auto* strip = dynamic_cast<ui::ScrollView*>(above)) {
+                const gfx::Rect frame = view.convertRectTo(view.bounds(), strip);
+                if (!strip->bounds().contains(frame)) {
+                    strip->scrollRectToVisible(frame, false);
+                    settle(0.2);
+                }
+                break;
+            }
         const gfx::Point at = view.convertPointTo({view.bounds().width() / 2, view.bounds().height() / 2},
                                                   screen->window().get());
         for (int i = 0; i < times; ++i) {
@@ -291,6 +360,13 @@ protected:
             screen->input().mouseUp(at);
             screen->runFor(0.05);
         }
+    }
+    // A tab of the home screen, its row scrolled to show it first as a swipe along the row does.
+    void tapTab(const std::shared_ptr<SCBButton>& tab) {
+        home()->optionButtonsScrollView->scrollRectToVisible(tab->frame(), false);
+        settle(0.2);
+        tap(*tab);
+        settle();
     }
     void slide(ui::Slider& slider, float value) {
         slider.setValue(value);
@@ -311,6 +387,18 @@ protected:
     template <class T> std::shared_ptr<T> shown() const {
         auto* controller = top();
         return controller ? std::dynamic_pointer_cast<T>(controller->shared_from_this()) : nullptr;
+    }
+    // Whether every cell of the stock grid shows its thumbnail.
+    bool stockThumbnailsShown() const {
+        auto& grid = *home()->stockImagesCollectionView;
+        grid.layoutIfNeeded();
+        const int items = grid.numberOfItemsInSection(0);
+        for (int item = 0; item < items; ++item) {
+            auto cell = std::dynamic_pointer_cast<SCBBackgroundImageCell>(
+                grid.cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
+            if (!cell || !cell->imageView->image()) return false;
+        }
+        return items > 0;
     }
     int elementCount(Editor& editor) const {
         int count = 0;
@@ -366,6 +454,11 @@ protected:
         EXPECT_EQ(home()->selectedBackgroundOption, 3); // STOCK IMAGES on a first start
         EXPECT_EQ(home()->selectedBackgroundOptionButton, home()->stockImagesButton);
         ASSERT_TRUE(home()->termsNotificationBar->isVisible());
+        // The featured stock photos are listed, their thumbnails loaded.
+        EXPECT_TRUE(
+            settleUntil([&] { return home()->stockImagesArray.size() == 2 && stockThumbnailsShown(); }));
+        settle();
+        EXPECT_EQ(home()->stockImagesCollectionView->numberOfItemsInSection(0), 2);
         screenshot("home-with-the-terms");
 
         tap(*home()->termsNotificationBar->bottomNotificationAcceptButton);
@@ -378,8 +471,7 @@ protected:
 
     // COLORS, a tile, the crop screen, NEXT: the editor on a plain colour.
     std::shared_ptr<Editor> colourTileRoad() {
-        tap(*home()->colorsButton);
-        settle();
+        tapTab(home()->colorsButton);
         EXPECT_EQ(home()->selectedBackgroundOption, 4);
         auto& grid = *home()->backgroundColorsCollectionView;
         grid.layoutIfNeeded();
@@ -397,10 +489,44 @@ protected:
         return next(*crop);
     }
 
+    // STOCK IMAGES, a search typed and sent with the return key, a photo of the results: its
+    // download, the crop screen, NEXT.
+    std::shared_ptr<Editor> stockPhotoRoad() {
+        tapTab(home()->stockImagesButton);
+        EXPECT_EQ(home()->selectedBackgroundOption, 3);
+        tap(*home()->stockImageSearchTextField);
+        screen->input().textInput("mountains");
+        screen->input().keyDown({ui::Key::Return});
+        EXPECT_TRUE(settleUntil([&] {
+            return home()->activeStockImagesSource == 2 && home()->stockImagesArray.size() == 3 &&
+                   stockThumbnailsShown();
+        })) << "the search results are listed with their thumbnails";
+        settle();
+        EXPECT_EQ(home()->stockImagesCollectionView->numberOfItemsInSection(0), 3);
+        screenshot("stock-results");
+        auto& grid = *home()->stockImagesCollectionView;
+        grid.layoutIfNeeded();
+        auto cell = grid.cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0));
+        EXPECT_TRUE(cell);
+        if (!cell) return nullptr;
+        tap(*cell);
+        EXPECT_TRUE(settleUntil([&] { return shown<SCBCropViewController>() != nullptr; }))
+            << "the crop screen comes once the photo is downloaded";
+        settle();
+        auto crop = shown<SCBCropViewController>();
+        if (!crop) return nullptr;
+        EXPECT_EQ(home()->selectedBackgroundOption, 5);
+        EXPECT_EQ(crop->initialImage->pixelWidth(), 1600);
+        EXPECT_EQ(crop->initialImage->pixelHeight(), 1067);
+        const gfx::Color middle = crop->initialImage->colorAt(800, 500);
+        EXPECT_NEAR(middle.green, kMountain.green, 1.0 / 255);
+        screenshot("stock-crop");
+        return next(*crop);
+    }
+
     // PRESETS, the 3:2 canvas: the editor at once, on a clear canvas.
     std::shared_ptr<Editor> presetRoad() {
-        tap(*home()->canvasButton);
-        settle();
+        tapTab(home()->canvasButton);
         EXPECT_EQ(home()->selectedBackgroundOption, 1);
         int preset = -1;
         for (size_t i = 0; i < home()->canvasOptionsArray.size(); ++i)
@@ -615,12 +741,58 @@ protected:
         EXPECT_NE(editor.imageEditorView->mainImageView()->brightness(), 0);
         screenshot(road + "-background-panels");
 
-        // WATERMARK: the section.
+        // WATERMARK: a text watermark from the designer, then its colour and its font.
         tap(*editor.watermarkMainMenuButtonView);
         settle();
         EXPECT_TRUE(editor.watermarkMainMenuButtonView->selected());
         EXPECT_EQ(editor.watermarkMenuOptionsView->alpha(), 1);
-        screenshot(road + "-watermark-section");
+        auto& list = *editor.watermarkSettingsView;
+        const size_t watermarks = list.watermarks.size();
+        tap(watermarks == 0 ? *list.firstTimeAddWatermarkButton : *list.listAddWatermarkButton);
+        settle(0.5);
+        auto how = shown<SCBAlertViewController>();
+        ASSERT_TRUE(how) << "the question how to add a watermark is on top";
+        EXPECT_EQ(how->messageText(), "How do you want to add a watermark?");
+        screenshot(road + "-watermark-question");
+        tap(*how->secondOptionButton());
+        settle();
+        auto designer = shown<SCBWatermarkDesignerViewController>();
+        ASSERT_TRUE(designer) << "the watermark designer is on top";
+        screen->input().textInput("SUNNY STUDIO");
+        settle(0.2);
+        screenshot(road + "-watermark-designer");
+        tap(*designer->doneButton);
+        settle();
+        ASSERT_EQ(top(), &editor);
+        auto active = SCBWatermarksManager::getActiveWatermark();
+        ASSERT_TRUE(active);
+        EXPECT_EQ(active->text, "SUNNY STUDIO");
+        EXPECT_EQ(list.watermarks.size(), watermarks + 1);
+        EXPECT_EQ(editor.imageEditorView->watermarkElementsView()->subviews().size(), 1u);
+        EXPECT_FALSE(editor.watermarkSubMenuBarView->isHidden());
+
+        auto watermarkTab = [&](int index) {
+            tap(*tabOf(*editor.watermarkSubMenuBarView, index));
+            settle(0.5);
+            EXPECT_EQ(selectedTab(*editor.watermarkSubMenuBarView), index);
+            EXPECT_EQ(editor.watermarkPanels()[size_t(index)]->alpha(), 1);
+        };
+        watermarkTab(1); // COLOR
+        auto watermarkColours = editor.watermarkColorSettingsView->colorButtonsScrollView->subviews();
+        ASSERT_GT(watermarkColours.size(), 3u);
+        tap(*watermarkColours[3]);
+        settle(0.5);
+        EXPECT_EQ(SCBWatermarksManager::getActiveWatermark()->color,
+                  editor.watermarkColorSettingsView->colors.at(size_t(watermarkColours[3]->tag())).front());
+        watermarkTab(2); // FONT
+        auto fonts = editor.watermarkFontSettingsView->fontButtons();
+        ASSERT_GT(fonts.size(), 2u);
+        tap(*fonts[2]);
+        settle(0.5);
+        EXPECT_EQ(SCBWatermarksManager::getActiveWatermark()->fontName,
+                  editor.watermarkFontSettingsView->fonts.at(size_t(fonts[2]->tag()))->postScriptName);
+        EXPECT_EQ(editor.imageEditorView->watermarkElementsView()->subviews().size(), 1u);
+        screenshot(road + "-watermark-panels");
 
         tap(*editor.textMainMenuButtonView);
         settle();
@@ -707,8 +879,7 @@ protected:
     // The project's cell, tapped: the sheet of Edit, Duplicate, Delete and Cancel.
     void openSheetOfProject(const std::string& id) {
         if (home()->selectedBackgroundOption != 5) {
-            tap(*home()->projectsButton);
-            settle();
+            tapTab(home()->projectsButton);
             ASSERT_EQ(home()->selectedBackgroundOption, 5);
         }
         int item = -1;
@@ -771,8 +942,15 @@ protected:
         EXPECT_EQ(again.size(), design.size()) << road;
         const gfx::ImagePtr pixelsAgain = canvasPixels(*reopened);
         ASSERT_TRUE(pixels && pixelsAgain);
-        EXPECT_LE(largestDifference(*pixels, *pixelsAgain), 1) << road << ": the canvas drawn again";
-        if (testing_support::screenshotsWanted() && largestDifference(*pixels, *pixelsAgain) > 1) {
+        // The archive keeps reals at single precision, so an element comes back a few millionths
+        // of a point off and a rare pixel of a smooth fill can land two levels away; more is a
+        // fault.
+        const Difference difference = differenceOf(*pixels, *pixelsAgain);
+        EXPECT_LE(difference.levels, 2)
+            << road << ": the canvas drawn again differs at pixel " << difference.x << ", " << difference.y;
+        EXPECT_LE(difference.pixelsOverOne, pixels->pixelWidth() * pixels->pixelHeight() / 10000)
+            << road << ": pixels more than one level off";
+        if (difference.levels > 1) {
             testing_support::saveScreenshot(*pixels, "road-" + road + "-canvas-before");
             testing_support::saveScreenshot(*pixelsAgain, "road-" + road + "-canvas-after");
         }
@@ -811,6 +989,8 @@ TEST_F(WholeRoad, EveryRoadFromTheFirstStartToTheAlbum) {
     if (HasFatalFailure()) return;
     walk(presetRoad(), "preset");
     if (HasFatalFailure()) return;
+    walk(stockPhotoRoad(), "stock");
+    if (HasFatalFailure()) return;
 
     // A saved project is a road of its own: opened from PROJECTS, edited and shared again.
     ASSERT_FALSE(home()->projectsArray.empty());
@@ -818,7 +998,7 @@ TEST_F(WholeRoad, EveryRoadFromTheFirstStartToTheAlbum) {
     walk(reopen(id), "project");
 
     // Two saves on every road, each a file in the album; the promotion came once.
-    EXPECT_EQ(album().size(), 6u);
+    EXPECT_EQ(album().size(), 8u);
     EXPECT_EQ(promotionsShown, 1);
 }
 
