@@ -46,6 +46,18 @@ using services::PhotoAsset;
 
 constexpr const char* kEmptyTitle = "No photos in your camera roll.\nTap here to browse all your albums";
 
+// A home screen that counts how often it is about to appear.
+class CountingHome : public Home {
+public:
+    CountingHome()
+        : Home(1, 2, nullptr) {}
+    int appearances = 0;
+    void viewWillAppear(bool animated) override {
+        ++appearances;
+        Home::viewWillAppear(animated);
+    }
+};
+
 class PhotosTabTest : public ::testing::Test {
 protected:
     testing_support::TempDir folder;
@@ -53,7 +65,7 @@ protected:
     core::ManualClockScope clock;
     std::shared_ptr<FakePhotoLibrary> library = std::make_shared<FakePhotoLibrary>();
     std::unique_ptr<host::OffscreenHost> screen;
-    std::shared_ptr<Home> home;
+    std::shared_ptr<CountingHome> home;
 
     PhotosTabTest() { services::PhotoLibrary::setShared(library); }
     void SetUp() override { registerModelArchiveClasses(); }
@@ -67,7 +79,7 @@ protected:
     // The home screen opened on MY PHOTOS.
     void start() {
         home_testing::replaceScreen(screen, host::ScreenProfile::phone());
-        home = std::make_shared<Home>(1, 2, nullptr);
+        home = std::make_shared<CountingHome>();
         screen->setRootViewController(home);
         settle();
     }
@@ -396,6 +408,7 @@ TEST_F(PhotosTabTest, TheAlbumBrowser) {
                      : nullptr;
     };
     home->sharedObject->transparent = true;
+    const int appearances = home->appearances;
     select(0);
     settle();
     ASSERT_TRUE(browser());
@@ -407,6 +420,7 @@ TEST_F(PhotosTabTest, TheAlbumBrowser) {
     settle();
     EXPECT_FALSE(home->presentedViewController());
     EXPECT_FALSE(crop());
+    EXPECT_EQ(home->appearances, appearances);
 
     select(0);
     settle();
