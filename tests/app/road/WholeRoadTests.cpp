@@ -79,6 +79,7 @@
 #include "platform/ui/text/TextInput.h"
 #include "platform/ui/text/TextView.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/PictureFixtures.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 #include "textstyles/SCBSlabText.h"
@@ -89,6 +90,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -233,7 +235,13 @@ protected:
         config.set("stock.pixabayURL", core::Value(server.url("/pixabay/api/")));
         // The loopback server is the whole network here.
         net::Reachability::shared().setStatusProvider([] { return net::ReachableViaWiFi; });
-        fs::create_directories(pictures());
+        fs::create_directories(pictures() / "Holiday");
+        // A camera photo stored on its side, with the EXIF note that turns it upright (1200 x 900
+        // stored, 900 x 1200 seen).
+        const auto photo =
+            picture_fixtures::jpegWithOrientation(*picture_fixtures::cameraLikeImage(1200, 900, 7), 6);
+        std::ofstream(pictures() / "Holiday" / "beach.jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(photo.data()), std::streamsize(photo.size()));
 
         // As the program starts.
         registerArchiveClasses();
@@ -521,6 +529,43 @@ protected:
         const gfx::Color middle = crop->initialImage->colorAt(800, 500);
         EXPECT_NEAR(middle.green, kMountain.green, 1.0 / 255);
         screenshot("stock-crop");
+        return next(*crop);
+    }
+
+    // MY PHOTOS: the Pictures folder (access was granted at the first save), the photo, read
+    // upright, the crop screen, NEXT.
+    std::shared_ptr<Editor> photoRoad() {
+        tapTab(home()->myPhotosButton);
+        EXPECT_EQ(home()->selectedBackgroundOption, 2);
+        std::optional<size_t> at;
+        EXPECT_TRUE(settleUntil([&] {
+            at = home()->photoAssetsFetchResult
+                     ? home()->photoAssetsFetchResult->indexOfObject("Holiday/beach.jpg")
+                     : std::nullopt;
+            return at.has_value();
+        })) << "the photo is listed";
+        if (!at) return nullptr;
+        // The album browser's tile, then the photo and the designs saved so far, newest first.
+        EXPECT_EQ(home()->myPhotosCollectionView->numberOfItemsInSection(0),
+                  int(home()->photoAssetsFetchResult->count()) + 1);
+        auto& grid = *home()->myPhotosCollectionView;
+        grid.layoutIfNeeded();
+        settle();
+        screenshot("photos");
+        auto cell = grid.cellForItemAtIndexPath(ui::IndexPath::forItem(int(*at) + 1, 0));
+        EXPECT_TRUE(cell);
+        if (!cell) return nullptr;
+        tap(*cell);
+        EXPECT_TRUE(settleUntil([&] { return shown<SCBCropViewController>() != nullptr; }))
+            << "the crop screen comes with the photo";
+        settle();
+        auto crop = shown<SCBCropViewController>();
+        if (!crop) return nullptr;
+        EXPECT_EQ(home()->selectedBackgroundOption, 5);
+        EXPECT_EQ(crop->initialImage->orientation(), gfx::ImageOrientation::Up);
+        EXPECT_EQ(crop->initialImage->pixelWidth(), 1200);
+        EXPECT_EQ(crop->initialImage->pixelHeight(), 1600);
+        screenshot("photo-crop");
         return next(*crop);
     }
 
@@ -991,6 +1036,8 @@ TEST_F(WholeRoad, EveryRoadFromTheFirstStartToTheAlbum) {
     if (HasFatalFailure()) return;
     walk(stockPhotoRoad(), "stock");
     if (HasFatalFailure()) return;
+    walk(photoRoad(), "photo");
+    if (HasFatalFailure()) return;
 
     // A saved project is a road of its own: opened from PROJECTS, edited and shared again.
     ASSERT_FALSE(home()->projectsArray.empty());
@@ -998,7 +1045,7 @@ TEST_F(WholeRoad, EveryRoadFromTheFirstStartToTheAlbum) {
     walk(reopen(id), "project");
 
     // Two saves on every road, each a file in the album; the promotion came once.
-    EXPECT_EQ(album().size(), 8u);
+    EXPECT_EQ(album().size(), 10u);
     EXPECT_EQ(promotionsShown, 1);
 }
 
