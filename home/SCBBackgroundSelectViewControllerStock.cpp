@@ -114,9 +114,13 @@ void SCBBackgroundSelectViewController::buildStockPage() {
     source->setTitle(text(kPixabayTitle));
     source->titleLabel()->setFont(SCBUIManager::fontWithSize(17));
     source->setBackgroundColor(colour(SCBColorType::DarkSlate));
-    source->setImage(gfx::imageNamed("DownTriangleSmall"));
-    source->setImageEdgeInsets({0, 80, 0, 10});
     source->setTitleEdgeInsets({0, -15, 0, 0});
+    // The triangle keeps to the strip 80-90 points from the button's left, after the title: laid
+    // out beside the title as a button's own image, it would be centred with it and cover it.
+    auto triangle = std::make_shared<ui::ImageView>(gfx::Rect{80, 0, 10, kRightViewHeight});
+    triangle->setImage(gfx::imageNamed("DownTriangleSmall"));
+    triangle->setContentMode(ui::ContentMode::Center);
+    source->addSubview(triangle);
     source->addAction(
         ui::ControlEvents::TouchUpInside,
         action(&SCBBackgroundSelectViewController::tappedStockImageSearchTextFieldRightViewButton));
