@@ -85,7 +85,6 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     SCBBaseViewController::viewDidLoad();
     auto self = std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
     std::weak_ptr<SCBBackgroundSelectViewController> weak = self;
-    view()->setBackgroundColor(colour(SCBColorType::LightGrey));
 
     headerView = ui::View::create();
     headerView->setBackgroundColor(colour(SCBColorType::NearBlack));

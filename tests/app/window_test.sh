@@ -115,8 +115,8 @@ start $'scriblo://bad\xff'
 
 # The home screen at 375 points wide, one point a pixel: the header (near black, colour type 0),
 # the selection bar (colour type 1) under the tab on show (STOCK IMAGES, centred in the tab row, the
-# row at 125-165, the bar its bottom 8 points) and its empty page (the screen's light grey).
-if ! until_ok 60 shot "$shots/home.png" 10 10 "8,7,5" 187 160 "64,67,78" 187 230 "170,170,170"; then
+# row at 125-165, the bar its bottom 8 points) and its empty page (the screen's white).
+if ! until_ok 60 shot "$shots/home.png" 10 10 "8,7,5" 187 160 "64,67,78" 187 230 "255,255,255"; then
     [[ -f "$shots/home.png" ]] || fail "no screenshot of the window"
     [[ "$(identify -format '%w' "$shots/home.png")" == 375 ]] || fail "window is not 375 wide"
     fail "home screen colours: header $(pixel "$shots/home.png" 10 10)," \
