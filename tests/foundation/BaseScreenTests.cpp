@@ -19,6 +19,7 @@
 #include "platform/ui/controls/BlurEffectView.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
+#include "tests/support/EmptyPhotoLibrary.h"
 #include "tests/support/ScreenSupport.h"
 
 #include <gtest/gtest.h>
@@ -350,37 +351,12 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
     EXPECT_FALSE(home->hasActiveDialog());
 }
 
-const core::Error kNone{"test", 1, "not in this fake"};
-
-struct FakeLibrary : services::PhotoLibrary {
-    services::PhotoAuthorizationStatus status = services::PhotoAuthorizationStatus::NotDetermined;
+struct FakeLibrary : testing_support::EmptyPhotoLibrary {
     services::PhotoAuthorizationStatus answer = services::PhotoAuthorizationStatus::Authorized;
     int settingsOpened = 0;
-    services::PhotoAuthorizationStatus authorizationStatus() override { return status; }
+    FakeLibrary() { status = services::PhotoAuthorizationStatus::NotDetermined; }
     void requestAuthorization(AuthorizationHandler handler) override { handler(answer); }
     void openAuthorizationSettings() override { ++settingsOpened; }
-    services::PhotoFetchResultPtr fetchAssets(const services::PhotoFetchOptions&) override { return nullptr; }
-    std::vector<services::PhotoAlbum> fetchAlbums() override { return {}; }
-    RequestId requestImage(const services::PhotoAsset&, gfx::Size, services::PhotoContentMode,
-                           ImageHandler) override {
-        return 0;
-    }
-    void cancelImageRequest(RequestId) override {}
-    void stopCachingImagesForAllAssets() override {}
-    core::Result<services::PhotoImageData> requestImageData(const services::PhotoAsset&) override {
-        return kNone;
-    }
-    RequestId requestImageDataWithProgress(const services::PhotoAsset&, DataProgress,
-                                           DataCompletion) override {
-        return 0;
-    }
-    void registerChangeObserver(const std::shared_ptr<services::PhotoLibraryChangeObserver>&) override {}
-    void unregisterChangeObserver(const services::PhotoLibraryChangeObserver*) override {}
-    core::Result<services::PhotoAlbum> createAlbum(const std::string&) override { return kNone; }
-    core::Result<services::PhotoAsset> addPNGToAlbum(const std::vector<uint8_t>&,
-                                                     const std::string&) override {
-        return kNone;
-    }
 };
 
 TEST_F(BaseScreenTest, PhotoLibraryAccess) {
