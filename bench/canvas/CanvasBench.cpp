@@ -25,6 +25,7 @@
 #include "PairTable.h"
 #include "SpngReference.h"
 
+#include "Percentile.h"
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
 #include "Views/ImageEditorView/SCBElementsView.h"
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
@@ -160,11 +161,7 @@ struct Design {
     }
 };
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 template <typename F> double timeMs(F&& f) {
     const auto start = std::chrono::steady_clock::now();

@@ -18,6 +18,7 @@
 
 #include "PairTable.h"
 
+#include "Percentile.h"
 #include "app/SCBArchiveClasses.h"
 #include "editor/SCBProjectEditViewController.h"
 #include "editor/SCBSubMenuBarView.h"
@@ -94,10 +95,7 @@ SCBProjectPtr makeProject() {
     return project;
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
-}
+using bench::median;
 
 template <typename F> double timeMs(F&& f) {
     const auto start = std::chrono::steady_clock::now();

@@ -23,6 +23,7 @@
 #include "platform/ui/scroll/ScrollView.h"
 
 #include "PairTable.h"
+#include "Percentile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,10 +45,7 @@ gfx::ImagePtr makePhoto() {
     return photo;
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
-}
+using bench::median;
 
 // The crop screen in an offscreen phone, framed 4:5 at fill, its first frames drawn.
 struct CropScreen {

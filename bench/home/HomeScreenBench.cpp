@@ -27,6 +27,7 @@
 #include "platform/ui/screens/Window.h"
 
 #include "PairTable.h"
+#include "Percentile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,10 +43,8 @@ namespace {
 constexpr int kProjects = 200;
 constexpr double kStep = 1.5;
 
-double median(std::vector<double> times, double at = 0.5) {
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[std::min(times.size() - 1, std::size_t(double(times.size()) * at))];
-}
+using bench::median;
+using bench::percentile;
 
 gfx::ImagePtr thumbnail(int seed) {
     auto image = gfx::Image::create(400, 300).value();
@@ -188,7 +187,7 @@ void BM_ProjectsScrollFrame(benchmark::State& state) {
         times.push_back(seconds * 1000);
     }
     state.counters["median_ms"] = median(times);
-    state.counters["p90_ms"] = median(times, 0.9);
+    state.counters["p90_ms"] = percentile(times, 0.9);
     state.counters["cells"] = double(grid.visibleCells().size());
 }
 

@@ -24,6 +24,7 @@
 #include "tests/support/PictureFixtures.h"
 
 #include "PairTable.h"
+#include "Percentile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,10 +44,7 @@ constexpr double kStep = 6;
 constexpr int kScrollPhotos = 90;
 constexpr int kManyPhotos = 10000;
 
-double percentile(std::vector<double> times, double at) {
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[std::min(times.size() - 1, std::size_t(double(times.size()) * at))];
-}
+using bench::percentile;
 
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);

@@ -24,6 +24,7 @@
 #include "platform/ui/ScreenRenderer.h"
 
 #include "PanelBench.h"
+#include "Percentile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,10 +41,7 @@ constexpr double kScale = 2;
 constexpr double kStep = 1.5;
 constexpr const char* kLargestOverlay = "Vintage_Grain_Textures_7.jpg";
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
-}
+using bench::median;
 
 // Times one call per iteration and reports the median in milliseconds.
 template <typename Step> void measure(benchmark::State& state, Step&& step) {

@@ -22,6 +22,7 @@
 #include "platform/ui/scroll/ScrollView.h"
 
 #include "PanelBench.h"
+#include "Percentile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,10 +36,7 @@ constexpr double kScale = 2;
 constexpr gfx::Size kStripScreen{375, 115};
 constexpr gfx::Size kPickerScreen{359, 156};
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
-}
+using bench::median;
 
 template <typename Frame> void measureFrames(benchmark::State& state, Frame&& frame) {
     std::vector<double> times;

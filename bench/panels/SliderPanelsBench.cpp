@@ -11,6 +11,7 @@
 
 #include "PanelBench.h"
 
+#include "Percentile.h"
 #include "panels/SCBAdjustmentsView.h"
 #include "panels/SCBGradientSettingsView.h"
 #include "platform/core/RunLoop.h"
@@ -82,10 +83,7 @@ struct Scene {
     void release() { router->touchUp(1, start); }
 };
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
-}
+using bench::median;
 
 // Event, report and redraw per iteration; the draw is kept or whole.
 void measure(benchmark::State& state, Scene& scene, bool kept) {

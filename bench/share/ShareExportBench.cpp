@@ -9,6 +9,7 @@
 
 #include "PairTable.h"
 
+#include "Percentile.h"
 #include "Views/ImageEditorView/Elements/SCBBaseElementView.h"
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "Views/ImageEditorView/SCBImageEditorView.h"
@@ -98,11 +99,7 @@ struct Design {
     }
 };
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 double since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -11,6 +11,7 @@
 
 #include "PairTable.h"
 
+#include "Percentile.h"
 #include "app/SCBAppDelegate.h"
 #include "app/SCBArchiveClasses.h"
 #include "platform/core/Memory.h"
@@ -123,11 +124,7 @@ Sample spawn(const std::string& program, const char* argument, const std::string
     return sample;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 } // namespace
 

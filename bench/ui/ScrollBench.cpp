@@ -22,6 +22,7 @@
 #include "platform/ui/controls/Label.h"
 
 #include "PairTable.h"
+#include "Percentile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,10 +120,7 @@ struct Screen {
     size_t visibleCells() { return grid->visibleCells().size(); }
 };
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
-}
+using bench::median;
 
 template <typename Frame> void measureFrames(benchmark::State& state, Screen& screen, Frame&& frame) {
     std::vector<double> times;
