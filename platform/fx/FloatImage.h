@@ -3,6 +3,7 @@
 // colour management and no clamping. It is what stages hand to each other when a chain cannot be
 // evaluated in one pass, and what tests read exact values from.
 
+#include "platform/core/Memory.h"
 #include "platform/fx/Types.h"
 
 #include <cstddef>
@@ -13,18 +14,14 @@
 namespace fx {
 
 namespace detail {
-// Large buffers are laid on 2 MB pages where the system offers them (transparent huge pages on
-// request): a new 40 MB working buffer then costs twenty page faults instead of ten thousand, which
-// is most of the first render of a photo, in virtual machines above all.
-void* allocateLarge(size_t bytes);
-void freeLarge(void* memory, size_t bytes) noexcept;
-
+// Working buffers are laid on large pages (core::allocateLarge): a new one costs twenty page faults
+// instead of ten thousand, which is most of the first render of a photo, in virtual machines above all.
 template <typename T> struct LargePageAllocator {
     using value_type = T;
     LargePageAllocator() = default;
     template <typename U> LargePageAllocator(const LargePageAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
+    T* allocate(size_t n) { return static_cast<T*>(core::allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { core::freeLarge(p, n * sizeof(T)); }
     // Elements made without a value are left uninitialised (an uncleared buffer).
     template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <typename U, typename... A> void construct(U* p, A&&... args) {
