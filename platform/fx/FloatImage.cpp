@@ -15,6 +15,12 @@ FloatImage::FloatImage(int width, int height, Uncleared)
     , m_height(std::max(height, 0))
     , m_pixels(4 * static_cast<size_t>(m_width) * static_cast<size_t>(m_height)) {}
 
+FloatImage::FloatImage(int width, int height, int channels, Uncleared)
+    : m_width(std::max(width, 0))
+    , m_height(std::max(height, 0))
+    , m_channels(channels == 3 ? 3 : 4)
+    , m_pixels(size_t(m_channels) * static_cast<size_t>(m_width) * static_cast<size_t>(m_height)) {}
+
 void FloatImage::setStraight(int x, int y, float r, float g, float b, float a) {
     float* p = pixel(x, y);
     p[0] = r * a;

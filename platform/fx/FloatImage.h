@@ -40,24 +40,29 @@ public:
     // first touched by the threads that write it.
     struct Uncleared {};
     FloatImage(int width, int height, Uncleared);
+    // An unset buffer of `channels` (3 or 4) floats a pixel. A three-channel buffer holds the
+    // colour alone, of a picture whose alpha is kept elsewhere (the blur of an opaque photo).
+    FloatImage(int width, int height, int channels, Uncleared);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool isEmpty() const { return m_width == 0 || m_height == 0; }
+    int channels() const { return m_channels; }
 
     float* row(int y) { return m_pixels.data() + static_cast<size_t>(y) * rowFloats(); }
     const float* row(int y) const { return m_pixels.data() + static_cast<size_t>(y) * rowFloats(); }
-    float* pixel(int x, int y) { return row(y) + 4 * static_cast<size_t>(x); }
-    const float* pixel(int x, int y) const { return row(y) + 4 * static_cast<size_t>(x); }
-    size_t rowFloats() const { return 4 * static_cast<size_t>(m_width); }
+    float* pixel(int x, int y) { return row(y) + m_channels * static_cast<size_t>(x); }
+    const float* pixel(int x, int y) const { return row(y) + m_channels * static_cast<size_t>(x); }
+    size_t rowFloats() const { return m_channels * static_cast<size_t>(m_width); }
 
-    // Sets a pixel from straight (not premultiplied) components.
+    // Sets a pixel from straight (not premultiplied) components (four-channel images).
     void setStraight(int x, int y, float r, float g, float b, float a);
-    void fill(float r, float g, float b, float a); // premultiplied components
+    void fill(float r, float g, float b, float a); // premultiplied components (four-channel images)
 
 private:
     int m_width = 0;
     int m_height = 0;
+    int m_channels = 4;
     std::vector<float, detail::LargePageAllocator<float>> m_pixels;
 };
 

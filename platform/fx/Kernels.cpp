@@ -675,6 +675,30 @@ void LoadInterleaved(const float* rgba, int count, Block& k, int offset) {
     }
 }
 
+void LoadInterleaved3(const float* rgb, int count, Block& k, int offset) {
+    const float* __restrict p = rgb;
+    float* __restrict r = k.r + offset;
+    float* __restrict g = k.g + offset;
+    float* __restrict b = k.b + offset;
+    int i = 0;
+    if constexpr (kVectors) {
+        const hn::ScalableTag<float> d;
+        const int lanes = int(hn::Lanes(d));
+        for (; i + lanes <= count; i += lanes) {
+            hn::Vec<decltype(d)> vr, vg, vb;
+            hn::LoadInterleaved3(d, p + 3 * i, vr, vg, vb);
+            hn::StoreU(vr, d, r + i);
+            hn::StoreU(vg, d, g + i);
+            hn::StoreU(vb, d, b + i);
+        }
+    }
+    for (; i < count; ++i) {
+        r[i] = p[3 * i];
+        g[i] = p[3 * i + 1];
+        b[i] = p[3 * i + 2];
+    }
+}
+
 void LoadARGB32(const uint8_t* pixels, int count, Block& k, int offset) {
     constexpr float scale = 1.0f / 255.0f;
     float* __restrict r = k.r + offset;
@@ -816,6 +840,7 @@ float ToneSpline::operator()(float v) const {
 
 HWY_EXPORT(ProduceRow);
 HWY_EXPORT(LoadInterleaved);
+HWY_EXPORT(LoadInterleaved3);
 HWY_EXPORT(LoadARGB32);
 HWY_EXPORT(MakeColorControls);
 HWY_EXPORT(MakeExposure);
@@ -836,6 +861,10 @@ void Program::produceRow(int y, int x, int count, float frameHeight, float* rgba
 
 void loadInterleaved(const float* rgba, int count, Block& block, int offset) {
     HWY_DYNAMIC_DISPATCH(LoadInterleaved)(rgba, count, block, offset);
+}
+
+void loadInterleaved3(const float* rgb, int count, Block& block, int offset) {
+    HWY_DYNAMIC_DISPATCH(LoadInterleaved3)(rgb, count, block, offset);
 }
 
 void loadARGB32(const uint8_t* pixels, int count, Block& block, int offset) {
