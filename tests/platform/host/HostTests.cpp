@@ -233,6 +233,28 @@ TEST_F(HostTest, RedrawsOnlyThePixelsThatChanged) {
     EXPECT_EQ(renderer.framesDrawn(), 3);
 }
 
+// An animation whose end comes between two frames (few frames on a loaded machine): once the
+// end has passed, the next turn draws the view where its animation left it, not the frame before.
+TEST_F(HostTest, AnAnimationsEndIsDrawnWhenNoFrameFellOnIt) {
+    root->view()->setBackgroundColor(gfx::Color::white());
+    auto box = ui::View::create({0, 100, 50, 50});
+    box->setBackgroundColor(gfx::Color::fromBytes(255, 0, 0));
+    root->view()->addSubview(box);
+    host::WindowRenderer renderer(screen.window(), 1);
+    ASSERT_TRUE(renderer.drawIfNeeded().ok());
+    ui::View::animate(0.3, [&] { box->setFrame({200, 100, 50, 50}); });
+    clock.advance(0.15);
+    ASSERT_FALSE(renderer.drawIfNeeded()->empty());
+    EXPECT_EQ(renderer.image()->colorAt(225, 125), gfx::Color::white()); // half-way
+
+    clock.advance(0.5);
+    core::RunLoop::main().runUntilIdle(); // the animation ends
+    EXPECT_FALSE(host::WindowRenderer::isAnimating());
+    ASSERT_FALSE(renderer.drawIfNeeded()->empty());
+    EXPECT_EQ(renderer.image()->colorAt(225, 125), gfx::Color::fromBytes(255, 0, 0));
+    EXPECT_EQ(renderer.image()->colorAt(125, 125), gfx::Color::white());
+}
+
 TEST_F(HostTest, ScreenshotIsAPngOfTheWindowAtItsScale) {
     root->view()->setBackgroundColor(gfx::Color::white());
     auto red = ui::View::create({0, 0, 100, 50});
