@@ -7,12 +7,35 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace ui {
 
 namespace {
 
 std::atomic<bool> g_needsRedraw{true};
+
+// Folds the layer's tree into `key` in drawing order (sublayers by zPosition, stably) as far as
+// `stop`; true once `stop` is reached. Any animation met clears `still`.
+bool foldBelow(const Layer& layer, const Layer* stop, uint64_t& key, bool& still) {
+    if (&layer == stop) return true;
+    if (layer.hasAnimations()) still = false;
+    key = mixKey(mixKey(mixKey(key, layer.identifier()), layer.contentVersion()), layer.placementVersion());
+    if (const auto& contents = layer.contents()) key = mixKey(key, contents->version());
+    if (const auto& mask = layer.mask()) foldBelow(*mask, nullptr, key, still);
+    std::vector<const Layer*> order;
+    order.reserve(layer.sublayers().size());
+    for (const auto& sub : layer.sublayers())
+        order.push_back(sub.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
+    for (const Layer* sub : order) {
+        if (foldBelow(*sub, stop, key, still)) return true;
+    }
+    // Where the walk leaves a layer: a tree that gains or loses a sublayer at its end differs.
+    key = mixKey(key, order.size());
+    return false;
+}
 
 } // namespace
 
@@ -36,6 +59,14 @@ void Renderer::renderBelow(const Layer& root, const Layer& stop, gfx::Context& c
     context.save();
     compositor.renderLayer(root, p, context);
     context.restore();
+}
+
+std::optional<uint64_t> Renderer::keyBelow(const Layer& root, const Layer& stop) {
+    uint64_t key = 0;
+    bool still = true;
+    foldBelow(root, &stop, key, still);
+    if (!still) return std::nullopt;
+    return key;
 }
 
 void Renderer::renderPlaced(const Layer& layer, gfx::Context& context, LayerTree tree) {

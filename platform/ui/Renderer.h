@@ -16,6 +16,9 @@
 #include "platform/ui/Forward.h"
 #include "platform/ui/Layer.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace ui {
 
 class Renderer {
@@ -28,6 +31,10 @@ public:
     // behind `stop` (a blurred backdrop).
     static void renderBelow(const Layer& root, const Layer& stop, gfx::Context& context,
                             LayerTree tree = LayerTree::Presentation);
+    // What renderBelow draws for the same root and stop, as one number: it changes whenever a
+    // layer drawn there changes (any setter, setNeedsDisplay, a picture drawn into in place) or
+    // comes or goes. None while any of them animates: their look then follows the clock.
+    static std::optional<uint64_t> keyBelow(const Layer& root, const Layer& stop);
     // Draws the layer placed by its position and transform, the context's user space being its
     // superlayer's bounds coordinates.
     static void renderPlaced(const Layer& layer, gfx::Context& context,

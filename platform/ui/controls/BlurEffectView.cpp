@@ -3,9 +3,11 @@
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -68,19 +70,34 @@ void BlurEffectView::drawRect(gfx::Context& context, const gfx::Rect&) {
         // to draw from at the edges.
         const double pad = 3 * kBlurRadius;
         const gfx::Rect area = b.insetBy(-pad, -pad);
-        auto backdrop = gfx::Context::create(area.size, kBackdropScale);
         auto fromRoot = layer()->transformToRoot(LayerTree::Presentation).inverted();
         auto toView = fromRoot ? affinePart(*fromRoot) : std::nullopt;
-        if (backdrop.ok() && toView) {
-            gfx::Context& ctx = **backdrop;
-            ctx.translate(-area.x(), -area.y());
-            ctx.concat(*toView);
-            Renderer::renderBelow(*root, *layer(), ctx);
-            gfx::ImagePtr image = ctx.target();
-            gfx::gaussianBlur(*image, kBlurRadius * kBackdropScale);
+        const std::optional<uint64_t> below = toView ? Renderer::keyBelow(*root, *layer()) : std::nullopt;
+        uint64_t key = 0;
+        if (below) {
+            key = *below;
+            for (double value : {toView->a, toView->b, toView->c, toView->d, toView->tx, toView->ty, area.x(),
+                                 area.y(), area.width(), area.height()})
+                key = mixKey(key, std::bit_cast<uint64_t>(value));
+        }
+        gfx::ImagePtr blurred = below && m_backdrop && key == m_backdropKey ? m_backdrop : nullptr;
+        if (!blurred && toView) {
+            if (auto backdrop = gfx::Context::create(area.size, kBackdropScale); backdrop.ok()) {
+                gfx::Context& ctx = **backdrop;
+                ctx.translate(-area.x(), -area.y());
+                ctx.concat(*toView);
+                Renderer::renderBelow(*root, *layer(), ctx);
+                blurred = ctx.target();
+                gfx::gaussianBlur(*blurred, kBlurRadius * kBackdropScale);
+            }
+        }
+        // Kept only while nothing behind animates.
+        m_backdrop = below ? blurred : nullptr;
+        m_backdropKey = key;
+        if (blurred) {
             context.save();
             context.setInterpolationQuality(gfx::InterpolationQuality::Default);
-            context.drawImage(*image, area);
+            context.drawImage(*blurred, area);
             context.restore();
         }
     }

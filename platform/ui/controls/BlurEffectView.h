@@ -4,10 +4,15 @@
 // which fills it and is drawn sharp above the effect.
 //
 // The backdrop is rendered from the view's tree (everything drawn before this view, through any
-// transforms) each time the view is drawn, so it follows what changes behind it; it is rendered at
-// a reduced resolution, which the blur hides.
+// transforms) at a reduced resolution, which the blur hides. The blurred backdrop is kept and
+// drawn again as it is while nothing behind the view, nor the view's place, has changed (what
+// changes in front of it, a picture being pinched, then costs no new backdrop); it is made again
+// at every frame while something behind animates.
 
+#include "platform/gfx/Forward.h"
 #include "platform/ui/View.h"
+
+#include <cstdint>
 
 namespace ui {
 
@@ -32,6 +37,9 @@ public:
 private:
     BlurEffectStyle m_style;
     ViewPtr m_contentView;
+    // The last blurred backdrop and what it was made from (Renderer::keyBelow and the view's place).
+    gfx::ImagePtr m_backdrop;
+    uint64_t m_backdropKey = 0;
 };
 
 } // namespace ui

@@ -2,8 +2,12 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/BlurEffectView.h"
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,102 @@ TEST(BlurEffectViewTest, ShowsWhatLiesBehindBlurredAndWashedAndFollowsIt) {
     image = uitest::renderPlaced(*root->layer(), {200, 100});
     EXPECT_NEAR(color(*image, 100, 60).blue, wash.blue * wash.alpha, 0.01);
     EXPECT_GT(color(*image, 100, 60).red, middle.red);
+}
+
+// The blurred backdrop is kept between frames: it is made again exactly when something behind
+// the view, or the view's own place, changed, and what it shows always equals a backdrop made anew.
+TEST(BlurEffectViewTest, KeepsItsBackdropUntilSomethingBehindItChanges) {
+    struct Scene {
+        ui::ViewPtr root = ui::View::create({0, 0, 200, 100});
+        ui::ViewPtr left = ui::View::create({0, 0, 100, 100});
+        ui::ViewPtr right = ui::View::create({100, 0, 100, 100});
+        std::shared_ptr<ui::BlurEffectView> blur =
+            std::make_shared<ui::BlurEffectView>(ui::BlurEffectStyle::Dark, Rect{50, 20, 100, 60});
+        ui::ViewPtr above = ui::View::create({0, 0, 200, 30});
+        Scene() {
+            left->setBackgroundColor({1, 0, 0});
+            right->setBackgroundColor({0, 0, 1});
+            above->setBackgroundColor({0, 1, 0});
+            root->addSubview(left);
+            root->addSubview(right);
+            root->addSubview(blur);
+            root->addSubview(above);
+        }
+        gfx::ImagePtr render() const { return uitest::renderPlaced(*root->layer(), {200, 100}); }
+        std::optional<uint64_t> key() const { return ui::Renderer::keyBelow(*root->layer(), *blur->layer()); }
+    };
+    const struct {
+        const char* change;
+        bool behind;
+        std::function<void(Scene&)> make;
+    } cases[] = {
+        {"a colour behind", true,
+         [](Scene& s) {
+             s.right->setBackgroundColor({1, 1, 0});
+         }},
+        {"a view behind moved", true,
+         [](Scene& s) {
+             s.left->setFrame({0, 0, 60, 100});
+         }},
+        {"a view behind hidden", true, [](Scene& s) { s.right->setHidden(true); }},
+        {"a view added behind", true,
+         [](Scene& s) {
+             auto added = ui::View::create({80, 30, 40, 40});
+             added->setBackgroundColor(gfx::Color::white());
+             s.right->addSubview(added);
+         }},
+        {"a view put behind", true,
+         [](Scene& s) {
+             auto added = ui::View::create({60, 30, 40, 40});
+             added->setBackgroundColor(gfx::Color::white());
+             s.root->insertSubviewBelow(added, s.blur.get());
+         }},
+        // Its own place is not behind it (the view checks it itself): the picture still follows.
+        {"the blur moved", false,
+         [](Scene& s) {
+             s.blur->setFrame({30, 30, 100, 60});
+         }},
+        {"a colour in front", false,
+         [](Scene& s) {
+             s.above->setBackgroundColor({0, 1, 1});
+         }},
+        {"a view in front moved", false,
+         [](Scene& s) {
+             s.above->setFrame({0, 40, 200, 30});
+         }},
+        {"a view added in front", false,
+         [](Scene& s) {
+             s.above->addSubview(ui::View::create({10, 10, 20, 20}));
+         }},
+    };
+    for (const auto& c : cases) {
+        Scene kept;
+        kept.render();
+        const auto before = kept.key();
+        ASSERT_TRUE(before) << c.change;
+        c.make(kept);
+        kept.root->layoutIfNeeded();
+        const auto after = kept.key();
+        ASSERT_TRUE(after) << c.change;
+        EXPECT_EQ(*after != *before, c.behind) << c.change;
+        Scene fresh;
+        c.make(fresh);
+        fresh.root->layoutIfNeeded();
+        const auto shown = kept.render(), anew = fresh.render();
+        for (int y = 0; y < 100; y += 3)
+            for (int x = 0; x < 200; x += 3)
+                ASSERT_EQ(uitest::pixelAt(*shown, x, y), uitest::pixelAt(*anew, x, y))
+                    << c.change << " at " << x << ", " << y;
+    }
+
+    // While something behind animates there is nothing to keep.
+    core::ManualClockScope clock;
+    Scene animated;
+    ui::View::animate(1, [&] { animated.left->setAlpha(0.2); });
+    EXPECT_FALSE(animated.key());
+    clock.advance(2);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(animated.key());
 }
 
 TEST(ActivityIndicatorTest, StepsRoundWhileAnimatingAndHidesWhenStopped) {
