@@ -253,6 +253,7 @@ protected:
         delegate = std::make_shared<SCBAppDelegate>();
         application.setDelegate(delegate);
         application.finishLaunching();
+        screen->drawIfNeeded();
     }
 
     void TearDown() override {
