@@ -16,6 +16,9 @@
 #include "platform/ui/Forward.h"
 #include "platform/ui/Layer.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace ui {
 
 class Renderer {
@@ -28,6 +31,10 @@ public:
     // behind `stop` (a blurred backdrop).
     static void renderBelow(const Layer& root, const Layer& stop, gfx::Context& context,
                             LayerTree tree = LayerTree::Presentation);
+    // What renderBelow() draws for the same layers, as one number that changes whenever any
+    // layer it draws changes (see treeKey); none when one of them animates, or when `stop` is not
+    // in the tree of `root`. A picture made from renderBelow() stays right while the key holds.
+    static std::optional<uint64_t> keyBelow(const Layer& root, const Layer& stop);
     // Draws the layer placed by its position and transform, the context's user space being its
     // superlayer's bounds coordinates.
     static void renderPlaced(const Layer& layer, gfx::Context& context,

@@ -3,9 +3,11 @@
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -68,19 +70,33 @@ void BlurEffectView::drawRect(gfx::Context& context, const gfx::Rect&) {
         // to draw from at the edges.
         const double pad = 3 * kBlurRadius;
         const gfx::Rect area = b.insetBy(-pad, -pad);
-        auto backdrop = gfx::Context::create(area.size, kBackdropScale);
         auto fromRoot = layer()->transformToRoot(LayerTree::Presentation).inverted();
         auto toView = fromRoot ? affinePart(*fromRoot) : std::nullopt;
-        if (backdrop.ok() && toView) {
-            gfx::Context& ctx = **backdrop;
-            ctx.translate(-area.x(), -area.y());
-            ctx.concat(*toView);
-            Renderer::renderBelow(*root, *layer(), ctx);
-            gfx::ImagePtr image = ctx.target();
-            gfx::gaussianBlur(*image, kBlurRadius * kBackdropScale);
+        // What the backdrop is made from: the layers behind and where this view lies among them.
+        std::optional<uint64_t> key = toView ? Renderer::keyBelow(*root, *layer()) : std::nullopt;
+        if (key) {
+            for (double v : {toView->a, toView->b, toView->c, toView->d, toView->tx, toView->ty, area.x(),
+                             area.y(), area.width(), area.height()})
+                *key = mixKey(*key, std::bit_cast<uint64_t>(v));
+        }
+        if (!m_backdrop || !key || key != m_backdropKey) {
+            m_backdrop = nullptr;
+            m_backdropKey.reset();
+            auto backdrop = gfx::Context::create(area.size, kBackdropScale);
+            if (toView && backdrop.ok()) {
+                gfx::Context& ctx = **backdrop;
+                ctx.translate(-area.x(), -area.y());
+                ctx.concat(*toView);
+                Renderer::renderBelow(*root, *layer(), ctx);
+                m_backdrop = ctx.target();
+                gfx::gaussianBlur(*m_backdrop, kBlurRadius * kBackdropScale);
+                m_backdropKey = key;
+            }
+        }
+        if (m_backdrop) {
             context.save();
             context.setInterpolationQuality(gfx::InterpolationQuality::Default);
-            context.drawImage(*image, area);
+            context.drawImage(*m_backdrop, area);
             context.restore();
         }
     }

@@ -4,10 +4,16 @@
 // which fills it and is drawn sharp above the effect.
 //
 // The backdrop is rendered from the view's tree (everything drawn before this view, through any
-// transforms) each time the view is drawn, so it follows what changes behind it; it is rendered at
-// a reduced resolution, which the blur hides.
+// transforms) at a reduced resolution, which the blur hides. The blurred backdrop is kept and drawn
+// again as long as nothing behind the view and nothing of its place has changed (a change in front
+// of it, such as an element fading in over a screen with this backdrop, reuses it); otherwise,
+// and while anything behind it animates, it is made again when the view is drawn.
 
+#include "platform/gfx/Image.h"
 #include "platform/ui/View.h"
+
+#include <cstdint>
+#include <optional>
 
 namespace ui {
 
@@ -32,6 +38,9 @@ public:
 private:
     BlurEffectStyle m_style;
     ViewPtr m_contentView;
+    // The blurred backdrop last made, and the key of what it was made from (none: not kept).
+    gfx::ImagePtr m_backdrop;
+    std::optional<uint64_t> m_backdropKey;
 };
 
 } // namespace ui

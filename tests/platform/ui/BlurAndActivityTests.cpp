@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using gfx::Rect;
@@ -47,6 +49,82 @@ TEST(BlurEffectViewTest, ShowsWhatLiesBehindBlurredAndWashedAndFollowsIt) {
     image = uitest::renderPlaced(*root->layer(), {200, 100});
     EXPECT_NEAR(color(*image, 100, 60).blue, wash.blue * wash.alpha, 0.01);
     EXPECT_GT(color(*image, 100, 60).red, middle.red);
+}
+
+// The blurred backdrop is kept between draws; every change to what lies behind the view or to its
+// place makes it again, and a change in front of it does not need to. Each case is applied to a
+// scene drawn before (its backdrop kept) and to a fresh one: both must show the same pixels.
+TEST(BlurEffectViewTest, KeptBackdropFollowsEveryChangeBehindIt) {
+    struct Scene {
+        ui::ViewPtr root, back, left, right, above;
+        std::shared_ptr<ui::BlurEffectView> blur;
+        Scene() {
+            root = ui::View::create({0, 0, 200, 100});
+            back = ui::View::create({0, 0, 200, 100}); // a screen holding the views behind
+            left = ui::View::create({0, 0, 100, 100});
+            left->setBackgroundColor({1, 0, 0});
+            right = ui::View::create({100, 0, 100, 100});
+            right->setBackgroundColor({0, 0, 1});
+            back->addSubview(left);
+            back->addSubview(right);
+            root->addSubview(back);
+            blur = std::make_shared<ui::BlurEffectView>(ui::BlurEffectStyle::Light, Rect{50, 20, 100, 60});
+            root->addSubview(blur);
+            above = ui::View::create({60, 30, 20, 20});
+            above->setBackgroundColor({0, 1, 0});
+            root->addSubview(above);
+            root->layoutIfNeeded();
+        }
+        gfx::ImagePtr draw() { return uitest::renderPlaced(*root->layer(), {200, 100}); }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> change;
+    };
+    const Case cases[] = {
+        {"colour behind",
+         [](Scene& s) {
+             s.right->setBackgroundColor({1, 1, 0});
+         }},
+        {"view behind moved",
+         [](Scene& s) {
+             s.left->setFrame({0, 0, 60, 100});
+         }},
+        {"view added behind",
+         [](Scene& s) {
+             auto bar = ui::View::create({90, 0, 20, 100});
+             bar->setBackgroundColor({0, 0, 0});
+             s.back->addSubview(bar);
+         }},
+        {"view behind hidden", [](Scene& s) { s.right->setHidden(true); }},
+        {"screen behind moved",
+         [](Scene& s) {
+             s.back->setFrame({-30, 0, 200, 100});
+         }},
+        {"blur moved",
+         [](Scene& s) {
+             s.blur->setFrame({20, 10, 100, 60});
+         }},
+        {"view raised above the blur", [](Scene& s) { s.back->layer()->setZPosition(1); }},
+        {"view in front changed",
+         [](Scene& s) {
+             s.above->setBackgroundColor({1, 0, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        Scene kept, fresh;
+        (void)kept.draw();
+        c.change(kept);
+        c.change(fresh);
+        kept.root->layoutIfNeeded();
+        fresh.root->layoutIfNeeded();
+        const gfx::ImagePtr a = kept.draw(), b = fresh.draw();
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                differing += uitest::pixelAt(*a, x, y) != uitest::pixelAt(*b, x, y);
+        EXPECT_EQ(differing, 0) << c.what;
+    }
 }
 
 TEST(ActivityIndicatorTest, StepsRoundWhileAnimatingAndHidesWhenStopped) {
