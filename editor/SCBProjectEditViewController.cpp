@@ -529,6 +529,14 @@ void SCBProjectEditViewController::viewDidAppear(bool animated) {
                 textGradientSettingsView->setGradientStartColor(*design->gradientStartColor);
             if (design->gradientEndColor)
                 textGradientSettingsView->setGradientEndColor(*design->gradientEndColor);
+            // A design opened again shows its own look in the panels: its style in the strip, its
+            // gradient's direction and split, and the rest as a tap on the element would set them.
+            if (startingProject) {
+                imageEditorViewSelectedElementView(*imageEditorView, *selected);
+                if (design->gradientReferencePoints.size() == 2)
+                    textGradientSettingsView->showReferencePoints(design->gradientReferencePoints[0],
+                                                                  design->gradientReferencePoints[1]);
+            }
         }
         firstLaunch = false;
         placeActiveWatermark();

@@ -140,6 +140,9 @@ void SCBProjectEditViewController::addNewWatermark(const SCBWatermarkPtr& waterm
     const auto& layer = imageEditorView->watermarkElementsView();
     imageEditorView->addWatermarkElementView(element);
     const gfx::Rect bounds = layer->bounds();
+    // Made at its natural size and then shrunk, so that a text's font shrinks with it.
+    element->setFrame(watermark_placement::fittedElementFrame(element->frame(), bounds.size));
+    element->layoutIfNeeded();
     element->setCenter({bounds.midX(), 0.8 * bounds.height()});
 
     watermark->position = element->center();
@@ -297,7 +300,9 @@ void SCBProjectEditViewController::repositionWatermarkElementView() {
 
     const double scale = active->scale > 0 ? active->scale : 1;
     element->setTransform(gfx::AffineTransform::identity());
-    element->setFrame(watermark_placement::placedElementFrame(size));
+    element->setFrame(
+        watermark_placement::fittedElementFrame(watermark_placement::placedElementFrame(size),
+                                                imageEditorView->watermarkElementsView()->bounds().size));
     element->setTransform(
         gfx::AffineTransform::scale(scale, scale)
             .concatenating(gfx::AffineTransform::rotation(active->rotationAngle * std::numbers::pi / 180)));

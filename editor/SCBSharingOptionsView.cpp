@@ -164,11 +164,15 @@ void SCBSharingOptionsView::updateConstraints() {
     if (lblQuality && qualityValue) {
         lblQuality->setTranslatesAutoresizingMaskIntoConstraints(false);
         qualityValue->setTranslatesAutoresizingMaskIntoConstraints(false);
+        // Centred in the strip under the targets: a line 10 below the strip's top would be as
+        // high as the strip itself and hang out of the panel's lower edge, so that it straddles
+        // the canvas in share mode and shows under the header while editing.
+        const double stripMiddle = -kQualityStripHeight / 2;
         constraints.push_back(
-            lblQuality->topAnchor().constraintEqualTo(optionsScrollView->bottomAnchor(), 10));
+            lblQuality->centerYAnchor().constraintEqualTo(mainView->bottomAnchor(), stripMiddle));
         constraints.push_back(lblQuality->leftAnchor().constraintEqualTo(mainView->leftAnchor(), 10));
         constraints.push_back(
-            qualityValue->topAnchor().constraintEqualTo(optionsScrollView->bottomAnchor(), 10));
+            qualityValue->centerYAnchor().constraintEqualTo(mainView->bottomAnchor(), stripMiddle));
         constraints.push_back(qualityValue->leftAnchor().constraintEqualTo(lblQuality->rightAnchor(), 10));
     }
     ui::LayoutConstraint::activate(constraints);

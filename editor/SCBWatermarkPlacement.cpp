@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kLogoSide = 500;
 constexpr double kElementInset = 10;
+constexpr double kLayerMargin = 10;
 
 double reanchored(double p, double parent, double now) {
     if (p < 0.25 * parent) return p;
@@ -61,6 +62,15 @@ gfx::Size newLogoElementSize(double canvasWidth, gfx::Size logoSize) {
 
 gfx::Rect placedElementFrame(gfx::Size watermarkSize) {
     return {0, 0, watermarkSize.width + 2 * kElementInset, watermarkSize.height + 2 * kElementInset};
+}
+
+gfx::Rect fittedElementFrame(const gfx::Rect& frame, gfx::Size layerSize) {
+    const double roomX = layerSize.width - 2 * kLayerMargin, roomY = layerSize.height - 2 * kLayerMargin;
+    const double width = frame.width(), height = frame.height();
+    if (!(roomX > 0) || !(roomY > 0) || !(width > 0) || !(height > 0)) return frame;
+    const double factor = std::min({1.0, roomX / width, roomY / height});
+    if (factor == 1) return frame;
+    return {frame.origin, {width * factor, height * factor}};
 }
 
 std::vector<SCBSubMenuBarItemPtr> subMenuBarItems(const SCBWatermark* active) {

@@ -32,6 +32,11 @@ gfx::ImagePtr storedLogoImage(const gfx::ImagePtr& picked);
 gfx::Size newLogoElementSize(double canvasWidth, gfx::Size logoSize);
 // A placed watermark element: the watermark's size and 10 points on every side.
 gfx::Rect placedElementFrame(gfx::Size watermarkSize);
+// An element frame shrunk, keeping its proportions, so that it fits on a watermark layer of
+// `layerSize` with 10 points to spare on every side: a long text at its natural size would run off
+// both sides of a phone's canvas. A frame that fits, or a layer too small to fit anything into, is
+// left as it is.
+gfx::Rect fittedElementFrame(const gfx::Rect& frame, gfx::Size layerSize);
 
 // The watermark tab bar for the active watermark (none: no watermark): a text watermark gets
 // "MY WATERMARKS", "COLOR" and "FONT"; a logo or none "MY WATERMARKS", "OPACITY" and a hidden "FONT".

@@ -12,6 +12,7 @@
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutDimension.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -165,6 +166,33 @@ void SCBGradientSettingsView::calculateGradientReferencePoints() {
     startPoint = {0.5f + k * std::sin(a), 0.5f - k * std::cos(a)};
     if (auto target = delegate.lock())
         target->gradientSettingsViewStartReferencePoint(*this, startPoint, endPoint);
+}
+
+void SCBGradientSettingsView::showReferencePoints(gfx::Point start, gfx::Point end) {
+    // The edge point of the direction lies opposite the end point, through the centre.
+    const double dx = 0.5 - end.x, dy = 0.5 - end.y;
+    const double reach = std::max(std::abs(dx), std::abs(dy));
+    if (!(reach > 0) || !std::isfinite(reach)) return;
+    const double x = 0.5 + dx * 0.5 / reach, y = 0.5 + dy * 0.5 / reach;
+    // getPoint read backwards, edge by edge, clockwise from the top centre.
+    double degrees = 0;
+    if (std::abs(dy) >= std::abs(dx))
+        degrees = dy < 0 ? (x >= 0.5 ? 90 * (x - 0.5) : 315 + 90 * x) : 135 + 90 * (1 - x);
+    else
+        degrees = dx > 0 ? 45 + 90 * y : 225 + 90 * (1 - y);
+    // The start point lies on the ray at that angle, at the fraction 1 - split of the edge distance.
+    const double r = std::hypot(x - 0.5, y - 0.5);
+    const double a = degrees * kPi / 180;
+    const double along = (start.x - 0.5) * std::sin(a) - (start.y - 0.5) * std::cos(a);
+    auto& bar = *gradientColorPickerView;
+    const double low = bar.sliderMinimumValue, span = double(bar.sliderMaximumValue) - low;
+    const double split = std::clamp(1 - along / r, low + 0.2 * span, low + 0.8 * span);
+
+    directionSlider->setValue(float(degrees));
+    bar.sliderValue = float(split);
+    bar.setNeedsLayout();
+    startPoint = start;
+    endPoint = end;
 }
 
 void SCBGradientSettingsView::gradientColorPickerChangedSliderValue(SCBGradientColorPickerView&, double) {

@@ -56,6 +56,10 @@ public:
 
     // Selects the toggle or not and dims the controls to match; nothing is reported.
     void toggleAbility(bool enabled);
+    // Turns the direction slider and moves the bar's split to the values that give these points
+    // (as the controls computed them for a design stored earlier); nothing is reported. Points
+    // that name no direction (the end point at the centre) leave the controls as they are.
+    void showReferencePoints(gfx::Point start, gfx::Point end);
 
     // The inner steps, in the order the controls run them.
     void toggleGradient(bool enabled);

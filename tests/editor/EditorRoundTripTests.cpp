@@ -18,8 +18,10 @@
 #include "panels/SCBColorSettingsView.h"
 #include "panels/SCBGradientSettingsView.h"
 #include "panels/SCBShadow.h"
+#include "panels/SCBTextStylesListView.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
+#include "textstyles/SCBSlabTextStyle.h"
 #include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +256,73 @@ TEST_F(EditorRoundTrip, EveryPanelsChangeSurvivesClosingAndReopening) {
     ASSERT_NE(again, nullptr);
     SCOPED_TRACE("saved again");
     expectSameProject(*stored, *again);
+}
+
+// A design opened again shows its own style in the strip, selected and scrolled into view, and the
+// gradient panel turned to its direction and split, so that the next move of either control starts
+// from the gradient the text shows.
+TEST_F(EditorRoundTrip, AReopenedDesignShowsItsStyleAndGradientDirection) {
+    auto editor =
+        SCBProjectEditViewController::create(photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
+                                             std::make_shared<SCBSharedObject>(), receiver);
+    host.show(editor);
+    host.advance(2);
+    auto& list = *editor->textStylesListView;
+    ASSERT_GT(list.styleButtons().size(), 12u);
+    auto& chosen = *list.styleButtons()[12];
+    list.styleButtonTapped(chosen);
+    host.advance(2);
+    const std::string styleName = chosen.textStyle()->name;
+    auto& gradient = *editor->textGradientSettingsView;
+    editor->subMenuBarViewSelectedItemAtIndex(*editor->textSubMenuBarView, 4);
+    host.advance(1);
+    auto& bar = *gradient.gradientColorPickerView;
+    bar.setColorButtonsWidthWithXPosition(0.7 * bar.bounds().width());
+    gradient.directionSlider->setValue(120);
+    gradient.changedValueOfSlider();
+    const float split = bar.sliderValue;
+    ASSERT_NEAR(split, 0.9, 1e-5);
+    const auto points = editor->selectedSlabTextElementView()->designData()->gradientReferencePoints;
+    ASSERT_EQ(points.size(), 2u);
+
+    editor->tappedBackButton();
+    host.settleSaves();
+    ui::ProgressHUD::dismiss();
+    ASSERT_FALSE(receiver->told.empty());
+    auto stored = load(receiver->told.back()->projectID);
+    ASSERT_NE(stored, nullptr);
+    auto reopened = SCBProjectEditViewController::createWithProject(stored, receiver);
+    host.show(reopened);
+    host.advance(3);
+
+    auto& strip = *reopened->textStylesListView;
+    ASSERT_NE(strip.selectedTextStyle, nullptr);
+    EXPECT_EQ(strip.selectedTextStyle->name, styleName);
+    for (const auto& button : strip.styleButtons())
+        EXPECT_EQ(button->isSelected(), button->textStyle()->name == styleName) << button->textStyle()->name;
+    const auto& scroller = *strip.textStylesScrollView;
+    const double left = scroller.contentOffset().x, right = left + scroller.bounds().width();
+    const gfx::Rect shown = strip.styleButtons()[12]->frame();
+    EXPECT_GE(shown.minX(), left - 0.5);
+    EXPECT_LE(shown.maxX(), right + 0.5);
+
+    auto& panel = *reopened->textGradientSettingsView;
+    EXPECT_NEAR(panel.directionSlider->value(), 120, 0.01);
+    EXPECT_NEAR(panel.gradientColorPickerView->sliderValue, split, 1e-4);
+    // Nudged and back, the panel gives the stored points again.
+    panel.calculateGradientReferencePoints();
+    const auto again = reopened->selectedSlabTextElementView()->designData()->gradientReferencePoints;
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_NEAR(again[0].x, points[0].x, 1e-4);
+    EXPECT_NEAR(again[0].y, points[0].y, 1e-4);
+    EXPECT_NEAR(again[1].x, points[1].x, 1e-4);
+    EXPECT_NEAR(again[1].y, points[1].y, 1e-4);
+    reopened->subMenuBarViewSelectedItemAtIndex(*reopened->textSubMenuBarView, 4);
+    host.advance(1);
+    host.screenshot("editor-reopened-gradient");
+    reopened->subMenuBarViewSelectedItemAtIndex(*reopened->textSubMenuBarView, 1);
+    host.advance(1);
+    host.screenshot("editor-reopened-style");
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "Views/ImageEditorView/Elements/SCBTextElementView.h"
 #include "Views/ImageEditorView/SCBWatermarkElementsView.h"
 #include "content/SCBFont.h"
+#include "editor/SCBWatermarkPlacement.h"
 #include "foundation/SCBAlertViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBUIManager.h"
+#include "foundation/UIViewExtension.h"
 #include "model/SCBProject.h"
 #include "model/SCBSharedObject.h"
 #include "model/SCBWatermark.h"
@@ -194,6 +196,50 @@ TEST_F(EditorWatermarks, ADesignedTextBecomesTheActiveWatermark) {
     host.advance(1);
     editor->imageEditorView->watermarkElementView()->setSelected(false);
     host.screenshot("editor-watermark-text");
+}
+
+// White ink in the outer `columns` pixel columns on either side of the canvas as drawn, the
+// selection frame left out.
+int whiteAtTheSides(SCBProjectEditViewController& editor, int columns) {
+    editor.imageEditorView->watermarkElementView()->setSelected(false);
+    const auto& canvas = *editor.imageEditorView;
+    const auto drawn = getSnapshotWithSize(canvas, canvas.bounds().size, 2, true);
+    int white = 0;
+    for (int y = 0; y < drawn->pixelHeight(); ++y)
+        for (int i = 0; i < columns; ++i)
+            for (const int x : {i, drawn->pixelWidth() - 1 - i})
+                if ((drawn->pixel(x, y) & 0xF0F0F0u) == 0xF0F0F0u) ++white;
+    return white;
+}
+
+// A long line is far wider than a phone's canvas at the watermark's 40 points: its element is
+// shrunk onto the canvas with its text, when it is made and when a later design places it.
+TEST_F(EditorWatermarks, AWideTextIsFittedOntoTheCanvas) {
+    auto editor = newDesign();
+    const auto active = addText(*editor, "SUNNY STUDIO PHOTOGRAPHY SINCE 1999");
+    ASSERT_NE(active, nullptr);
+    const gfx::Size natural = watermark_placement::placedElementFrame(active->size()).size;
+    ASSERT_GT(natural.width, 500);
+    for (int design = 0; design < 2; ++design) {
+        SCOPED_TRACE(design == 0 ? "made" : "placed on a later design");
+        if (design == 1) {
+            editor = newDesign();
+            host.advance(1);
+        }
+        const gfx::Rect layer = editor->imageEditorView->watermarkElementsView()->bounds();
+        auto element =
+            std::dynamic_pointer_cast<SCBTextElementView>(editor->imageEditorView->watermarkElementView());
+        ASSERT_NE(element, nullptr);
+        const gfx::Rect frame = element->frame();
+        EXPECT_NEAR(frame.width(), layer.width() - 20, 0.01);
+        EXPECT_NEAR(frame.width() / frame.height(), natural.width / natural.height, 0.01);
+        EXPECT_GE(frame.minX(), 9.99);
+        EXPECT_LE(frame.maxX(), layer.width() - 9.99);
+        const double shrink = frame.width() / natural.width;
+        EXPECT_NEAR(element->textLabel()->textAttributes().font->pointSize(), 40 * shrink, 0.05);
+        EXPECT_EQ(whiteAtTheSides(*editor, 4), 0);
+    }
+    host.screenshot("editor-watermark-wide-text");
 }
 
 // A later design shows the active watermark where it was left, faded in; NO WATERMARK leaves later

@@ -384,7 +384,14 @@ TEST_F(ShareTest, QualityLinePickerAndOldDeviceWarning) {
     defaults.setBool(true, "allow_quality_change");
     build();
     ASSERT_TRUE(panel->lblQuality && panel->qualityValue);
-    EXPECT_EQ(panel->lblQuality->frame().minY(), 75);
+    // The line sits inside the strip under the targets, wholly inside the panel.
+    for (const auto& line : {panel->lblQuality, panel->qualityValue}) {
+        const gfx::Rect frame = line->frame();
+        EXPECT_GT(frame.height(), 10);
+        EXPECT_GE(frame.minY(), Panel::kHeight - Panel::kQualityStripHeight);
+        EXPECT_LE(frame.maxY(), Panel::kHeight);
+        EXPECT_NEAR(frame.midY(), Panel::kHeight - Panel::kQualityStripHeight / 2, 0.5);
+    }
     EXPECT_EQ(panel->qualityValue->text(), std::to_string(SCBConstants::getRenderImageQuality()));
 
     // The picker starts on the render quality's row: a configured quality of 1, below the rows,

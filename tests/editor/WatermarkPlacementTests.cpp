@@ -66,6 +66,27 @@ TEST(WatermarkPlacement, ATurnedLogoIsStoredUpright) {
     }
 }
 
+// A frame wider or taller than the layer less 10 points a side shrinks to fit, keeping its
+// proportions; one that fits, and a layer not laid out yet, leave it as it is.
+TEST(WatermarkPlacement, ElementFramesFitTheLayer) {
+    const struct {
+        gfx::Rect frame;
+        gfx::Size layer;
+        gfx::Rect fitted;
+    } cases[] = {
+        {{0, 0, 300, 60}, {375, 250}, {0, 0, 300, 60}},  {{0, 0, 355, 60}, {375, 250}, {0, 0, 355, 60}},
+        {{0, 0, 710, 120}, {375, 250}, {0, 0, 355, 60}}, {{0, 0, 200, 400}, {375, 250}, {0, 0, 115, 230}},
+        {{0, 0, 710, 120}, {0, 0}, {0, 0, 710, 120}},    {{0, 0, 0, 0}, {375, 250}, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const gfx::Rect fitted = fittedElementFrame(c.frame, c.layer);
+        SCOPED_TRACE(std::to_string(c.frame.width()) + " x " + std::to_string(c.frame.height()));
+        EXPECT_EQ(fitted.origin, c.fitted.origin);
+        EXPECT_NEAR(fitted.width(), c.fitted.width(), 1e-9);
+        EXPECT_NEAR(fitted.height(), c.fitted.height(), 1e-9);
+    }
+}
+
 // On a 375-point canvas a 100 x 50 logo first gets a 75-point element for its listing picture,
 // then its placed element of its size (100 wide) and 10 points on every side.
 TEST(WatermarkPlacement, LogoElementSizes) {

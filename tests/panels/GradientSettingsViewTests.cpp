@@ -172,6 +172,45 @@ TEST_F(GradientPanel, ReferencePointsOfDirectionAndSplit) {
     EXPECT_EQ(panel->startPoint.y, double(0.5f - k * std::cos(a)));
 }
 
+// The points of every direction and split, given back, turn the controls to that direction and
+// split (360 shows as 0, which gives the same points) without a report; the split's handle
+// follows at the next layout pass. An end point at the centre names no direction.
+TEST_F(GradientPanel, ReferencePointsGivenBackTurnTheControls) {
+    const float directions[] = {0, 10, 22.5f, 45, 90, 120, 135, 180, 200, 225, 270, 315, 337.5f, 359};
+    const float splits[] = {-0.1f, 0.5f, 0.9f, 1.1f};
+    for (const float direction : directions)
+        for (const float split : splits) {
+            SCOPED_TRACE(std::to_string(direction) + " / " + std::to_string(split));
+            bar().sliderValue = split;
+            moveSlider(*panel->directionSlider, direction);
+            const auto [start, end] = recorder->points.back();
+            recorder->points.clear();
+            recorder->log.take();
+            bar().sliderValue = 0.5f;
+            panel->directionSlider->setValue(0);
+            panel->showReferencePoints(start, end);
+            EXPECT_TRUE(recorder->log.calls.empty());
+            EXPECT_NEAR(panel->directionSlider->value(), direction, 1e-3);
+            EXPECT_NEAR(bar().sliderValue, split, 1e-5);
+            panel->calculateGradientReferencePoints();
+            EXPECT_NEAR(recorder->points.back().first.x, start.x, 1e-5);
+            EXPECT_NEAR(recorder->points.back().first.y, start.y, 1e-5);
+            recorder->log.take();
+        }
+    bar().sliderValue = 0.9f;
+    moveSlider(*panel->directionSlider, 90);
+    const auto [start, end] = recorder->points.back();
+    bar().sliderValue = 0.5f;
+    bar().setNeedsLayout();
+    bar().layoutIfNeeded();
+    EXPECT_NEAR(handleCenterX(), 0.5 * bar().bounds().width(), 0.01);
+    panel->showReferencePoints(start, end);
+    bar().layoutIfNeeded();
+    EXPECT_NEAR(handleCenterX(), 0.7 * bar().bounds().width(), 0.01);
+    panel->showReferencePoints({0.5, 0.5}, {0.5, 0.5});
+    EXPECT_FLOAT_EQ(bar().sliderValue, 0.9f);
+}
+
 TEST_F(GradientPanel, OppositePointLiesAtTheDistanceBeyondTheCentre) {
     const gfx::Point p = SCBGradientSettingsView::getOppositePointAtCenter2({0.5, 0.5}, {1, 0.5}, 0.25);
     EXPECT_NEAR(p.x, 0.25, kTolerance);
