@@ -170,7 +170,7 @@ void SCBImageEditorImageView::setShownRect(std::optional<gfx::Rect> rect, bool z
     m_shownRect = rect;
     m_shownZooming = zooming;
     // Drawn after the next layout pass, which renders what is missing first.
-    if (false) setNeedsLayout();
+    if (m_output && !m_stale && !coversShownRect()) setNeedsLayout();
 }
 
 void SCBImageEditorImageView::beginLiveChanges(double displayScale) {
