@@ -129,6 +129,24 @@ bool SCBAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& a
     }
     // 2. The home screen.
     backgroundSelectViewController = std::make_shared<SCBBackgroundSelectViewController>(1, option, nullptr);
+    // 3-10 and 15 show nothing: they run once the first frame is on the screen, in this order.
+    application.afterFirstFrame([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->startServices();
+    });
+    // 7. The launch counter (the home screen reads it as it appears).
+    countLaunch();
+    // 11-13. The shared appearance of the progress indicator, sliders and alerts.
+    setUpAppearance();
+    // 14. The window.
+    window = application.window();
+    if (window) {
+        window->setRootViewController(backgroundSelectViewController);
+        window->makeKeyAndVisible();
+    }
+    return true;
+}
+
+void SCBAppDelegate::startServices() {
     // 3. The cloud backend and the remote configuration.
     (void)services::CloudBackend::shared();
     configureRemoteConfig();
@@ -140,8 +158,6 @@ bool SCBAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& a
                                                 config.string("tweetKit.consumerSecret"));
     // 6. The quotes, fetched and cached early.
     SCBContentManager::getQuoteswithCompletionBlock([](auto, auto) {});
-    // 7. The launch counter.
-    countLaunch();
     // 8. The default stock-photo search keyword.
     SCBContentManager::getDefaultSearchImageKeywordForUserWithCompletionBlock(
         [](std::optional<std::string> keyword, std::optional<core::Error> error) {
@@ -152,21 +168,12 @@ bool SCBAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& a
     startPushService();
     // 10. A watermark of an older version.
     SCBWatermarksManager::tryImportingLegacyWatermark();
-    // 11-13. The shared appearance of the progress indicator, sliders and alerts.
-    setUpAppearance();
-    // 14. The window.
-    window = application.window();
-    if (window) {
-        window->setRootViewController(backgroundSelectViewController);
-        window->makeKeyAndVisible();
-    }
     // 15. The social network's part of the launch.
     services::SocialKit::shared().applicationDidFinishLaunching();
     // The other applications this one hands over to: the social networks the info card follows
     // and the share targets.
     for (const char* scheme : kAppSchemes)
         services::UrlOpener::shared().allowAppScheme(scheme);
-    return true;
 }
 
 void SCBAppDelegate::configureRemoteConfig() {

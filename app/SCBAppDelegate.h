@@ -1,7 +1,8 @@
 #pragma once
 // The application delegate. It starts the application in a fixed order (settings, home screen,
-// remote configuration, analytics, social kits, catalogue warm-up, launch counter, push service,
-// legacy watermark import, shared appearance, window), answers the lifecycle messages, takes a
+// launch counter, shared appearance, window; then, once the first frame is on the screen, remote
+// configuration, analytics, social kits, catalogue warm-up, push service, legacy watermark
+// import), answers the lifecycle messages, takes a
 // text or a picture handed over by another program through the application-group container
 // "group.DM.Scriblo" (a picture file dropped on the window or given on the command line comes the
 // same way), shows push messages as alerts and gives the two render-quality numbers of the remote
@@ -28,7 +29,7 @@ namespace ui {
 class Window;
 }
 
-class SCBAppDelegate : public ui::ApplicationDelegate {
+class SCBAppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<SCBAppDelegate> {
 public:
     // The container another program leaves a text ("inputText" / "text") or a picture
     // ("inputImage" / "imgData") in.
@@ -66,6 +67,8 @@ public:
     std::shared_ptr<SCBBackgroundSelectViewController> backgroundSelectViewController;
 
 private:
+    // The launch steps that show nothing, after the first frame.
+    void startServices();
     void configureRemoteConfig();
     void countLaunch();
     void startPushService();

@@ -37,7 +37,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kSamples = 7;
+constexpr int kStartsPerRound = 7;
 
 double nowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
@@ -67,10 +67,11 @@ int runApp() {
     std::unique_ptr<host::SdlHost> host = std::move(*created);
     ui::Application::shared().setDelegate(std::make_shared<SCBAppDelegate>());
     host::SdlHost* h = host.get();
-    auto watch = core::Timer::scheduledTimer(0.001, core::Timer::Repeats::Yes, [h](core::Timer& timer) {
-        if (h->framesDrawn() < 1) return;
+    // Reported as the first present returns, before the work that waits for it.
+    host->setFrameObserver([h, reported = false](double) mutable {
+        if (reported) return;
+        reported = true;
         report();
-        timer.invalidate();
         h->quit();
     });
     host->run();
@@ -129,9 +130,14 @@ using bench::median;
 } // namespace
 
 int main(int argc, char** argv) {
+    // tools/bench --repeat N: N rounds of starts.
+    int rounds = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--child=app") == 0) return runApp();
+        if (std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 24));
     }
+    const int samples = kStartsPerRound * rounds;
     bench::PairTable table("bench_startup");
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         table.note("no display: run under xvfb-run (xvfb-run -a tools/bench startup)");
@@ -148,7 +154,7 @@ int main(int argc, char** argv) {
     std::vector<double> app, sdl, surface, appKiB, sdlKiB, surfaceKiB;
     // The roles take turns, so a change of the machine's load falls on all three alike. Each
     // application start gets a settings folder of its own: every one is a first start.
-    for (int i = 0; i < kSamples; ++i) {
+    for (int i = 0; i < samples; ++i) {
         const std::string appHome = std::string(home) + "/" + std::to_string(i);
         for (auto [program, argument, times, kib] :
              {std::tuple{&self, "--child=app", &app, &appKiB},
@@ -177,7 +183,7 @@ int main(int argc, char** argv) {
         "through the window surface %.0f (goal: scriblo under 60 MB)",
         median(appKiB), median(sdlKiB), median(surfaceKiB));
     table.note(line);
-    table.note("each figure the median of " + std::to_string(kSamples) +
+    table.note("each figure the median of " + std::to_string(samples) +
                " starts per role, the roles in turn; a first start each (fresh settings folder)");
     table.print();
     return 0;

@@ -5,10 +5,12 @@
 #include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace core {
 
@@ -27,6 +29,18 @@ struct Suites {
 
 Suites& suites() {
     static Suites shared;
+    return shared;
+}
+
+// The write holds taken and the suites whose writes wait for the last of them to go.
+struct Holds {
+    std::mutex mutex;
+    int count = 0;
+    std::vector<UserDefaults*> waiting;
+};
+
+Holds& holds() {
+    static Holds shared;
     return shared;
 }
 
@@ -67,12 +81,36 @@ Result<void> UserDefaults::synchronizeAll() {
     }
     Result<void> result;
     for (UserDefaults* defaults : all)
-        if (auto synced = defaults->synchronize(); !synced && result.ok()) result = synced;
+        if (auto synced = defaults->synchronizeNow(); !synced && result.ok()) result = synced;
     return result;
+}
+
+UserDefaults::WriteHold UserDefaults::holdWrites() {
+    {
+        std::lock_guard lock(holds().mutex);
+        ++holds().count;
+    }
+    static int tag;
+    return WriteHold(&tag, [](void*) {
+        std::vector<UserDefaults*> waiting;
+        {
+            std::lock_guard lock(holds().mutex);
+            if (--holds().count > 0) return;
+            waiting.swap(holds().waiting);
+        }
+        for (UserDefaults* defaults : waiting)
+            if (auto written = defaults->synchronizeNow(); !written)
+                log("Settings could not be written: ", written.error().description);
+    });
 }
 
 UserDefaults::UserDefaults(fs::path file)
     : m_file(std::move(file)) {}
+
+UserDefaults::~UserDefaults() {
+    std::lock_guard lock(holds().mutex);
+    std::erase(holds().waiting, this);
+}
 
 void UserDefaults::loadIfNeeded() const {
     if (m_loaded) return;
@@ -175,6 +213,21 @@ void UserDefaults::registerDefaults(const Value::Dictionary& defaults) {
 }
 
 Result<void> UserDefaults::synchronize() {
+    {
+        std::lock_guard held(holds().mutex);
+        if (holds().count > 0) {
+            std::lock_guard lock(m_mutex);
+            if (m_changed && !m_file.empty()) {
+                if (std::find(holds().waiting.begin(), holds().waiting.end(), this) == holds().waiting.end())
+                    holds().waiting.push_back(this);
+                return {};
+            }
+        }
+    }
+    return synchronizeNow();
+}
+
+Result<void> UserDefaults::synchronizeNow() {
     std::lock_guard lock(m_mutex);
     loadIfNeeded();
     if (m_file.empty()) return {};

@@ -9,6 +9,11 @@
 // else reads the file again when another process replaced it. A damaged file is set aside with a
 // log line and the suite starts empty; a file that is there but cannot be read is never written
 // over (synchronize() fails). Dates keep whole seconds in the file.
+//
+// A write hold (holdWrites()) gathers the writes of a busy moment, such as the start before the
+// first frame: while one is held, synchronize() keeps what changed in memory (reads see it at
+// once) and the last hold to go writes each changed suite once. synchronizeAll() writes at once,
+// hold or not, so quitting or leaving the foreground loses nothing.
 
 #include "platform/core/Error.h"
 #include "platform/core/PropertyListFile.h"
@@ -16,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,9 +38,15 @@ public:
     static UserDefaults& suite(std::string_view name);
     // synchronize() on every suite made so far, e.g. when the application leaves the foreground.
     static Result<void> synchronizeAll();
+    // Defers synchronize()'s writes until the returned token's last copy goes (from any thread);
+    // holds may overlap.
+    using WriteHold = std::shared_ptr<void>;
+    [[nodiscard("keep the hold for as long as writes wait")]] static WriteHold holdWrites();
 
     // A suite backed by the given file.
     explicit UserDefaults(std::filesystem::path file);
+    // What waits for a write hold is dropped with it.
+    ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
@@ -75,6 +87,7 @@ public:
     Result<void> synchronize();
 
 private:
+    Result<void> synchronizeNow();
     void loadIfNeeded() const;
     void reload() const;
 

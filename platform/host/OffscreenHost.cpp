@@ -7,6 +7,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/screens/Window.h"
 
@@ -44,7 +45,11 @@ void OffscreenHost::runFor(double seconds) {
 
 bool OffscreenHost::drawIfNeeded() {
     auto drawn = m_renderer.drawIfNeeded();
-    return drawn.ok() && !drawn->empty();
+    if (!drawn.ok() || drawn->empty()) return false;
+    // As the desktop window does, once the application's window has a frame.
+    auto& application = ui::Application::shared();
+    if (application.window() == m_window.get()) application.firstFrameShown();
+    return true;
 }
 
 core::Result<gfx::ImagePtr> OffscreenHost::snapshot() {

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/gfx/Image.h"
 #include "platform/host/InputMapper.h"
 #include "platform/host/InstanceChannel.h"
@@ -223,6 +224,9 @@ gfx::Point SdlHost::toPoints(double x, double y) const {
 
 bool SdlHost::run() {
     auto& app = ui::Application::shared();
+    // The settings the launch changes are written once, after the first frame (or at once when
+    // the run ends before it).
+    m_settingsHold = core::UserDefaults::holdWrites();
     app.finishLaunching();
     SDL_ShowWindow(m_sdlWindow);
     m_turnStart = nowSeconds();
@@ -241,7 +245,9 @@ bool SdlHost::run() {
             handle(event);
     }
     m_input->cancelAll();
-    return app.terminate();
+    const bool finished = app.terminate();
+    m_settingsHold.reset();
+    return finished;
 }
 
 int SdlHost::waitTimeoutMilliseconds() const {
@@ -298,9 +304,7 @@ void SdlHost::drawIfNeeded() {
     }
     SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_sdlRenderer);
-    m_presentPending = false;
-    m_lastFrameTime = nowSeconds();
-    if (m_frameObserver) m_frameObserver(m_lastFrameTime - m_turnStart);
+    framePresented();
 }
 
 void SdlHost::presentOnSurface(const gfx::Image& image, const std::vector<gfx::IntRect>& changed) {
@@ -341,9 +345,21 @@ void SdlHost::presentOnSurface(const gfx::Image& image, const std::vector<gfx::I
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(m_sdlWindow, rects.data(), int(rects.size()));
+    framePresented();
+}
+
+void SdlHost::framePresented() {
     m_presentPending = false;
     m_lastFrameTime = nowSeconds();
     if (m_frameObserver) m_frameObserver(m_lastFrameTime - m_turnStart);
+    if (!m_firstFramePresented) {
+        m_firstFramePresented = true;
+        // The launch work that waited for the first frame runs next; the settings it and the
+        // launch changed are written once after it.
+        ui::Application::shared().firstFrameShown();
+        (void)core::RunLoop::main().postAfter(0,
+                                              [hold = std::move(m_settingsHold)]() mutable { hold.reset(); });
+    }
 }
 
 void SdlHost::updateTextInput() {

@@ -74,6 +74,8 @@ private:
     void drawIfNeeded();
     // Copies the changed pixels (all of them after an exposure or a resize) to the window's surface.
     void presentOnSurface(const gfx::Image& image, const std::vector<gfx::IntRect>& changed);
+    // After every present; the first tells the application its first frame is shown.
+    void framePresented();
     int waitTimeoutMilliseconds() const;
     void updateTextInput();
     void windowSizeChanged();
@@ -96,6 +98,8 @@ private:
     std::function<void(double)> m_frameObserver;
     bool m_quitRequested = false;
     bool m_presentPending = true;
+    bool m_firstFramePresented = false;
+    std::shared_ptr<void> m_settingsHold; // from the launch until the work after the first frame
     unsigned m_wakeEvent = 0;
 };
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <vector>
 
 namespace ui {
@@ -15,6 +14,28 @@ namespace ui {
 namespace {
 
 std::atomic<bool> g_needsRedraw{true};
+
+// Folds the layer's tree into `key` in drawing order (sublayers by zPosition, stably) as far as
+// `stop`; true once `stop` is reached. Any animation met clears `still`.
+bool foldBelow(const Layer& layer, const Layer* stop, uint64_t& key, bool& still) {
+    if (&layer == stop) return true;
+    if (layer.hasAnimations()) still = false;
+    key = mixKey(mixKey(mixKey(key, layer.identifier()), layer.contentVersion()), layer.placementVersion());
+    if (const auto& contents = layer.contents()) key = mixKey(key, contents->version());
+    if (const auto& mask = layer.mask()) foldBelow(*mask, nullptr, key, still);
+    std::vector<const Layer*> order;
+    order.reserve(layer.sublayers().size());
+    for (const auto& sub : layer.sublayers())
+        order.push_back(sub.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
+    for (const Layer* sub : order) {
+        if (foldBelow(*sub, stop, key, still)) return true;
+    }
+    // Where the walk leaves a layer: a tree that gains or loses a sublayer at its end differs.
+    key = mixKey(key, order.size());
+    return false;
+}
 
 } // namespace
 
@@ -41,46 +62,10 @@ void Renderer::renderBelow(const Layer& root, const Layer& stop, gfx::Context& c
 }
 
 std::optional<uint64_t> Renderer::keyBelow(const Layer& root, const Layer& stop) {
-    std::vector<const Layer*> path; // stop's superlayer up to root
-    for (const Layer* layer = stop.superlayer(); layer; layer = layer->superlayer()) {
-        path.push_back(layer);
-        if (layer == &root) break;
-    }
-    if (path.empty() || path.back() != &root) return std::nullopt;
-    // A tree whose key moves with the frame runs an animation.
-    auto keyOf = [](const Layer& layer) -> std::optional<uint64_t> {
-        const uint64_t key = treeKey(layer, 0);
-        if (key != treeKey(layer, 1)) return std::nullopt;
-        return key;
-    };
     uint64_t key = 0;
-    const Layer* child = &stop;
-    for (const Layer* layer : path) {
-        // The layer's own drawing (its sublayers apart) and its mask, which cuts what lies below.
-        if (layer->hasAnimations()) return std::nullopt;
-        key = mixKey(mixKey(mixKey(key, layer->identifier()), layer->contentVersion()),
-                     layer->placementVersion());
-        if (const auto& contents = layer->contents()) key = mixKey(key, contents->version());
-        if (layer->mask()) {
-            const auto mask = keyOf(*layer->mask());
-            if (!mask) return std::nullopt;
-            key = mixKey(key, *mask);
-        }
-        // The sublayers drawn before the one that leads to `stop`, in drawing order (by z position,
-        // keeping the order of equals).
-        std::vector<const Layer*> subs;
-        for (const auto& sub : layer->sublayers())
-            subs.push_back(sub.get());
-        std::stable_sort(subs.begin(), subs.end(),
-                         [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
-        for (const Layer* sub : subs) {
-            if (sub == child) break;
-            const auto subKey = keyOf(*sub);
-            if (!subKey) return std::nullopt;
-            key = mixKey(key, *subKey);
-        }
-        child = layer;
-    }
+    bool still = true;
+    foldBelow(root, &stop, key, still);
+    if (!still) return std::nullopt;
     return key;
 }
 

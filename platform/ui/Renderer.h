@@ -31,9 +31,9 @@ public:
     // behind `stop` (a blurred backdrop).
     static void renderBelow(const Layer& root, const Layer& stop, gfx::Context& context,
                             LayerTree tree = LayerTree::Presentation);
-    // What renderBelow() draws for the same layers, as one number that changes whenever any
-    // layer it draws changes (see treeKey); none when one of them animates, or when `stop` is not
-    // in the tree of `root`. A picture made from renderBelow() stays right while the key holds.
+    // What renderBelow draws for the same root and stop, as one number: it changes whenever a
+    // layer drawn there changes (any setter, setNeedsDisplay, a picture drawn into in place) or
+    // comes or goes. None while any of them animates: their look then follows the clock.
     static std::optional<uint64_t> keyBelow(const Layer& root, const Layer& stop);
     // Draws the layer placed by its position and transform, the context's user space being its
     // superlayer's bounds coordinates.

@@ -134,8 +134,11 @@ protected:
         core::RunLoop::main().cancelAllTimers();
     }
 
+    // The launch, its first frame and what waits for that frame.
     void launch() {
         ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions(application));
+        screen.drawIfNeeded();
+        core::RunLoop::main().runUntilIdle();
         clock.advance(0.1);
     }
     // A handed-over picture is decoded on a worker: waits for it and for what the screen does next.
@@ -191,6 +194,26 @@ TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {
                             "whatsapp://app", "clipvista://scriblo"})
         EXPECT_TRUE(opener->isAllowed(url, services::OpenOrigin::Program)) << url;
     EXPECT_FALSE(opener->isAllowed("file:///etc/passwd", services::OpenOrigin::UserTap));
+}
+
+// The steps that show nothing (cloud, remote configuration, analytics, social kits, quotes, push,
+// legacy watermark) run after the first frame, in their order; what the frame shows is ready.
+TEST_F(AppDelegateTest, TheFirstFrameWaitsForNoneOfTheStepsThatShowNothing) {
+    ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions(application));
+    EXPECT_EQ(screen.window()->rootViewController(), delegate->backgroundSelectViewController.get());
+    EXPECT_EQ(defaults.integerForKey("numberOfTimesAppOpened"), 1);
+    ASSERT_NE(ui::Slider::appearance().thumbImage, nullptr);
+    ASSERT_TRUE(screen.drawIfNeeded());
+    EXPECT_EQ(kits->calls, Log{});
+    EXPECT_EQ(push->calls, Log{});
+    EXPECT_EQ(delegate->getNewDeviceQuality(), std::nullopt);
+    EXPECT_FALSE(opener->isAllowed("instagram://user?username=a", services::OpenOrigin::Program));
+
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(kits->calls, (Log{"tweet kit 25/50", "launch"}));
+    EXPECT_EQ(push->calls, (Log{"start 4b7f02de-91ac-4c5e-8d37-f6a0b2c9e418 silent"}));
+    EXPECT_EQ(delegate->getNewDeviceQuality(), 8);
+    EXPECT_TRUE(opener->isAllowed("instagram://user?username=a", services::OpenOrigin::Program));
 }
 
 TEST_F(AppDelegateTest, StartUpInstallsThePromotionFactoryOfTheBaseScreen) {

@@ -72,31 +72,32 @@ void BlurEffectView::drawRect(gfx::Context& context, const gfx::Rect&) {
         const gfx::Rect area = b.insetBy(-pad, -pad);
         auto fromRoot = layer()->transformToRoot(LayerTree::Presentation).inverted();
         auto toView = fromRoot ? affinePart(*fromRoot) : std::nullopt;
-        // What the backdrop is made from: the layers behind and where this view lies among them.
-        std::optional<uint64_t> key = toView ? Renderer::keyBelow(*root, *layer()) : std::nullopt;
-        if (key) {
-            for (double v : {toView->a, toView->b, toView->c, toView->d, toView->tx, toView->ty, area.x(),
-                             area.y(), area.width(), area.height()})
-                *key = mixKey(*key, std::bit_cast<uint64_t>(v));
+        const std::optional<uint64_t> below = toView ? Renderer::keyBelow(*root, *layer()) : std::nullopt;
+        uint64_t key = 0;
+        if (below) {
+            key = *below;
+            for (double value : {toView->a, toView->b, toView->c, toView->d, toView->tx, toView->ty, area.x(),
+                                 area.y(), area.width(), area.height()})
+                key = mixKey(key, std::bit_cast<uint64_t>(value));
         }
-        if (!m_backdrop || !key || key != m_backdropKey) {
-            m_backdrop = nullptr;
-            m_backdropKey.reset();
-            auto backdrop = gfx::Context::create(area.size, kBackdropScale);
-            if (toView && backdrop.ok()) {
+        gfx::ImagePtr blurred = below && m_backdrop && key == m_backdropKey ? m_backdrop : nullptr;
+        if (!blurred && toView) {
+            if (auto backdrop = gfx::Context::create(area.size, kBackdropScale); backdrop.ok()) {
                 gfx::Context& ctx = **backdrop;
                 ctx.translate(-area.x(), -area.y());
                 ctx.concat(*toView);
                 Renderer::renderBelow(*root, *layer(), ctx);
-                m_backdrop = ctx.target();
-                gfx::gaussianBlur(*m_backdrop, kBlurRadius * kBackdropScale);
-                m_backdropKey = key;
+                blurred = ctx.target();
+                gfx::gaussianBlur(*blurred, kBlurRadius * kBackdropScale);
             }
         }
-        if (m_backdrop) {
+        // Kept only while nothing behind animates.
+        m_backdrop = below ? blurred : nullptr;
+        m_backdropKey = key;
+        if (blurred) {
             context.save();
             context.setInterpolationQuality(gfx::InterpolationQuality::Default);
-            context.drawImage(*m_backdrop, area);
+            context.drawImage(*blurred, area);
             context.restore();
         }
     }

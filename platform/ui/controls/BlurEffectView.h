@@ -4,16 +4,15 @@
 // which fills it and is drawn sharp above the effect.
 //
 // The backdrop is rendered from the view's tree (everything drawn before this view, through any
-// transforms) at a reduced resolution, which the blur hides. The blurred backdrop is kept and drawn
-// again as long as nothing behind the view and nothing of its place has changed (a change in front
-// of it, such as an element fading in over a screen with this backdrop, reuses it); otherwise,
-// and while anything behind it animates, it is made again when the view is drawn.
+// transforms) at a reduced resolution, which the blur hides. The blurred backdrop is kept and
+// drawn again as it is while nothing behind the view, nor the view's place, has changed (what
+// changes in front of it, a picture being pinched, then costs no new backdrop); it is made again
+// at every frame while something behind animates.
 
-#include "platform/gfx/Image.h"
+#include "platform/gfx/Forward.h"
 #include "platform/ui/View.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace ui {
 
@@ -38,9 +37,9 @@ public:
 private:
     BlurEffectStyle m_style;
     ViewPtr m_contentView;
-    // The blurred backdrop last made, and the key of what it was made from (none: not kept).
+    // The last blurred backdrop and what it was made from (Renderer::keyBelow and the view's place).
     gfx::ImagePtr m_backdrop;
-    std::optional<uint64_t> m_backdropKey;
+    uint64_t m_backdropKey = 0;
 };
 
 } // namespace ui

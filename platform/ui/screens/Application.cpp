@@ -22,7 +22,28 @@ void Application::reset() {
     m_state = ApplicationState::Inactive;
     m_launched = false;
     m_terminated = false;
+    m_firstFrameShown = false;
+    m_afterFirstFrame.clear();
     onQuitRequested = nullptr;
+}
+
+void Application::afterFirstFrame(std::function<void()> work) {
+    if (m_firstFrameShown) {
+        (void)core::RunLoop::main().postAfter(0, std::move(work));
+        return;
+    }
+    m_afterFirstFrame.push_back(std::move(work));
+}
+
+void Application::firstFrameShown() {
+    if (m_firstFrameShown) return;
+    m_firstFrameShown = true;
+    // A timer due now rather than a posted block: the host's event wait ends for it.
+    (void)core::RunLoop::main().postAfter(0, [work = std::move(m_afterFirstFrame)] {
+        for (const auto& step : work)
+            step();
+    });
+    m_afterFirstFrame.clear();
 }
 
 void Application::finishLaunching() {

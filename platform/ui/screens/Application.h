@@ -14,12 +14,17 @@
 // hands its copy to the store) holds a background task token from its start to its last
 // completion: terminate keeps running the main loop, timers and delayed blocks included, while any
 // token is held, within its bound.
+//
+// Launch work that shows nothing (services, counters, fetches) goes through afterFirstFrame: the
+// host tells the application when its first frame is on the screen, and that work then runs on the
+// main run loop, in the order it was given, so the first frame waits for none of it.
 
 #include "platform/ui/Forward.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -58,6 +63,13 @@ public:
     void setWindow(WindowPtr window) { m_window = std::move(window); }
     bool isLaunched() const { return m_launched; }
 
+    // Runs the work on the main run loop once the first frame is shown (at the next turn when it
+    // already is), after the work given before it.
+    void afterFirstFrame(std::function<void()> work);
+    // Called by the host once its first frame is on the screen.
+    void firstFrameShown();
+    bool hasShownFirstFrame() const { return m_firstFrameShown; }
+
     // Driven by the host.
     void finishLaunching();
     void deactivate();
@@ -91,6 +103,8 @@ private:
     ApplicationState m_state = ApplicationState::Inactive;
     bool m_launched = false;
     bool m_terminated = false;
+    bool m_firstFrameShown = false;
+    std::vector<std::function<void()>> m_afterFirstFrame;
 };
 
 } // namespace ui

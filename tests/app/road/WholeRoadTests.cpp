@@ -63,6 +63,7 @@
 #include "platform/host/OffscreenHost.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/PhotoLibrary.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/alerts/AlertAction.h"
 #include "platform/ui/alerts/AlertController.h"
@@ -252,6 +253,7 @@ protected:
         delegate = std::make_shared<SCBAppDelegate>();
         application.setDelegate(delegate);
         application.finishLaunching();
+        screen->drawIfNeeded();
     }
 
     void TearDown() override {
@@ -388,6 +390,15 @@ protected:
         slider.sendActionsForControlEvents(ui::ControlEvents::ValueChanged);
         slider.sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
     }
+    // The crop screen places its stage on the turn after its first layout pass and shows the
+    // picture when the frame's animation that follows has ended: both run on the manual clock.
+    void expectTheStageShown(SCBCropViewController& crop) {
+        for (int i = 0; i < 20 && crop.mainImageView && crop.mainImageView->alpha() < 1; ++i)
+            settle(0.1);
+        ASSERT_TRUE(crop.mainImageView);
+        EXPECT_EQ(crop.containerView->frame().size, (gfx::Size{375, 375})) << "the stage is placed";
+        EXPECT_EQ(crop.mainImageView->layer()->presentation().opacity, 1) << "the picture is shown";
+    }
     void screenshot(const std::string& what) {
         char name[96];
         std::snprintf(name, sizeof name, "road-%02d-%s", ++step, what.c_str());
@@ -500,6 +511,7 @@ protected:
         EXPECT_TRUE(crop) << "the crop screen is on top";
         if (!crop) return nullptr;
         EXPECT_EQ(home()->selectedBackgroundOption, 5); // PROJECTS behind the crop screen
+        expectTheStageShown(*crop);
         screenshot("colour-crop");
         return next(*crop);
     }
@@ -535,6 +547,7 @@ protected:
         EXPECT_EQ(crop->initialImage->pixelHeight(), 1067);
         const gfx::Color middle = crop->initialImage->colorAt(800, 500);
         EXPECT_NEAR(middle.green, kMountain.green, 1.0 / 255);
+        expectTheStageShown(*crop);
         screenshot("stock-crop");
         return next(*crop);
     }
@@ -572,6 +585,7 @@ protected:
         EXPECT_EQ(crop->initialImage->orientation(), gfx::ImageOrientation::Up);
         EXPECT_EQ(crop->initialImage->pixelWidth(), 1200);
         EXPECT_EQ(crop->initialImage->pixelHeight(), 1600);
+        expectTheStageShown(*crop);
         screenshot("photo-crop");
         return next(*crop);
     }

@@ -221,4 +221,35 @@ TEST(UserDefaultsTest, StandardAndNamedSuitesLiveInTheDataFolder) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "outside.plist"));
 }
 
+// A write hold gathers a burst of writes into one per suite when the last hold goes; reads see
+// every value meanwhile, and writing every suite (quitting) does not wait for the hold.
+TEST(UserDefaultsTest, AWriteHoldWritesEachSuiteOnceWhenItGoesAndQuittingDoesNotWait) {
+    TempDir folder;
+    testing_support::ScopedEnv home("SCRIBLO_HOME", folder.path().string());
+    UserDefaults& standard = UserDefaults::standard();
+    UserDefaults other(folder.path() / "other.plist");
+    auto outer = UserDefaults::holdWrites();
+    auto inner = UserDefaults::holdWrites();
+    for (int i = 1; i <= 3; ++i) {
+        other.setInteger(i, "count");
+        ASSERT_TRUE(other.synchronize().ok());
+    }
+    EXPECT_EQ(other.integerForKey("count"), 3);
+    inner.reset();
+    EXPECT_FALSE(std::filesystem::exists(other.file())) << "written while a hold remains";
+    outer.reset();
+    EXPECT_EQ(UserDefaults(other.file()).integerForKey("count"), 3);
+
+    auto hold = UserDefaults::holdWrites();
+    standard.setString("kept", "quit");
+    ASSERT_TRUE(standard.synchronize().ok());
+    EXPECT_FALSE(std::filesystem::exists(standard.file()));
+    ASSERT_TRUE(UserDefaults::synchronizeAll().ok());
+    EXPECT_EQ(UserDefaults(standard.file()).stringForKey("quit"), "kept");
+    standard.setString("later", "quit");
+    ASSERT_TRUE(standard.synchronize().ok());
+    hold.reset();
+    EXPECT_EQ(UserDefaults(standard.file()).stringForKey("quit"), "later");
+}
+
 } // namespace

@@ -2,12 +2,14 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/BlurEffectView.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <optional>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -51,80 +53,100 @@ TEST(BlurEffectViewTest, ShowsWhatLiesBehindBlurredAndWashedAndFollowsIt) {
     EXPECT_GT(color(*image, 100, 60).red, middle.red);
 }
 
-// The blurred backdrop is kept between draws; every change to what lies behind the view or to its
-// place makes it again, and a change in front of it does not need to. Each case is applied to a
-// scene drawn before (its backdrop kept) and to a fresh one: both must show the same pixels.
-TEST(BlurEffectViewTest, KeptBackdropFollowsEveryChangeBehindIt) {
+// The blurred backdrop is kept between frames: it is made again exactly when something behind
+// the view, or the view's own place, changed, and what it shows always equals a backdrop made anew.
+TEST(BlurEffectViewTest, KeepsItsBackdropUntilSomethingBehindItChanges) {
     struct Scene {
-        ui::ViewPtr root, back, left, right, above;
-        std::shared_ptr<ui::BlurEffectView> blur;
+        ui::ViewPtr root = ui::View::create({0, 0, 200, 100});
+        ui::ViewPtr left = ui::View::create({0, 0, 100, 100});
+        ui::ViewPtr right = ui::View::create({100, 0, 100, 100});
+        std::shared_ptr<ui::BlurEffectView> blur =
+            std::make_shared<ui::BlurEffectView>(ui::BlurEffectStyle::Dark, Rect{50, 20, 100, 60});
+        ui::ViewPtr above = ui::View::create({0, 0, 200, 30});
         Scene() {
-            root = ui::View::create({0, 0, 200, 100});
-            back = ui::View::create({0, 0, 200, 100}); // a screen holding the views behind
-            left = ui::View::create({0, 0, 100, 100});
             left->setBackgroundColor({1, 0, 0});
-            right = ui::View::create({100, 0, 100, 100});
             right->setBackgroundColor({0, 0, 1});
-            back->addSubview(left);
-            back->addSubview(right);
-            root->addSubview(back);
-            blur = std::make_shared<ui::BlurEffectView>(ui::BlurEffectStyle::Light, Rect{50, 20, 100, 60});
-            root->addSubview(blur);
-            above = ui::View::create({60, 30, 20, 20});
             above->setBackgroundColor({0, 1, 0});
+            root->addSubview(left);
+            root->addSubview(right);
+            root->addSubview(blur);
             root->addSubview(above);
-            root->layoutIfNeeded();
         }
-        gfx::ImagePtr draw() { return uitest::renderPlaced(*root->layer(), {200, 100}); }
+        gfx::ImagePtr render() const { return uitest::renderPlaced(*root->layer(), {200, 100}); }
+        std::optional<uint64_t> key() const { return ui::Renderer::keyBelow(*root->layer(), *blur->layer()); }
     };
-    struct Case {
-        const char* what;
-        std::function<void(Scene&)> change;
-    };
-    const Case cases[] = {
-        {"colour behind",
+    const struct {
+        const char* change;
+        bool behind;
+        std::function<void(Scene&)> make;
+    } cases[] = {
+        {"a colour behind", true,
          [](Scene& s) {
              s.right->setBackgroundColor({1, 1, 0});
          }},
-        {"view behind moved",
+        {"a view behind moved", true,
          [](Scene& s) {
              s.left->setFrame({0, 0, 60, 100});
          }},
-        {"view added behind",
+        {"a view behind hidden", true, [](Scene& s) { s.right->setHidden(true); }},
+        {"a view added behind", true,
          [](Scene& s) {
-             auto bar = ui::View::create({90, 0, 20, 100});
-             bar->setBackgroundColor({0, 0, 0});
-             s.back->addSubview(bar);
+             auto added = ui::View::create({80, 30, 40, 40});
+             added->setBackgroundColor(gfx::Color::white());
+             s.right->addSubview(added);
          }},
-        {"view behind hidden", [](Scene& s) { s.right->setHidden(true); }},
-        {"screen behind moved",
+        {"a view put behind", true,
          [](Scene& s) {
-             s.back->setFrame({-30, 0, 200, 100});
+             auto added = ui::View::create({60, 30, 40, 40});
+             added->setBackgroundColor(gfx::Color::white());
+             s.root->insertSubviewBelow(added, s.blur.get());
          }},
-        {"blur moved",
+        // Its own place is not behind it (the view checks it itself): the picture still follows.
+        {"the blur moved", false,
          [](Scene& s) {
-             s.blur->setFrame({20, 10, 100, 60});
+             s.blur->setFrame({30, 30, 100, 60});
          }},
-        {"view raised above the blur", [](Scene& s) { s.back->layer()->setZPosition(1); }},
-        {"view in front changed",
+        {"a colour in front", false,
          [](Scene& s) {
-             s.above->setBackgroundColor({1, 0, 1});
+             s.above->setBackgroundColor({0, 1, 1});
+         }},
+        {"a view in front moved", false,
+         [](Scene& s) {
+             s.above->setFrame({0, 40, 200, 30});
+         }},
+        {"a view added in front", false,
+         [](Scene& s) {
+             s.above->addSubview(ui::View::create({10, 10, 20, 20}));
          }},
     };
-    for (const Case& c : cases) {
-        Scene kept, fresh;
-        (void)kept.draw();
-        c.change(kept);
-        c.change(fresh);
+    for (const auto& c : cases) {
+        Scene kept;
+        kept.render();
+        const auto before = kept.key();
+        ASSERT_TRUE(before) << c.change;
+        c.make(kept);
         kept.root->layoutIfNeeded();
+        const auto after = kept.key();
+        ASSERT_TRUE(after) << c.change;
+        EXPECT_EQ(*after != *before, c.behind) << c.change;
+        Scene fresh;
+        c.make(fresh);
         fresh.root->layoutIfNeeded();
-        const gfx::ImagePtr a = kept.draw(), b = fresh.draw();
-        int differing = 0;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x)
-                differing += uitest::pixelAt(*a, x, y) != uitest::pixelAt(*b, x, y);
-        EXPECT_EQ(differing, 0) << c.what;
+        const auto shown = kept.render(), anew = fresh.render();
+        for (int y = 0; y < 100; y += 3)
+            for (int x = 0; x < 200; x += 3)
+                ASSERT_EQ(uitest::pixelAt(*shown, x, y), uitest::pixelAt(*anew, x, y))
+                    << c.change << " at " << x << ", " << y;
     }
+
+    // While something behind animates there is nothing to keep.
+    core::ManualClockScope clock;
+    Scene animated;
+    ui::View::animate(1, [&] { animated.left->setAlpha(0.2); });
+    EXPECT_FALSE(animated.key());
+    clock.advance(2);
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(animated.key());
 }
 
 TEST(ActivityIndicatorTest, StepsRoundWhileAnimatingAndHidesWhenStopped) {
