@@ -8,6 +8,7 @@
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/Log.h"
+#include "platform/core/RecentlyUsedStore.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Uuid.h"
 #include "platform/gfx/Image.h"
@@ -17,8 +18,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
-#include <map>
 #include <mutex>
 #include <set>
 
@@ -401,30 +402,39 @@ std::vector<std::string> sortedProjectFolderNames() {
 }
 
 // What was read last, by the file's path and its stamp: a file that was not replaced since is not
-// read again. The listing keeps the parsed archives, the cells the thumbnails.
+// read again. The listing keeps the parsed archives (one per project folder, forgotten when the
+// folder goes); the cells keep the thumbnails, the most recently used within a memory budget, since
+// every project ever shown would otherwise stay decoded for the life of the process.
 template <class T> class ReadCache {
 public:
+    explicit ReadCache(std::size_t budget = SIZE_MAX)
+        : m_budget(budget) {}
+
     std::optional<T> find(const std::string& path, const Folder::FileStamp& stamp) {
         std::lock_guard lock(m_mutex);
-        auto it = m_entries.find(path);
-        if (it == m_entries.end() || !(it->second.first == stamp)) return std::nullopt;
-        return it->second.second;
+        auto* entry = m_entries.find(path);
+        if (!entry || !(entry->first == stamp)) return std::nullopt;
+        return entry->second;
     }
-    void keep(const std::string& path, const Folder::FileStamp& stamp, T value) {
+    // Keeps `value` (of `bytes` in memory) as the most recently used; within the budget, the
+    // least recently used are dropped, but never the value just kept.
+    void keep(const std::string& path, const Folder::FileStamp& stamp, T value, std::size_t bytes = 0) {
         std::lock_guard lock(m_mutex);
-        m_entries[path] = {stamp, std::move(value)};
+        m_entries.insert(path, {stamp, std::move(value)}, bytes);
+        m_entries.evictTo(m_budget, 1);
     }
     // Forgets every path of the folder that is not in `kept`.
     void keepOnly(const std::string& folder, const std::set<std::string>& kept) {
         std::lock_guard lock(m_mutex);
-        std::erase_if(m_entries, [&](const auto& entry) {
-            return entry.first.starts_with(folder) && !kept.contains(entry.first);
+        m_entries.eraseIf([&](const std::string& path, const auto&) {
+            return path.starts_with(folder) && !kept.contains(path);
         });
     }
 
 private:
     std::mutex m_mutex;
-    std::map<std::string, std::pair<Folder::FileStamp, T>> m_entries;
+    const std::size_t m_budget;
+    core::RecentlyUsedStore<std::string, std::pair<Folder::FileStamp, T>> m_entries;
 };
 
 ReadCache<SCBProjectPtr>& listedProjects() {
@@ -433,7 +443,7 @@ ReadCache<SCBProjectPtr>& listedProjects() {
 }
 
 ReadCache<gfx::ImagePtr>& thumbnails() {
-    static ReadCache<gfx::ImagePtr> cache;
+    static ReadCache<gfx::ImagePtr> cache(SCBProjectsManager::kThumbnailMemoryBudget);
     return cache;
 }
 
@@ -582,7 +592,9 @@ gfx::ImagePtr SCBProjectsManager::getThumbnailImageWithProjectID(std::string_vie
     const std::string path = cachePath(projectID, kThumbnailFileName);
     if (auto kept = thumbnails().find(path, *stamp)) return *kept;
     gfx::ImagePtr image = readPicture(projectID, kThumbnailFileName);
-    if (image) thumbnails().keep(path, *stamp, image);
+    if (image)
+        thumbnails().keep(path, *stamp, image,
+                          std::size_t(image->stride()) * std::size_t(image->pixelHeight()));
     return image;
 }
 

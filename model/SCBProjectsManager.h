@@ -28,6 +28,7 @@
 #include "platform/core/Error.h"
 #include "platform/gfx/Forward.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -74,8 +75,11 @@ public:
     // exist: a deleted project stays deleted.
     static core::Result<void> updateThumbnailImageWithProject(const SCBProject& project);
     static core::Result<void> updateBackgroundImageWithProject(const SCBProject& project);
-    // The thumbnail is decoded again only when its file was replaced.
+    // The thumbnail is decoded again only when its file was replaced, or when more recently used
+    // thumbnails filled the memory kept for them (kThumbnailMemoryBudget) since it was last read.
     static gfx::ImagePtr getThumbnailImageWithProjectID(std::string_view projectID);
+    // The decoded thumbnails kept in memory: many screens of the home grid, not every project.
+    static constexpr std::size_t kThumbnailMemoryBudget = 32u << 20;
     static gfx::ImagePtr getBackgroundImageWithProjectID(std::string_view projectID);
 
     // Blocks until every save and duplication handed to the background queue has written its files

@@ -450,7 +450,7 @@ void SCBImageEditorImageView::render(double scale, Extent extent) {
     // Write into the spare bitmap unless it has another size or someone outside still holds it
     // (an image handed out stays as it was).
     if (!m_spare || m_spare.use_count() > 1 || m_spare->pixelWidth() != w || m_spare->pixelHeight() != h) {
-        auto fresh = gfx::Image::create(w, h);
+        auto fresh = gfx::Image::createUncleared(w, h);
         if (!fresh) {
             core::log("Photo preview could not be allocated: ", fresh.error().description);
             return;

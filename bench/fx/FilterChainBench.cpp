@@ -1,7 +1,7 @@
 // The background photo's filter chain with every stage on (seven adjustments, a preset with all
 // its stages at 0.7 intensity, an overlay in the Overlay mode) on a 1600 x 1600 photo, against the
 // closest chain libvips can build on the same number of threads, with a plain read-and-write pass
-// over a float buffer as the memory-bandwidth yardstick.
+// over arrays larger than the last-level cache as the memory-bandwidth yardstick.
 //
 // Two states are timed: the steady state of a slider move (the canvas keeps one context, and with
 // it its float working buffers, for the life of the photo) and the first render of a photo with a
@@ -36,6 +36,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -374,22 +375,45 @@ void noteBlurErrors(bench::PairTable& table) {
     g_free(truth);
 }
 
-// One read and one write of every float of a 1600 x 1600 RGBA buffer, on the pool's width.
-void floatCopyPass(benchmark::State& state) {
-    fx::FloatImage in(kSide, kSide), out(kSide, kSide);
-    in.fill(0.5f, 0.25f, 0.125f, 1.0f);
-    out.fill(0, 0, 0, 0);
-    for (auto _ : state) {
-        gfx::parallelFor(0, kSide, 8, [&](int begin, int end) {
-            for (int y = begin; y < end; ++y) {
-                const float* s = in.row(y);
-                float* d = out.row(y);
-                for (size_t i = 0; i < in.rowFloats(); ++i)
-                    d[i] = s[i] * 1.0001f;
-            }
-        });
-        benchmark::DoNotOptimize(out.row(0));
+// The memory-bandwidth yardstick: one read and one write of every float of two arrays, each
+// larger than the last-level cache (so both come from memory, not the cache), on the pool's width.
+size_t g_copyArrayBytes = 0;
+double g_copyBytesPerSecond = 0;
+
+size_t lastLevelCacheBytes() {
+    for (int name : {_SC_LEVEL4_CACHE_SIZE, _SC_LEVEL3_CACHE_SIZE, _SC_LEVEL2_CACHE_SIZE}) {
+        const long bytes = sysconf(name);
+        if (bytes > 0) return size_t(bytes);
     }
+    return size_t(32) << 20;
+}
+
+void copyPass(benchmark::State& state) {
+    const size_t floats = std::max(lastLevelCacheBytes() * 5 / 4, size_t(64) << 20) / sizeof(float);
+    using Floats = std::vector<float, fx::detail::LargePageAllocator<float>>;
+    Floats in(floats), out(floats); // left unset: first touched below by the threads that copy
+    constexpr int kChunks = 1024;
+    auto pass = [&](float factor) {
+        gfx::parallelFor(0, kChunks, 1, [&](int begin, int end) {
+            const size_t from = floats * size_t(begin) / kChunks, to = floats * size_t(end) / kChunks;
+            if (factor == 0) {
+                std::fill(in.begin() + from, in.begin() + to, 0.5f);
+                std::fill(out.begin() + from, out.begin() + to, 0.0f);
+                return;
+            }
+            const float* __restrict s = in.data();
+            float* __restrict d = out.data();
+            for (size_t i = from; i < to; ++i)
+                d[i] = s[i] * factor;
+        });
+    };
+    pass(0); // the pages mapped, outside the timing
+    for (auto _ : state) {
+        pass(1.0001f);
+        benchmark::DoNotOptimize(out.data());
+    }
+    g_copyArrayBytes = floats * sizeof(float);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(2 * g_copyArrayBytes));
 }
 
 } // namespace
@@ -408,7 +432,7 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     };
-    add("copy", [](benchmark::State& s) { floatCopyPass(s); });
+    add("copy", [](benchmark::State& s) { copyPass(s); });
     add("chain/steady", chainSteady, 0, false, (core::WorkerPool*)nullptr);
     add("chain/first", chainFirst, 0, false, (core::WorkerPool*)nullptr);
     add("chain/vips", chainVips, width);
@@ -450,11 +474,20 @@ int main(int argc, char** argv) {
               ms("chain/first_1_sse2"), 1);
     const double copy = ms("copy");
     if (copy > 0 && g_traffic > 0) {
-        const double bound = copy * g_traffic / 32.0;
-        table.add("chain, steady state", ms("chain/steady"), width, "bandwidth bound", bound, width,
-                  "floor: the bytes the render moves (" + std::to_string(g_traffic) +
-                      " per pixel) at the speed of a float copy pass");
+        // Bytes read and written per millisecond by the copy, and the time the chain's bytes take at
+        // that speed.
+        const double perMs = 2.0 * double(g_copyArrayBytes) / copy;
+        const double bound = double(g_traffic) * kSide * kSide / perMs;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "floor: the bytes the render moves (%d per pixel) at the copy's %.1f GB/s (two %zu MiB "
+                      "arrays, last-level cache %zu MiB); goal: ratio at least 0.67",
+                      g_traffic, perMs / 1e6, g_copyArrayBytes >> 20, lastLevelCacheBytes() >> 20);
+        table.add("chain, steady state", ms("chain/steady"), width, "memory bandwidth bound", bound, width,
+                  text);
     }
+    table.add("chain, steady state, scaling", ms("chain/steady"), width, "the same on one thread",
+              ms("chain/steady_1"), 1, "ratio: how many times faster the pool's width runs it");
     table.add("Gaussian blur, sigma 10", ms("blur/ours"), width, "libvips, whole Gaussian kernel",
               ms("blur/vips_full"), width, "kernel to a thousandth of its peak; its error and ours below");
     table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips, whole Gaussian kernel",

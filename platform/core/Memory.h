@@ -1,6 +1,8 @@
 #pragma once
 // How the process's heap treats large blocks.
 
+#include <cstddef>
+
 namespace core {
 
 // Frame-sized buffers (a photo, its filtered copy, the layers of an export: megabytes to tens of
@@ -10,5 +12,15 @@ namespace core {
 // This serves blocks below 64 MiB from the heap and keeps up to 256 MiB of freed heap for reuse, so the
 // next buffer of a similar size is already mapped. Call once, early in main().
 void keepLargeBlocksForReuse();
+
+// Large buffers (pixels of a photo-sized picture) are laid on 2 MB pages where the system offers
+// them (transparent huge pages on request): a new 40 MB buffer then costs twenty page faults
+// instead of ten thousand, and first touches from several threads no longer queue on the page
+// tables. Smaller blocks come from the ordinary heap. The memory is not cleared; free it with
+// freeLarge and the same size.
+void* allocateLarge(size_t bytes);
+void freeLarge(void* memory, size_t bytes) noexcept;
+// From this size on, allocateLarge lays a block on large pages.
+inline constexpr size_t kLargeBlock = size_t(4) << 20;
 
 } // namespace core

@@ -78,7 +78,7 @@ void makeExact(BlurFilter& f, double sigma) {
 
 // Scratch memory of one thread, kept between passes so no pass allocates.
 std::vector<float>& scratch(int which, size_t count) {
-    thread_local std::vector<float> buffers[3];
+    thread_local std::vector<float> buffers[4];
     std::vector<float>& b = buffers[which];
     if (b.size() < count) b.resize(count);
     return b;
@@ -131,10 +131,12 @@ void exactColumnsPass(const BlurFilter& f, const Extent& input, const Extent& ou
 }
 
 // The recursive row pass: bands of rows are laid side by side, pixel x of every row of the band
-// together, so the filter runs along x over many independent lanes at once.
+// together, so the filter runs along x over many independent lanes at once. A three-channel
+// `rows` takes the colour alone.
 void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& output, const Producer& produce,
                    FloatImage& rows) {
     constexpr int kBand = 16;
+    const int c = rows.channels();
     const int bands = (input.height + kBand - 1) / kBand;
     gfx::parallelFor(0, bands, 1, [&](int begin, int end) {
         const int width = input.width;
@@ -144,14 +146,25 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
         for (int band = begin; band < end; ++band) {
             const int y0 = band * kBand;
             const int count = std::min(kBand, input.height - y0);
-            const int n = 4 * count;
-            // Each row goes straight into its lanes: pixel x of row r at lanes[x * n + 4 r].
-            for (int r = 0; r < count; ++r)
-                produce(input.y + y0 + r, input.x, width, lanes + 4 * r, n);
+            const int n = c * count;
+            // Each row goes straight into its lanes: pixel x of row r at lanes[x * n + c r].
+            if (c == 4) {
+                for (int r = 0; r < count; ++r)
+                    produce(input.y + y0 + r, input.x, width, lanes + 4 * r, n);
+            } else {
+                float* line = scratch(3, 4 * size_t(width)).data();
+                for (int r = 0; r < count; ++r) {
+                    produce(input.y + y0 + r, input.x, width, line, 4);
+                    float* to = lanes + 3 * r;
+                    for (int x = 0; x < width; ++x, to += n)
+                        std::memcpy(to, line + 4 * size_t(x), 3 * sizeof(float));
+                }
+            }
             float* outRows[kBand];
             for (int r = 0; r < count; ++r)
                 outRows[r] = rows.row(y0 + r);
-            recursiveBand(f, lanes, width, n, tailRows, state, {outRows, output.x - input.x, output.width});
+            recursiveBand(f, lanes, width, n, tailRows, state,
+                          {outRows, output.x - input.x, output.width, c});
         }
     });
 }
@@ -159,7 +172,7 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
 // The recursive column pass, in place down strips of columns; the output's rows are then where
 // the input's rows were.
 void recursiveColumns(const BlurFilter& f, const Extent& input, FloatImage& rows) {
-    const int width = rows.width();
+    const int width = rows.width(), c = rows.channels();
     const int threads = gfx::parallelism();
     // Strips of at least 16 pixels, about two per thread, narrowed when the tail is long so each
     // thread's scratch stays within a few megabytes.
@@ -168,12 +181,12 @@ void recursiveColumns(const BlurFilter& f, const Extent& input, FloatImage& rows
     const int stripPixels = std::max(4, std::min(std::max(16, wanted), budget));
     const int strips = (width + stripPixels - 1) / stripPixels;
     gfx::parallelFor(0, strips, 1, [&](int begin, int end) {
-        const int n = 4 * stripPixels;
+        const int n = c * stripPixels;
         float* tailRows = scratch(2, size_t(f.tail + 4) * n).data();
         float* state = tailRows + size_t(f.tail) * n;
         for (int s = begin; s < end; ++s) {
             const int x0 = s * stripPixels;
-            const int count = 4 * std::min(stripPixels, width - x0);
+            const int count = c * std::min(stripPixels, width - x0);
             recursiveLines(f, rows.pixel(x0, 0), rows.rowFloats(), input.height, count, tailRows, state);
         }
     });
@@ -197,7 +210,7 @@ void gaussianBlur(const BlurFilter& f, const Extent& input, const Extent& output
     // beyond the output's (a whole-frame render), it works in the output itself.
     const bool sameRows = input.y == output.y && input.height == output.height;
     FloatImage spare;
-    if (!sameRows) spare = FloatImage(output.width, input.height, FloatImage::Uncleared{});
+    if (!sameRows) spare = FloatImage(output.width, input.height, out.channels(), FloatImage::Uncleared{});
     FloatImage& rows = sameRows ? out : spare;
     if (f.recursive) {
         recursiveRows(f, input, output, produce, rows);
@@ -208,6 +221,25 @@ void gaussianBlur(const BlurFilter& f, const Extent& input, const Extent& output
     } else {
         exactRows(f, input, output, produce, rows);
         exactColumnsPass(f, input, output, rows, out);
+    }
+}
+
+void blurLine(const BlurFilter& f, std::vector<float>& values) {
+    const int count = int(values.size());
+    if (count == 0) return;
+    if (f.recursive) {
+        std::vector<float> tail(size_t(f.tail) + 4);
+        recursiveLines(f, values.data(), 1, count, 1, tail.data(), tail.data() + f.tail);
+        return;
+    }
+    const int r = f.radius;
+    std::vector<float> padded(values.size() + 2 * size_t(r), 0.0f);
+    std::copy(values.begin(), values.end(), padded.begin() + r);
+    for (int i = 0; i < count; ++i) {
+        float sum = 0;
+        for (int k = 0; k <= 2 * r; ++k)
+            sum += f.weights[size_t(k)] * padded[size_t(i + k)];
+        values[size_t(i)] = sum;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/fx/Blur.h"
 #include "platform/fx/BlurLines.h"
 
+#include <algorithm>
 #include <cstring>
 
 HWY_BEFORE_NAMESPACE();
@@ -96,13 +97,25 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
             for (int k = 0; k < K; ++k)
                 advance(k, hn::LoadU(d, row + k * lanes));
         } else {
-            const size_t at = 4 * size_t(i - out->from);
+            const int c = out->channels;
+            const size_t at = size_t(c) * size_t(i - out->from);
             for (int k = 0; k < K; ++k) {
                 HWY_ALIGN float pixels[hn::MaxLanes(d)];
                 hn::Store(advance(k, hn::LoadU(d, row + k * lanes)), d, pixels);
-                const int firstRow = (firstLane + k * int(lanes)) / 4;
-                for (size_t q = 0; q < lanes / 4; ++q)
-                    std::memcpy(out->rows[firstRow + q] + at, pixels + 4 * q, 4 * sizeof(float));
+                const int first = firstLane + k * int(lanes);
+                if (c == 4) {
+                    for (size_t q = 0; q < lanes / 4; ++q)
+                        std::memcpy(out->rows[first / 4 + int(q)] + at, pixels + 4 * q, 4 * sizeof(float));
+                    continue;
+                }
+                // Lane e is channel e % c of the band's row e / c; a row's channels may straddle two
+                // vectors.
+                for (int e = first, end = first + int(lanes); e < end;) {
+                    const int take = std::min(c - e % c, end - e);
+                    std::memcpy(out->rows[e / c] + at + e % c, pixels + (e - first),
+                                size_t(take) * sizeof(float));
+                    e += take;
+                }
             }
         }
     }
@@ -142,20 +155,36 @@ void recursiveAll(const BlurFilter& f, float* data, size_t pitch, int count, int
 #if (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0 // the portable build has no vectors to hold state in
     const hn::ScalableTag<float> d;
     const int lanes = int(hn::Lanes(d));
-    // Four vectors where there are 32 registers, two where there are 16.
+    // Four vectors where there are 32 registers, two where there are 16. Each vector's lanes are
+    // a chain of dependent steps, so what is left is taken in as few blocks as it can.
     constexpr int kBlock = HWY_TARGET <= HWY_AVX3 ? 4 : 2;
     for (; j + kBlock * lanes <= n; j += kBlock * lanes)
         recursiveBlock<kBlock>(s, data + j, pitch, count, f.tail, tailRows, out, j);
+    if constexpr (kBlock == 4) {
+        if (j + 3 * lanes <= n) {
+            recursiveBlock<3>(s, data + j, pitch, count, f.tail, tailRows, out, j);
+            j += 3 * lanes;
+        } else if (j + 2 * lanes <= n) {
+            recursiveBlock<2>(s, data + j, pitch, count, f.tail, tailRows, out, j);
+            j += 2 * lanes;
+        }
+    }
     for (; j + lanes <= n; j += lanes)
         recursiveBlock<1>(s, data + j, pitch, count, f.tail, tailRows, out, j);
 #endif
     if (j == n) return;
     recursiveRest(s, data + j, pitch, count, n - j, f.tail, tailRows, scratch);
     if (!out) return;
-    for (int r = j / 4; r < n / 4; ++r)
+    // The lanes the blocks did not write out, a row's channels at a time (the first row may have
+    // had some of its channels written by the last block).
+    const int c = out->channels;
+    for (int e = j; e < n;) {
+        const int take = std::min(c - e % c, n - e);
         for (int x = 0; x < out->width; ++x)
-            std::memcpy(out->rows[r] + 4 * size_t(x), data + size_t(out->from + x) * pitch + 4 * r,
-                        4 * sizeof(float));
+            std::memcpy(out->rows[e / c] + c * size_t(x) + e % c, data + size_t(out->from + x) * pitch + e,
+                        size_t(take) * sizeof(float));
+        e += take;
+    }
 }
 
 } // namespace

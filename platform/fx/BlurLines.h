@@ -17,16 +17,17 @@ struct BlurFilter;
 void recursiveLines(const BlurFilter& filter, float* data, size_t pitch, int count, int n, float* tailRows,
                     float* scratch);
 
-// Where the row pass's results go: pixel i of the band's row r to rows[r] + 4 (i - from), for
-// from <= i < from + width.
+// Where the row pass's results go: pixel i of the band's row r to rows[r] + channels (i - from),
+// for from <= i < from + width.
 struct BandOutput {
     float* const* rows;
     int from;
     int width;
+    int channels = 4; // 4: premultiplied RGBA; 3: the colour alone
 };
 
-// The same along a band of rows laid side by side (`lanes`: pixel i of row r at i * n + 4 r, for
-// `count` pixels), the backward pass writing straight to `out`; the lanes are left as scratch.
+// The same along a band of rows laid side by side (`lanes`: pixel i of row r at i * n + channels r,
+// for `count` pixels), the backward pass writing straight to `out`; the lanes are left as scratch.
 void recursiveBand(const BlurFilter& filter, float* lanes, int count, int n, float* tailRows, float* scratch,
                    const BandOutput& out);
 

@@ -24,15 +24,17 @@ struct Context::Buffers {
     };
     std::vector<Entry> entries;
 
-    FloatImage* take(int width, int height) {
+    FloatImage* take(int width, int height, int channels = 4) {
         for (Entry& e : entries) {
-            if (!e.taken && e.image->width() == width && e.image->height() == height) {
+            if (!e.taken && e.image->width() == width && e.image->height() == height &&
+                e.image->channels() == channels) {
                 e.taken = true;
                 return e.image.get();
             }
         }
         // Every pass writes its whole buffer.
-        entries.push_back({std::make_unique<FloatImage>(width, height, FloatImage::Uncleared{}), true});
+        entries.push_back(
+            {std::make_unique<FloatImage>(width, height, channels, FloatImage::Uncleared{}), true});
         return entries.back().image.get();
     }
     // After a render: buffers it did not use are freed (the photo or the area changed), so memory
@@ -152,6 +154,59 @@ private:
 
     Program& newProgram() { return m_programs.emplace_back(); }
 
+    // Node n's alpha where it is a product of a function of the column and one of the row, over
+    // (at least) the part of n that is computed; null where it is not known to be. An opaque photo
+    // has such an alpha (one inside its extent), per-pixel stages that keep alpha keep it, and a
+    // blur of it has one too: each factor blurred along its own axis.
+    std::shared_ptr<const SeparableAlpha> separableAlpha(const Node* n) {
+        if (auto found = m_alphas.find(n); found != m_alphas.end()) return found->second;
+        std::shared_ptr<const SeparableAlpha> alpha;
+        switch (n->kind) {
+        case Node::Kind::Source:
+            if (!n->extent.infinite && !n->extent.isEmpty() && n->source->isOpaque()) {
+                auto made = std::make_shared<SeparableAlpha>();
+                made->x0 = n->extent.x;
+                made->y0 = n->extent.y;
+                made->ax.assign(size_t(n->extent.width), 1.0f);
+                made->ay.assign(size_t(n->extent.height), 1.0f);
+                alpha = std::move(made);
+            }
+            break;
+        case Node::Kind::Pixel:
+            if (!n->background && n->kernel->keepsAlpha()) alpha = separableAlpha(n->input.get());
+            break;
+        case Node::Kind::Blur: {
+            const Extent output = blurOutput(n);
+            const std::shared_ptr<const SeparableAlpha> in =
+                output.isEmpty() ? nullptr : separableAlpha(n->input.get());
+            if (!in) break;
+            const BlurFilter& filter = filterFor(n);
+            const Extent input = blurInput(n, filter.reach);
+            // The factor over the input the blur reads (nothing beyond it), blurred, over the output.
+            auto blurred = [&](const std::vector<float>& factor, int origin, int from, int length,
+                               int outFrom, int outLength) {
+                std::vector<float> line(static_cast<size_t>(length));
+                for (int i = 0; i < length; ++i) {
+                    const int at = from + i - origin;
+                    line[size_t(i)] = at >= 0 && at < int(factor.size()) ? factor[size_t(at)] : 0.0f;
+                }
+                blurLine(filter, line);
+                return std::vector<float>(line.begin() + (outFrom - from),
+                                          line.begin() + (outFrom - from) + outLength);
+            };
+            auto made = std::make_shared<SeparableAlpha>();
+            made->x0 = output.x;
+            made->y0 = output.y;
+            made->ax = blurred(in->ax, in->x0, input.x, input.width, output.x, output.width);
+            made->ay = blurred(in->ay, in->y0, input.y, input.height, output.y, output.height);
+            alpha = std::move(made);
+            break;
+        }
+        }
+        m_alphas[n] = alpha;
+        return alpha;
+    }
+
     const Program* nothing() {
         auto source = std::make_shared<NothingSource>();
         Program& p = newProgram();
@@ -160,8 +215,9 @@ private:
         return &p;
     }
 
-    const Program* bufferProgram(FloatImage* buffer, const Extent& area) {
-        auto source = std::make_shared<FloatSource>(buffer, nullptr, area.x, area.y);
+    const Program* bufferProgram(FloatImage* buffer, const Extent& area,
+                                 std::shared_ptr<const SeparableAlpha> alpha = nullptr) {
+        auto source = std::make_shared<FloatSource>(buffer, nullptr, area.x, area.y, std::move(alpha));
         Program& p = newProgram();
         p.base = source.get();
         m_sources.push_back(std::move(source));
@@ -230,7 +286,11 @@ private:
                 result = nothing();
                 break;
             }
-            FloatImage* buffer = m_buffers.take(output.width, output.height);
+            // A recursive blur of a picture whose alpha is a product of a column and a row factor
+            // carries the colour alone; the output's alpha is worked out along each axis.
+            std::shared_ptr<const SeparableAlpha> alpha = filter.recursive ? separableAlpha(n) : nullptr;
+            const int channels = alpha ? 3 : 4;
+            FloatImage* buffer = m_buffers.take(output.width, output.height, channels);
             const float height = m_frameBottom;
             m_jobs.push_back([in, buffer, input, output, height, &filter] {
                 gaussianBlur(
@@ -241,8 +301,8 @@ private:
                     *buffer);
             });
             // The input streamed in and the rows written, then the columns down and back up.
-            m_traffic += in->readsPerPixel() + 16 + 4 * 16;
-            result = bufferProgram(buffer, output);
+            m_traffic += in->readsPerPixel() + 5 * 4 * channels;
+            result = bufferProgram(buffer, output, std::move(alpha));
             break;
         }
         }
@@ -258,6 +318,7 @@ private:
     std::unordered_set<const Node*> m_visited;
     std::unordered_map<const Node*, Extent> m_needed;
     std::unordered_map<const Node*, std::unique_ptr<BlurFilter>> m_filters;
+    std::unordered_map<const Node*, std::shared_ptr<const SeparableAlpha>> m_alphas;
     std::unordered_map<const Node*, const Program*> m_done;
     std::deque<Program> m_programs;
     std::vector<std::shared_ptr<const PixelSource>> m_sources;
@@ -317,7 +378,7 @@ core::Result<void> Context::render(const Image& image, const Extent& rect, gfx::
 
 core::Result<gfx::ImagePtr> Context::createImage(const Image& image, const Extent& rect) {
     if (auto ok = checkRequest(image, rect); !ok) return ok.error();
-    auto bitmap = gfx::Image::create(rect.width, rect.height);
+    auto bitmap = gfx::Image::createUncleared(rect.width, rect.height);
     if (!bitmap) return bitmap.error();
     if (auto done = render(image, rect, **bitmap); !done) return done.error();
     return std::move(bitmap.value());

@@ -1,37 +1,9 @@
 #include "platform/fx/FloatImage.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <sys/mman.h>
 
 namespace fx {
-
-namespace detail {
-
-namespace {
-constexpr size_t kLargePage = size_t(2) << 20;
-constexpr size_t kLargeBuffer = 2 * kLargePage; // below this the ordinary heap serves
-} // namespace
-
-void* allocateLarge(size_t bytes) {
-    if (bytes < kLargeBuffer) return ::operator new(bytes);
-    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* memory = nullptr;
-    if (posix_memalign(&memory, kLargePage, rounded) != 0) throw std::bad_alloc();
-    madvise(memory, rounded, MADV_HUGEPAGE); // a hint: without huge pages the buffer still works
-    return memory;
-}
-
-void freeLarge(void* memory, size_t bytes) noexcept {
-    if (bytes < kLargeBuffer)
-        ::operator delete(memory);
-    else
-        std::free(memory);
-}
-
-} // namespace detail
 
 FloatImage::FloatImage(int width, int height)
     : m_width(std::max(width, 0))
@@ -42,6 +14,12 @@ FloatImage::FloatImage(int width, int height, Uncleared)
     : m_width(std::max(width, 0))
     , m_height(std::max(height, 0))
     , m_pixels(4 * static_cast<size_t>(m_width) * static_cast<size_t>(m_height)) {}
+
+FloatImage::FloatImage(int width, int height, int channels, Uncleared)
+    : m_width(std::max(width, 0))
+    , m_height(std::max(height, 0))
+    , m_channels(channels == 3 ? 3 : 4)
+    , m_pixels(size_t(m_channels) * static_cast<size_t>(m_width) * static_cast<size_t>(m_height)) {}
 
 void FloatImage::setStraight(int x, int y, float r, float g, float b, float a) {
     float* p = pixel(x, y);

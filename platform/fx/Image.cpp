@@ -2,8 +2,12 @@
 
 #include "platform/fx/Node.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
 
 namespace fx {
 
@@ -33,6 +37,25 @@ public:
         : m_pixels(pixels)
         , m_owner(std::move(owner)) {}
     int bytesPerPixel() const override { return 4; }
+    bool isOpaque() const override {
+        std::call_once(m_scanned, [this] {
+            std::atomic<bool> opaque{true};
+            gfx::parallelFor(0, m_pixels.height, 64, [&](int begin, int end) {
+                for (int y = begin; y < end && opaque.load(std::memory_order_relaxed); ++y) {
+                    const uint8_t* row = m_pixels.data + static_cast<size_t>(y) * m_pixels.stride;
+                    uint32_t all = 0xff000000u;
+                    for (int x = 0; x < m_pixels.width; ++x) {
+                        uint32_t word;
+                        std::memcpy(&word, row + 4 * static_cast<size_t>(x), 4);
+                        all &= word;
+                    }
+                    if ((all & 0xff000000u) != 0xff000000u) opaque.store(false, std::memory_order_relaxed);
+                }
+            });
+            m_opaque = opaque.load();
+        });
+        return m_opaque;
+    }
     void load(detail::Block& k) const override {
         const int x0 = std::max(k.x, 0), x1 = std::min(k.x + k.count, m_pixels.width);
         if (x0 != k.x || x1 != k.x + k.count || k.y < 0 || k.y >= m_pixels.height) k.clear();
@@ -44,6 +67,8 @@ public:
 private:
     ARGB32Pixels m_pixels;
     std::shared_ptr<const void> m_owner;
+    mutable std::once_flag m_scanned;
+    mutable bool m_opaque = false;
 };
 
 } // namespace
@@ -120,7 +145,18 @@ void FloatSource::load(Block& k) const {
     const int x0 = std::max(k.x, m_originX), x1 = std::min(k.x + k.count, m_originX + img.width());
     if (x0 != k.x || x1 != k.x + k.count || y < 0 || y >= img.height()) k.clear();
     if (y < 0 || y >= img.height() || x1 <= x0) return;
-    loadInterleaved(img.pixel(x0 - m_originX, y), x1 - x0, k, x0 - k.x);
+    if (img.channels() == 4) {
+        loadInterleaved(img.pixel(x0 - m_originX, y), x1 - x0, k, x0 - k.x);
+        return;
+    }
+    loadInterleaved3(img.pixel(x0 - m_originX, y), x1 - x0, k, x0 - k.x);
+    const SeparableAlpha& alpha = *m_alpha;
+    const int row = k.y - alpha.y0;
+    const float ay = row >= 0 && row < int(alpha.ay.size()) ? alpha.ay[size_t(row)] : 0.0f;
+    for (int x = x0; x < x1; ++x) {
+        const int column = x - alpha.x0;
+        k.a[x - k.x] = column >= 0 && column < int(alpha.ax.size()) ? alpha.ax[size_t(column)] * ay : 0.0f;
+    }
 }
 
 } // namespace detail

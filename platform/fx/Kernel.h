@@ -34,6 +34,8 @@ struct Block {
 // Pixels into a block's planes, from plane index `offset` on: interleaved float RGBA, or 8-bit
 // premultiplied ARGB32 words.
 void loadInterleaved(const float* rgba, int count, Block& block, int offset);
+// Interleaved float RGB into the colour planes (alpha left as it was).
+void loadInterleaved3(const float* rgb, int count, Block& block, int offset);
 void loadARGB32(const uint8_t* pixels, int count, Block& block, int offset);
 
 class Kernel {
@@ -53,6 +55,10 @@ public:
     // result goes to `out`, a third block.
     virtual bool isBlend() const { return false; }
     virtual void blend(Block& out, const Block& source, const Block& background) const;
+    // A one-input kernel that leaves every pixel's alpha as it was.
+    bool keepsAlpha() const {
+        return !isBlend() && (domain() == Domain::Any || (domain() == Domain::Straight && !changesAlpha()));
+    }
 };
 
 class PixelSource {
@@ -63,6 +69,8 @@ public:
     virtual void load(Block& block) const = 0;
     // Bytes of memory read per pixel (for the speed reports); generators read none.
     virtual int bytesPerPixel() const { return 0; }
+    // True when every pixel inside the source's extent has alpha 1 (may look at every pixel once).
+    virtual bool isOpaque() const { return false; }
 };
 
 } // namespace fx::detail

@@ -648,31 +648,35 @@ void ProduceRow(const Program& program, int y, int x, int count, float frameHeig
     }
 }
 
-void LoadInterleaved(const float* rgba, int count, Block& k, int offset) {
-    const float* __restrict p = rgba;
-    float* __restrict r = k.r + offset;
-    float* __restrict g = k.g + offset;
-    float* __restrict b = k.b + offset;
-    float* __restrict a = k.a + offset;
+// Interleaved float pixels of C channels (4: RGBA; 3: the colour alone, alpha left as it was).
+template <int C> void loadChannels(const float* pixels, int count, Block& k, int offset) {
+    const float* __restrict p = pixels;
+    float* __restrict planes[4] = {k.r + offset, k.g + offset, k.b + offset, k.a + offset};
     int i = 0;
     if constexpr (kVectors) {
         const hn::ScalableTag<float> d;
         const int lanes = int(hn::Lanes(d));
         for (; i + lanes <= count; i += lanes) {
-            hn::Vec<decltype(d)> vr, vg, vb, va;
-            hn::LoadInterleaved4(d, p + 4 * i, vr, vg, vb, va);
-            hn::StoreU(vr, d, r + i);
-            hn::StoreU(vg, d, g + i);
-            hn::StoreU(vb, d, b + i);
-            hn::StoreU(va, d, a + i);
+            hn::Vec<decltype(d)> v[4];
+            if constexpr (C == 4)
+                hn::LoadInterleaved4(d, p + 4 * i, v[0], v[1], v[2], v[3]);
+            else
+                hn::LoadInterleaved3(d, p + 3 * i, v[0], v[1], v[2]);
+            for (int c = 0; c < C; ++c)
+                hn::StoreU(v[c], d, planes[c] + i);
         }
     }
-    for (; i < count; ++i) {
-        r[i] = p[4 * i];
-        g[i] = p[4 * i + 1];
-        b[i] = p[4 * i + 2];
-        a[i] = p[4 * i + 3];
-    }
+    for (; i < count; ++i)
+        for (int c = 0; c < C; ++c)
+            planes[c][i] = p[C * i + c];
+}
+
+void LoadInterleaved(const float* rgba, int count, Block& k, int offset) {
+    loadChannels<4>(rgba, count, k, offset);
+}
+
+void LoadInterleaved3(const float* rgb, int count, Block& k, int offset) {
+    loadChannels<3>(rgb, count, k, offset);
 }
 
 void LoadARGB32(const uint8_t* pixels, int count, Block& k, int offset) {
@@ -816,6 +820,7 @@ float ToneSpline::operator()(float v) const {
 
 HWY_EXPORT(ProduceRow);
 HWY_EXPORT(LoadInterleaved);
+HWY_EXPORT(LoadInterleaved3);
 HWY_EXPORT(LoadARGB32);
 HWY_EXPORT(MakeColorControls);
 HWY_EXPORT(MakeExposure);
@@ -836,6 +841,10 @@ void Program::produceRow(int y, int x, int count, float frameHeight, float* rgba
 
 void loadInterleaved(const float* rgba, int count, Block& block, int offset) {
     HWY_DYNAMIC_DISPATCH(LoadInterleaved)(rgba, count, block, offset);
+}
+
+void loadInterleaved3(const float* rgb, int count, Block& block, int offset) {
+    HWY_DYNAMIC_DISPATCH(LoadInterleaved3)(rgb, count, block, offset);
 }
 
 void loadARGB32(const uint8_t* pixels, int count, Block& block, int offset) {

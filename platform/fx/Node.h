@@ -6,6 +6,7 @@
 #include "platform/fx/Kernels.h"
 
 #include <memory>
+#include <vector>
 
 namespace fx::detail {
 
@@ -30,23 +31,33 @@ NodePtr pixelNode(KernelPtr kernel, NodePtr input);
 NodePtr blendNode(KernelPtr kernel, NodePtr source, NodePtr background);
 NodePtr blurNode(NodePtr input, float sigma);
 
+// Alpha that is a product of a function of the column and one of the row: ax[x - x0] * ay[y - y0]
+// inside [x0, x0 + ax.size()) x [y0, y0 + ay.size()), zero outside.
+struct SeparableAlpha {
+    int x0 = 0, y0 = 0;
+    std::vector<float> ax, ay;
+};
+
 // Reads a float image whose top-left pixel sits at (originX, originY) of the frame; transparent
-// outside it.
+// outside it. A three-channel image (colour alone) takes its alpha from `alpha`, which covers it.
 class FloatSource final : public PixelSource {
 public:
     explicit FloatSource(const FloatImage* image, std::shared_ptr<const FloatImage> owner = nullptr,
-                         int originX = 0, int originY = 0)
+                         int originX = 0, int originY = 0,
+                         std::shared_ptr<const SeparableAlpha> alpha = nullptr)
         : m_image(image)
         , m_owner(std::move(owner))
         , m_originX(originX)
-        , m_originY(originY) {}
+        , m_originY(originY)
+        , m_alpha(std::move(alpha)) {}
     void load(Block& block) const override;
-    int bytesPerPixel() const override { return 16; }
+    int bytesPerPixel() const override { return 4 * m_image->channels(); }
 
 private:
     const FloatImage* m_image;
     std::shared_ptr<const FloatImage> m_owner;
     int m_originX, m_originY;
+    std::shared_ptr<const SeparableAlpha> m_alpha;
 };
 
 } // namespace fx::detail

@@ -1,16 +1,27 @@
 #include "platform/gfx/Image.h"
 
+#include "platform/core/Memory.h"
+#include "platform/gfx/Parallel.h"
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace gfx {
 
 namespace {
 
 cairo_user_data_key_t kChangesKey;
+cairo_user_data_key_t kPixelsKey;
+
+// Pixels of a large picture, freed with its surface.
+struct LargeBlock {
+    unsigned char* pixels;
+    size_t bytes;
+};
 
 } // namespace
 
@@ -68,15 +79,56 @@ bool orientationSwapsAxes(ImageOrientation o) {
 }
 
 core::Result<ImagePtr> Image::create(int w, int h, double scale, ImageOrientation orientation) {
+    return make(w, h, scale, orientation, true);
+}
+
+core::Result<ImagePtr> Image::createUncleared(int w, int h, double scale, ImageOrientation orientation) {
+    return make(w, h, scale, orientation, false);
+}
+
+core::Result<ImagePtr> Image::make(int w, int h, double scale, ImageOrientation orientation, bool clear) {
     if (w <= 0 || h <= 0 || w > kMaxImageDimension || h > kMaxImageDimension)
         return core::platformError(1, "Image size " + std::to_string(w) + " x " + std::to_string(h) +
                                           " is not possible");
     if (!(scale > 0)) return core::platformError(1, "Image scale must be positive");
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
+    auto outOfMemory = [&] {
         return core::platformError(2, "Out of memory for a " + std::to_string(w) + " x " + std::to_string(h) +
                                           " image");
+    };
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    const size_t bytes = size_t(stride) * size_t(h);
+    cairo_surface_t* s = nullptr;
+    if (bytes < core::kLargeBlock) {
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    } else {
+        // A photo-sized picture: on large pages, reused from the heap, cleared (or first touched by
+        // whoever writes it) in bands on the workers.
+        unsigned char* pixels = nullptr;
+        try {
+            pixels = static_cast<unsigned char*>(core::allocateLarge(bytes));
+        } catch (const std::bad_alloc&) {
+            return outOfMemory();
+        }
+        s = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, stride);
+        auto* block = new LargeBlock{pixels, bytes};
+        if (cairo_surface_set_user_data(s, &kPixelsKey, block, [](void* p) {
+                auto* b = static_cast<LargeBlock*>(p);
+                core::freeLarge(b->pixels, b->bytes);
+                delete b;
+            }) != CAIRO_STATUS_SUCCESS) {
+            delete block;
+            core::freeLarge(pixels, bytes);
+            cairo_surface_destroy(s);
+            return outOfMemory();
+        }
+        if (clear)
+            parallelFor(0, h, 64, [&](int begin, int end) {
+                std::memset(pixels + size_t(begin) * stride, 0, size_t(end - begin) * stride);
+            });
+    }
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return outOfMemory();
     }
     ImagePtr image(new Image(s, scale, orientation));
     cairo_surface_destroy(s); // the image holds its own reference
@@ -168,7 +220,7 @@ ImagePtr Image::withRenderingMode(ImageRenderingMode mode) const {
 }
 
 core::Result<ImagePtr> Image::copy() const {
-    auto made = create(m_width, m_height, m_scale, m_orientation);
+    auto made = createUncleared(m_width, m_height, m_scale, m_orientation);
     if (!made) return made.error();
     ImagePtr out = *made;
     const uint8_t* src = data();

@@ -53,6 +53,10 @@ public:
     // A transparent image, or an error when the size is not positive or too large to allocate.
     [[nodiscard]] static core::Result<ImagePtr> create(int pixelWidth, int pixelHeight, double scale = 1,
                                                        ImageOrientation orientation = ImageOrientation::Up);
+    // The same with the pixels left unset, for a picture about to be written whole.
+    [[nodiscard]] static core::Result<ImagePtr>
+    createUncleared(int pixelWidth, int pixelHeight, double scale = 1,
+                    ImageOrientation orientation = ImageOrientation::Up);
     // Wraps a Cairo ARGB32 image surface, taking a reference of its own.
     static ImagePtr fromSurface(cairo_surface_t* surface, double scale = 1,
                                 ImageOrientation orientation = ImageOrientation::Up);
@@ -111,6 +115,7 @@ public:
 
 private:
     Image(cairo_surface_t* surface, double scale, ImageOrientation orientation);
+    static core::Result<ImagePtr> make(int w, int h, double scale, ImageOrientation orientation, bool clear);
 
     cairo_surface_t* m_surface;
     struct Changes;

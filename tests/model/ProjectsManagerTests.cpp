@@ -455,3 +455,24 @@ TEST_F(ProjectStore, TheListingLeavesPicturesOutAndKeepsWhatItRead) {
     EXPECT_TRUE(SCBProjectsManager::loadProjects().empty());
     EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID), nullptr);
 }
+
+// Thumbnails stay decoded only within their memory budget: reading more than it holds decodes the
+// least recently read again (the same pixels, a new object), while the recent ones are kept.
+TEST_F(ProjectStore, KeptThumbnailsStayWithinTheirBudget) {
+    constexpr int kSide = 1024; // 4 MB decoded
+    const std::size_t fits = SCBProjectsManager::kThumbnailMemoryBudget / (std::size_t(kSide) * kSide * 4);
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < fits + 2; ++i) {
+        auto project = createSaved(1, false);
+        project->thumbnailImage = cornerImage(kSide, kSide);
+        ASSERT_TRUE(save(project).success);
+        ids.push_back(project->projectID);
+    }
+    std::vector<gfx::ImagePtr> read;
+    for (const auto& id : ids)
+        read.push_back(SCBProjectsManager::getThumbnailImageWithProjectID(id));
+    EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(ids.back()), read.back());
+    auto again = SCBProjectsManager::getThumbnailImageWithProjectID(ids.front());
+    EXPECT_NE(again, read.front());
+    expectSamePixels(again, read.front());
+}

@@ -23,9 +23,11 @@
 #include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace soak {
 
@@ -80,12 +82,16 @@ struct SoakApp::Parts {
 
 // Marks the application's own work for the hang watchdog.
 struct SoakApp::Busy {
-    explicit Busy(std::atomic<double>& since)
-        : m_since(since) {
-        m_since = steadySeconds();
+    explicit Busy(SoakApp& app)
+        : m_app(app) {
+        m_app.m_busySince = steadySeconds();
     }
-    ~Busy() { m_since = 0; }
-    std::atomic<double>& m_since;
+    ~Busy() {
+        const double since = m_app.m_busySince;
+        if (since > 0) m_app.m_longestBusy = std::max(m_app.m_longestBusy, steadySeconds() - since);
+        m_app.m_busySince = 0;
+    }
+    SoakApp& m_app;
 };
 
 SoakApp::SoakApp()
@@ -198,7 +204,7 @@ SoakApp::SoakApp()
     }
     if (!parts.channel)
         std::fprintf(stderr, "soak: the instance socket does not listen; socket events do nothing\n");
-    Busy busy(m_busySince);
+    Busy busy(*this);
     application.finishLaunching();
     parts.screen->drawIfNeeded();
 }
@@ -233,7 +239,7 @@ void SoakApp::settle(double seconds) {
     auto& screen = *m_parts->screen;
     for (double passed = 0; passed < seconds; passed += 0.05) {
         core::WorkerPool::shared().waitIdle();
-        Busy busy(m_busySince);
+        Busy busy(*this);
         core::RunLoop::main().runUntilIdle();
         screen.runFor(0.05);
         screen.drawIfNeeded();
@@ -243,7 +249,7 @@ void SoakApp::settle(double seconds) {
 void SoakApp::press(double x, double y, double seconds) {
     auto& input = m_parts->screen->input();
     {
-        Busy busy(m_busySince);
+        Busy busy(*this);
         input.mouseDown({x, y});
         m_parts->screen->runFor(seconds);
         input.mouseUp({x, y});
@@ -254,7 +260,7 @@ void SoakApp::move(const Event& event, bool twoFingers) {
     auto& input = m_parts->screen->input();
     const auto& n = event.numbers;
     const int steps = std::max(1, int(n[4]));
-    Busy busy(m_busySince);
+    Busy busy(*this);
     input.mouseDown({n[0], n[1]}, twoFingers ? ui::KeyModifiers::Alt : ui::KeyModifiers::None);
     for (int step = 1; step <= steps; ++step) {
         const double t = double(step) / steps;
@@ -284,7 +290,7 @@ void SoakApp::key(const std::string& word) {
     if (word.find(" ctrl") != std::string::npos)
         press.modifiers = press.modifiers | ui::KeyModifiers::Control;
     if (word.find(" shift") != std::string::npos) press.modifiers = press.modifiers | ui::KeyModifiers::Shift;
-    Busy busy(m_busySince);
+    Busy busy(*this);
     m_parts->screen->input().keyDown(press);
 }
 
@@ -307,12 +313,12 @@ void SoakApp::apply(const Event& event) {
         move(event, event.kind == Kind::Pinch);
         break;
     case Kind::Wheel: {
-        Busy busy(m_busySince);
+        Busy busy(*this);
         input.wheel({n[0], n[1]}, {n[2], n[3]});
         break;
     }
     case Kind::Zoom: {
-        Busy busy(m_busySince);
+        Busy busy(*this);
         input.wheel({n[0], n[1]}, {0, n[2]}, ui::KeyModifiers::Control);
         parts.screen->runFor(0.1);
         input.modifiersChanged(ui::KeyModifiers::None);
@@ -322,19 +328,19 @@ void SoakApp::apply(const Event& event) {
         key(event.word);
         break;
     case Kind::Text: {
-        Busy busy(m_busySince);
+        Busy busy(*this);
         input.textInput(event.word);
         break;
     }
     case Kind::Resize: {
-        Busy busy(m_busySince);
+        Busy busy(*this);
         parts.screen->resize({std::max(1.0, n[0]), std::max(1.0, n[1])});
         break;
     }
     case Kind::Drop:
         // As the desktop window takes a dropped file.
         if (auto url = host::InstanceChannel::argumentToMessage(file(event.word).string())) {
-            Busy busy(m_busySince);
+            Busy busy(*this);
             ui::Application::shared().openURL(*url);
         }
         break;
@@ -355,13 +361,17 @@ void SoakApp::apply(const Event& event) {
     settle(0.1);
 }
 
+double SoakApp::takeLongestBusy() {
+    return std::exchange(m_longestBusy, 0.0);
+}
+
 size_t SoakApp::projectCount() const {
     return SCBProjectsManager::getProjectIDs().size();
 }
 
 int SoakApp::quitAndLoadProjects() {
     {
-        Busy busy(m_busySince);
+        Busy busy(*this);
         ui::Application::shared().terminate();
     }
     core::WorkerPool::shared().waitIdle();

@@ -31,6 +31,9 @@ public:
     // When the application's own work (input, timers, drawing; not the waits for the workers)
     // began, in seconds of the steady clock; 0 while it is idle. Read by the hang watchdog.
     double busySince() const { return m_busySince.load(); }
+    // The longest the application's own work kept the main thread in one go since the last call,
+    // in seconds: how near the events came to a hang.
+    double takeLongestBusy();
 
     // The project folders on disk now.
     size_t projectCount() const;
@@ -50,6 +53,7 @@ private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;
     std::atomic<double> m_busySince{0};
+    double m_longestBusy = 0; // main thread only
 };
 
 } // namespace soak

@@ -171,6 +171,12 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
                 (unsigned long long)options.seed, options.events, logName.c_str(), megabytes(atStart));
     const long tenth = std::max(1L, options.events / 10);
     std::size_t firstPeak = 0;
+    // The event that kept the main thread longest in one go, in this tenth and in the whole run.
+    struct Slowest {
+        double seconds = 0;
+        long index = 0;
+        std::string line;
+    } slowestInTenth, slowest;
     testing_support::resetPeakResident();
     for (long i = 1; i <= options.events; ++i) {
         const soak::Event event = source.next();
@@ -179,15 +185,20 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
         std::fflush(log);
         watchdog.watch(&app, "event " + std::to_string(i) + ": " + line);
         app.apply(event);
+        if (const double busy = app.takeLongestBusy(); busy > slowestInTenth.seconds)
+            slowestInTenth = {busy, i, line};
         if (i % tenth == 0) {
             const double mb = megabytes(residentBytes());
             // What the allocator hands out now (live blocks), beside what the process holds, and
             // the projects made so far: memory that grows with them is data, not a leak.
             const struct mallinfo2 heap = mallinfo2();
             std::printf("soak: %ld events, %.0f s, resident %.0f MB, peak so far %.0f MB, allocated %.0f MB, "
-                        "%zu projects\n",
+                        "%zu projects; slowest %.2f s (event %ld: %s)\n",
                         i, steadySeconds() - started, mb, megabytes(testing_support::peakResidentBytes()),
-                        megabytes(heap.uordblks + heap.hblkhd), app.projectCount());
+                        megabytes(heap.uordblks + heap.hblkhd), app.projectCount(), slowestInTenth.seconds,
+                        slowestInTenth.index, slowestInTenth.line.c_str());
+            if (slowestInTenth.seconds > slowest.seconds) slowest = slowestInTenth;
+            slowestInTenth = {};
             std::fprintf(log, "# %ld events, resident %.0f MB\n", i, mb);
             std::fflush(stdout);
             if (i == tenth) {
@@ -204,9 +215,11 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
     watchdog.watch(nullptr, {});
     std::fclose(log);
     std::printf("soak: %ld events in %.0f s; resident %.0f MB at start, %.0f MB at the end; peak %.0f MB "
-                "over the first tenth, %.0f MB over the last; crashes 0, hangs 0; %d projects%s\n",
+                "over the first tenth, %.0f MB over the last; crashes 0, hangs 0 (slowest %.2f s, event %ld: "
+                "%s); %d projects%s\n",
                 options.events, steadySeconds() - started, megabytes(atStart), megabytes(atEnd),
-                megabytes(firstPeak), megabytes(lastPeak), std::max(projects, 0),
+                megabytes(firstPeak), megabytes(lastPeak), slowest.seconds, slowest.index,
+                slowest.line.c_str(), std::max(projects, 0),
                 projects < 0 ? ", ONE DOES NOT LOAD" : ", every one loads");
     return projects < 0 ? 1 : 0;
 }

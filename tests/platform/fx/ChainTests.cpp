@@ -7,6 +7,7 @@
 
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -176,6 +177,63 @@ TEST(FxBlur, EdgesFadeBecauseTheOutsideIsTransparent) {
     EXPECT_NEAR(at(wide, 100, 100)[3], 0.84f, 0.03f);
     EXPECT_NEAR(at(wide, 0, 100)[3], at(wide, 199, 100)[3], 1e-3f);
     EXPECT_NEAR(at(wide, 100, 0)[3], at(wide, 100, 199)[3], 1e-3f);
+}
+
+// An opaque photo's wide blurs carry its colour alone and work its alpha out along each axis: the
+// same pixels as carrying all four channels (the same photo in float, whose opacity is not looked
+// at), over the whole frame with its fading edges and over a part, through two blurs with stages
+// between them; a photo with one see-through pixel carries all four.
+TEST(FxBlur, AnOpaquePhotoIsBlurredAsColourAloneToTheSamePixels) {
+    const int w = 150, h = 130;
+    std::vector<uint32_t> words(size_t(w) * h);
+    auto floats = std::make_shared<fx::FloatImage>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t r = uint32_t(x * 255 / w), g = uint32_t((x * y) % 256),
+                           b = uint32_t(127 + 120 * std::sin(0.3 * x + 0.2 * y));
+            words[size_t(y) * w + x] = 0xff000000u | r << 16 | g << 8 | b;
+            floats->setStraight(x, y, r / 255.0f, g / 255.0f, b / 255.0f, 1);
+        }
+    auto chainOf = [](const fx::Image& photo) {
+        fx::Image image = blurred(photo, 6);
+        image = filter("CIVignette", {{"inputIntensity", 0.8}, {fx::kCIInputImageKey, image}}).outputImage();
+        image = filter("CIColorControls", {{fx::kCIInputContrastKey, 1.2}, {fx::kCIInputImageKey, image}})
+                    .outputImage();
+        return blurred(image, 3.5);
+    };
+    auto photoOf = [&] {
+        return fx::Image::withARGB32({reinterpret_cast<uint8_t*>(words.data()), w, h, 4 * w}, nullptr);
+    };
+    int opaqueTraffic = 0;
+    // On every processor target: the colour's lanes are laid out and written back per target.
+    for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        const fx::Image reference = chainOf(fx::Image::withFloatImage(floats));
+        for (const fx::Extent& part : {reference.extent(), fx::Extent{40, 30, 50, 60}}) {
+            SCOPED_TRACE(part.width);
+            fx::Context three, four;
+            auto colour = three.renderFloat(chainOf(photoOf()), part);
+            auto all = four.renderFloat(reference, part);
+            ASSERT_TRUE(colour.ok() && all.ok());
+            float worst = 0;
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < part.width; ++x)
+                    for (int k = 0; k < 4; ++k)
+                        worst = std::max(worst, std::fabs(at(*colour, x, y)[k] - at(*all, x, y)[k]));
+            EXPECT_LT(worst, 1e-4f);
+            // The photo is read as 4 bytes a pixel against the float's 16; each blur moves one
+            // float a pixel fewer five times (rows out, columns down and back up), and its
+            // output is read once.
+            EXPECT_EQ(three.lastTrafficPerPixel(), four.lastTrafficPerPixel() - 12 - 2 * 6 * 4);
+            opaqueTraffic = three.lastTrafficPerPixel();
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
+    words[size_t(60) * w + 70] = 0xfe404040u;
+    fx::Context context;
+    ASSERT_TRUE(context.renderFloat(chainOf(photoOf()), fx::Extent{0, 0, w, h}).ok());
+    EXPECT_EQ(context.lastTrafficPerPixel(), opaqueTraffic + 2 * 6 * 4);
 }
 
 TEST(FxChain, FusedPassesMatchStageByStageEvaluation) {
