@@ -98,19 +98,11 @@ std::optional<Url> Url::parse(std::string_view address) {
     if (address.empty()) return std::nullopt;
     // Bytes outside ASCII (a UTF-8 host or path) are taken percent-encoded, as the request sends
     // them; control characters and spaces make the text no address.
-    std::string written;
-    written.reserve(address.size());
     for (char ch : address) {
         const auto c = static_cast<unsigned char>(ch);
         if (c <= ' ' || c == 0x7f) return std::nullopt;
-        if (c < 0x80) {
-            written += ch;
-        } else {
-            written += '%';
-            written += kHex[c >> 4];
-            written += kHex[c & 15];
-        }
     }
+    const std::string written = percentEncode(address, [](unsigned char c) { return c < 0x80; });
     ParsedUri parsed;
     const char* end = nullptr;
     if (uriParseSingleUriA(&parsed.uri, written.c_str(), &end) != URI_SUCCESS) return std::nullopt;
