@@ -5,7 +5,8 @@
 //
 // Two states are timed: the steady state of a slider move (the canvas keeps one context, and with
 // it its float working buffers, for the life of the photo) and the first render of a photo with a
-// fresh context (buffers allocated and first touched, as libvips does on every run). Both run on
+// fresh context (its buffers allocated anew; blocks of the same size that an earlier context freed
+// are still mapped by the process and taken again, so no page is touched for the first time). Both run on
 // the pool's width and on one thread; on one thread the per-pixel loops are also run on their SSE2
 // build beside the one chosen for this processor. The blur alone (8-bit pixels in and out; ours
 // computes in float) is set against libvips' gaussblur with the whole Gaussian kernel (out to a
@@ -273,7 +274,7 @@ void chainSteady(benchmark::State& state, int threads, bool sse2, core::WorkerPo
     g_traffic = context.lastTrafficPerPixel();
 }
 
-// A new photo: a fresh context allocates and first touches its buffers.
+// A new photo: a fresh context allocates its buffers (taking the blocks the last one freed).
 void chainFirst(benchmark::State& state, int threads, bool sse2, core::WorkerPool* pool) {
     Setup setup(threads, sse2, pool);
     std::vector<uint32_t> out(size_t(kSide) * kSide);
@@ -388,7 +389,8 @@ size_t lastLevelCacheBytes() {
     return size_t(32) << 20;
 }
 
-void copyPass(benchmark::State& state) {
+void copyPass(benchmark::State& state, int threads) {
+    gfx::setParallelismLimit(threads);
     const size_t floats = std::max(lastLevelCacheBytes() * 5 / 4, size_t(64) << 20) / sizeof(float);
     using Floats = std::vector<float, fx::detail::LargePageAllocator<float>>;
     Floats in(floats), out(floats); // left unset: first touched below by the threads that copy
@@ -412,6 +414,7 @@ void copyPass(benchmark::State& state) {
         pass(1.0001f);
         benchmark::DoNotOptimize(out.data());
     }
+    gfx::setParallelismLimit(0);
     g_copyArrayBytes = floats * sizeof(float);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(2 * g_copyArrayBytes));
 }
@@ -432,7 +435,8 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     };
-    add("copy", [](benchmark::State& s) { copyPass(s); });
+    add("copy", copyPass, 0);
+    add("copy_1", copyPass, 1);
     add("chain/steady", chainSteady, 0, false, (core::WorkerPool*)nullptr);
     add("chain/first", chainFirst, 0, false, (core::WorkerPool*)nullptr);
     add("chain/vips", chainVips, width);
@@ -488,6 +492,8 @@ int main(int argc, char** argv) {
     }
     table.add("chain, steady state, scaling", ms("chain/steady"), width, "the same on one thread",
               ms("chain/steady_1"), 1, "ratio: how many times faster the pool's width runs it");
+    table.add("copy over arrays beyond the cache, scaling", ms("copy"), width, "the same on one thread",
+              ms("copy_1"), 1, "how far memory itself lets a pass scale");
     table.add("Gaussian blur, sigma 10", ms("blur/ours"), width, "libvips, whole Gaussian kernel",
               ms("blur/vips_full"), width, "kernel to a thousandth of its peak; its error and ours below");
     table.add("Gaussian blur, sigma 10, one thread", ms("blur/ours_1"), 1, "libvips, whole Gaussian kernel",

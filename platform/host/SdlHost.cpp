@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace host {
 
@@ -112,6 +114,11 @@ double nowSeconds() {
     return core::Clock::current().now();
 }
 
+// SDL's video drivers that draw into memory only, with no window on any screen.
+bool isWindowlessDriver(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
 } // namespace
 
 core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& profile, std::string title) {
@@ -125,6 +132,18 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     // rasteriser of several threads and tens of megabytes).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return core::platformError(-1, std::string("SDL: ") + SDL_GetError());
+    // When the display cannot be reached (none set, or refused for a moment while the server
+    // restarts), SDL goes on with a video driver that shows nothing; the program would then run
+    // with no window at all. Those drivers are taken only when SDL_VIDEODRIVER asks for them.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && isWindowlessDriver(driver)) {
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!asked || std::strstr(asked, driver) == nullptr) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            const char* display = std::getenv("DISPLAY");
+            return core::platformError(-1, std::string("no display could be reached (DISPLAY=") +
+                                               (display ? display : "") + ")");
+        }
+    }
 
     std::unique_ptr<SdlHost> host(new SdlHost());
     host->m_profile = profile;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,10 @@ void Animator::update() {
     }
     m_layers.resize(kept);
     m_vacant = 0;
+    // A layer whose animation ended looks as its model says now, which no frame may have shown
+    // yet: the last frame may have been drawn well before the end (a loaded machine draws few).
+    if (std::any_of(events.begin(), events.end(), [](const Event& e) { return e.stop; }))
+        Renderer::setNeedsRedraw();
     // Notifications run after the sweep: they may add and remove animations and layers.
     for (auto& e : events) {
         if (!e.stop) {

@@ -83,18 +83,25 @@ focus() {
     until_ok 5 focused
 }
 
-# The window, mapped: xdotool lists only viewable windows with --onlyvisible.
+# The window, mapped: xdotool lists only viewable windows with --onlyvisible. What xdotool said
+# the last time is kept for the failure message: a display it cannot reach shows as such.
 find_window() {
     running || fail "the application ended at start"
-    wid="$(xdotool search --onlyvisible --name '^Scriblo$' 2>/dev/null | head -n 1)"
+    wid="$(xdotool search --onlyvisible --name '^Scriblo$' 2>"$work/xdotool.err" | head -n 1)"
     [[ -n "$wid" ]]
+}
+# Why no window was found: what xdotool said, and whether the display's cookie is still there.
+no_window() {
+    local cookie="none"
+    [[ -n "${XAUTHORITY:-}" ]] && { [[ -f "$XAUTHORITY" ]] && cookie="present" || cookie="gone"; }
+    echo "no window on $DISPLAY (cookie file $cookie; xdotool: $(head -c 300 "$work/xdotool.err" | tr '\n' ' '))"
 }
 # Starts the application with the arguments given, its output in $work/log, and waits for its
 # window to show and take the input focus.
 start() {
     "$app" "$@" >"$work/log" 2>&1 &
     pid=$!
-    until_ok 120 find_window || fail "no window"
+    until_ok 120 find_window || fail "$(no_window)"
     until_ok 60 focus || fail "the window did not get the input focus"
 }
 # Ctrl+Q quits: the process ends by itself, successfully, and removes its socket.

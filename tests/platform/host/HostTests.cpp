@@ -5,6 +5,7 @@
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/host/InputMapper.h"
 #include "platform/host/OffscreenHost.h"
+#include "platform/host/SdlHost.h"
 #include "platform/host/WindowRenderer.h"
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/View.h"
@@ -231,6 +232,39 @@ TEST_F(HostTest, RedrawsOnlyThePixelsThatChanged) {
     renderer.invalidate();
     EXPECT_EQ(*renderer.drawIfNeeded(), (Rects{{0, 0, 750, 1624}}));
     EXPECT_EQ(renderer.framesDrawn(), 3);
+}
+
+// A display that cannot be reached is an error at start, not a window drawn into memory that no
+// one sees (SDL's fallback): the program says so and ends instead of running on unseen.
+TEST(SdlHostStart, AnUnreachableDisplayIsAnError) {
+    testing_support::ScopedEnv display("DISPLAY", ":999");
+    testing_support::ScopedEnv wayland("WAYLAND_DISPLAY", "");
+    testing_support::ScopedEnv driver("SDL_VIDEODRIVER", "");
+    auto host = host::SdlHost::create(host::ScreenProfile::phone());
+    ASSERT_FALSE(host.ok());
+    EXPECT_NE(host.error().description.find("DISPLAY=:999"), std::string::npos) << host.error().description;
+}
+
+// An animation whose end comes between two frames (few frames on a loaded machine): once the
+// end has passed, the next turn draws the view where its animation left it, not the frame before.
+TEST_F(HostTest, AnAnimationsEndIsDrawnWhenNoFrameFellOnIt) {
+    root->view()->setBackgroundColor(gfx::Color::white());
+    auto box = ui::View::create({0, 100, 50, 50});
+    box->setBackgroundColor(gfx::Color::fromBytes(255, 0, 0));
+    root->view()->addSubview(box);
+    host::WindowRenderer renderer(screen.window(), 1);
+    ASSERT_TRUE(renderer.drawIfNeeded().ok());
+    ui::View::animate(0.3, [&] { box->setFrame({200, 100, 50, 50}); });
+    clock.advance(0.15);
+    ASSERT_FALSE(renderer.drawIfNeeded()->empty());
+    EXPECT_EQ(renderer.image()->colorAt(225, 125), gfx::Color::white()); // half-way
+
+    clock.advance(0.5);
+    core::RunLoop::main().runUntilIdle(); // the animation ends
+    EXPECT_FALSE(host::WindowRenderer::isAnimating());
+    ASSERT_FALSE(renderer.drawIfNeeded()->empty());
+    EXPECT_EQ(renderer.image()->colorAt(225, 125), gfx::Color::fromBytes(255, 0, 0));
+    EXPECT_EQ(renderer.image()->colorAt(125, 125), gfx::Color::white());
 }
 
 TEST_F(HostTest, ScreenshotIsAPngOfTheWindowAtItsScale) {

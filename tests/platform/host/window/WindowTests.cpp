@@ -10,7 +10,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include <sys/resource.h>
@@ -124,20 +126,48 @@ TEST(Window, TheDisplayShowsTheFrameItsChangesAndAResize) {
     SDL_Window* window = (*host)->sdlWindow();
     int width = 0, height = 0;
     std::string first, firstGround, changed, grown;
-    auto look = core::RunLoop::main().postAfter(0.5, [&] {
-        first = shownPixel(window, 30, 30);
-        firstGround = shownPixel(window, 100, 100);
-        launcher->box->setBackgroundColor(gfx::Color(0, 0, 1));
-    });
-    auto resize = core::RunLoop::main().postAfter(1.0, [&] {
-        changed = shownPixel(window, 30, 30);
-        SDL_GetWindowSize(window, &width, &height);
-        SDL_SetWindowSize(window, width + 120, height - 60);
-    });
-    auto end = core::RunLoop::main().postAfter(2.0, [&] {
-        grown = shownPixel(window, width + 110, height - 70);
-        (*host)->quit();
-    });
+    // Each stage looks at the display every 50 ms until it shows what the stage waits for, then
+    // makes the next change; a stage that waits longer than a loaded machine ever needs moves on
+    // with what it saw, for the checks below to report. (Looking at fixed times failed on a loaded
+    // machine: the turns of the loop came late and a look fell before the frame it was to see.)
+    enum class Stage { First, Changed, Grown } stage = Stage::First;
+    using Clock = std::chrono::steady_clock;
+    auto stageEnd = Clock::now() + std::chrono::seconds(60);
+    core::TimerPtr timer;
+    std::function<void()> look = [&] {
+        const bool late = Clock::now() > stageEnd;
+        switch (stage) {
+        case Stage::First:
+            first = shownPixel(window, 30, 30);
+            firstGround = shownPixel(window, 100, 100);
+            if ((first == "255,0,0" && firstGround == "255,255,255") || late) {
+                launcher->box->setBackgroundColor(gfx::Color(0, 0, 1));
+                stage = Stage::Changed;
+                stageEnd = Clock::now() + std::chrono::seconds(60);
+            }
+            break;
+        case Stage::Changed:
+            changed = shownPixel(window, 30, 30);
+            if (changed == "0,0,255" || late) {
+                SDL_GetWindowSize(window, &width, &height);
+                SDL_SetWindowSize(window, width + 120, height - 60);
+                stage = Stage::Grown;
+                stageEnd = Clock::now() + std::chrono::seconds(60);
+            }
+            break;
+        case Stage::Grown:
+            grown = shownPixel(window, width + 110, height - 70);
+            if ((grown == "255,255,255" &&
+                 ui::Application::shared().window()->bounds().size.width == width + 120) ||
+                late) {
+                (*host)->quit();
+                return;
+            }
+            break;
+        }
+        timer = core::RunLoop::main().postAfter(0.05, look);
+    };
+    timer = core::RunLoop::main().postAfter(0.05, look);
     EXPECT_TRUE((*host)->run());
     EXPECT_EQ(first, "255,0,0");
     EXPECT_EQ(firstGround, "255,255,255");
