@@ -144,6 +144,7 @@ void SCBImageEditorImageView::setInitialImage(gfx::ImagePtr image) {
     m_spare = nullptr;
     m_overlayBitmaps = {};
     m_reducedPhoto = nullptr;
+    m_renderedPart = {};
     layer()->setContents(nullptr);
     setNeedsRender();
 }
@@ -163,6 +164,13 @@ void SCBImageEditorImageView::setShownScale(double scale) {
     m_shownScale = scale;
     // Only a preview coarser than is now shown is rendered again; a finer one waits for a change.
     if (m_output && previewScale() > m_outputScale) setNeedsRender();
+}
+
+void SCBImageEditorImageView::setShownRect(std::optional<gfx::Rect> rect, bool zooming) {
+    m_shownRect = rect;
+    m_shownZooming = zooming;
+    // Drawn after the next layout pass, which renders what is missing first.
+    if (m_output && !m_stale && !coversShownRect()) setNeedsLayout();
 }
 
 void SCBImageEditorImageView::beginLiveChanges(double displayScale) {
@@ -214,7 +222,41 @@ void SCBImageEditorImageView::layoutSubviews() {
 }
 
 void SCBImageEditorImageView::renderIfNeeded() {
-    if (m_stale && !m_invalidated) render(previewScale());
+    if (m_invalidated) return;
+    if (m_stale) {
+        render(previewScale(), Extent::Shown);
+    } else if (!coversShownRect()) {
+        // Scrolled or zoomed out past what was rendered: the preview at the scale it has.
+        render(m_outputScale, m_shownZooming ? Extent::Whole : Extent::Shown);
+    }
+}
+
+namespace {
+// Source pixels rendered beyond each side of the shown part: a scroll of a few points needs no new
+// render, and the screen's filter reads a pixel or two past the edge.
+constexpr int kShownMargin = 32;
+} // namespace
+
+gfx::IntRect SCBImageEditorImageView::shownPart(int w, int h, double lengths, int margin) const {
+    const gfx::IntRect all{0, 0, w, h};
+    if (!m_shownRect) return all;
+    const gfx::Rect r = *m_shownRect;
+    const gfx::IntRect part = gfx::IntRect::enclosing(
+        gfx::Rect{r.x() * lengths, r.y() * lengths, r.width() * lengths, r.height() * lengths});
+    return gfx::IntRect{part.x - margin, part.y - margin, part.width + 2 * margin, part.height + 2 * margin}
+        .intersection(all);
+}
+
+bool SCBImageEditorImageView::coversShownRect() const {
+    if (!m_output || !m_initialImage) return true;
+    const int w = m_output->pixelWidth(), h = m_output->pixelHeight();
+    const gfx::IntRect shown = shownPart(w, h, double(w) / m_initialImage->pixelWidth(), 1);
+    return shown.isEmpty() || shown.intersection(m_renderedPart) == shown;
+}
+
+bool SCBImageEditorImageView::isOutputWhole() const {
+    return m_output && !m_stale && !m_previewReduced &&
+           m_renderedPart == gfx::IntRect{0, 0, m_output->pixelWidth(), m_output->pixelHeight()};
 }
 
 fx::Image SCBImageEditorImageView::run(fx::Filter& filter, const fx::Image& input) {
@@ -393,7 +435,7 @@ const gfx::ImagePtr& SCBImageEditorImageView::reducedPhoto(double scale) {
     return m_reducedPhoto;
 }
 
-void SCBImageEditorImageView::render(double scale) {
+void SCBImageEditorImageView::render(double scale, Extent extent) {
     m_stale = false;
     if (!m_initialImage) {
         m_output = nullptr;
@@ -415,13 +457,24 @@ void SCBImageEditorImageView::render(double scale) {
         }
         m_spare = *fresh;
     }
+    const gfx::IntRect part =
+        extent == Extent::Whole ? gfx::IntRect{0, 0, w, h} : shownPart(w, h, lengths, kShownMargin);
+    if (part.isEmpty()) {
+        // Nothing of the photo is shown: nothing of the preview is current.
+        m_renderedPart = {};
+        return;
+    }
     ++m_renderCount;
-    auto rendered = m_context->render(buildChain(source, lengths), fx::Extent{0, 0, w, h}, *m_spare);
+    uint8_t* const origin = m_spare->data() + size_t(part.y) * m_spare->stride() + size_t(part.x) * 4;
+    auto rendered =
+        m_context->render(buildChain(source, lengths), fx::Extent{part.x, part.y, part.width, part.height},
+                          fx::ARGB32Pixels{origin, part.width, part.height, m_spare->stride()});
     if (!rendered) {
         core::log("Photo filters could not be rendered: ", rendered.error().description);
         return;
     }
     m_spare->markDirty();
+    m_renderedPart = part;
     std::swap(m_output, m_spare);
     m_previewReduced = isReduced;
     m_outputScale = isReduced ? scale : 1;
@@ -432,7 +485,7 @@ void SCBImageEditorImageView::render(double scale) {
 gfx::ImagePtr SCBImageEditorImageView::getOutputImage() {
     // The output is always full resolution, also while live changes show a reduced preview.
     if (m_invalidated) return nullptr;
-    if (m_stale || m_previewReduced) render(1);
+    if (!isOutputWhole()) render(1, Extent::Whole);
     return m_output;
 }
 
@@ -449,7 +502,7 @@ gfx::ImagePtr SCBImageEditorImageView::getOutputImageCroppingWithFrame(const gfx
     // Without a current full-resolution result, only the part cut out is rendered (the chain gives
     // the same pixels for a part as for the whole), not all of the photo. The preview is left as
     // it is; its own render follows on the run loop.
-    if ((m_stale || m_previewReduced) && m_initialImage) {
+    if (!isOutputWhole() && m_initialImage) {
         const gfx::IntRect all{0, 0, m_initialImage->pixelWidth(), m_initialImage->pixelHeight()};
         const gfx::IntRect cut =
             gfx::IntRect{int(rounded.x()), int(rounded.y()), int(rounded.width()), int(rounded.height())}

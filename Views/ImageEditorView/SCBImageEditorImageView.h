@@ -7,10 +7,12 @@
 // The view is laid out at the photo's own size (its owner scales it). The preview is rendered at the
 // resolution the photo is shown at when that is well below the photo's own (the owner says how it
 // is shown: setShownScale), so that a change costs a render of the pixels seen; the chain then runs
-// on a reduced copy of the photo. Setters store their value and mark the result stale; the chain runs once
-// on the next turn of the main run loop however many setters ran before it (a slider's burst of
-// moves costs one render), and any getter of the result renders first when it is stale, so a getter
-// right after a setter sees the new value. Main thread only.
+// on a reduced copy of the photo. When only a part of the photo is shown (zoomed in: setShownRect),
+// only that part of the preview, and a small margin around it, is rendered; the rest of the
+// preview's bitmap is not kept current and must not be shown. Setters store their value and mark the result
+// stale; the chain runs once on the next turn of the main run loop however many setters ran before it (a
+// slider's burst of moves costs one render), and any getter of the result renders first when it is stale, so
+// a getter right after a setter sees the new value. Main thread only.
 //
 // While the user drags a slider, the owner may ask for a live preview at a given resolution
 // (beginLiveChanges), whatever the shown scale; endLiveChanges() renders the preview again at the
@@ -100,9 +102,16 @@ public:
     void setShownScale(double scale);
     // `displayScale` as above, for the renders until endLiveChanges(); at 0.8 or more they are at
     // full resolution.
+    // The part of the photo the window shows now (photo pixels; none: all of it). A part that the
+    // preview does not cover yet is rendered at the next layout pass, before it is drawn. While a
+    // pinch goes on (`zooming`) such a part renders all of the preview at once, so that a pinch
+    // outwards costs one render rather than one at every step.
+    void setShownRect(std::optional<gfx::Rect> rect, bool zooming = false);
     void beginLiveChanges(double displayScale);
     void endLiveChanges();
     bool isPreviewReduced() const { return m_previewReduced; }
+    // The part of the preview's bitmap rendered for the current parameters (its pixels).
+    gfx::IntRect renderedPart() const { return m_renderedPart; }
 
     // Renders now when the result is stale (the owner's frame tick; a getter does it by itself).
     void renderIfNeeded();
@@ -136,8 +145,17 @@ private:
     double previewScale() const;
     // The photo reduced by `scale`, made once per photo and scale.
     const gfx::ImagePtr& reducedPhoto(double scale);
-    // Renders the preview at `scale` (1: the full-resolution output).
-    void render(double scale);
+    // Renders the preview at `scale` (1: the full-resolution output): all of it, or only the part
+    // shown and its margin.
+    enum class Extent { Whole, Shown };
+    void render(double scale, Extent extent);
+    // The part of a preview bitmap of w x h pixels, `lengths` of them a photo pixel, to render for
+    // the shown rect (with a margin); the whole bitmap when all of the photo is shown.
+    gfx::IntRect shownPart(int w, int h, double lengths, int margin) const;
+    // Whether the output is the whole photo at full resolution for the current parameters.
+    bool isOutputWhole() const;
+    // Whether the preview's rendered part holds all of the shown rect.
+    bool coversShownRect() const;
 
     gfx::ImagePtr m_initialImage;
     double m_brightness = 0;
@@ -166,6 +184,9 @@ private:
     gfx::ImagePtr m_overlayBitmapFrom;
     std::optional<double> m_liveScale; // while live changes last
     double m_shownScale = 1;
+    std::optional<gfx::Rect> m_shownRect;
+    bool m_shownZooming = false;
+    gfx::IntRect m_renderedPart;
     double m_outputScale = 1; // the scale the preview shown now was rendered at
     gfx::ImagePtr m_reducedPhoto;
     double m_reducedScale = 1;

@@ -121,7 +121,18 @@ void SCBImageEditorView::layoutSubviews() {
 }
 
 void SCBImageEditorView::updateShownScale() {
+    updateShownRect();
     m_mainImageView->setShownScale(m_imageScrollView->zoomScale() * core::SystemInfo::shared().screenScale());
+}
+
+void SCBImageEditorView::updateShownRect() {
+    const ui::ScrollView& scroll = *m_imageScrollView;
+    m_mainImageView->setShownRect(scroll.convertRectTo(scroll.bounds(), m_mainImageView.get()),
+                                  scroll.isZooming() || scroll.isZoomBouncing());
+}
+
+void SCBImageEditorView::scrollViewDidScroll(ui::ScrollView&) {
+    updateShownRect();
 }
 
 void SCBImageEditorView::centerContent() {
@@ -139,7 +150,10 @@ ui::View* SCBImageEditorView::viewForZoomingInScrollView(ui::ScrollView&) {
 void SCBImageEditorView::scrollViewDidZoom(ui::ScrollView& scroll) {
     centerContent();
     // A pinch shows the preview it has until it ends, rather than rendering at every step.
-    if (!scroll.isZooming() && !scroll.isZoomBouncing()) updateShownScale();
+    if (!scroll.isZooming() && !scroll.isZoomBouncing())
+        updateShownScale();
+    else
+        updateShownRect();
 }
 
 void SCBImageEditorView::scrollViewDidEndZooming(ui::ScrollView& scroll, ui::View*, double) {

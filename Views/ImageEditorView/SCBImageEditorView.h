@@ -149,6 +149,7 @@ public:
 
     // Scroll view.
     ui::View* viewForZoomingInScrollView(ui::ScrollView&) override;
+    void scrollViewDidScroll(ui::ScrollView&) override;
     void scrollViewDidZoom(ui::ScrollView&) override;
     void scrollViewDidEndZooming(ui::ScrollView&, ui::View* view, double scale) override;
     void scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) override;
@@ -177,6 +178,7 @@ private:
     void centerContent();
     // Tells the photo view the screen's pixels per photo pixel at the zoom now.
     void updateShownScale();
+    void updateShownRect();
     void scheduleMagnifyingGlassUpdate();
     void removeMagnifyingGlass();
     // Stops a bounce or a glide and puts the photo back inside the scrollable range.

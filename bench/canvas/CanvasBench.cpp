@@ -7,7 +7,8 @@
 // the photo is shown at 1000 x 1000 pixels, and the preview is rendered at that size (the chain on
 // a reduced copy of the photo); slider/live is the same with the live preview asked for, as while
 // the user drags a slider; slider/zoomed has the photo zoomed in as far as it goes (1.25 screen
-// pixels per photo pixel), so the chain renders the whole photo at full resolution. Run under
+// pixels per photo pixel), so the chain renders at full resolution the part of the photo that is
+// shown (600 x 800 of its pixels) and a margin around it. Run under
 // taskset on two CPUs (tools/bench --cpus 0,1 canvas) for the two-thread figure.
 //
 // export: what the user makes with the save button at render quality 5: a 2048 x 2048 export of a
@@ -339,7 +340,7 @@ int main(int argc, char** argv) {
               "a 60 Hz frame", frame, threads, "budget, not a program");
     table.add("slider move, live preview, median", counter("slider/live", "median_ms"), threads,
               "a 60 Hz frame", frame, threads, "budget, not a program");
-    table.add("slider move zoomed in, chain at full resolution, median",
+    table.add("slider move zoomed in, chain at full resolution over the part shown, median",
               counter("slider/zoomed", "median_ms"), threads, "a 60 Hz frame", frame, threads,
               "budget, not a program");
     table.add("chain alone after a change, median", counter("chain", "median_ms"), threads, "a 60 Hz frame",
@@ -376,8 +377,9 @@ int main(int argc, char** argv) {
     }
     table.note(
         "slider: 1600 x 1600 photo, preset + screened overlay + two adjustments; canvas 375 x 500 points "
-        "at scale 2, photo at fill zoom (preview 1000 x 1000) or zoomed in to 1.25 screen pixels per photo "
-        "pixel (preview 1600 x 1600). export: 375 x 375-point canvas at scale 2, render quality " +
+        "at scale 2, photo at fill zoom (preview 1000 x 1000, its 750 x 1000 shown rendered) or zoomed in to "
+        "1.25 screen pixels per photo pixel (preview 1600 x 1600, its 600 x 800 shown rendered; each with "
+        "a margin of 32 pixels). export: 375 x 375-point canvas at scale 2, render quality " +
         std::to_string(kExportQuality) +
         ", three text elements (one partly erased) and a text watermark, 2048 x 2048 PNG. Each figure " +
         reporter.medianOf() + " (each repetition itself a median of its iterations)");

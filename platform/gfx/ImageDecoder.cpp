@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Folder.h"
+#include "platform/core/SharedLibrary.h"
 #include "platform/gfx/ImageOps.h"
 #include "platform/gfx/JpegError.h"
 
@@ -590,23 +591,63 @@ core::Result<ImagePtr> decodeGIF(Bytes bytes, const DecodeOptions& options, Imag
 
 // ---- HEIC ----
 
+// libheif and its codecs are opened with the first HEIC picture.
+struct Heif {
+    decltype(&heif_context_alloc) context_alloc;
+    decltype(&heif_context_free) context_free;
+    decltype(&heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy;
+    decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle;
+    decltype(&heif_image_handle_get_width) image_handle_get_width;
+    decltype(&heif_image_handle_get_height) image_handle_get_height;
+    decltype(&heif_image_handle_release) image_handle_release;
+    decltype(&heif_decode_image) decode_image;
+    decltype(&heif_image_get_plane_readonly) image_get_plane_readonly;
+    decltype(&heif_image_get_width) image_get_width;
+    decltype(&heif_image_get_height) image_get_height;
+    decltype(&heif_image_release) image_release;
+};
+
+const core::Result<Heif>& heif() {
+    static const core::Result<Heif> loaded = []() -> core::Result<Heif> {
+        auto library = core::SharedLibrary::open(SCRIBLO_SONAME_HEIF);
+        if (!library) return library.error();
+        Heif f{};
+#define SCRIBLO_BIND_HEIF(name) library->bind(f.name, "heif_" #name)
+        const bool bound =
+            SCRIBLO_BIND_HEIF(context_alloc) && SCRIBLO_BIND_HEIF(context_free) &&
+            SCRIBLO_BIND_HEIF(context_read_from_memory_without_copy) &&
+            SCRIBLO_BIND_HEIF(context_get_primary_image_handle) &&
+            SCRIBLO_BIND_HEIF(image_handle_get_width) && SCRIBLO_BIND_HEIF(image_handle_get_height) &&
+            SCRIBLO_BIND_HEIF(image_handle_release) && SCRIBLO_BIND_HEIF(decode_image) &&
+            SCRIBLO_BIND_HEIF(image_get_plane_readonly) && SCRIBLO_BIND_HEIF(image_get_width) &&
+            SCRIBLO_BIND_HEIF(image_get_height) && SCRIBLO_BIND_HEIF(image_release);
+#undef SCRIBLO_BIND_HEIF
+        if (!bound) return core::missingLibraryFunction(*library);
+        return f;
+    }();
+    return loaded;
+}
+
 core::Result<ImagePtr> decodeHEIC(Bytes bytes, const DecodeOptions& options, ImageInfo* infoOnly) {
-    heif_context* ctx = heif_context_alloc();
+    if (!heif()) return heif().error();
+    const Heif& f = *heif();
+    heif_context* ctx = f.context_alloc();
     struct Guard {
+        const Heif& f;
         heif_context* ctx;
         heif_image_handle* handle = nullptr;
         heif_image* img = nullptr;
         ~Guard() {
-            if (img) heif_image_release(img);
-            if (handle) heif_image_handle_release(handle);
-            heif_context_free(ctx);
+            if (img) f.image_release(img);
+            if (handle) f.image_handle_release(handle);
+            f.context_free(ctx);
         }
-    } g{ctx};
-    heif_error e = heif_context_read_from_memory_without_copy(ctx, bytes.data(), bytes.size(), nullptr);
+    } g{f, ctx};
+    heif_error e = f.context_read_from_memory_without_copy(ctx, bytes.data(), bytes.size(), nullptr);
     if (e.code != heif_error_Ok) return damaged(e.message);
-    e = heif_context_get_primary_image_handle(ctx, &g.handle);
+    e = f.context_get_primary_image_handle(ctx, &g.handle);
     if (e.code != heif_error_Ok) return damaged(e.message);
-    const int w = heif_image_handle_get_width(g.handle), h = heif_image_handle_get_height(g.handle);
+    const int w = f.image_handle_get_width(g.handle), h = f.image_handle_get_height(g.handle);
     if (auto ok = checkSize(uint64_t(std::max(w, 0)), uint64_t(std::max(h, 0)), options.limits); !ok)
         return ok.error();
     // libheif turns the picture upright itself (its rotation and mirror boxes), so the EXIF
@@ -615,13 +656,13 @@ core::Result<ImagePtr> decodeHEIC(Bytes bytes, const DecodeOptions& options, Ima
         *infoOnly = {ImageFormat::HEIC, w, h, ImageOrientation::Up};
         return ImagePtr();
     }
-    e = heif_decode_image(g.handle, &g.img, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    e = f.decode_image(g.handle, &g.img, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
     if (e.code != heif_error_Ok)
         return core::platformError(kDecodeErrorDamaged, std::string("HEIC: ") + e.message);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(g.img, heif_channel_interleaved, &stride);
-    const int iw = heif_image_get_width(g.img, heif_channel_interleaved);
-    const int ih = heif_image_get_height(g.img, heif_channel_interleaved);
+    const uint8_t* plane = f.image_get_plane_readonly(g.img, heif_channel_interleaved, &stride);
+    const int iw = f.image_get_width(g.img, heif_channel_interleaved);
+    const int ih = f.image_get_height(g.img, heif_channel_interleaved);
     if (!plane) return damaged("HEIC image has no pixels");
     if (auto ok = checkSize(uint64_t(std::max(iw, 0)), uint64_t(std::max(ih, 0)), options.limits); !ok)
         return ok.error();

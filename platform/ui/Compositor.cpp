@@ -494,8 +494,19 @@ void Compositor::renderRasterized(const Layer& layer, const LayerProperties& p, 
     const double scale = layer.rasterizationScale();
     // What the bitmap shows; an animation anywhere in the tree makes every render new. A walk that
     // stops early draws only part of the layer, so it neither uses nor keeps a bitmap.
-    const uint64_t key = mixValues(treeKey(layer, nextRender()),
-                                   {extent.x(), extent.y(), extent.width(), extent.height(), scale});
+    const uint64_t render = nextRender();
+    const uint64_t tree = treeKey(layer, render);
+    // While its tree animates, a bitmap at the device's own resolution would be made anew for
+    // every frame, all of it: the layer is drawn straight instead (within a level of the same
+    // pixels, and only where the frame is redrawn). A bitmap at another resolution looks different
+    // (softer or sharper), so that one is still made.
+    const gfx::AffineTransform device = currentMatrix(ctx.cairo());
+    if (tree != treeKey(layer, nextRender()) && device.b == 0 && device.c == 0 && device.a == scale &&
+        device.d == scale) {
+        renderLayer(layer, p, ctx, false);
+        return;
+    }
+    const uint64_t key = mixValues(tree, {extent.x(), extent.y(), extent.width(), extent.height(), scale});
     RasterCache& cache = RasterCache::shared();
     gfx::ImagePtr image = m_stop ? nullptr : cache.find(layer, key);
     if (!image) {

@@ -112,7 +112,7 @@ public:
     // subview is added or removed, when a constraint moves a subview, and when asked. A
     // controller's view runs the controller's constraint pass and viewWillLayoutSubviews before
     // its layoutSubviews, and viewDidLayoutSubviews after.
-    void setNeedsLayout() { m_needsLayout = true; }
+    void setNeedsLayout();
     bool needsLayout() const { return m_needsLayout; }
     // Brings the constraints of this view's tree up to date, then lays out this view if needed and
     // its subviews, top down.
@@ -259,6 +259,8 @@ private:
     void changeAnimatable(std::initializer_list<const char*> keyPaths, const std::function<void()>& apply);
     void detach();
     void layoutSubtreeIfNeeded();
+    // Sets the subtree flag on this view and every view above it that lacks it.
+    void markSubtreeNeedsLayout();
     // Auto-layout's part of hierarchy changes and of the layout pass (ViewLayout.cpp).
     void layoutWillLeaveSuperview();
     void layoutDidJoinSuperview();
@@ -286,6 +288,9 @@ private:
     int m_tag = 0;
     bool m_userInteractionEnabled = true;
     bool m_needsLayout = true;
+    // Some view of this tree needs layout (set on every view from it up to the top): the layout
+    // pass leaves the rest of the tree alone.
+    bool m_subtreeNeedsLayout = true;
     bool m_needsUpdateConstraints = true;
     bool m_subtreeNeedsUpdateConstraints = true;
     bool m_translatesAutoresizingMask = true;

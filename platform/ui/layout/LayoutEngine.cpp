@@ -536,12 +536,14 @@ void LayoutEngine::sync(const std::vector<LayoutConstraintPtr>& active) {
 
     collectGarbage();
     markMovedViews();
+    m_guideEntries.clear();
+    for (const auto& [key, entry] : m_entries)
+        if (entry.usesGuide) m_guideEntries.push_back(&entry);
 }
 
 bool LayoutEngine::guidesMoved() const {
-    for (const auto& [key, entry] : m_entries) {
-        if (entry.id && entry.usesGuide && std::abs(guideOffset(entry) - entry.guideOffset) >= 1e-9)
-            return true;
+    for (const Entry* entry : m_guideEntries) {
+        if (entry->id && std::abs(guideOffset(*entry) - entry->guideOffset) >= 1e-9) return true;
     }
     return false;
 }

@@ -83,6 +83,9 @@ private:
     Solver m_solver;
     std::unordered_map<const View*, Record> m_records;
     std::unordered_map<const LayoutConstraint*, Entry> m_entries;
+    // The entries that use a safe area or margin, gathered at each sync (guidesMoved() runs every
+    // layout pass and looks only at them).
+    std::vector<const Entry*> m_guideEntries;
     std::vector<Owner> m_owners; // by solver constraint (the solver reuses their numbers)
 };
 

@@ -51,7 +51,19 @@ void View::layoutIfNeeded() {
     }
 }
 
+void View::setNeedsLayout() {
+    m_needsLayout = true;
+    markSubtreeNeedsLayout();
+}
+
+void View::markSubtreeNeedsLayout() {
+    for (View* v = this; v && !v->m_subtreeNeedsLayout; v = v->m_superview)
+        v->m_subtreeNeedsLayout = true;
+}
+
 void View::layoutSubtreeIfNeeded() {
+    if (!m_subtreeNeedsLayout && !m_needsLayout) return;
+    m_subtreeNeedsLayout = false;
     if (m_needsLayout) {
         m_needsLayout = false;
         std::shared_ptr<ViewController> controller =
@@ -136,6 +148,10 @@ void View::layoutDidJoinSuperview() {
     if (m_subtreeNeedsUpdateConstraints) {
         for (View* v = m_superview; v && !v->m_subtreeNeedsUpdateConstraints; v = v->m_superview)
             v->m_subtreeNeedsUpdateConstraints = true;
+    }
+    if (m_subtreeNeedsLayout || m_needsLayout) {
+        m_subtreeNeedsLayout = false;
+        markSubtreeNeedsLayout();
     }
 }
 

@@ -160,6 +160,54 @@ TEST_F(Canvas, ZoomSnapsToFillNearIt) {
     EXPECT_EQ(canvas->mainImageView()->center(), (gfx::Point{187.5, 250}));
 }
 
+// Zoomed in, a change renders only the part of the photo that is shown (and a margin); that part
+// equals the same part of the full render, and a scroll to a part not yet rendered renders it in
+// the layout pass before the frame is drawn. The output stays the whole photo.
+TEST_F(Canvas, ZoomedInTheShownPartIsRenderedAloneAndMatchesTheFullRender) {
+    core::SystemInfo::shared().setScreenScale(2); // zoomed in fully: 1.25 screen pixels a photo pixel
+    place(photo(1600, 1600), {375, 500});
+    SCBImageEditorImageView& view = *canvas->mainImageView();
+    view.setBlur(3); // reads beyond the part's edges
+    view.setExposure(0.2);
+    canvas->setMainImageViewZoomScale(0.625);
+    const gfx::IntRect all{0, 0, 1600, 1600};
+    struct Shown {
+        gfx::IntRect rect;
+        gfx::ImagePtr preview;
+    };
+    std::vector<Shown> shown;
+    auto shownNow = [&] {
+        const gfx::Rect r = scroll().convertRectTo(scroll().bounds(), &view);
+        return gfx::IntRect::enclosing(r).intersection(all);
+    };
+    for (gfx::Point offset : {gfx::Point{200, 300}, gfx::Point{600, 100}}) {
+        canvas->setMainImageViewPositioningOffset(offset);
+        if (shown.empty()) {
+            view.setBrightness(0.05);
+            core::RunLoop::main().runUntilIdle();
+        } else {
+            root->layoutIfNeeded(); // what a frame does before it draws
+        }
+        const gfx::IntRect rect = shownNow(), part = view.renderedPart();
+        ASSERT_EQ(part.intersection(rect), rect) << offset.x;
+        EXPECT_LT(double(part.width) * part.height, 0.5 * 1600 * 1600) << offset.x;
+        EXPECT_FALSE(view.isPreviewReduced());
+        shown.push_back({rect, view.layer()->contents()});
+    }
+    const gfx::ImagePtr full = view.getOutputImage();
+    ASSERT_EQ(full->size(), (gfx::Size{1600, 1600}));
+    EXPECT_EQ(view.renderedPart(), all);
+    for (const Shown& s : shown) {
+        int worst = 0;
+        for (int y = s.rect.y; y < s.rect.maxY(); ++y)
+            for (int x = s.rect.x; x < s.rect.maxX(); ++x)
+                for (int shift = 0; shift < 32; shift += 8)
+                    worst = std::max(worst, std::abs(int((s.preview->pixel(x, y) >> shift) & 0xff) -
+                                                     int((full->pixel(x, y) >> shift) & 0xff)));
+        EXPECT_LE(worst, 1) << s.rect.x << "," << s.rect.y;
+    }
+}
+
 TEST_F(Canvas, SizeChangeKeepsTheFramingScaledByArea) {
     struct Case {
         gfx::Size to;

@@ -1,6 +1,9 @@
 #include "PixelHelpers.h"
 
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
 #include "platform/gfx/Transform3D.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -415,6 +419,44 @@ TEST(Renderer, RasterizedLayerIsDrawnAgainWhenAnythingInItsTreeChanges) {
     auto mask = solid({4, 0, 4, 8}, Color(0, 0, 0));
     layer->setMask(mask);
     expect(kClear, kBlack, "a mask set");
+}
+
+// While something in its tree animates, a layer rasterised at the device's resolution is drawn
+// straight (its bitmap would be new every frame) and shows what its bitmap would, within a level;
+// one rasterised at another resolution is still drawn from its bitmap.
+TEST(Renderer, RasterizedLayerWithAnAnimationInsideShowsTheSamePixels) {
+    core::ManualClockScope clock;
+    auto layer = solid({0, 0, 8, 8}, Color(0, 0, 0, 0));
+    auto disc = solid({1, 1, 6, 6}, Color(1, 0, 0));
+    disc->setCornerRadius(3); // antialiased edges
+    layer->addSublayer(disc);
+    layer->addSublayer(solid({4, 0, 1, 8}, Color(0, 0, 1)));
+    auto fade = ui::Animation::create("opacity");
+    fade->fromValue = 0.0;
+    fade->toValue = 1.0;
+    fade->duration = 1;
+    disc->addAnimation(fade, "fade");
+    clock.advance(0.4);
+    const auto straight = renderPlaced(*layer, {8, 8}, 2);
+    layer->setShouldRasterize(true);
+    layer->setRasterizationScale(2);
+    const auto rasterized = renderPlaced(*layer, {8, 8}, 2);
+    int worst = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const Pixel a = pixelAt(*straight, x, y), b = pixelAt(*rasterized, x, y);
+            worst = std::max(
+                {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(pixelAt(*rasterized, 6, 8).r, 0); // the disc, half faded in
+    EXPECT_LT(pixelAt(*rasterized, 6, 8).r, 255);
+
+    // At one pixel per point, drawn at four: still from the bitmap, the blue stripe spread out.
+    layer->setRasterizationScale(1);
+    const auto soft = renderPlaced(*layer, {8, 8}, 4);
+    EXPECT_GT(pixelAt(*soft, 15, 16).a, 0);
+    core::RunLoop::main().cancelAllTimers();
 }
 
 class Canvas : public ui::View {

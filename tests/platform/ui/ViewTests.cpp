@@ -1,7 +1,10 @@
 #include "platform/core/Clock.h"
 #include "platform/ui/View.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 #include <cmath>
 
@@ -183,6 +186,60 @@ TEST(View, LayoutRunsOnRealTriggersOnly) {
     view->setNeedsLayout();
     view->layoutIfNeeded();
     EXPECT_EQ(view->layouts, 4);
+}
+
+// The layout pass walks only the branches that hold a view needing layout, and still reaches every
+// such view: one deep in the tree, one that joined it, one that another's layout marks (in a branch
+// walked before or after it), and one marked while it was outside any tree.
+TEST(View, LayoutPassReachesEveryMarkedViewDeepInATree) {
+    struct Counting : ui::View {
+        using View::View;
+        int layouts = 0;
+        std::function<void()> onLayout;
+        void layoutSubviews() override {
+            ++layouts;
+            if (onLayout) std::exchange(onLayout, nullptr)();
+        }
+    };
+    auto root = ui::View::create({0, 0, 100, 100});
+    std::vector<std::shared_ptr<Counting>> leaves;
+    for (int branch = 0; branch < 3; ++branch) {
+        ui::ViewPtr parent = root;
+        for (int depth = 0; depth < 4; ++depth) {
+            auto next = ui::View::create({0, 0, 100, 100});
+            parent->addSubview(next);
+            parent = next;
+        }
+        leaves.push_back(std::make_shared<Counting>(Rect{0, 0, 10, 10}));
+        parent->addSubview(leaves.back());
+    }
+    root->layoutIfNeeded();
+    for (const auto& leaf : leaves)
+        EXPECT_EQ(leaf->layouts, 1);
+
+    leaves[1]->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(leaves[0]->layouts, 1);
+    EXPECT_EQ(leaves[1]->layouts, 2);
+
+    // Marked by a layout in a later branch / an earlier one: this pass or the next reaches it.
+    leaves[0]->setNeedsLayout();
+    leaves[0]->onLayout = [&] { leaves[2]->setNeedsLayout(); };
+    leaves[2]->onLayout = [&] { leaves[0]->setNeedsLayout(); };
+    root->layoutIfNeeded();
+    EXPECT_EQ(leaves[2]->layouts, 2);
+    root->layoutIfNeeded();
+    EXPECT_EQ(leaves[0]->layouts, 3);
+
+    // Marked while detached, then put back deep in the tree.
+    ui::ViewPtr holder = leaves[1]->superview()->shared_from_this();
+    leaves[1]->removeFromSuperview();
+    root->layoutIfNeeded();
+    const int before = leaves[1]->layouts;
+    leaves[1]->setNeedsLayout();
+    holder->addSubview(leaves[1]);
+    root->layoutIfNeeded();
+    EXPECT_EQ(leaves[1]->layouts, before + 1);
 }
 
 } // namespace
