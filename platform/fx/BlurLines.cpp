@@ -75,6 +75,8 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
         p1[k] = y;
         return y;
     };
+    // Whether the block's lanes hold whole rows of the band's output (every pixel's channels).
+    const bool wholeRows = out && firstLane % out->channels == 0 && width % size_t(out->channels) == 0;
     clear();
     for (int i = 0; i < count; ++i) {
         float* row = data + size_t(i) * pitch;
@@ -99,22 +101,18 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
         } else {
             const int c = out->channels;
             const size_t at = size_t(c) * size_t(i - out->from);
-            for (int k = 0; k < K; ++k) {
-                HWY_ALIGN float pixels[hn::MaxLanes(d)];
-                hn::Store(advance(k, hn::LoadU(d, row + k * lanes)), d, pixels);
-                const int first = firstLane + k * int(lanes);
-                if (c == 4) {
-                    for (size_t q = 0; q < lanes / 4; ++q)
-                        std::memcpy(out->rows[first / 4 + int(q)] + at, pixels + 4 * q, 4 * sizeof(float));
-                    continue;
-                }
-                // Lane e is channel e % c of the band's row e / c; a row's channels may straddle two
-                // vectors.
-                for (int e = first, end = first + int(lanes); e < end;) {
-                    const int take = std::min(c - e % c, end - e);
-                    std::memcpy(out->rows[e / c] + at + e % c, pixels + (e - first),
-                                size_t(take) * sizeof(float));
-                    e += take;
+            HWY_ALIGN float pixels[K * hn::MaxLanes(d)];
+            for (int k = 0; k < K; ++k)
+                hn::Store(advance(k, hn::LoadU(d, row + k * lanes)), d, pixels + k * lanes);
+            if (wholeRows) {
+                for (size_t q = 0, r = size_t(firstLane / c); q < width; q += size_t(c), ++r)
+                    std::memcpy(out->rows[r] + at, pixels + q, size_t(c) * sizeof(float));
+            } else {
+                // Lane e is channel e % c of the band's row e / c: a row's channels straddle blocks.
+                int r = firstLane / c, channel = firstLane % c;
+                for (size_t q = 0; q < width; ++q) {
+                    out->rows[r][at + size_t(channel)] = pixels[q];
+                    if (++channel == c) channel = 0, ++r;
                 }
             }
         }
