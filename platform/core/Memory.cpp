@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 
+#include <atomic>
 #include <cstdint>
 #include <malloc.h>
 #include <mutex>
@@ -66,6 +67,9 @@ private:
     size_t m_kept = 0;
 };
 
+// Bytes of large blocks handed out and not freed yet (their mapped size).
+std::atomic<size_t> gLargeInUse{0};
+
 BlockCache& blockCache() {
     static BlockCache* cache = new BlockCache; // never destroyed: blocks may be freed at exit
     return *cache;
@@ -80,7 +84,10 @@ size_t mappedSize(size_t bytes) {
 void* allocateLarge(size_t bytes) {
     if (bytes < kLargeBlock) return ::operator new(bytes);
     const size_t mapped = mappedSize(bytes);
-    if (void* kept = blockCache().take(mapped)) return kept;
+    if (void* kept = blockCache().take(mapped)) {
+        gLargeInUse += mapped;
+        return kept;
+    }
     // Mapped on a large-page boundary so every 2 MB of it can be one page.
     void* memory =
         mmap(nullptr, mapped + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -92,6 +99,7 @@ void* allocateLarge(size_t bytes) {
         munmap(reinterpret_cast<void*>(aligned + mapped), start + kLargePage - aligned);
     madvise(reinterpret_cast<void*>(aligned), mapped,
             MADV_HUGEPAGE); // a hint: without huge pages it still works
+    gLargeInUse += mapped;
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -99,8 +107,14 @@ void freeLarge(void* memory, size_t bytes) noexcept {
     if (!memory) return;
     if (bytes < kLargeBlock)
         ::operator delete(memory);
-    else
+    else {
+        gLargeInUse -= mappedSize(bytes);
         blockCache().put(memory, mappedSize(bytes));
+    }
+}
+
+size_t largeBytesInUse() {
+    return gLargeInUse.load();
 }
 
 } // namespace core

@@ -22,5 +22,8 @@ void* allocateLarge(size_t bytes);
 void freeLarge(void* memory, size_t bytes) noexcept;
 // From this size on, allocateLarge lays a block on large pages.
 inline constexpr size_t kLargeBlock = size_t(4) << 20;
+// The bytes of the blocks on large pages in use now (the heap's own figures do not count them; the
+// freed blocks kept for reuse are not in use).
+size_t largeBytesInUse();
 
 } // namespace core

@@ -189,14 +189,15 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
             slowestInTenth = {busy, i, line};
         if (i % tenth == 0) {
             const double mb = megabytes(residentBytes());
-            // What the allocator hands out now (live blocks), beside what the process holds, and
-            // the projects made so far: memory that grows with them is data, not a leak.
+            // What the allocator hands out now (live blocks, the pictures on large pages included),
+            // beside what the process holds, and the projects made so far: memory that grows with
+            // them is data, not a leak.
             const struct mallinfo2 heap = mallinfo2();
             std::printf("soak: %ld events, %.0f s, resident %.0f MB, peak so far %.0f MB, allocated %.0f MB, "
                         "%zu projects; slowest %.2f s (event %ld: %s)\n",
                         i, steadySeconds() - started, mb, megabytes(testing_support::peakResidentBytes()),
-                        megabytes(heap.uordblks + heap.hblkhd), app.projectCount(), slowestInTenth.seconds,
-                        slowestInTenth.index, slowestInTenth.line.c_str());
+                        megabytes(heap.uordblks + heap.hblkhd + core::largeBytesInUse()), app.projectCount(),
+                        slowestInTenth.seconds, slowestInTenth.index, slowestInTenth.line.c_str());
             if (slowestInTenth.seconds > slowest.seconds) slowest = slowestInTenth;
             slowestInTenth = {};
             std::fprintf(log, "# %ld events, resident %.0f MB\n", i, mb);
