@@ -363,6 +363,7 @@ int main(int argc, char** argv) {
         };
         const double bytes1 = counter(parts.c_str(), "png1_bytes"),
                      spngBytes = counter(parts.c_str(), "spng_bytes");
+        if (!(counter(parts.c_str(), "median_ms") > 0)) continue; // filtered out of this run
         table.note(
             std::string("export ") + photo + " photo, parts (median ms): chain over the cut, cut and fit " +
             fixed(counter(parts.c_str(), "cut_ms")) + ", elements + masks + watermark " +
