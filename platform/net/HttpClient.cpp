@@ -1,6 +1,8 @@
 #include "platform/net/HttpClient.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/SharedLibrary.h"
 #include "platform/net/NetError.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/Url.h"
@@ -26,9 +28,61 @@ namespace {
 constexpr int kBusyPollMilliseconds = 50;
 constexpr long kConnectionsPerHost = 6;
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened by the transfer thread when the first request goes out: it and the many
+// libraries it brings (TLS, Kerberos, LDAP, SSH, ...) are not loaded at start.
+struct Curl {
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_multi_init) multi_init;
+    decltype(&curl_multi_setopt) multi_setopt;
+    decltype(&curl_multi_cleanup) multi_cleanup;
+    decltype(&curl_multi_wakeup) multi_wakeup;
+    decltype(&curl_multi_add_handle) multi_add_handle;
+    decltype(&curl_multi_remove_handle) multi_remove_handle;
+    decltype(&curl_multi_perform) multi_perform;
+    decltype(&curl_multi_info_read) multi_info_read;
+    decltype(&curl_multi_timeout) multi_timeout;
+    decltype(&curl_multi_poll) multi_poll;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_slist_append) slist_append;
+    decltype(&curl_slist_free_all) slist_free_all;
+};
+
+core::Result<Curl> loadCurl() {
+    auto library = core::SharedLibrary::open(SCRIBLO_SONAME_CURL);
+    if (!library) return library.error();
+    Curl f{};
+#define SCRIBLO_BIND_CURL(name) library->bind(f.name, "curl_" #name)
+    if (!(SCRIBLO_BIND_CURL(global_init) && SCRIBLO_BIND_CURL(multi_init) &&
+          SCRIBLO_BIND_CURL(multi_setopt) && SCRIBLO_BIND_CURL(multi_cleanup) &&
+          SCRIBLO_BIND_CURL(multi_wakeup) && SCRIBLO_BIND_CURL(multi_add_handle) &&
+          SCRIBLO_BIND_CURL(multi_remove_handle) && SCRIBLO_BIND_CURL(multi_perform) &&
+          SCRIBLO_BIND_CURL(multi_info_read) && SCRIBLO_BIND_CURL(multi_timeout) &&
+          SCRIBLO_BIND_CURL(multi_poll) && SCRIBLO_BIND_CURL(easy_init) && SCRIBLO_BIND_CURL(easy_setopt) &&
+          SCRIBLO_BIND_CURL(easy_getinfo) && SCRIBLO_BIND_CURL(easy_cleanup) &&
+          SCRIBLO_BIND_CURL(slist_append) && SCRIBLO_BIND_CURL(slist_free_all)))
+        return core::missingLibraryFunction(*library);
+#undef SCRIBLO_BIND_CURL
+    return f;
+}
+
+// libcurl, opened and initialised once per process; null when it cannot be.
+const Curl* curl() {
+    static const Curl* started = []() -> const Curl* {
+        static const core::Result<Curl> loaded = loadCurl();
+        if (!loaded) {
+            core::log("The network library could not be opened: ", loaded.error().description);
+            return nullptr;
+        }
+        if (loaded->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            core::log("The network library could not start");
+            return nullptr;
+        }
+        return &*loaded;
+    }();
+    return started;
 }
 
 std::string mimeTypeOf(const char* contentType) {
@@ -109,8 +163,8 @@ struct HttpTask::Engine {
         curl_off_t speedWindowBytes = 0;
 
         ~Transfer() {
-            if (headers) curl_slist_free_all(headers);
-            if (easy) curl_easy_cleanup(easy);
+            if (headers) curl()->slist_free_all(headers);
+            if (easy) curl()->easy_cleanup(easy);
         }
         void touch() {
             lastActivity = core::Clock::current().now();
@@ -150,18 +204,42 @@ struct HttpTask::Engine {
         }
     };
 
-    Engine() {
-        initialiseCurlOnce();
-        multi = curl_multi_init();
-        // As browsers do: a few connections per host, reused; the other transfers wait their turn.
-        if (multi) curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
-    }
     ~Engine() {
-        if (multi) curl_multi_cleanup(multi);
+        if (CURLM* opened = multi.load()) curl()->multi_cleanup(opened);
+    }
+
+    // On the transfer thread, before its first request; false when libcurl cannot be used.
+    bool openMulti() {
+        const Curl* api = curl();
+        CURLM* opened = api ? api->multi_init() : nullptr;
+        if (!opened) return false;
+        // As browsers do: a few connections per host, reused; the other transfers wait their turn.
+        api->multi_setopt(opened, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
+        multi.store(opened);
+        return true;
     }
 
     void wake() {
-        if (multi) curl_multi_wakeup(multi);
+        if (CURLM* opened = multi.load()) curl()->multi_wakeup(opened);
+        std::lock_guard lock(mutex);
+        arrived.notify_all();
+    }
+
+    // Without libcurl every request fails, still on the transfer thread and after start() returned.
+    void failEveryRequest() {
+        for (;;) {
+            std::deque<std::unique_ptr<Transfer>> starting;
+            bool done = false;
+            {
+                std::unique_lock lock(mutex);
+                arrived.wait(lock, [this] { return stopping || !pending.empty(); });
+                starting.swap(pending);
+                done = stopping;
+            }
+            for (auto& transfer : starting)
+                finish(std::move(transfer), netError(kNetErrorUnknown));
+            if (done) return;
+        }
     }
 
     void enqueue(std::unique_ptr<Transfer> transfer) {
@@ -187,7 +265,7 @@ struct HttpTask::Engine {
 
     void finish(std::unique_ptr<Transfer> transfer, core::Result<HttpResponse> result) {
         if (transfer->easy) {
-            curl_multi_remove_handle(multi, transfer->easy);
+            curl()->multi_remove_handle(multi, transfer->easy);
         }
         {
             std::lock_guard lock(mutex);
@@ -231,7 +309,7 @@ struct HttpTask::Engine {
     static int onPrerequest(void* context, char* primaryIP, char*, int, int) {
         auto* transfer = static_cast<Transfer*>(context);
         const char* scheme = nullptr;
-        curl_easy_getinfo(transfer->easy, CURLINFO_SCHEME, &scheme);
+        curl()->easy_getinfo(transfer->easy, CURLINFO_SCHEME, &scheme);
         const bool secure = scheme && strcasecmp(scheme, "https") == 0;
         if (!secure && !(allowsLoopbackHttp() && primaryIP && isLoopbackHost(primaryIP)))
             return CURL_PREREQFUNC_ABORT;
@@ -241,49 +319,49 @@ struct HttpTask::Engine {
     }
 
     bool setUp(Transfer& transfer) {
-        transfer.easy = curl_easy_init();
+        transfer.easy = curl()->easy_init();
         if (!transfer.easy) return false;
         CURL* easy = transfer.easy;
         const char* protocols = allowsLoopbackHttp() ? "http,https" : "https";
-        curl_easy_setopt(easy, CURLOPT_URL, transfer.request.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "Scriblo/1.0");
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(transfer.request.maximumBodySize));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Engine::onPrerequest);
-        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+        curl()->easy_setopt(easy, CURLOPT_URL, transfer.request.url.c_str());
+        curl()->easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+        curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+        curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+        curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl()->easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+        curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl()->easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl()->easy_setopt(easy, CURLOPT_USERAGENT, "Scriblo/1.0");
+        curl()->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                            static_cast<curl_off_t>(transfer.request.maximumBodySize));
+        curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
+        curl()->easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl()->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
+        curl()->easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl()->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl()->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
+        curl()->easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+        curl()->easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Engine::onPrerequest);
+        curl()->easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
         for (const auto& [name, value] : transfer.request.headers)
-            transfer.headers = curl_slist_append(transfer.headers, (name + ": " + value).c_str());
-        if (transfer.headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+            transfer.headers = curl()->slist_append(transfer.headers, (name + ": " + value).c_str());
+        if (transfer.headers) curl()->easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
         if (transfer.request.method == HttpMethod::Post) {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(transfer.request.body.size()));
-            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, transfer.request.body.c_str());
+            curl()->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                static_cast<curl_off_t>(transfer.request.body.size()));
+            curl()->easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, transfer.request.body.c_str());
         }
-        return curl_multi_add_handle(multi, easy) == CURLM_OK;
+        return curl()->multi_add_handle(multi, easy) == CURLM_OK;
     }
 
     core::Result<HttpResponse> outcome(Transfer& transfer, CURLcode code) {
         if (code != CURLE_OK) return netError(errorCodeFor(code, transfer.bodyTooLarge));
         HttpResponse response;
         long status = 0;
-        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+        curl()->easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
         response.statusCode = static_cast<int>(status);
         const char* contentType = nullptr;
-        curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_TYPE, &contentType);
+        curl()->easy_getinfo(transfer.easy, CURLINFO_CONTENT_TYPE, &contentType);
         response.mimeType = mimeTypeOf(contentType);
         const auto size = static_cast<std::int64_t>(transfer.body.size());
         transfer.report(size, size); // the last report of a finished transfer is always complete
@@ -292,6 +370,7 @@ struct HttpTask::Engine {
     }
 
     void run() {
+        if (!openMulti()) return failEveryRequest();
         std::map<CURL*, std::unique_ptr<Transfer>> active;
         for (;;) {
             std::deque<std::unique_ptr<Transfer>> starting;
@@ -335,9 +414,9 @@ struct HttpTask::Engine {
             }
 
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl()->multi_perform(multi, &running);
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            while (CURLMsg* message = curl()->multi_info_read(multi, &queued)) {
                 if (message->msg != CURLMSG_DONE) continue;
                 auto it = active.find(message->easy_handle);
                 if (it == active.end()) continue;
@@ -354,14 +433,15 @@ struct HttpTask::Engine {
                 if (stopping && pending.empty() && active.empty()) return;
             }
             long suggested = -1;
-            curl_multi_timeout(multi, &suggested);
+            curl()->multi_timeout(multi, &suggested);
             int wait = active.empty() ? 60000 : kBusyPollMilliseconds;
             if (suggested >= 0) wait = std::min<int>(wait, static_cast<int>(suggested));
-            curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+            curl()->multi_poll(multi, nullptr, 0, wait, nullptr);
         }
     }
 
-    CURLM* multi = nullptr;
+    std::atomic<CURLM*> multi{nullptr};         // set by the transfer thread; woken from any thread
+    std::condition_variable arrived;            // a request or the stop, while libcurl is missing
     std::map<std::string, double> hostActivity; // transfer thread only
     std::mutex mutex;
     std::deque<std::unique_ptr<Transfer>> pending;
@@ -394,7 +474,6 @@ HttpTaskPtr HttpClient::start(HttpRequest request, CompletionHandler completion,
     transfer->task = task;
     if (auto fetchable = checkFetchableURL(request.url); !fetchable)
         transfer->presetError = fetchable.error();
-    if (!m_engine->multi) transfer->presetError = netError(kNetErrorUnknown);
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
     transfer->progress = std::move(progress);

@@ -3,11 +3,10 @@
 #include "platform/net/NetError.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
+#include <uriparser/Uri.h>
 
 #include <atomic>
 #include <cctype>
-#include <memory>
 
 namespace net {
 
@@ -50,17 +49,13 @@ std::string lower(std::string text) {
     return text;
 }
 
-struct CurlUrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+struct ParsedUri {
+    UriUriA uri{};
+    ~ParsedUri() { uriFreeUriMembersA(&uri); }
 };
-using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
-std::optional<std::string> part(CURLU* url, CURLUPart which) {
-    char* value = nullptr;
-    if (curl_url_get(url, which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
-    std::string result(value);
-    curl_free(value);
-    return result;
+std::string text(const UriTextRangeA& range) {
+    return range.first && range.afterLast ? std::string(range.first, range.afterLast) : std::string();
 }
 
 } // namespace
@@ -99,31 +94,35 @@ std::string percentDecode(std::string_view text) {
     return out;
 }
 
-std::optional<Url> Url::parse(std::string_view text) {
-    if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
-    CurlUrl handle(curl_url());
-    if (!handle) return std::nullopt;
-    const std::string copy(text);
-    if (curl_url_set(handle.get(), CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-        return std::nullopt;
-    Url url;
-    auto scheme = part(handle.get(), CURLUPART_SCHEME);
-    auto host = part(handle.get(), CURLUPART_HOST);
-    if (!scheme || !host || host->empty()) return std::nullopt;
-    url.scheme = lower(*scheme);
-    url.host = lower(*host);
-    if (url.host.size() >= 2 && url.host.front() == '[' && url.host.back() == ']')
-        url.host = url.host.substr(1, url.host.size() - 2);
-    if (auto port = part(handle.get(), CURLUPART_PORT)) {
-        try {
-            url.port = std::stoi(*port);
-        } catch (...) {
-            return std::nullopt;
-        }
+std::optional<Url> Url::parse(std::string_view address) {
+    if (address.empty()) return std::nullopt;
+    // Bytes outside ASCII (a UTF-8 host or path) are taken percent-encoded, as the request sends
+    // them; control characters and spaces make the text no address.
+    for (char ch : address) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= ' ' || c == 0x7f) return std::nullopt;
     }
-    url.path = part(handle.get(), CURLUPART_PATH).value_or("/");
+    const std::string written = percentEncode(address, [](unsigned char c) { return c < 0x80; });
+    ParsedUri parsed;
+    const char* end = nullptr;
+    if (uriParseSingleUriA(&parsed.uri, written.c_str(), &end) != URI_SUCCESS) return std::nullopt;
+    // "/a/./b/../c" is sent as "/a/c".
+    if (uriNormalizeSyntaxExA(&parsed.uri, URI_NORMALIZE_PATH) != URI_SUCCESS) return std::nullopt;
+    const UriUriA& uri = parsed.uri;
+    Url url;
+    url.scheme = lower(text(uri.scheme));
+    url.host = lower(percentDecode(text(uri.hostText)));
+    if (url.scheme.empty() || url.host.empty()) return std::nullopt;
+    if (const std::string port = text(uri.portText); !port.empty()) {
+        if (port.size() > 5) return std::nullopt;
+        const int value = std::stoi(port); // digits only: the parser takes nothing else
+        if (value > 65535) return std::nullopt;
+        url.port = value;
+    }
+    for (const UriPathSegmentA* segment = uri.pathHead; segment; segment = segment->next)
+        url.path += "/" + text(segment->text);
     if (url.path.empty()) url.path = "/";
-    url.query = part(handle.get(), CURLUPART_QUERY).value_or("");
+    url.query = text(uri.query);
     return url;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 const gfx::ImagePtr& SCBEraseMask::highResolutionEraseMaskImage() {
     m_ownedMask = nullptr;
@@ -55,7 +56,10 @@ void SCBEraseMask::createMask(gfx::Size pointSize) {
     m_eraseMaskImage = *image;
     m_highResolutionEraseMaskImage = *image;
     m_ownedMask = nullptr;
-    m_stack.push_back(storeMask(**image));
+    // The stored copy of a fresh mask is all opaque: filled directly, not read back from the bitmap.
+    const gfx::Image& fresh = **image;
+    m_stack.push_back({fresh.pixelWidth(), fresh.pixelHeight(), fresh.scale(),
+                       std::vector<uint8_t>(size_t(fresh.pixelWidth()) * size_t(fresh.pixelHeight()), 0xFF)});
 }
 
 gfx::ImagePtr SCBEraseMask::undoLastErase() {

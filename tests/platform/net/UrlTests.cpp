@@ -43,7 +43,26 @@ TEST(Url, ParsesAbsoluteAddressesOnly) {
     EXPECT_EQ(net::Url::parse("https://h/a/b%20c/")->lastPathComponent(), "b c");
     EXPECT_EQ(net::Url::parse("https://h")->lastPathComponent(), "/");
     EXPECT_EQ(net::Url::parse("http://[::1]:80/")->host, "::1");
-    for (const char* bad : {"", "/relative/path", "no scheme", "file:///etc/passwd", "https://"})
+    struct Case {
+        const char* text;
+        const char* host;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"https://h/a/./b/../c?q", "h", "/a/c"},
+        {"https://h/a/b/..", "h", "/a/"},
+        {"https://user:secret@Example.com/", "example.com", "/"},
+        {"https://caf\xC3\xA9.example/\xC3\xA9t\xC3\xA9", "caf\xC3\xA9.example", "/%C3%A9t%C3%A9"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = net::Url::parse(c.text);
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_EQ(parsed->host, c.host) << c.text;
+        EXPECT_EQ(parsed->path, c.path) << c.text;
+    }
+    for (const char* bad :
+         {"", "/relative/path", "no scheme", "file:///etc/passwd", "https://", "https://h/a b",
+          "https://h:65536/", "https://h:8x/", "https://h/\x01", "https://[::1/"})
         EXPECT_FALSE(net::Url::parse(bad)) << bad;
 }
 
