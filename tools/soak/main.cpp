@@ -80,6 +80,12 @@ double megabytes(std::size_t bytes) {
     return double(bytes) / (1024.0 * 1024.0);
 }
 
+// What the allocator hands out now: the live blocks of the heap and the pictures on large pages.
+std::size_t liveBytes() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd + core::largeBytesInUse();
+}
+
 // Watches the application's main thread: an event that keeps it busy for longer than the limit is
 // a hang, and ends the run naming the event.
 class Watchdog {
@@ -177,6 +183,11 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
         long index = 0;
         std::string line;
     } slowestInTenth, slowest;
+    // The live heap sampled every few events over the tenth: its lowest is what the application
+    // keeps whatever is on screen, the figure that must not grow with the projects made.
+    std::size_t liveLow = SIZE_MAX;
+    double liveSum = 0;
+    long liveSamples = 0;
     testing_support::resetPeakResident();
     for (long i = 1; i <= options.events; ++i) {
         const soak::Event event = source.next();
@@ -187,17 +198,28 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
         app.apply(event);
         if (const double busy = app.takeLongestBusy(); busy > slowestInTenth.seconds)
             slowestInTenth = {busy, i, line};
+        if (i % 10 == 0) {
+            const std::size_t live = liveBytes();
+            liveLow = std::min(liveLow, live);
+            liveSum += double(live);
+            ++liveSamples;
+        }
         if (i % tenth == 0) {
             const double mb = megabytes(residentBytes());
-            // What the allocator hands out now (live blocks, the pictures on large pages included),
-            // beside what the process holds, and the projects made so far: memory that grows with
-            // them is data, not a leak.
-            const struct mallinfo2 heap = mallinfo2();
-            std::printf("soak: %ld events, %.0f s, resident %.0f MB, peak so far %.0f MB, allocated %.0f MB, "
-                        "%zu projects; slowest %.2f s (event %ld: %s)\n",
-                        i, steadySeconds() - started, mb, megabytes(testing_support::peakResidentBytes()),
-                        megabytes(heap.uordblks + heap.hblkhd + core::largeBytesInUse()), app.projectCount(),
-                        slowestInTenth.seconds, slowestInTenth.index, slowestInTenth.line.c_str());
+            // Beside what the process holds, the live heap now, and its lowest and mean over the
+            // tenth, and the projects made so far: memory that grows with them is data, not a leak.
+            const double live = megabytes(liveBytes());
+            const double low = liveSamples ? megabytes(liveLow) : live;
+            const double mean = liveSamples ? megabytes(std::size_t(liveSum / double(liveSamples))) : live;
+            std::printf(
+                "soak: %ld events, %.0f s, resident %.0f MB, peak so far %.0f MB, allocated %.0f MB "
+                "(over the tenth: lowest %.0f, mean %.0f), %zu projects; slowest %.2f s (event %ld: %s)\n",
+                i, steadySeconds() - started, mb, megabytes(testing_support::peakResidentBytes()), live, low,
+                mean, app.projectCount(), slowestInTenth.seconds, slowestInTenth.index,
+                slowestInTenth.line.c_str());
+            liveLow = SIZE_MAX;
+            liveSum = 0;
+            liveSamples = 0;
             if (slowestInTenth.seconds > slowest.seconds) slowest = slowestInTenth;
             slowestInTenth = {};
             std::fprintf(log, "# %ld events, resident %.0f MB\n", i, mb);
