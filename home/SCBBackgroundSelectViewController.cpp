@@ -860,6 +860,13 @@ SCBBackgroundSelectViewController::collectionViewLayoutReferenceSizeForFooterInS
     return gfx::Size{0, 0};
 }
 
+void SCBBackgroundSelectViewController::collectionViewDidEndDisplayingCell(ui::CollectionView& grid,
+                                                                           ui::CollectionViewCell& cell,
+                                                                           const ui::IndexPath&) {
+    if (&grid != projectsCollectionView.get()) return;
+    if (auto* tile = dynamic_cast<SCBProjectCell*>(&cell)) tile->imageView->setImage(nullptr);
+}
+
 void SCBBackgroundSelectViewController::collectionViewDidSelectItemAtIndexPath(
     ui::CollectionView& grid, const ui::IndexPath& indexPath) {
     stockImageSearchTextField->resignFirstResponder();

@@ -114,6 +114,10 @@ public:
     collectionViewViewForSupplementaryElementOfKind(ui::CollectionView&, const std::string& kind,
                                                     const ui::IndexPath&) override;
     void collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath&) override;
+    // A project tile that leaves the screen lets go of its thumbnail: the grid keeps its tiles for
+    // reuse, and tiles queued with their pictures would hold one thumbnail per tile ever shown.
+    void collectionViewDidEndDisplayingCell(ui::CollectionView&, ui::CollectionViewCell&,
+                                            const ui::IndexPath&) override;
     std::optional<gfx::Size> collectionViewLayoutSizeForItemAtIndexPath(ui::CollectionView&,
                                                                         ui::CollectionViewLayout&,
                                                                         const ui::IndexPath&) override;

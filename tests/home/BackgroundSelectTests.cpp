@@ -493,6 +493,22 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     choose(*sheet, "Cancel");
     EXPECT_EQ(cell->layer()->borderWidth(), 0);
 
+    // A tile scrolled off screen lets go of its thumbnail (the grid keeps it for reuse); shown
+    // again, the tile has it back.
+    auto tile = std::dynamic_pointer_cast<SCBProjectCell>(cell);
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->imageView->image());
+    grid.setContentOffset({0, 5000});
+    grid.layoutIfNeeded();
+    EXPECT_FALSE(grid.cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+    EXPECT_FALSE(tile->imageView->image());
+    grid.setContentOffset({0, 0});
+    grid.layoutIfNeeded();
+    auto shown =
+        std::dynamic_pointer_cast<SCBProjectCell>(grid.cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->imageView->image());
+
     // Duplicate.
     choose(*openSheet(), "Duplicate");
     SCBProjectsManager::waitUntilAllWritesFinish();
