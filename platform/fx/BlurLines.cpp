@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 HWY_BEFORE_NAMESPACE();
 namespace fx::detail {
@@ -105,8 +106,16 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
             for (int k = 0; k < K; ++k)
                 hn::Store(advance(k, hn::LoadU(d, row + k * lanes)), d, pixels + k * lanes);
             if (wholeRows) {
-                for (size_t q = 0, r = size_t(firstLane / c); q < width; q += size_t(c), ++r)
-                    std::memcpy(out->rows[r] + at, pixels + q, size_t(c) * sizeof(float));
+                // A copy of a known size per row, which the compiler turns into a few moves.
+                auto copyRows = [&](auto channels) {
+                    constexpr size_t kC = decltype(channels)::value;
+                    for (size_t q = 0, r = size_t(firstLane) / kC; q < width; q += kC, ++r)
+                        std::memcpy(out->rows[r] + at, pixels + q, kC * sizeof(float));
+                };
+                if (c == 3)
+                    copyRows(std::integral_constant<size_t, 3>{});
+                else
+                    copyRows(std::integral_constant<size_t, 4>{});
             } else {
                 // Lane e is channel e % c of the band's row e / c: a row's channels straddle blocks.
                 int r = firstLane / c, channel = firstLane % c;
