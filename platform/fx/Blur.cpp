@@ -175,24 +175,26 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
 }
 
 // The recursive column pass, in place down strips of columns; the output's rows are then where
-// the input's rows were.
+// the input's rows were. The strips are whole units of 16 pixels (whole vectors of lanes), four
+// strips per thread at least so the threads finish together, and narrower where the tail is long
+// so each thread's scratch stays within a few megabytes.
 void recursiveColumns(const BlurFilter& f, const Extent& input, FloatImage& rows) {
+    constexpr int kUnit = 16;
     const int width = rows.width(), c = rows.channels();
-    const int threads = gfx::parallelism();
-    // Strips of at least 16 pixels, about two per thread, narrowed when the tail is long so each
-    // thread's scratch stays within a few megabytes.
-    const int wanted = ((width + 2 * threads - 1) / (2 * threads) + 15) / 16 * 16;
-    const int budget = int((size_t(4) << 20) / (size_t(std::max(f.tail, 1)) * 4 * sizeof(float)));
-    const int stripPixels = std::max(4, std::min(std::max(16, wanted), budget));
-    const int strips = (width + stripPixels - 1) / stripPixels;
+    const int units = (width + kUnit - 1) / kUnit;
+    const int budget = int((size_t(4) << 20) / (size_t(std::max(f.tail, 1)) * 4 * sizeof(float) * kUnit));
+    const int strips =
+        std::min(units, std::max(4 * gfx::parallelism(), (units + budget - 1) / std::max(budget, 1)));
     gfx::parallelFor(0, strips, 1, [&](int begin, int end) {
-        const int n = c * stripPixels;
+        const int widest = kUnit * ((units + strips - 1) / strips);
+        const int n = c * widest;
         float* tailRows = scratch(2, size_t(f.tail + 4) * n).data();
         float* state = tailRows + size_t(f.tail) * n;
         for (int s = begin; s < end; ++s) {
-            const int x0 = s * stripPixels;
-            const int count = c * std::min(stripPixels, width - x0);
-            recursiveLines(f, rows.pixel(x0, 0), rows.rowFloats(), input.height, count, tailRows, state);
+            const int x0 = kUnit * int(size_t(units) * s / strips);
+            const int x1 = std::min(width, kUnit * int(size_t(units) * (s + 1) / strips));
+            recursiveLines(f, rows.pixel(x0, 0), rows.rowFloats(), input.height, c * (x1 - x0), tailRows,
+                           state);
         }
     });
 }

@@ -2,6 +2,7 @@
 // for every target, and the compiler vectorises each at that target's width.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/fx/BlurLines.cpp"
+#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
 
@@ -79,8 +80,15 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
     // Whether the block's lanes hold whole rows of the band's output (every pixel's channels).
     const bool wholeRows = out && firstLane % out->channels == 0 && width % size_t(out->channels) == 0;
     clear();
+    // Down columns each step is a row apart, beyond what the processor fetches ahead by itself:
+    // the rows a few steps on are asked for while this one is computed.
+    constexpr int kAhead = 8;
+    const bool farApart = pitch * sizeof(float) > 4096;
     for (int i = 0; i < count; ++i) {
         float* row = data + size_t(i) * pitch;
+        if (farApart && i + kAhead < count)
+            for (int k = 0; k < K; ++k)
+                hwy::Prefetch(row + kAhead * pitch + k * lanes);
         for (int k = 0; k < K; ++k)
             hn::StoreU(advance(k, hn::LoadU(d, row + k * lanes)), d, row + k * lanes);
     }
