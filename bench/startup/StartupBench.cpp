@@ -74,7 +74,7 @@ int runApp() {
         report();
         h->quit();
     });
-    host->run();
+    if (!host->run().ok()) return 1;
     std::fflush(nullptr);
     std::_Exit(0); // as the executable does when work is still running: no teardown to time
 }
