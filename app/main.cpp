@@ -67,10 +67,17 @@ int main(int argc, char** argv) {
     for (const auto& url : urls)
         core::RunLoop::main().post([url, &deliver] { deliver(url); });
 
-    bool finished = host->run();
+    auto finished = host->run();
+    if (!finished.ok()) {
+        // Nothing was shown: the program ends without writing what the launch changed.
+        core::log("Scriblo cannot open its window: ", finished.error().description);
+        channel.reset();
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     channel.reset();
     host.reset();
-    if (!finished) {
+    if (!*finished) {
         // Background work is still running: end without tearing down what it uses.
         std::fflush(nullptr);
         std::_Exit(0);

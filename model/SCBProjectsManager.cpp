@@ -22,6 +22,8 @@
 #include <ctime>
 #include <mutex>
 #include <set>
+#include <type_traits>
+#include <utility>
 
 namespace fs = std::filesystem;
 using core::Folder;
@@ -122,6 +124,28 @@ core::Result<Folder> openProject(std::string_view projectID) {
     auto folder = projects->openSubfolder(projectID);
     if (!folder) return folderError(folder.error(), projectID);
     return folder;
+}
+
+// Reads from the folder of a project with `read`, whose result tests false when it failed. A save
+// swaps a new folder in under the project's name and then removes the one it replaced, so a read
+// that opened the folder just before the swap can find its files gone: it is made again in the
+// folder the name holds now. Each further attempt needs another save to have swapped meanwhile.
+template <class Read> auto readFromProject(std::string_view projectID, Read read) {
+    using Outcome = decltype(read(std::declval<const Folder&>()));
+    constexpr int kAttempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        auto folder = openProject(projectID);
+        if (!folder) {
+            if constexpr (std::is_constructible_v<Outcome, core::Error>)
+                return Outcome(folder.error());
+            else
+                return Outcome{};
+        }
+        Outcome outcome = read(*folder);
+        if (outcome || attempt == kAttempts) return outcome;
+        auto projects = openProjectsFolder();
+        if (!projects || folder->isAt(*projects, projectID)) return outcome;
+    }
 }
 
 core::Result<SCBProjectPtr> decodeProject(const core::Data& data, std::string_view projectID,
@@ -452,10 +476,8 @@ std::string cachePath(std::string_view projectID, std::string_view name) {
         .string();
 }
 
-gfx::ImagePtr readPicture(std::string_view projectID, std::string_view name) {
-    auto folder = openProject(projectID);
-    if (!folder) return nullptr;
-    auto data = folder->readFile(name, kMaximumPictureFileSize);
+gfx::ImagePtr readPicture(const Folder& folder, std::string_view name) {
+    auto data = folder.readFile(name, kMaximumPictureFileSize);
     if (!data) return nullptr;
     auto image = gfx::decodeImage(*data);
     return image ? *image : nullptr;
@@ -532,29 +554,26 @@ std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
     std::set<std::string> listed;
     auto& cache = listedProjects();
     for (const auto& name : sortedProjectFolderNames()) {
-        auto folder = openProject(name);
-        if (!folder) continue;
-        auto stamp = folder->stampOf(kArchiveFileName);
-        if (!stamp) continue;
         const std::string path = cachePath(name, kArchiveFileName);
-        listed.insert(path);
-        if (auto kept = cache.find(path, *stamp)) {
-            projects.push_back(*kept);
-            continue;
-        }
-        auto project = readProject(*folder, name, false);
+        auto project = readFromProject(name, [&](const Folder& folder) -> SCBProjectPtr {
+            auto stamp = folder.stampOf(kArchiveFileName);
+            if (!stamp) return nullptr;
+            if (auto kept = cache.find(path, *stamp)) return *kept;
+            auto read = readProject(folder, name, false);
+            if (!read) return nullptr;
+            cache.keep(path, *stamp, *read);
+            return *read;
+        });
         if (!project) continue;
-        cache.keep(path, *stamp, *project);
-        projects.push_back(std::move(*project));
+        listed.insert(path);
+        projects.push_back(std::move(project));
     }
     cache.keepOnly(SCBConstants::getApplicationProjectsDirectory().string(), listed);
     return projects;
 }
 
 core::Result<SCBProjectPtr> SCBProjectsManager::loadProjectWithID(std::string_view projectID) {
-    auto folder = openProject(projectID);
-    if (!folder) return folder.error();
-    return readProject(*folder, projectID);
+    return readFromProject(projectID, [&](const Folder& folder) { return readProject(folder, projectID); });
 }
 
 std::vector<std::string> SCBProjectsManager::getProjectIDs() {
@@ -585,21 +604,22 @@ core::Result<void> SCBProjectsManager::updateBackgroundImageWithProject(const SC
 }
 
 gfx::ImagePtr SCBProjectsManager::getThumbnailImageWithProjectID(std::string_view projectID) {
-    auto folder = openProject(projectID);
-    if (!folder) return nullptr;
-    auto stamp = folder->stampOf(kThumbnailFileName);
-    if (!stamp) return nullptr;
     const std::string path = cachePath(projectID, kThumbnailFileName);
-    if (auto kept = thumbnails().find(path, *stamp)) return *kept;
-    gfx::ImagePtr image = readPicture(projectID, kThumbnailFileName);
-    if (image)
-        thumbnails().keep(path, *stamp, image,
-                          std::size_t(image->stride()) * std::size_t(image->pixelHeight()));
-    return image;
+    return readFromProject(projectID, [&](const Folder& folder) -> gfx::ImagePtr {
+        auto stamp = folder.stampOf(kThumbnailFileName);
+        if (!stamp) return nullptr;
+        if (auto kept = thumbnails().find(path, *stamp)) return *kept;
+        gfx::ImagePtr image = readPicture(folder, kThumbnailFileName);
+        if (image)
+            thumbnails().keep(path, *stamp, image,
+                              std::size_t(image->stride()) * std::size_t(image->pixelHeight()));
+        return image;
+    });
 }
 
 gfx::ImagePtr SCBProjectsManager::getBackgroundImageWithProjectID(std::string_view projectID) {
-    return readPicture(projectID, kBackgroundFileName);
+    return readFromProject(projectID,
+                           [&](const Folder& folder) { return readPicture(folder, kBackgroundFileName); });
 }
 
 void SCBProjectsManager::waitUntilAllWritesFinish() {

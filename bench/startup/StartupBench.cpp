@@ -3,6 +3,7 @@
 //   app      this program with --child=app: what the scriblo executable does up to its first frame
 //            (settings in a fresh folder, so every start is a first start), linked to the same
 //            libraries; it quits after the frame;
+//   later    the same in one folder that an earlier start has set up: a later start;
 //   sdl      startup_minimal (beside this program, linked to SDL alone): a window, a renderer
 //            (SDL's default: GL where there is one), one clear and one present: the reference;
 //   surface  startup_minimal surface: the same presenting through the window's own surface.
@@ -74,7 +75,7 @@ int runApp() {
         report();
         h->quit();
     });
-    host->run();
+    if (!host->run().ok()) return 1;
     std::fflush(nullptr);
     std::_Exit(0); // as the executable does when work is still running: no teardown to time
 }
@@ -151,16 +152,22 @@ int main(int argc, char** argv) {
     if (length <= 0) return 1;
     exe[length] = 0;
     const std::string self = exe, minimal = self.substr(0, self.rfind('/') + 1) + "startup_minimal";
-    std::vector<double> app, sdl, surface, appKiB, sdlKiB, surfaceKiB;
-    // The roles take turns, so a change of the machine's load falls on all three alike. Each
-    // application start gets a settings folder of its own: every one is a first start.
+    std::vector<double> app, later, sdl, surface, appKiB, laterKiB, sdlKiB, surfaceKiB;
+    const std::string laterHome = std::string(home) + "/later";
+    if (spawn(self, "--child=app", laterHome).ms <= 0) {
+        std::fprintf(stderr, "bench_startup: the first start of the later starts' folder failed\n");
+        return 1;
+    }
+    // The roles take turns, so a change of the machine's load falls on all of them alike. Each
+    // first start gets a settings folder of its own.
     for (int i = 0; i < samples; ++i) {
         const std::string appHome = std::string(home) + "/" + std::to_string(i);
-        for (auto [program, argument, times, kib] :
-             {std::tuple{&self, "--child=app", &app, &appKiB},
-              std::tuple{&minimal, "renderer", &sdl, &sdlKiB},
-              std::tuple{&minimal, "surface", &surface, &surfaceKiB}}) {
-            const Sample s = spawn(*program, argument, appHome);
+        for (auto [program, argument, times, kib, folder] :
+             {std::tuple{&self, "--child=app", &app, &appKiB, &appHome},
+              std::tuple{&self, "--child=app", &later, &laterKiB, &laterHome},
+              std::tuple{&minimal, "renderer", &sdl, &sdlKiB, &appHome},
+              std::tuple{&minimal, "surface", &surface, &surfaceKiB, &appHome}}) {
+            const Sample s = spawn(*program, argument, *folder);
             if (s.ms <= 0) {
                 std::fprintf(stderr, "bench_startup: %s %s did not report a first frame\n", program->c_str(),
                              argument);
@@ -176,15 +183,18 @@ int main(int argc, char** argv) {
               "goal: ratio at least 1/1.15");
     table.add("start-up: exec to the first frame, median", median(app), threads,
               "minimal SDL program presenting through the window surface", median(surface), 1);
+    table.add("start-up, a later start: exec to the first frame, median", median(later), threads,
+              "minimal SDL program presenting through the window surface", median(surface), 1);
     char line[256];
     std::snprintf(
         line, sizeof line,
-        "resident memory at the first frame (median KiB): scriblo %.0f, minimal SDL with a renderer %.0f, "
-        "through the window surface %.0f (goal: scriblo under 60 MB)",
-        median(appKiB), median(sdlKiB), median(surfaceKiB));
+        "resident memory at the first frame (median KiB): scriblo %.0f (a later start %.0f), minimal SDL "
+        "with a renderer %.0f, through the window surface %.0f (goal: scriblo under 60 MB)",
+        median(appKiB), median(laterKiB), median(sdlKiB), median(surfaceKiB));
     table.note(line);
     table.note("each figure the median of " + std::to_string(samples) +
-               " starts per role, the roles in turn; a first start each (fresh settings folder)");
+               " starts per role, the roles in turn; a first start each (fresh settings folder) but "
+               "for the later starts (one folder, set up by a start before them)");
     table.print();
     return 0;
 }

@@ -453,7 +453,10 @@ int main(int argc, char** argv) {
 
     core::RunLoop::main().post([&road] { road.start(); });
     const double started = steadySeconds();
-    host->run();
+    if (auto ran = host->run(); !ran.ok()) {
+        std::fprintf(stderr, "bench_window: %s\n", ran.error().description.c_str());
+        return 1;
+    }
     const double seconds = steadySeconds() - started;
     host.reset();
     std::error_code error;

@@ -216,6 +216,15 @@ std::optional<Folder::FileStamp> Folder::stampOf(std::string_view name) const {
                      std::int64_t(status.st_size), std::uint64_t(status.st_ino)};
 }
 
+bool Folder::isAt(const Folder& parent, std::string_view name) const {
+    if (!isValidName(name)) return false;
+    struct stat there {
+    }, here{};
+    if (::fstatat(parent.m_fd, std::string(name).c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (::fstat(m_fd, &here) != 0) return false;
+    return there.st_dev == here.st_dev && there.st_ino == here.st_ino;
+}
+
 Result<std::vector<Folder::Entry>> Folder::entries() const {
     int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return ioError("Cannot read the folder", m_path, errno);

@@ -65,6 +65,9 @@ public:
         bool operator==(const FileStamp&) const = default;
     };
     std::optional<FileStamp> stampOf(std::string_view name) const;
+    // Whether name in parent is this folder still: false once it was renamed, swapped away or
+    // removed.
+    bool isAt(const Folder& parent, std::string_view name) const;
     [[nodiscard]] Result<std::vector<Entry>> entries() const;
 
     // The whole regular file; an Error when it is missing, a link, not a regular file, or larger

@@ -57,6 +57,10 @@ Idiom SystemInfo::idiom() const {
 
 double SystemInfo::screenScale() const {
     std::lock_guard lock(m_mutex);
+    if (!m_scale && m_scaleSource) {
+        m_scale = m_scaleSource();
+        m_scaleSource = nullptr;
+    }
     return m_scale.value_or(1.0);
 }
 
@@ -79,6 +83,12 @@ void SystemInfo::setIdiom(std::optional<Idiom> value) {
 void SystemInfo::setScreenScale(std::optional<double> value) {
     std::lock_guard lock(m_mutex);
     m_scale = value;
+    m_scaleSource = nullptr;
+}
+void SystemInfo::setScreenScale(std::function<double()> source) {
+    std::lock_guard lock(m_mutex);
+    m_scale.reset();
+    m_scaleSource = std::move(source);
 }
 void SystemInfo::resetOverrides() {
     std::lock_guard lock(m_mutex);
@@ -87,6 +97,7 @@ void SystemInfo::resetOverrides() {
     m_version.reset();
     m_idiom.reset();
     m_scale.reset();
+    m_scaleSource = nullptr;
 }
 
 } // namespace core

@@ -1,9 +1,11 @@
 #pragma once
 // What the application asks of the device: its model identifier, memory, the system version it
 // reports, whether it is a phone or a tablet, and the screen's scale. Each answer can be overridden
-// (tests; the window host sets idiom and scale once it knows the display).
+// (tests; the window host sets idiom and scale once it knows the display, or gives the scale as a
+// source that waits for the display while the application launches beside its connection).
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +33,8 @@ public:
     void setSystemVersion(std::optional<std::string> value);
     void setIdiom(std::optional<Idiom> value);
     void setScreenScale(std::optional<double> value);
+    // The scale is asked of `source` when it is first needed (it may wait), then kept.
+    void setScreenScale(std::function<double()> source);
     void resetOverrides();
 
 private:
@@ -40,7 +44,8 @@ private:
     std::optional<std::uint64_t> m_memory;
     std::optional<std::string> m_version;
     std::optional<Idiom> m_idiom;
-    std::optional<double> m_scale;
+    mutable std::optional<double> m_scale;
+    mutable std::function<double()> m_scaleSource;
 };
 
 } // namespace core

@@ -135,7 +135,7 @@ void exactColumnsPass(const BlurFilter& f, const Extent& input, const Extent& ou
 // `rows` takes the colour alone.
 void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& output, const Producer& produce,
                    FloatImage& rows) {
-    constexpr int kBand = 16;
+    constexpr int kBand = 16, kPiece = 64;
     const int c = rows.channels();
     const int bands = (input.height + kBand - 1) / kBand;
     gfx::parallelFor(0, bands, 1, [&](int begin, int end) {
@@ -143,20 +143,25 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
         float* lanes = scratch(0, size_t(width) * 4 * kBand).data();
         float* tailRows = scratch(1, 4 * kBand * (size_t(f.tail) + 4)).data();
         float* state = tailRows + 4 * kBand * size_t(f.tail);
+        float* line = scratch(3, 4 * size_t(kPiece)).data();
         for (int band = begin; band < end; ++band) {
             const int y0 = band * kBand;
             const int count = std::min(kBand, input.height - y0);
             const int n = c * count;
-            // Each row goes straight into its lanes: pixel x of row r at lanes[x * n + c r].
-            if (c == 4) {
-                for (int r = 0; r < count; ++r)
-                    produce(input.y + y0 + r, input.x, width, lanes + 4 * r, n);
-            } else {
-                float* line = scratch(3, 4 * size_t(width)).data();
+            // Each row goes into its lanes: pixel x of row r at lanes[x * n + c r]. A piece of
+            // kPiece columns of every row of the band at a time, so the lanes being written
+            // (kPiece * n floats) stay in the first-level cache while the band's rows fill them.
+            for (int x0 = 0; x0 < width; x0 += kPiece) {
+                const int piece = std::min(kPiece, width - x0);
+                float* at = lanes + size_t(x0) * n;
                 for (int r = 0; r < count; ++r) {
-                    produce(input.y + y0 + r, input.x, width, line, 4);
-                    float* to = lanes + 3 * r;
-                    for (int x = 0; x < width; ++x, to += n)
+                    if (c == 4) {
+                        produce(input.y + y0 + r, input.x + x0, piece, at + 4 * r, n);
+                        continue;
+                    }
+                    produce(input.y + y0 + r, input.x + x0, piece, line, 4);
+                    float* to = at + 3 * r;
+                    for (int x = 0; x < piece; ++x, to += n)
                         std::memcpy(to, line + 4 * size_t(x), 3 * sizeof(float));
                 }
             }
@@ -170,24 +175,26 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
 }
 
 // The recursive column pass, in place down strips of columns; the output's rows are then where
-// the input's rows were.
+// the input's rows were. The strips are whole units of 16 pixels (whole vectors of lanes), four
+// strips per thread at least so the threads finish together, and narrower where the tail is long
+// so each thread's scratch stays within a few megabytes.
 void recursiveColumns(const BlurFilter& f, const Extent& input, FloatImage& rows) {
+    constexpr int kUnit = 16;
     const int width = rows.width(), c = rows.channels();
-    const int threads = gfx::parallelism();
-    // Strips of at least 16 pixels, about two per thread, narrowed when the tail is long so each
-    // thread's scratch stays within a few megabytes.
-    const int wanted = ((width + 2 * threads - 1) / (2 * threads) + 15) / 16 * 16;
-    const int budget = int((size_t(4) << 20) / (size_t(std::max(f.tail, 1)) * 4 * sizeof(float)));
-    const int stripPixels = std::max(4, std::min(std::max(16, wanted), budget));
-    const int strips = (width + stripPixels - 1) / stripPixels;
+    const int units = (width + kUnit - 1) / kUnit;
+    const int budget = int((size_t(4) << 20) / (size_t(std::max(f.tail, 1)) * 4 * sizeof(float) * kUnit));
+    const int strips =
+        std::min(units, std::max(4 * gfx::parallelism(), (units + budget - 1) / std::max(budget, 1)));
     gfx::parallelFor(0, strips, 1, [&](int begin, int end) {
-        const int n = c * stripPixels;
+        const int widest = kUnit * ((units + strips - 1) / strips);
+        const int n = c * widest;
         float* tailRows = scratch(2, size_t(f.tail + 4) * n).data();
         float* state = tailRows + size_t(f.tail) * n;
         for (int s = begin; s < end; ++s) {
-            const int x0 = s * stripPixels;
-            const int count = c * std::min(stripPixels, width - x0);
-            recursiveLines(f, rows.pixel(x0, 0), rows.rowFloats(), input.height, count, tailRows, state);
+            const int x0 = kUnit * int(size_t(units) * s / strips);
+            const int x1 = std::min(width, kUnit * int(size_t(units) * (s + 1) / strips));
+            recursiveLines(f, rows.pixel(x0, 0), rows.rowFloats(), input.height, c * (x1 - x0), tailRows,
+                           state);
         }
     });
 }

@@ -2,6 +2,7 @@
 // for every target, and the compiler vectorises each at that target's width.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/fx/BlurLines.cpp"
+#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 HWY_BEFORE_NAMESPACE();
 namespace fx::detail {
@@ -78,8 +80,15 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
     // Whether the block's lanes hold whole rows of the band's output (every pixel's channels).
     const bool wholeRows = out && firstLane % out->channels == 0 && width % size_t(out->channels) == 0;
     clear();
+    // Down columns each step is a row apart, beyond what the processor fetches ahead by itself:
+    // the rows a few steps on are asked for while this one is computed.
+    constexpr int kAhead = 8;
+    const bool farApart = pitch * sizeof(float) > 4096;
     for (int i = 0; i < count; ++i) {
         float* row = data + size_t(i) * pitch;
+        if (farApart && i + kAhead < count)
+            for (int k = 0; k < K; ++k)
+                hwy::Prefetch(row + kAhead * pitch + k * lanes);
         for (int k = 0; k < K; ++k)
             hn::StoreU(advance(k, hn::LoadU(d, row + k * lanes)), d, row + k * lanes);
     }
@@ -105,8 +114,16 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
             for (int k = 0; k < K; ++k)
                 hn::Store(advance(k, hn::LoadU(d, row + k * lanes)), d, pixels + k * lanes);
             if (wholeRows) {
-                for (size_t q = 0, r = size_t(firstLane / c); q < width; q += size_t(c), ++r)
-                    std::memcpy(out->rows[r] + at, pixels + q, size_t(c) * sizeof(float));
+                // A copy of a known size per row, which the compiler turns into a few moves.
+                auto copyRows = [&](auto channels) {
+                    constexpr size_t kC = decltype(channels)::value;
+                    for (size_t q = 0, r = size_t(firstLane) / kC; q < width; q += kC, ++r)
+                        std::memcpy(out->rows[r] + at, pixels + q, kC * sizeof(float));
+                };
+                if (c == 3)
+                    copyRows(std::integral_constant<size_t, 3>{});
+                else
+                    copyRows(std::integral_constant<size_t, 4>{});
             } else {
                 // Lane e is channel e % c of the band's row e / c: a row's channels straddle blocks.
                 int r = firstLane / c, channel = firstLane % c;

@@ -153,10 +153,17 @@ void FloatSource::load(Block& k) const {
     const SeparableAlpha& alpha = *m_alpha;
     const int row = k.y - alpha.y0;
     const float ay = row >= 0 && row < int(alpha.ay.size()) ? alpha.ay[size_t(row)] : 0.0f;
-    for (int x = x0; x < x1; ++x) {
-        const int column = x - alpha.x0;
-        k.a[x - k.x] = column >= 0 && column < int(alpha.ax.size()) ? alpha.ax[size_t(column)] * ay : 0.0f;
-    }
+    // Columns outside the alpha's extent are transparent; the others a plain vector loop.
+    const int from = std::max(x0, alpha.x0), to = std::min(x1, alpha.x0 + int(alpha.ax.size()));
+    float* __restrict a = k.a;
+    for (int x = x0; x < std::min(from, x1); ++x)
+        a[x - k.x] = 0.0f;
+    const float* __restrict ax = alpha.ax.data() + (from - alpha.x0);
+    float* __restrict inside = a + (from - k.x);
+    for (int i = 0; i < to - from; ++i)
+        inside[i] = ax[i] * ay;
+    for (int x = std::max(to, x0); x < x1; ++x)
+        a[x - k.x] = 0.0f;
 }
 
 } // namespace detail

@@ -20,8 +20,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace host {
@@ -121,6 +124,101 @@ bool isWindowlessDriver(std::string_view driver) {
 
 } // namespace
 
+// The connection to the display, made on a thread of its own while the application launches on
+// the main thread: SDL's start (the display server's answer, its input method and extensions) and
+// the window. Nothing else touches SDL until the host has taken it over (finishConnecting).
+struct SdlHost::Connection {
+    ScreenProfile profile;
+    std::string title;
+    double configuredScale = 0;
+    SDL_Thread* thread = nullptr;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::optional<core::Error> error;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    double uiScale = 1; // points to window units
+    double scale = 1;   // points to pixels
+    gfx::Size size;     // the window's, in points
+    double frameInterval = 1.0 / 60;
+
+    void connect();
+    void join() {
+        if (thread) SDL_WaitThread(thread, nullptr);
+        thread = nullptr;
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [this] { return done; });
+    }
+};
+
+void SdlHost::Connection::connect() {
+    auto fail = [this](std::string description) {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+        error = core::platformError(-1, std::move(description));
+    };
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fail(std::string("SDL: ") + SDL_GetError());
+        return;
+    }
+    // When the display cannot be reached (none set, or refused for a moment while the server
+    // restarts), SDL goes on with a video driver that shows nothing; the program would then run
+    // with no window at all. Those drivers are taken only when SDL_VIDEODRIVER asks for them.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && isWindowlessDriver(driver)) {
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!asked || std::strstr(asked, driver) == nullptr) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            const char* display = std::getenv("DISPLAY");
+            fail(std::string("no display could be reached (DISPLAY=") + (display ? display : "") + ")");
+            return;
+        }
+    }
+    // Points per window unit: the setting, else 2 on a dense display.
+    float ddpi = 0;
+    if (configuredScale > 0) {
+        uiScale = std::clamp(configuredScale, 1.0, 4.0);
+    } else if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi >= 192) {
+        uiScale = 2;
+    }
+    size = profile.size;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        // A screen lower than the profile gets a lower window; the screens lay out for it.
+        size.height = std::min(size.height, std::floor(usable.h / uiScale));
+        size.width = std::min(size.width, std::floor(usable.w / uiScale));
+    }
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              int(size.width * uiScale), int(size.height * uiScale),
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        fail(std::string("SDL window: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowMinimumSize(window, int(320 * uiScale), int(480 * uiScale));
+    // A desktop without window surfaces gets an SDL renderer instead.
+    if (!SDL_GetWindowSurface(window)) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) {
+            fail(std::string("SDL renderer: ") + SDL_GetError());
+            return;
+        }
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+        frameInterval = 1.0 / mode.refresh_rate;
+    int drawableWidth = 0, windowWidth = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window, &drawableWidth, &h);
+    SDL_GetWindowSize(window, &windowWidth, &h);
+    double pixelRatio = windowWidth > 0 ? double(drawableWidth) / windowWidth : 1;
+    scale = uiScale * std::max(1.0, pixelRatio);
+}
+
 core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& profile, std::string title) {
     // Touches are handled as touches and the mouse as the mouse: no synthesised copies.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -131,75 +229,80 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     // surface shows them without loading a GL driver (on a machine without a GPU, a software
     // rasteriser of several threads and tens of megabytes).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return core::platformError(-1, std::string("SDL: ") + SDL_GetError());
-    // When the display cannot be reached (none set, or refused for a moment while the server
-    // restarts), SDL goes on with a video driver that shows nothing; the program would then run
-    // with no window at all. Those drivers are taken only when SDL_VIDEODRIVER asks for them.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && isWindowlessDriver(driver)) {
-        const char* asked = std::getenv("SDL_VIDEODRIVER");
-        if (!asked || std::strstr(asked, driver) == nullptr) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            const char* display = std::getenv("DISPLAY");
-            return core::platformError(-1, std::string("no display could be reached (DISPLAY=") +
-                                               (display ? display : "") + ")");
-        }
-    }
 
     std::unique_ptr<SdlHost> host(new SdlHost());
     host->m_profile = profile;
-
-    // Points per window unit: the setting, else 2 on a dense display.
-    double configured = core::Config::shared().number("window.scale", 0);
-    float ddpi = 0;
-    if (configured > 0) {
-        host->m_uiScale = std::clamp(configured, 1.0, 4.0);
-    } else if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi >= 192) {
-        host->m_uiScale = 2;
+    host->m_connection = std::make_shared<Connection>();
+    Connection& connection = *host->m_connection;
+    const double configuredScale = core::Config::shared().number("window.scale", 0);
+    connection.profile = profile;
+    connection.title = std::move(title);
+    connection.configuredScale = configuredScale;
+    // An SDL thread: SDL frees what it keeps per thread (its error text) when its own threads end.
+    connection.thread = SDL_CreateThread(
+        [](void* data) {
+            auto& connection = *static_cast<Connection*>(data);
+            connection.connect();
+            std::lock_guard lock(connection.mutex);
+            connection.done = true;
+            connection.finished.notify_all();
+            return 0;
+        },
+        "display", &connection);
+    if (!connection.thread) {
+        connection.connect();
+        connection.done = true;
     }
+
+    // Until the display answers, the window is taken to be the profile's size at the configured
+    // scale (1 when none); a display lower than the profile or of 192 dpi or more changes it before
+    // the first frame is shown. The screen's scale is asked of the display itself, so whoever
+    // needs it during the launch waits for the answer. Whether the window is a tablet's is known
+    // from the profile, except for a wide phone profile that a small display may narrow: that
+    // waits for the display here.
     gfx::Size size = profile.size;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-        // A screen lower than the profile gets a lower window; the screens lay out for it.
-        size.height = std::min(size.height, std::floor(usable.h / host->m_uiScale));
-        size.width = std::min(size.width, std::floor(usable.w / host->m_uiScale));
+    if (profile.idiom != core::Idiom::Pad && size.width >= 768) {
+        connection.wait();
+        if (connection.error) return *connection.error;
+        size = connection.size;
     }
-    host->m_sdlWindow =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         int(size.width * host->m_uiScale), int(size.height * host->m_uiScale),
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    if (!host->m_sdlWindow) return core::platformError(-1, std::string("SDL window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(host->m_sdlWindow, int(320 * host->m_uiScale), int(480 * host->m_uiScale));
-    // A desktop without window surfaces gets an SDL renderer instead.
-    if (!SDL_GetWindowSurface(host->m_sdlWindow)) {
-        host->m_sdlRenderer = SDL_CreateRenderer(host->m_sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!host->m_sdlRenderer)
-            host->m_sdlRenderer = SDL_CreateRenderer(host->m_sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-        if (!host->m_sdlRenderer)
-            return core::platformError(-1, std::string("SDL renderer: ") + SDL_GetError());
-    }
-
-    SDL_DisplayMode mode{};
-    if (SDL_GetWindowDisplayMode(host->m_sdlWindow, &mode) == 0 && mode.refresh_rate > 0)
-        host->m_frameInterval = 1.0 / mode.refresh_rate;
-    int drawableWidth = 0, windowWidth = 0, h = 0;
-    SDL_GetWindowSizeInPixels(host->m_sdlWindow, &drawableWidth, &h);
-    SDL_GetWindowSize(host->m_sdlWindow, &windowWidth, &h);
-    double pixelRatio = windowWidth > 0 ? double(drawableWidth) / windowWidth : 1;
-    host->m_scale = host->m_uiScale * std::max(1.0, pixelRatio);
-
-    core::SystemInfo::shared().setScreenScale(host->m_scale >= 1.5 ? 2.0 : 1.0);
+    host->m_uiScale = configuredScale > 0 ? std::clamp(configuredScale, 1.0, 4.0) : 1;
+    host->m_scale = host->m_uiScale;
+    core::SystemInfo::shared().setScreenScale([connection = host->m_connection] {
+        connection->wait();
+        return connection->scale >= 1.5 ? 2.0 : 1.0;
+    });
     core::SystemInfo::shared().setIdiom(
         profile.idiom == core::Idiom::Pad || size.width >= 768 ? core::Idiom::Pad : core::Idiom::Phone);
     host->m_window = ui::Window::create({{0, 0}, size});
     host->m_window->setWindowSafeAreaInsets(profile.safeArea);
     host->m_input = std::make_unique<InputMapper>(host->m_window);
     host->m_renderer = std::make_unique<WindowRenderer>(host->m_window, host->m_scale);
-    ui::Clipboard::setGeneral(std::make_shared<SdlClipboard>());
+    ui::Application::shared().setWindow(host->m_window);
+    ui::Application::shared().onQuitRequested = [h = host.get()] { h->quit(); };
+    return host;
+}
 
+core::Result<void> SdlHost::finishConnecting() {
+    if (m_sdlWindow) return {};
+    Connection& connection = *m_connection;
+    connection.join();
+    if (connection.error) return *connection.error;
+    m_sdlWindow = connection.window;
+    m_sdlRenderer = connection.renderer;
+    m_uiScale = connection.uiScale;
+    m_frameInterval = connection.frameInterval;
+    core::SystemInfo::shared().setScreenScale(connection.scale >= 1.5 ? 2.0 : 1.0);
+    if (connection.scale != m_scale) {
+        m_scale = connection.scale;
+        m_renderer->setScale(m_scale);
+    }
+    if (connection.size != m_window->bounds().size) m_window->transitionToSize(connection.size);
+    ui::Clipboard::setGeneral(std::make_shared<SdlClipboard>());
     // Posting from another thread wakes the event wait.
-    host->m_wakeEvent = SDL_RegisterEvents(1);
-    if (host->m_wakeEvent != Uint32(-1)) {
-        Uint32 type = host->m_wakeEvent;
+    m_wakeEvent = SDL_RegisterEvents(1);
+    if (m_wakeEvent != Uint32(-1)) {
+        Uint32 type = m_wakeEvent;
         core::RunLoop::main().setWakeHandler([type] {
             SDL_Event wake{};
             wake.type = type;
@@ -207,12 +310,15 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
         });
     }
     SDL_StopTextInput();
-    ui::Application::shared().setWindow(host->m_window);
-    ui::Application::shared().onQuitRequested = [h = host.get()] { h->quit(); };
-    return host;
+    return {};
 }
 
 SdlHost::~SdlHost() {
+    m_connection->join();
+    if (!m_sdlWindow) {
+        m_sdlWindow = m_connection->window;
+        m_sdlRenderer = m_connection->renderer;
+    }
     core::RunLoop::main().setWakeHandler(nullptr);
     auto& app = ui::Application::shared();
     app.onQuitRequested = nullptr;
@@ -232,7 +338,13 @@ long SdlHost::framesDrawn() const {
     return m_renderer ? m_renderer->framesDrawn() : 0;
 }
 
+SDL_Window* SdlHost::sdlWindow() {
+    (void)finishConnecting();
+    return m_sdlWindow;
+}
+
 void SdlHost::raise() {
+    if (!finishConnecting().ok()) return;
     SDL_RestoreWindow(m_sdlWindow);
     SDL_RaiseWindow(m_sdlWindow);
 }
@@ -241,14 +353,28 @@ gfx::Point SdlHost::toPoints(double x, double y) const {
     return {x / m_uiScale, y / m_uiScale};
 }
 
-bool SdlHost::run() {
+core::Result<bool> SdlHost::run() {
     auto& app = ui::Application::shared();
     // The settings the launch changes are written once, after the first frame (or at once when
     // the run ends before it).
     m_settingsHold = core::UserDefaults::holdWrites();
     app.finishLaunching();
+    // The first frame is drawn while the display may still be answering; it is shown as soon as
+    // the window exists (drawn again first if the display's scale or size was not the one taken).
+    // That frame shows the application as the launch left it, animations where they were then.
+    core::RunLoop::main().runUntilIdle();
+    bool drawnEarly = false;
+    if (!m_quitRequested) {
+        auto drawn = m_renderer->drawIfNeeded();
+        if (!drawn.ok()) core::log("Drawing the window failed: ", drawn.error().description);
+        drawnEarly = drawn.ok() && !drawn->empty();
+    }
+    const gfx::Size drawnSize = m_window->bounds().size;
+    const double drawnScale = m_scale;
+    if (auto connected = finishConnecting(); !connected.ok()) return connected.error();
     SDL_ShowWindow(m_sdlWindow);
     m_turnStart = nowSeconds();
+    if (drawnEarly && m_window->bounds().size == drawnSize && m_scale == drawnScale) present({});
     while (!m_quitRequested) {
         core::RunLoop::main().runUntilIdle();
         if (m_quitRequested) break;
@@ -286,7 +412,10 @@ void SdlHost::drawIfNeeded() {
         core::log("Drawing the window failed: ", drawn.error().description);
         return;
     }
-    const std::vector<gfx::IntRect>& changed = *drawn;
+    present(*drawn);
+}
+
+void SdlHost::present(const std::vector<gfx::IntRect>& changed) {
     if (changed.empty() && !m_presentPending) return;
     const gfx::ImagePtr& image = m_renderer->image();
     if (!image) return;

@@ -14,6 +14,9 @@
 // SIGTERM quit: the application terminates (user defaults flushed, running saves finished) and
 // run() returns.
 //
+// Start: the display is reached on a thread of its own while the application launches and draws
+// its first frame on the main thread; the window shows that frame once the display has answered.
+//
 // Scale: the window is the profile's size in points; a point is one window unit times the
 // "window.scale" setting (default: 2 on a display of 192 dpi or more, else 1), times the display's
 // own pixel ratio where the desktop has one.
@@ -41,6 +44,8 @@ class WindowRenderer;
 
 class SdlHost {
 public:
+    // Makes the application's window and starts reaching the display; an error here only for a
+    // profile whose kind of window depends on the display's size (run() reports the rest).
     [[nodiscard]] static core::Result<std::unique_ptr<SdlHost>> create(const ScreenProfile& profile,
                                                                        std::string title = "Scriblo");
     ~SdlHost();
@@ -51,8 +56,10 @@ public:
 
     // Launches the application (its delegate's didFinishLaunching sets the window's root), shows
     // the window and runs until the application quits. Returns false when work was still running
-    // at the end of the wait for it (see Application::terminate).
-    bool run();
+    // at the end of the wait for it (see Application::terminate), an error when the display could
+    // not be reached or gave no window (nothing was shown then, and the application did not
+    // terminate: the caller ends the program).
+    core::Result<bool> run();
     // Ends run() through the application's termination (from any main-thread code).
     void quit() { m_quitRequested = true; }
     // Brings the window to the front (a second start with nothing to hand over asks for it).
@@ -60,7 +67,8 @@ public:
 
     long framesDrawn() const;
     double scale() const { return m_scale; }
-    SDL_Window* sdlWindow() const { return m_sdlWindow; }
+    // The SDL window, once the display has answered (it waits for that; none when it failed).
+    SDL_Window* sdlWindow();
     // Called after every frame shown with the seconds the main thread worked for it: from the
     // moment the loop woke (an event or a timer due) through the events, the run loop's work,
     // drawing and presenting. For benchmarks of frame times; none by default.
@@ -69,9 +77,16 @@ public:
     }
 
 private:
+    struct Connection;
     SdlHost() = default;
+    // Takes over what the display connection made (waiting for it): the SDL window, the scale
+    // and size the display gives, the clipboard and the wake-up of the event wait.
+    core::Result<void> finishConnecting();
     void handle(const SDL_Event& event);
     void drawIfNeeded();
+    // Shows the window's picture: the changed rectangles, or all of it when a present is pending
+    // (the first, after an exposure or a resize).
+    void present(const std::vector<gfx::IntRect>& changed);
     // Copies the changed pixels (all of them after an exposure or a resize) to the window's surface.
     void presentOnSurface(const gfx::Image& image, const std::vector<gfx::IntRect>& changed);
     // After every present; the first tells the application its first frame is shown.
@@ -82,6 +97,7 @@ private:
     gfx::Point toPoints(double x, double y) const;
 
     ScreenProfile m_profile;
+    std::shared_ptr<Connection> m_connection;
     SDL_Window* m_sdlWindow = nullptr;
     SDL_Renderer* m_sdlRenderer = nullptr;
     SDL_Texture* m_texture = nullptr;

@@ -476,3 +476,23 @@ TEST_F(ProjectStore, KeptThumbnailsStayWithinTheirBudget) {
     EXPECT_NE(again, read.front());
     expectSamePixels(again, read.front());
 }
+
+// Reads made while saves swap the project's folder in (and remove the one replaced) see the whole
+// project every time: listed, with its thumbnail. Before, a read that opened the folder just before
+// a swap found its files gone a few times in 300 saves.
+TEST_F(ProjectStore, ReadsDuringASaveSeeTheWholeProject) {
+    auto project = createSaved(1);
+    int missing = 0, noThumbnail = 0, reads = 0;
+    for (int i = 0; i < 300; ++i) {
+        bool saved = false;
+        SCBProjectsManager::saveProject(project, [&](bool, std::optional<core::Error>) { saved = true; });
+        while (!saved) {
+            ++reads;
+            if (SCBProjectsManager::loadProjects().size() != 1) ++missing;
+            if (!SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID)) ++noThumbnail;
+            core::RunLoop::main().runUntilIdle();
+        }
+    }
+    EXPECT_EQ(missing, 0) << "listings without the project, of " << reads;
+    EXPECT_EQ(noThumbnail, 0) << "reads without a thumbnail, of " << reads;
+}

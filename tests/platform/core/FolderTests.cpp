@@ -60,6 +60,7 @@ TEST_F(FolderTest, AnOpenFolderIsNeverMadeAgain) {
     auto inside = root().openSubfolder("inside");
     ASSERT_TRUE(inside.ok());
     fs::remove_all(m_root.path() / "inside");
+    EXPECT_FALSE(inside->isAt(root(), "inside"));
     EXPECT_FALSE(inside->writeFileAtomically("new", bytes("x")).ok());
     EXPECT_FALSE(fs::exists(m_root.path() / "inside"));
 }
@@ -68,10 +69,17 @@ TEST_F(FolderTest, ExchangeAndRenameWithoutReplacing) {
     auto folder = root();
     writeFile(m_root.path() / "a" / "which", "a");
     writeFile(m_root.path() / "b" / "which", "b");
+    auto openA = folder.openSubfolder("a");
+    ASSERT_TRUE(openA.ok());
+    EXPECT_TRUE(openA->isAt(folder, "a"));
+    EXPECT_FALSE(openA->isAt(folder, "b"));
     auto swapped = folder.exchange("a", "b");
     if (!swapped && swapped.error().code == kFolderErrorUnsupported) GTEST_SKIP() << "no exchange here";
     ASSERT_TRUE(swapped.ok());
     EXPECT_EQ(readFile(m_root.path() / "a" / "which"), "b");
+    // The folder opened as "a" is now "b".
+    EXPECT_FALSE(openA->isAt(folder, "a"));
+    EXPECT_TRUE(openA->isAt(folder, "b"));
     EXPECT_EQ(folder.renameNoReplace("a", "b").error().code, kFolderErrorExists);
     ASSERT_TRUE(folder.renameNoReplace("a", "c").ok());
     EXPECT_EQ(readFile(m_root.path() / "c" / "which"), "b");

@@ -143,6 +143,27 @@ TEST(SystemInfo, OverridesAndDefaults) {
     EXPECT_EQ(info.physicalMemory(), 1u << 30);
     info.resetOverrides();
     EXPECT_EQ(info.systemVersion(), "13.0");
+
+    // A scale that is known later (the window host reaching the display): asked once, when first
+    // needed, and a value set afterwards replaces it.
+    int asked = 0;
+    info.setScreenScale([&asked] {
+        ++asked;
+        return 2.0;
+    });
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(info.screenScale(), 2.0);
+    EXPECT_EQ(info.screenScale(), 2.0);
+    EXPECT_EQ(asked, 1);
+    info.setScreenScale([&asked] {
+        ++asked;
+        return 2.0;
+    });
+    info.setScreenScale(3.0);
+    EXPECT_EQ(info.screenScale(), 3.0);
+    EXPECT_EQ(asked, 1);
+    info.resetOverrides();
+    EXPECT_EQ(info.screenScale(), 1.0);
 }
 
 TEST(Uuid, UpperCaseVersion4AndUnique) {

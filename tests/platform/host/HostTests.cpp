@@ -235,14 +235,28 @@ TEST_F(HostTest, RedrawsOnlyThePixelsThatChanged) {
 }
 
 // A display that cannot be reached is an error at start, not a window drawn into memory that no
-// one sees (SDL's fallback): the program says so and ends instead of running on unseen.
+// one sees (SDL's fallback): the program says so and ends instead of running on unseen. The display
+// is reached on a thread of its own while the application launches, so the run reports it, before
+// anything is shown; a wide phone profile (a small display could make it a phone's window) waits
+// for the display in create().
 TEST(SdlHostStart, AnUnreachableDisplayIsAnError) {
     testing_support::ScopedEnv display("DISPLAY", ":999");
     testing_support::ScopedEnv wayland("WAYLAND_DISPLAY", "");
     testing_support::ScopedEnv driver("SDL_VIDEODRIVER", "");
+    ui::Application::shared().reset();
     auto host = host::SdlHost::create(host::ScreenProfile::phone());
-    ASSERT_FALSE(host.ok());
-    EXPECT_NE(host.error().description.find("DISPLAY=:999"), std::string::npos) << host.error().description;
+    ASSERT_TRUE(host.ok()) << host.error().description;
+    auto ran = (*host)->run();
+    ASSERT_FALSE(ran.ok());
+    EXPECT_NE(ran.error().description.find("DISPLAY=:999"), std::string::npos) << ran.error().description;
+    EXPECT_EQ((*host)->sdlWindow(), nullptr);
+    EXPECT_EQ((*host)->framesDrawn(), 1); // drawn while the display was being reached, never shown
+    host->reset();
+    ui::Application::shared().reset();
+
+    auto wide = host::SdlHost::create({{800, 600}, 1, core::Idiom::Phone, {}});
+    ASSERT_FALSE(wide.ok());
+    EXPECT_NE(wide.error().description.find("DISPLAY=:999"), std::string::npos) << wide.error().description;
 }
 
 // An animation whose end comes between two frames (few frames on a loaded machine): once the

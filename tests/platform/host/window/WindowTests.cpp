@@ -57,7 +57,7 @@ TEST(Window, AnIdleWindowDrawsNoFramesAndSleeps) {
         cpuAtEnd = cpuSeconds();
         (*host)->quit();
     });
-    EXPECT_TRUE((*host)->run());
+    EXPECT_TRUE((*host)->run().valueOr(false));
     EXPECT_GE(framesAtStart, 1);
     EXPECT_EQ(framesAtEnd, framesAtStart);
     // Sleeping in the event wait, not polling: well under a tenth of a core.
@@ -78,7 +78,7 @@ TEST(Window, PostingFromAnotherThreadWakesTheLoop) {
         ADD_FAILURE() << "not woken";
         (*host)->quit();
     });
-    (*host)->run();
+    EXPECT_TRUE((*host)->run().ok());
     poster.join();
     guard->invalidate();
     host->reset();
@@ -96,9 +96,66 @@ TEST(Window, TheTerminationSignalQuits) {
         ADD_FAILURE() << "still running";
         (*host)->quit();
     });
-    EXPECT_TRUE((*host)->run());
+    EXPECT_TRUE((*host)->run().valueOr(false));
     EXPECT_TRUE(ui::Application::shared().isTerminated());
     guard->invalidate();
+    host->reset();
+    ui::Application::shared().reset();
+}
+
+// The application launches and draws its first frame while the display is being reached, in the
+// profile's size; a display lower than the profile gives a lower window, and the first frame shown
+// is laid out for it: a box kept at the bottom edge shows at the window's bottom.
+TEST(Window, ALowerDisplayGivesTheFirstFrameShownItsHeight) {
+    ui::Application::shared().reset();
+    host::ScreenProfile tall = host::ScreenProfile::configured();
+    tall.size.height = 3000; // the virtual display is 1024 high
+    auto host = host::SdlHost::create(tall);
+    ASSERT_TRUE(host.ok()) << host.error().description;
+    struct Root : ui::ViewController {
+        ui::ViewPtr box = ui::View::create({{10, 0}, {40, 40}});
+        void viewDidLoad() override {
+            view()->setBackgroundColor(gfx::Color::white());
+            box->setBackgroundColor(gfx::Color(1, 0, 0));
+            view()->addSubview(box);
+        }
+        void viewDidLayoutSubviews() override {
+            box->setFrame({{10, view()->bounds().size.height - 50}, {40, 40}});
+        }
+    };
+    struct TallLauncher : ui::ApplicationDelegate {
+        double launchedHeight = 0;
+        bool applicationDidFinishLaunchingWithOptions(ui::Application& app) override {
+            launchedHeight = app.window()->bounds().size.height;
+            app.window()->setRootViewController(std::make_shared<Root>());
+            app.window()->makeKeyAndVisible();
+            return true;
+        }
+    };
+    auto launcher = std::make_shared<TallLauncher>();
+    ui::Application::shared().setDelegate(launcher);
+    std::string bottom;
+    int height = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    core::TimerPtr timer;
+    std::function<void()> look = [&] {
+        int width = 0;
+        SDL_GetWindowSize((*host)->sdlWindow(), &width, &height);
+        bottom = shownPixel((*host)->sdlWindow(), 30, height - 30);
+        if (bottom == "255,0,0" || Clock::now() > end) {
+            (*host)->quit();
+            return;
+        }
+        timer = core::RunLoop::main().postAfter(0.05, look);
+    };
+    timer = core::RunLoop::main().postAfter(0.05, look);
+    EXPECT_TRUE((*host)->run().valueOr(false));
+    EXPECT_EQ(launcher->launchedHeight, 3000);
+    EXPECT_LE(height, 1024);
+    EXPECT_EQ(ui::Application::shared().window()->bounds().size.height, height);
+    EXPECT_EQ(bottom, "255,0,0");
+    EXPECT_GE((*host)->framesDrawn(), 2); // the profile's height first, then the window's
     host->reset();
     ui::Application::shared().reset();
 }
@@ -168,7 +225,7 @@ TEST(Window, TheDisplayShowsTheFrameItsChangesAndAResize) {
         timer = core::RunLoop::main().postAfter(0.05, look);
     };
     timer = core::RunLoop::main().postAfter(0.05, look);
-    EXPECT_TRUE((*host)->run());
+    EXPECT_TRUE((*host)->run().valueOr(false));
     EXPECT_EQ(first, "255,0,0");
     EXPECT_EQ(firstGround, "255,255,255");
     EXPECT_EQ(changed, "0,0,255");
