@@ -861,6 +861,7 @@ void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
     if (updatesHistory) {
         // The history's thumbnail: the same instance drawn black at 0.3 of the element's size.
         auto copy = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, boxWidth, boxWidth}, slabText);
+        copy->setPictureOnly(true);
         copy->setColors({gfx::Color::black()});
         copy->setSelected(false);
         const gfx::Size thumbnail = element->bounds().size;

@@ -384,6 +384,8 @@ private:
     void applyTextColors(const std::vector<gfx::Color>& colors);
 
     void runSave(bool updatingThumbnail, SaveCompletion done);
+    // The save of `project` once it has a thumbnail: with a rendered one, or as it is.
+    void saveWithThumbnail(const SCBProjectPtr& project, bool updatingThumbnail, SaveCompletion done);
     // The freeze frame over the canvas, shown while thumbnail renders run: shown by the first,
     // hidden when the last has ended.
     void showFreezeFrame();

@@ -10,6 +10,7 @@
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
 #include "panels/SCBAdjustmentsView.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SystemInfo.h"
@@ -50,7 +51,28 @@ void SCBProjectEditViewController::runSave(bool updatingThumbnail, SaveCompletio
             storeError(SCBStoreErrorCode::CannotCreateFolder, "The folder of a new project cannot be made"));
         return;
     }
-    if (!project->thumbnailImage) project->thumbnailImage = project_saving::defaultThumbnail(initialImage);
+    if (project->thumbnailImage) {
+        saveWithThumbnail(project, updatingThumbnail, std::move(finish));
+        return;
+    }
+    // A new project's first thumbnail, the background scaled down, is made on the background queue;
+    // the save goes on here once it is there (the save queue's task keeps a quit waiting meanwhile).
+    // The editor, the project and the completion are only moved through the worker, never let go
+    // there.
+    core::dispatchBackground([editor = self(), project, background = initialImage, updatingThumbnail,
+                              finish = std::move(finish)]() mutable {
+        gfx::ImagePtr thumbnail = project_saving::defaultThumbnail(background);
+        core::dispatchMain([editor = std::move(editor), project = std::move(project),
+                            thumbnail = std::move(thumbnail), updatingThumbnail,
+                            finish = std::move(finish)]() mutable {
+            if (!project->thumbnailImage) project->thumbnailImage = std::move(thumbnail);
+            editor->saveWithThumbnail(project, updatingThumbnail, std::move(finish));
+        });
+    });
+}
+
+void SCBProjectEditViewController::saveWithThumbnail(const SCBProjectPtr& project, bool updatingThumbnail,
+                                                     SaveCompletion finish) {
     if (!updatingThumbnail) {
         reflectChangesAndSaveProject(project, false, std::move(finish));
         return;

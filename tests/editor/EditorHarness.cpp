@@ -3,6 +3,7 @@
 #include "content/SCBContentArchiving.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/ImageOps.h"
@@ -50,7 +51,9 @@ EditorHost::~EditorHost() {
     m_screen.window()->setRootViewController(nullptr);
     core::RunLoop::main().cancelAllTimers();
     // A save the test started (an autosave after a drawing) writes into this data folder: it ends
-    // before the folder goes.
+    // before the folder goes, the steps it takes on the background and main queues included.
+    core::WorkerPool::shared().waitIdle();
+    core::RunLoop::main().runUntilIdle();
     SCBProjectsManager::waitUntilAllWritesFinish();
 }
 
@@ -75,6 +78,7 @@ void EditorHost::advance(double seconds) {
 
 void EditorHost::settleSaves() {
     for (int i = 0; i < 5; ++i) {
+        core::WorkerPool::shared().waitIdle();
         SCBProjectsManager::waitUntilAllWritesFinish();
         advance(0.2);
     }

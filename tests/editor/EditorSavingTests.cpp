@@ -3,6 +3,7 @@
 
 #include "tests/editor/EditorHarness.h"
 
+#include "editor/SCBProjectSaving.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBNotificationNames.h"
 #include "model/SCBProjectsManager.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -54,12 +56,22 @@ TEST_F(EditorSaving, AutosaveOnlyAfterAnEditAndTheBackgroundSaveEvenWithout) {
     EXPECT_TRUE(SCBProjectsManager::getProjectIDs().empty());
     EXPECT_EQ(editor->startingProject, nullptr);
 
-    // Edited: the next tick saves without a thumbnail render: the background covering 300 x 300.
+    // Edited: the next tick saves without a thumbnail render: the background covering 300 x 300,
+    // scaled on the background queue, stored as made.
     editor->beganEditing = true;
     host.advance(10);
     settle();
     ASSERT_NE(editor->startingProject, nullptr);
     EXPECT_EQ(editor->startingProject->thumbnailImage->size(), (gfx::Size{450, 300}));
+    const auto expected = project_saving::defaultThumbnail(editor->initialImage);
+    const auto written =
+        SCBProjectsManager::getThumbnailImageWithProjectID(editor->startingProject->projectID);
+    ASSERT_TRUE(expected && written);
+    ASSERT_EQ(written->pixelWidth(), expected->pixelWidth());
+    ASSERT_EQ(written->pixelHeight(), expected->pixelHeight());
+    for (int y = 0; y < expected->pixelHeight(); ++y)
+        ASSERT_TRUE(std::equal(expected->row(y), expected->row(y) + expected->pixelWidth(), written->row(y)))
+            << "row " << y;
     EXPECT_TRUE(receiver->told.empty());
     auto project = stored();
     ASSERT_NE(project, nullptr);

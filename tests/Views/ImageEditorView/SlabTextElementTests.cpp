@@ -19,6 +19,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/controls/Button.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tests/support/TestSupport.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -466,6 +468,32 @@ TEST_F(SlabElementFadeIn, ZeroDurationShowsEverythingAtOnce) {
     view->setTextOpacity(1);
     view->resizeGradientMask();
     EXPECT_EQ(view->slabTextContainerView()->alpha(), 0);
+}
+
+// The history's thumbnail copy is a picture only: it makes no mask for a fill or the eraser and is
+// drawn the same.
+TEST_F(SlabElementFadeIn, APictureOnlyMakesNoMasksAndLooksTheSame) {
+    auto faded = [&](bool pictureOnly) {
+        auto view = element("ONE\nTWO", [](SCBSlabTextStyleValues& s) { s.chanceToColorBackground = 100; });
+        view->setPictureOnly(pictureOnly);
+        view->setColors({kRed});
+        view->setSelected(false);
+        view->showSubViewsWithAnimationDuration(0, [] {});
+        clock.advance(0);
+        return view;
+    };
+    auto withMask = faded(false), without = faded(true);
+    EXPECT_TRUE(withMask->gradientLayer());
+    EXPECT_TRUE(withMask->eraseMaskImage());
+    EXPECT_FALSE(without->gradientLayer());
+    EXPECT_FALSE(without->eraseMaskImage());
+    auto a = ui::Renderer::snapshot(*withMask->layer(), 1, ui::LayerTree::Model);
+    auto b = ui::Renderer::snapshot(*without->layer(), 1, ui::LayerTree::Model);
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ((*a)->pixelWidth(), (*b)->pixelWidth());
+    ASSERT_EQ((*a)->pixelHeight(), (*b)->pixelHeight());
+    for (int y = 0; y < (*a)->pixelHeight(); ++y)
+        ASSERT_TRUE(std::equal((*a)->row(y), (*a)->row(y) + (*a)->pixelWidth(), (*b)->row(y))) << "row " << y;
 }
 
 TEST_F(SlabElement, DesignDataIsOneRecordRefreshedOnEveryRead) {

@@ -507,7 +507,8 @@ void SCBSlabTextElementView::showSubViewsWithAnimationDuration(double d, std::fu
 }
 
 void SCBSlabTextElementView::finishFadeIn(const std::function<void()>& completion) {
-    if (m_itemsContainerView) setupGradientWithView(*gradientMaskingView(m_itemsContainerView.get()));
+    if (m_itemsContainerView && !m_pictureOnly)
+        setupGradientWithView(*gradientMaskingView(m_itemsContainerView.get()));
     if (completion) completion();
 }
 

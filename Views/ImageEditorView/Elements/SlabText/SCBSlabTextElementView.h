@@ -75,8 +75,12 @@ public:
 
     // The staged fade-in: the badge, then the border box, then every piece of the container in
     // order, each growing from double size into place. `completion` runs once, after the last
-    // piece; at once for an element with nothing to fade in.
+    // piece; at once for an element with nothing to fade in. At its end the gradient fill gets its
+    // mask, unless the element is a picture only (setPictureOnly).
     void showSubViewsWithAnimationDuration(double duration, std::function<void()> completion);
+    // An element only ever drawn as it is (the text styles history's thumbnail), never edited:
+    // it makes no mask for a gradient fill or for the eraser.
+    void setPictureOnly(bool pictureOnly) { m_pictureOnly = pictureOnly; }
     // One piece: scaled to twice its size, then animated linearly to alpha 1 and back to its size.
     static void fadeIn(const ui::ViewPtr& view, double duration, double delay,
                        std::function<void()> completion);
@@ -96,7 +100,7 @@ public:
 protected:
     // The slab-text element makes its erase mask on its first selection and puts the live mask back
     // at the end of every touch.
-    bool wantsEraseMaskOnSelection() const override { return true; }
+    bool wantsEraseMaskOnSelection() const override { return !m_pictureOnly; }
 
 private:
     // The tree is built in steps, top to bottom, each adding one group of pieces.
@@ -128,6 +132,7 @@ private:
     void finishFadeIn(const std::function<void()>& completion);
 
     std::shared_ptr<SCBSlabText> m_slabText;
+    bool m_pictureOnly = false;
     ui::ViewPtr m_itemsContainerView;
     std::shared_ptr<SCBSlabPictureView> m_badgeImageView;
     ui::ViewPtr m_textBorderView;
