@@ -76,7 +76,10 @@ double SCBExportSnapshotScale(const ui::View& view, gfx::Size size) {
     const gfx::Rect b = view.bounds().standardized();
     const double perPoint = exportPixelsPerPoint(quality);
     const double needed = std::max(size.width * perPoint / b.width(), size.height * perPoint / b.height());
-    return std::isfinite(needed) && needed > 0 ? std::min(double(quality), needed) : quality;
+    if (!std::isfinite(needed) || !(needed > 0)) return quality;
+    // Never below the screen's own scale: pictures shrunk on screen then keep the size they have
+    // there, and the screen goes on drawing its settled copies of them.
+    return std::min(double(quality), std::max(needed, core::SystemInfo::shared().screenScale()));
 }
 
 gfx::ImagePtr SCBRenderCanvasLayer(const ui::View& view, gfx::Size size) {

@@ -28,7 +28,8 @@ gfx::ImagePtr SCBSnapshotLayerView(const ui::View& view, double scale);
 double SCBExportPixelsPerPoint();
 
 // The scale at which a canvas layer is snapshotted for an export of `size` points: the render
-// quality level, but never more than the export's bitmap holds over the layer's bounds. A
+// quality level, but no more than the export's bitmap holds over the layer's bounds (nor less
+// than the screen's scale). A
 // 300-point thumbnail of a canvas as wide as a desktop window would otherwise be drawn at the
 // level's scale (tens of millions of pixels, seconds on the main thread) only to be shrunk.
 double SCBExportSnapshotScale(const ui::View& view, gfx::Size size);

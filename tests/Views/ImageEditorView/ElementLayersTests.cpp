@@ -252,12 +252,13 @@ TEST_F(Layers, ElementRenderSizeByBranchAndTilt) {
     // From 13: the layer's bounds at the quality's pixels per point, or at fewer when the export
     // holds fewer over them (a thumbnail), or the export's size with a tilted element. Before 13:
     // the export's size over the screen's scale. The screen's scale is 2: from quality 6 up the
-    // export has two pixels per point.
+    // export has two pixels per point, and no layer is snapshotted at fewer.
     const Case cases[] = {
         {"13.0", 5, false, {600.6, 480}, 500, 400}, {"13.0", 10, false, {600.6, 480}, 1000, 800},
         {"13.0", 5, false, {300, 240}, 300, 240},   {"13.0", 10, false, {300, 240}, 600, 480},
-        {"13.0", 10, false, {150, 60}, 300, 240},   {"13.0", 5, true, {300.6, 240}, 300, 240},
-        {"12.0", 5, false, {300.6, 240}, 150, 120}, {"12.0", 10, true, {300.6, 240}, 150, 120},
+        {"13.0", 10, false, {150, 60}, 300, 240},   {"13.0", 10, false, {50, 40}, 200, 160},
+        {"13.0", 5, true, {300.6, 240}, 300, 240},  {"12.0", 5, false, {300.6, 240}, 150, 120},
+        {"12.0", 10, true, {300.6, 240}, 150, 120},
     };
     for (const Case& c : cases) {
         core::SystemInfo::shared().setSystemVersion(c.version);
