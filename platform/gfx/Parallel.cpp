@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -34,13 +35,14 @@ void setWorkerPool(core::WorkerPool* chosen) {
     g_pool.store(chosen);
 }
 
-void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body) {
+void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body,
+                 int chunksPerThread) {
     if (end <= begin) return;
     grain = std::max(1, grain);
     int total = end - begin;
     int maxChunks = (total + grain - 1) / grain;
     const int threads = parallelism();
-    int chunks = std::min(maxChunks, threads == 1 ? 1 : threads * 4);
+    int chunks = std::min(maxChunks, threads == 1 ? 1 : threads * std::max(1, chunksPerThread));
     if (chunks <= 1) {
         core::invokeBlock([&] { body(begin, end); }, "parallelFor");
         return;
@@ -81,6 +83,12 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
     for (int i = 0; i < helpers; ++i)
         workers.submit([state, run] { run(*state); });
     run(*state);
+    // The last chunks are moments from done: watch for them before sleeping.
+    const auto until = std::chrono::steady_clock::now() + core::WorkerPool::kWatch;
+    for (int i = 0; state->done.load() != state->chunks; ++i) {
+        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
+        core::relax();
+    }
     std::unique_lock lock(state->mutex);
     state->finished.wait(lock, [&] { return state->done.load() == state->chunks; });
 }
