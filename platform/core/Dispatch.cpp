@@ -4,16 +4,41 @@
 #include "platform/core/Processors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace core {
 
-WorkerPool::WorkerPool(unsigned threads, unsigned width) {
+namespace {
+
+thread_local WorkerPool* t_pool = nullptr;
+
+// How much nicer than the thread that made it a low-priority worker runs. Raising a thread's nice
+// value needs no privilege; it is never lowered again.
+constexpr int kLowPriorityNiceness = 10;
+
+void lowerThisThreadsPriority() {
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (errno != 0) return;
+    (void)setpriority(PRIO_PROCESS, self, std::min(19, nice + kLowPriorityNiceness));
+}
+
+} // namespace
+
+WorkerPool::WorkerPool(unsigned threads, unsigned width, Priority priority) {
     if (threads == 0) threads = 1;
     m_width = width == 0 ? threads + 1 : width;
     m_threads.reserve(threads);
     for (unsigned i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { work(); });
+        m_threads.emplace_back([this, priority] {
+            t_pool = this;
+            if (priority == Priority::Low) lowerThisThreadsPriority();
+            work();
+        });
 }
 
 WorkerPool::~WorkerPool() {
@@ -33,6 +58,19 @@ WorkerPool& WorkerPool::shared() {
         return new WorkerPool(std::max(2u, width), width);
     }();
     return *pool;
+}
+
+WorkerPool& WorkerPool::lowPriority() {
+    // Never destroyed, as the shared pool.
+    static WorkerPool* pool = [] {
+        const unsigned width = configuredWidth();
+        return new WorkerPool(std::max(2u, width), width, Priority::Low);
+    }();
+    return *pool;
+}
+
+WorkerPool* WorkerPool::current() {
+    return t_pool;
 }
 
 unsigned WorkerPool::configuredWidth() {
@@ -104,7 +142,11 @@ struct SerialQueue::State {
 };
 
 SerialQueue::SerialQueue()
-    : m_state(std::make_shared<State>()) {}
+    : SerialQueue(WorkerPool::shared()) {}
+
+SerialQueue::SerialQueue(WorkerPool& pool)
+    : m_state(std::make_shared<State>())
+    , m_pool(&pool) {}
 
 void SerialQueue::async(Block block) {
     bool start = false;
@@ -113,7 +155,7 @@ void SerialQueue::async(Block block) {
         m_state->blocks.push_back(std::move(block));
         if (!m_state->draining) start = m_state->draining = true;
     }
-    if (start) WorkerPool::shared().submit([state = m_state] { State::drain(state); });
+    if (start) m_pool->submit([state = m_state] { State::drain(state); });
 }
 
 void SerialQueue::waitIdle() {

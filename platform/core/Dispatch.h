@@ -1,7 +1,8 @@
 #pragma once
 // Queues. The main queue is the main run loop; the "high-priority background queue" is a pool of
-// worker threads; a SerialQueue runs its blocks one at a time, in order, on that pool. An exception
-// escaping a block ends the process (invokeBlock in RunLoop.h).
+// worker threads; the "low-priority background queue" is a second pool whose threads run below
+// every other thread of the process; a SerialQueue runs its blocks one at a time, in order, on one
+// of the pools. An exception escaping a block ends the process (invokeBlock in RunLoop.h).
 
 #include "platform/core/RunLoop.h"
 
@@ -17,9 +18,16 @@ namespace core {
 
 class WorkerPool {
 public:
+    // How the pool's threads are scheduled beside the other threads of the process.
+    enum class Priority {
+        Normal,
+        // A higher nice value: the work runs in the time the main thread and the other workers leave.
+        Low,
+    };
+
     // `threads` workers (at least one). `width` is how many threads a parallel loop on this pool
     // should keep busy, the calling thread included; 0 means every worker plus the caller.
-    explicit WorkerPool(unsigned threads, unsigned width = 0);
+    explicit WorkerPool(unsigned threads, unsigned width = 0, Priority priority = Priority::Normal);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -27,6 +35,12 @@ public:
     // The process-wide pool, as wide as configuredWidth() and with at least two workers, so one
     // long background block never holds up every other.
     static WorkerPool& shared();
+    // The pool of the "low-priority background queue", as wide as the shared one, made on first use:
+    // for work that no frame waits for (the project store's writes), so that it never takes the
+    // processors from the main thread.
+    static WorkerPool& lowPriority();
+    // The pool whose worker calls this; nullptr on any other thread.
+    static WorkerPool* current();
     // The "workerThreads" setting when it is positive, else the processors this process may use
     // (affinity mask and control-group quota, not the machine's hardware threads).
     static unsigned configuredWidth();
@@ -52,16 +66,19 @@ private:
     bool m_stopping = false;
 };
 
-// Blocks run one after another, in submission order, on the shared pool.
+// Blocks run one after another, in submission order, on a pool: the shared one unless another is
+// given (which must outlive the queue).
 class SerialQueue {
 public:
     SerialQueue();
+    explicit SerialQueue(WorkerPool& pool);
     void async(Block block);
     void waitIdle();
 
 private:
     struct State;
     std::shared_ptr<State> m_state;
+    WorkerPool* m_pool;
 };
 
 void dispatchMain(Block block);

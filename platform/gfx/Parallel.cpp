@@ -15,8 +15,9 @@ std::atomic<int> g_limit{0};
 std::atomic<core::WorkerPool*> g_pool{nullptr};
 
 core::WorkerPool& pool() {
-    core::WorkerPool* chosen = g_pool.load();
-    return chosen ? *chosen : core::WorkerPool::shared();
+    if (core::WorkerPool* chosen = g_pool.load()) return *chosen;
+    if (core::WorkerPool* own = core::WorkerPool::current()) return *own;
+    return core::WorkerPool::shared();
 }
 } // namespace
 

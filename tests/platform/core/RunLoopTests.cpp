@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace core;
@@ -127,4 +130,36 @@ TEST(SerialQueue, RunsBlocksOneAtATimeInOrder) {
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(order[i], i);
     EXPECT_FALSE(overlapped);
+}
+
+// The low-priority queue's workers run nicer than the main thread and the shared workers, and each
+// worker knows its pool; a serial queue runs on the pool it was given.
+TEST(WorkerPool, LowPriorityWorkersRunBelowTheOthers) {
+    auto niceness = [] {
+        errno = 0;
+        return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    };
+    struct Seen {
+        std::atomic<int> nice{-100};
+        std::atomic<WorkerPool*> pool{nullptr};
+    } low, shared;
+    auto look = [&](Seen& seen) {
+        return [&seen, &niceness] {
+            seen.nice = niceness();
+            seen.pool = WorkerPool::current();
+        };
+    };
+    SerialQueue lowQueue(WorkerPool::lowPriority());
+    lowQueue.async(look(low));
+    lowQueue.waitIdle();
+    SerialQueue sharedQueue;
+    sharedQueue.async(look(shared));
+    sharedQueue.waitIdle();
+
+    const int mainNice = niceness();
+    EXPECT_EQ(shared.nice.load(), mainNice);
+    if (mainNice < 19) EXPECT_GT(low.nice.load(), mainNice);
+    EXPECT_EQ(low.pool.load(), &WorkerPool::lowPriority());
+    EXPECT_EQ(shared.pool.load(), &WorkerPool::shared());
+    EXPECT_EQ(WorkerPool::current(), nullptr);
 }
