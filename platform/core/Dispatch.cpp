@@ -9,6 +9,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace core {
 
 namespace {
@@ -45,6 +49,7 @@ WorkerPool::~WorkerPool() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        m_stopFlag.store(true);
     }
     m_wake.notify_all();
     for (auto& thread : m_threads)
@@ -80,11 +85,16 @@ unsigned WorkerPool::configuredWidth() {
 }
 
 void WorkerPool::submit(Block block) {
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         m_blocks.push_back(std::move(block));
+        m_queued.fetch_add(1);
+        // Watching workers take queued blocks by themselves; wake a sleeper for any beyond them.
+        // (A watcher that gives up looks at the queue under the lock before it sleeps.)
+        wake = int(m_blocks.size()) > m_watching.load();
     }
-    m_wake.notify_one();
+    if (wake) m_wake.notify_one();
 }
 
 void WorkerPool::waitIdle() {
@@ -97,15 +107,36 @@ bool WorkerPool::waitIdleUntil(std::chrono::steady_clock::time_point deadline) {
     return m_idle.wait_until(lock, deadline, [this] { return m_blocks.empty() && m_running == 0; });
 }
 
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+void WorkerPool::watch() {
+    m_watching.fetch_add(1);
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (int i = 0;
+         m_queued.load(std::memory_order_relaxed) == 0 && !m_stopFlag.load(std::memory_order_relaxed); ++i) {
+        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
+        relax();
+    }
+    m_watching.fetch_sub(1);
+}
+
 void WorkerPool::work() {
     for (;;) {
         Block block;
+        watch();
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_blocks.empty(); });
             if (m_blocks.empty()) return;
             block = std::move(m_blocks.front());
             m_blocks.pop_front();
+            m_queued.fetch_sub(1);
             ++m_running;
         }
         invokeBlock(block, "background queue");

@@ -6,6 +6,7 @@
 
 #include "platform/core/RunLoop.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -45,6 +46,8 @@ public:
     // (affinity mask and control-group quota, not the machine's hardware threads).
     static unsigned configuredWidth();
 
+    // Queues a block. A worker that finished a block moments ago is still watching the queue and
+    // takes it at once; the others sleep and are woken only when no watching worker is left.
     void submit(Block block);
     // Blocks the caller until every submitted block has finished (tests, shutdown).
     void waitIdle();
@@ -53,8 +56,15 @@ public:
     unsigned threadCount() const { return static_cast<unsigned>(m_threads.size()); }
     unsigned width() const { return m_width; }
 
+    // How long a worker keeps watching the queue after its last block before it sleeps: long
+    // enough to bridge the gaps between the passes of one render, short enough to cost nothing
+    // worth measuring when the pool is idle.
+    static constexpr std::chrono::microseconds kWatch{200};
+
 private:
     void work();
+    // Watches the queue until a block (or the stop) comes, for kWatch at most.
+    void watch();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -62,9 +72,16 @@ private:
     std::deque<Block> m_blocks;
     std::vector<std::thread> m_threads;
     unsigned m_running = 0;
+    // Blocks queued and workers watching, read without the lock while watching.
+    std::atomic<int> m_queued{0};
+    std::atomic<int> m_watching{0};
+    std::atomic<bool> m_stopFlag{false};
     unsigned m_width = 1;
     bool m_stopping = false;
 };
+
+// A moment's pause in a loop that waits for another thread without sleeping.
+void relax();
 
 // Blocks run one after another, in submission order, on a pool: the shared one unless another is
 // given (which must outlive the queue).

@@ -85,8 +85,8 @@ std::vector<float>& scratch(int which, size_t count) {
 }
 
 // Rows of the input pass through the row filter into `rows` (the output's columns, every row of
-// the input); produce(y, x, count, rgba, stride) reads the input.
-using Producer = std::function<void(int, int, int, float*, int)>;
+// the input); produce(y, x, count, rgba, stride, channels) reads the input.
+using Producer = std::function<void(int, int, int, float*, int, int)>;
 
 void exactRows(const BlurFilter& f, const Extent& input, const Extent& output, const Producer& produce,
                FloatImage& rows) {
@@ -98,7 +98,7 @@ void exactRows(const BlurFilter& f, const Extent& input, const Extent& output, c
         std::memset(line, 0, 4 * size_t(r) * sizeof(float));
         std::memset(line + length - 4 * size_t(r), 0, 4 * size_t(r) * sizeof(float));
         for (int y = begin; y < end; ++y) {
-            produce(input.y + y, input.x, input.width, line + 4 * size_t(r), 4);
+            produce(input.y + y, input.x, input.width, line + 4 * size_t(r), 4, 4);
             // Output column x needs input columns x - r .. x + r, which start at line + 4 (x - input.x).
             exactRow(f.weights.data(), taps, line + 4 * size_t(output.x - input.x), rows.row(y),
                      output.width);
@@ -143,7 +143,6 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
         float* lanes = scratch(0, size_t(width) * 4 * kBand).data();
         float* tailRows = scratch(1, 4 * kBand * (size_t(f.tail) + 4)).data();
         float* state = tailRows + 4 * kBand * size_t(f.tail);
-        float* line = scratch(3, 4 * size_t(kPiece)).data();
         for (int band = begin; band < end; ++band) {
             const int y0 = band * kBand;
             const int count = std::min(kBand, input.height - y0);
@@ -154,16 +153,8 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
             for (int x0 = 0; x0 < width; x0 += kPiece) {
                 const int piece = std::min(kPiece, width - x0);
                 float* at = lanes + size_t(x0) * n;
-                for (int r = 0; r < count; ++r) {
-                    if (c == 4) {
-                        produce(input.y + y0 + r, input.x + x0, piece, at + 4 * r, n);
-                        continue;
-                    }
-                    produce(input.y + y0 + r, input.x + x0, piece, line, 4);
-                    float* to = at + 3 * r;
-                    for (int x = 0; x < piece; ++x, to += n)
-                        std::memcpy(to, line + 4 * size_t(x), 3 * sizeof(float));
-                }
+                for (int r = 0; r < count; ++r)
+                    produce(input.y + y0 + r, input.x + x0, piece, at + c * r, n, c);
             }
             float* outRows[kBand];
             for (int r = 0; r < count; ++r)

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 HWY_BEFORE_NAMESPACE();
 namespace fx::detail {
@@ -51,12 +50,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 // Both passes over a block of K vectors of lanes, their state held in registers: per step one load
 // and one store of each vector. Forward down the rows and on through the zero tail (whose results
 // go to `tail`, tail * K * lanes floats), then backward from the tail's end; the backward pass
-// keeps no result in the tail, which nothing reads. With `out`, the lanes are pixels of a band of
-// rows (the block's first lane being `firstLane` of the band) and the backward pass writes its
-// results to the band's output rows instead of back in place.
+// keeps no result in the tail, which nothing reads.
 template <int K>
-void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int tailLength, float* tail,
-                    const BandOutput* out = nullptr, int firstLane = 0) {
+void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int tailLength, float* tail) {
     const hn::ScalableTag<float> d;
     using V = hn::Vec<decltype(d)>;
     const size_t lanes = hn::Lanes(d), width = K * lanes;
@@ -77,8 +73,6 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
         p1[k] = y;
         return y;
     };
-    // Whether the block's lanes hold whole rows of the band's output (every pixel's channels).
-    const bool wholeRows = out && firstLane % out->channels == 0 && width % size_t(out->channels) == 0;
     clear();
     // Down columns each step is a row apart, beyond what the processor fetches ahead by itself:
     // the rows a few steps on are asked for while this one is computed.
@@ -101,38 +95,8 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
             advance(k, hn::LoadU(d, tail + size_t(t) * width + k * lanes));
     for (int i = count - 1; i >= 0; --i) {
         float* row = data + size_t(i) * pitch;
-        if (!out) {
-            for (int k = 0; k < K; ++k)
-                hn::StoreU(advance(k, hn::LoadU(d, row + k * lanes)), d, row + k * lanes);
-        } else if (i < out->from || i >= out->from + out->width) {
-            for (int k = 0; k < K; ++k)
-                advance(k, hn::LoadU(d, row + k * lanes));
-        } else {
-            const int c = out->channels;
-            const size_t at = size_t(c) * size_t(i - out->from);
-            HWY_ALIGN float pixels[K * hn::MaxLanes(d)];
-            for (int k = 0; k < K; ++k)
-                hn::Store(advance(k, hn::LoadU(d, row + k * lanes)), d, pixels + k * lanes);
-            if (wholeRows) {
-                // A copy of a known size per row, which the compiler turns into a few moves.
-                auto copyRows = [&](auto channels) {
-                    constexpr size_t kC = decltype(channels)::value;
-                    for (size_t q = 0, r = size_t(firstLane) / kC; q < width; q += kC, ++r)
-                        std::memcpy(out->rows[r] + at, pixels + q, kC * sizeof(float));
-                };
-                if (c == 3)
-                    copyRows(std::integral_constant<size_t, 3>{});
-                else
-                    copyRows(std::integral_constant<size_t, 4>{});
-            } else {
-                // Lane e is channel e % c of the band's row e / c: a row's channels straddle blocks.
-                int r = firstLane / c, channel = firstLane % c;
-                for (size_t q = 0; q < width; ++q) {
-                    out->rows[r][at + size_t(channel)] = pixels[q];
-                    if (++channel == c) channel = 0, ++r;
-                }
-            }
-        }
+        for (int k = 0; k < K; ++k)
+            hn::StoreU(advance(k, hn::LoadU(d, row + k * lanes)), d, row + k * lanes);
     }
 }
 
@@ -164,7 +128,7 @@ void recursiveRest(const Sections& s, float* data, size_t pitch, int count, int 
 }
 
 void recursiveAll(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
-                  float* scratch, const BandOutput* out) {
+                  float* scratch) {
     const Sections s{f.b0, f.a1, f.a2, f.c1, f.c2};
     int j = 0;
 #if (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0 // the portable build has no vectors to hold state in
@@ -174,31 +138,36 @@ void recursiveAll(const BlurFilter& f, float* data, size_t pitch, int count, int
     // a chain of dependent steps, so what is left is taken in as few blocks as it can.
     constexpr int kBlock = HWY_TARGET <= HWY_AVX3 ? 4 : 2;
     for (; j + kBlock * lanes <= n; j += kBlock * lanes)
-        recursiveBlock<kBlock>(s, data + j, pitch, count, f.tail, tailRows, out, j);
+        recursiveBlock<kBlock>(s, data + j, pitch, count, f.tail, tailRows);
     if constexpr (kBlock == 4) {
         if (j + 3 * lanes <= n) {
-            recursiveBlock<3>(s, data + j, pitch, count, f.tail, tailRows, out, j);
+            recursiveBlock<3>(s, data + j, pitch, count, f.tail, tailRows);
             j += 3 * lanes;
         } else if (j + 2 * lanes <= n) {
-            recursiveBlock<2>(s, data + j, pitch, count, f.tail, tailRows, out, j);
+            recursiveBlock<2>(s, data + j, pitch, count, f.tail, tailRows);
             j += 2 * lanes;
         }
     }
     for (; j + lanes <= n; j += lanes)
-        recursiveBlock<1>(s, data + j, pitch, count, f.tail, tailRows, out, j);
+        recursiveBlock<1>(s, data + j, pitch, count, f.tail, tailRows);
 #endif
-    if (j == n) return;
-    recursiveRest(s, data + j, pitch, count, n - j, f.tail, tailRows, scratch);
-    if (!out) return;
-    // The lanes the blocks did not write out, a row's channels at a time (the first row may have
-    // had some of its channels written by the last block).
-    const int c = out->channels;
-    for (int e = j; e < n;) {
-        const int take = std::min(c - e % c, n - e);
-        for (int x = 0; x < out->width; ++x)
-            std::memcpy(out->rows[e / c] + c * size_t(x) + e % c, data + size_t(out->from + x) * pitch + e,
-                        size_t(take) * sizeof(float));
-        e += take;
+    if (j < n) recursiveRest(s, data + j, pitch, count, n - j, f.tail, tailRows, scratch);
+}
+
+// The band's lanes out to its rows, a piece of columns of every row at a time: the piece's lanes
+// stay in the first-level cache while each row is written in order.
+template <size_t C> void writeBand(const float* lanes, int n, const BandOutput& out) {
+    constexpr int kPiece = 64;
+    const int rows = n / int(C);
+    for (int x0 = 0; x0 < out.width; x0 += kPiece) {
+        const int piece = std::min(kPiece, out.width - x0);
+        const float* from = lanes + size_t(out.from + x0) * size_t(n);
+        for (int r = 0; r < rows; ++r) {
+            float* __restrict to = out.rows[r] + C * size_t(x0);
+            const float* __restrict src = from + C * size_t(r);
+            for (int x = 0; x < piece; ++x)
+                std::memcpy(to + C * size_t(x), src + size_t(x) * size_t(n), C * sizeof(float));
+        }
     }
 }
 
@@ -206,12 +175,16 @@ void recursiveAll(const BlurFilter& f, float* data, size_t pitch, int count, int
 
 void RecursiveLines(const BlurFilter& f, float* data, size_t pitch, int count, int n, float* tailRows,
                     float* scratch) {
-    recursiveAll(f, data, pitch, count, n, tailRows, scratch, nullptr);
+    recursiveAll(f, data, pitch, count, n, tailRows, scratch);
 }
 
 void RecursiveBand(const BlurFilter& f, float* lanes, int count, int n, float* tailRows, float* scratch,
                    const BandOutput& out) {
-    recursiveAll(f, lanes, size_t(n), count, n, tailRows, scratch, &out);
+    recursiveAll(f, lanes, size_t(n), count, n, tailRows, scratch);
+    if (out.channels == 3)
+        writeBand<3>(lanes, n, out);
+    else
+        writeBand<4>(lanes, n, out);
 }
 
 // Symmetric weights: the outer taps are added in pairs.

@@ -27,7 +27,7 @@ struct BandOutput {
 };
 
 // The same along a band of rows laid side by side (`lanes`: pixel i of row r at i * n + channels r,
-// for `count` pixels), the backward pass writing straight to `out`; the lanes are left as scratch.
+// for `count` pixels), in place, then written out to `out`'s rows.
 void recursiveBand(const BlurFilter& filter, float* lanes, int count, int n, float* tailRows, float* scratch,
                    const BandOutput& out);
 

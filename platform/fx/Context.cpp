@@ -295,8 +295,8 @@ private:
             m_jobs.push_back([in, buffer, input, output, height, &filter] {
                 gaussianBlur(
                     filter, input, output,
-                    [&](int y, int x, int count, float* rgba, int stride) {
-                        in->produceRow(y, x, count, height, rgba, stride);
+                    [&](int y, int x, int count, float* rgba, int stride, int channels) {
+                        in->produceRow(y, x, count, height, rgba, stride, channels);
                     },
                     *buffer);
             });

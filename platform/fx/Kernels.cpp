@@ -614,14 +614,22 @@ namespace hn = hwy::HWY_NAMESPACE;
 // Whether the target has real vectors (the portable baseline build is left to the compiler).
 constexpr bool kVectors = (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0;
 
-void ProduceRow(const Program& program, int y, int x, int count, float frameHeight, float* rgba, int stride) {
+void ProduceRow(const Program& program, int y, int x, int count, float frameHeight, float* rgba, int stride,
+                int channels) {
     Block k;
     for (int done = 0; done < count; done += kBlockPixels) {
         const int n = std::min(kBlockPixels, count - done);
         k.reset(x + done, y, n, frameHeight);
         produce(program, k);
         float* __restrict out = rgba + size_t(stride) * size_t(done);
-        if (stride == 4) {
+        if (channels == 3) {
+            for (int i = 0; i < n; ++i) {
+                float* p = out + size_t(stride) * i;
+                p[0] = k.r[i];
+                p[1] = k.g[i];
+                p[2] = k.b[i];
+            }
+        } else if (stride == 4) {
             int i = 0;
             if constexpr (kVectors) {
                 const hn::ScalableTag<float> d;
@@ -835,8 +843,9 @@ HWY_EXPORT(MakeAffineColor);
 HWY_EXPORT(MakeBlend);
 HWY_EXPORT(MakeLinearGradient);
 
-void Program::produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride) const {
-    HWY_DYNAMIC_DISPATCH(ProduceRow)(*this, y, x, count, frameHeight, rgba, pixelStride);
+void Program::produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride,
+                         int channels) const {
+    HWY_DYNAMIC_DISPATCH(ProduceRow)(*this, y, x, count, frameHeight, rgba, pixelStride, channels);
 }
 
 void loadInterleaved(const float* rgba, int count, Block& block, int offset) {

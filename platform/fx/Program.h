@@ -27,10 +27,11 @@ struct Program {
         return bytes;
     }
 
-    // Writes `count` pixels of frame row y from column x as premultiplied RGBA, pixel i at
-    // rgba + i * pixelStride floats. `frameHeight` is the bottom edge of the chain's frame (for
-    // gradients).
-    void produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride = 4) const;
+    // Writes `count` pixels of frame row y from column x as premultiplied RGBA (or, with
+    // `channels` 3, the colour alone), pixel i at rgba + i * pixelStride floats. `frameHeight` is
+    // the bottom edge of the chain's frame (for gradients).
+    void produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride = 4,
+                    int channels = 4) const;
 };
 
 } // namespace fx::detail

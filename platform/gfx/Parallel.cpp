@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -82,6 +83,12 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
     for (int i = 0; i < helpers; ++i)
         workers.submit([state, run] { run(*state); });
     run(*state);
+    // The last chunks are moments from done: watch for them before sleeping.
+    const auto until = std::chrono::steady_clock::now() + core::WorkerPool::kWatch;
+    for (int i = 0; state->done.load() != state->chunks; ++i) {
+        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
+        core::relax();
+    }
     std::unique_lock lock(state->mutex);
     state->finished.wait(lock, [&] { return state->done.load() == state->chunks; });
 }

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -112,6 +114,36 @@ TEST(RunLoop, RunForOnTheSystemClockWakesForAPostFromAnotherThread) {
     poster.join();
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(ran);
+}
+
+// Workers that have just finished watch the queue instead of being woken; blocks beyond what
+// they can take must still wake sleeping workers, whether the others are watching or asleep.
+TEST(WorkerPool, BlocksBeyondTheWatchingWorkersWakeSleepingOnes) {
+    constexpr int kWorkers = 3;
+    WorkerPool pool(kWorkers);
+    for (int round = 0; round < 40; ++round) {
+        // Every worker asleep, or (in odd rounds) the one that ran a block watching, the others asleep.
+        std::this_thread::sleep_for(3 * WorkerPool::kWatch);
+        if (round % 2) {
+            pool.submit([] {});
+            pool.waitIdle();
+        }
+        // Each block waits for all of them to be running at once: one left in the queue fails.
+        std::atomic<int> arrived{0};
+        std::atomic<bool> together{true};
+        for (int i = 0; i < kWorkers; ++i)
+            pool.submit([&] {
+                arrived.fetch_add(1);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (arrived.load() < kWorkers)
+                    if (std::chrono::steady_clock::now() > until) {
+                        together = false;
+                        break;
+                    }
+            });
+        pool.waitIdle();
+        ASSERT_TRUE(together.load()) << "round " << round;
+    }
 }
 
 TEST(SerialQueue, RunsBlocksOneAtATimeInOrder) {
