@@ -43,7 +43,7 @@ using Code = SCBStoreErrorCode;
 // On the low-priority queue: no frame waits for a save, and encoding a photo-sized picture takes
 // the better part of a second of processor time, which would otherwise be the main thread's.
 core::SerialQueue& writeQueue() {
-    static core::SerialQueue queue(core::WorkerPool::lowPriority());
+    static core::SerialQueue queue(core::WorkerPool::Priority::Low);
     return queue;
 }
 

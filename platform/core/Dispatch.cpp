@@ -17,13 +17,14 @@ namespace core {
 
 namespace {
 
-thread_local WorkerPool* t_pool = nullptr;
+thread_local WorkerPool::Priority t_priority = WorkerPool::Priority::Normal;
 
 // How much nicer than the thread that made it a low-priority worker runs. Raising a thread's nice
 // value needs no privilege; it is never lowered again.
 constexpr int kLowPriorityNiceness = 10;
 
 void lowerThisThreadsPriority() {
+    t_priority = WorkerPool::Priority::Low;
     const auto self = static_cast<id_t>(gettid());
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, self);
@@ -33,16 +34,12 @@ void lowerThisThreadsPriority() {
 
 } // namespace
 
-WorkerPool::WorkerPool(unsigned threads, unsigned width, Priority priority) {
+WorkerPool::WorkerPool(unsigned threads, unsigned width) {
     if (threads == 0) threads = 1;
     m_width = width == 0 ? threads + 1 : width;
     m_threads.reserve(threads);
     for (unsigned i = 0; i < threads; ++i)
-        m_threads.emplace_back([this, priority] {
-            t_pool = this;
-            if (priority == Priority::Low) lowerThisThreadsPriority();
-            work();
-        });
+        m_threads.emplace_back([this] { work(); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -52,7 +49,10 @@ WorkerPool::~WorkerPool() {
         m_stopFlag.store(true);
     }
     m_wake.notify_all();
+    m_lowWake.notify_all();
     for (auto& thread : m_threads)
+        thread.join();
+    for (auto& thread : m_lowThreads)
         thread.join();
 }
 
@@ -65,26 +65,26 @@ WorkerPool& WorkerPool::shared() {
     return *pool;
 }
 
-WorkerPool& WorkerPool::lowPriority() {
-    // Never destroyed, as the shared pool.
-    static WorkerPool* pool = [] {
-        const unsigned width = configuredWidth();
-        return new WorkerPool(std::max(2u, width), width, Priority::Low);
-    }();
-    return *pool;
-}
-
-WorkerPool* WorkerPool::current() {
-    return t_pool;
-}
-
 unsigned WorkerPool::configuredWidth() {
     const double setting = Config::shared().number("workerThreads", 0);
     if (setting >= 1 && std::isfinite(setting)) return unsigned(std::min(setting, 256.0));
     return unsigned(usableProcessorCount());
 }
 
-void WorkerPool::submit(Block block) {
+void WorkerPool::submit(Block block, Priority priority) {
+    if (priority == Priority::Low) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_lowThreads.empty()) {
+                m_lowThreads.reserve(m_threads.size());
+                for (size_t i = 0; i < m_threads.size(); ++i)
+                    m_lowThreads.emplace_back([this] { workAtLowPriority(); });
+            }
+            m_lowBlocks.push_back(std::move(block));
+        }
+        m_lowWake.notify_one();
+        return;
+    }
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
@@ -97,14 +97,18 @@ void WorkerPool::submit(Block block) {
     if (wake) m_wake.notify_one();
 }
 
+WorkerPool::Priority WorkerPool::currentPriority() {
+    return t_priority;
+}
+
 void WorkerPool::waitIdle() {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_blocks.empty() && m_running == 0; });
+    m_idle.wait(lock, [this] { return idle(); });
 }
 
 bool WorkerPool::waitIdleUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
-    return m_idle.wait_until(lock, deadline, [this] { return m_blocks.empty() && m_running == 0; });
+    return m_idle.wait_until(lock, deadline, [this] { return idle(); });
 }
 
 void relax() {
@@ -143,7 +147,28 @@ void WorkerPool::work() {
         {
             std::lock_guard lock(m_mutex);
             --m_running;
-            if (m_blocks.empty() && m_running == 0) m_idle.notify_all();
+            if (idle()) m_idle.notify_all();
+        }
+    }
+}
+
+void WorkerPool::workAtLowPriority() {
+    lowerThisThreadsPriority();
+    for (;;) {
+        Block block;
+        {
+            std::unique_lock lock(m_mutex);
+            m_lowWake.wait(lock, [this] { return m_stopping || !m_lowBlocks.empty(); });
+            if (m_lowBlocks.empty()) return;
+            block = std::move(m_lowBlocks.front());
+            m_lowBlocks.pop_front();
+            ++m_running;
+        }
+        invokeBlock(block, "low-priority background queue");
+        {
+            std::lock_guard lock(m_mutex);
+            --m_running;
+            if (idle()) m_idle.notify_all();
         }
     }
 }
@@ -172,12 +197,9 @@ struct SerialQueue::State {
     }
 };
 
-SerialQueue::SerialQueue()
-    : SerialQueue(WorkerPool::shared()) {}
-
-SerialQueue::SerialQueue(WorkerPool& pool)
+SerialQueue::SerialQueue(WorkerPool::Priority priority)
     : m_state(std::make_shared<State>())
-    , m_pool(&pool) {}
+    , m_priority(priority) {}
 
 void SerialQueue::async(Block block) {
     bool start = false;
@@ -186,7 +208,7 @@ void SerialQueue::async(Block block) {
         m_state->blocks.push_back(std::move(block));
         if (!m_state->draining) start = m_state->draining = true;
     }
-    if (start) m_pool->submit([state = m_state] { State::drain(state); });
+    if (start) WorkerPool::shared().submit([state = m_state] { State::drain(state); }, m_priority);
 }
 
 void SerialQueue::waitIdle() {

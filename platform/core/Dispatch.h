@@ -1,8 +1,9 @@
 #pragma once
 // Queues. The main queue is the main run loop; the "high-priority background queue" is a pool of
-// worker threads; the "low-priority background queue" is a second pool whose threads run below
-// every other thread of the process; a SerialQueue runs its blocks one at a time, in order, on one
-// of the pools. An exception escaping a block ends the process (invokeBlock in RunLoop.h).
+// worker threads; the same pool serves a "low-priority background queue" on workers of its own that
+// run below every other thread of the process; a SerialQueue runs its blocks one at a time, in
+// order, on the pool at either priority. An exception escaping a block ends the process
+// (invokeBlock in RunLoop.h).
 
 #include "platform/core/RunLoop.h"
 
@@ -19,16 +20,16 @@ namespace core {
 
 class WorkerPool {
 public:
-    // How the pool's threads are scheduled beside the other threads of the process.
     enum class Priority {
         Normal,
-        // A higher nice value: the work runs in the time the main thread and the other workers leave.
+        // On workers with a higher nice value, made when the first such block comes: the work runs
+        // in the time the main thread and the normal workers leave. For work no frame waits for.
         Low,
     };
 
     // `threads` workers (at least one). `width` is how many threads a parallel loop on this pool
     // should keep busy, the calling thread included; 0 means every worker plus the caller.
-    explicit WorkerPool(unsigned threads, unsigned width = 0, Priority priority = Priority::Normal);
+    explicit WorkerPool(unsigned threads, unsigned width = 0);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -36,20 +37,18 @@ public:
     // The process-wide pool, as wide as configuredWidth() and with at least two workers, so one
     // long background block never holds up every other.
     static WorkerPool& shared();
-    // The pool of the "low-priority background queue", as wide as the shared one, made on first use:
-    // for work that no frame waits for (the project store's writes), so that it never takes the
-    // processors from the main thread.
-    static WorkerPool& lowPriority();
-    // The pool whose worker calls this; nullptr on any other thread.
-    static WorkerPool* current();
     // The "workerThreads" setting when it is positive, else the processors this process may use
     // (affinity mask and control-group quota, not the machine's hardware threads).
     static unsigned configuredWidth();
 
     // Queues a block. A worker that finished a block moments ago is still watching the queue and
     // takes it at once; the others sleep and are woken only when no watching worker is left.
-    void submit(Block block);
-    // Blocks the caller until every submitted block has finished (tests, shutdown).
+    // Low-priority blocks go to the low-priority workers (as many as the normal ones).
+    void submit(Block block, Priority priority = Priority::Normal);
+    // The priority of the worker that calls this; Normal on any thread that is not a worker.
+    static Priority currentPriority();
+    // Blocks the caller until every submitted block, of either priority, has finished (tests,
+    // shutdown).
     void waitIdle();
     // As waitIdle, giving up at `deadline`; whether the pool became idle.
     bool waitIdleUntil(std::chrono::steady_clock::time_point deadline);
@@ -63,6 +62,8 @@ public:
 
 private:
     void work();
+    void workAtLowPriority();
+    bool idle() const { return m_blocks.empty() && m_lowBlocks.empty() && m_running == 0; }
     // Watches the queue until a block (or the stop) comes, for kWatch at most.
     void watch();
 
@@ -71,6 +72,9 @@ private:
     std::condition_variable m_idle;
     std::deque<Block> m_blocks;
     std::vector<std::thread> m_threads;
+    std::condition_variable m_lowWake;
+    std::deque<Block> m_lowBlocks;
+    std::vector<std::thread> m_lowThreads;
     unsigned m_running = 0;
     // Blocks queued and workers watching, read without the lock while watching.
     std::atomic<int> m_queued{0};
@@ -83,19 +87,17 @@ private:
 // A moment's pause in a loop that waits for another thread without sleeping.
 void relax();
 
-// Blocks run one after another, in submission order, on a pool: the shared one unless another is
-// given (which must outlive the queue).
+// Blocks run one after another, in submission order, on the shared pool at the given priority.
 class SerialQueue {
 public:
-    SerialQueue();
-    explicit SerialQueue(WorkerPool& pool);
+    explicit SerialQueue(WorkerPool::Priority priority = WorkerPool::Priority::Normal);
     void async(Block block);
     void waitIdle();
 
 private:
     struct State;
     std::shared_ptr<State> m_state;
-    WorkerPool* m_pool;
+    WorkerPool::Priority m_priority;
 };
 
 void dispatchMain(Block block);

@@ -16,9 +16,8 @@ std::atomic<int> g_limit{0};
 std::atomic<core::WorkerPool*> g_pool{nullptr};
 
 core::WorkerPool& pool() {
-    if (core::WorkerPool* chosen = g_pool.load()) return *chosen;
-    if (core::WorkerPool* own = core::WorkerPool::current()) return *own;
-    return core::WorkerPool::shared();
+    core::WorkerPool* chosen = g_pool.load();
+    return chosen ? *chosen : core::WorkerPool::shared();
 }
 } // namespace
 
@@ -36,13 +35,14 @@ void setWorkerPool(core::WorkerPool* chosen) {
     g_pool.store(chosen);
 }
 
-void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body) {
+void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body,
+                 int chunksPerThread) {
     if (end <= begin) return;
     grain = std::max(1, grain);
     int total = end - begin;
     int maxChunks = (total + grain - 1) / grain;
     const int threads = parallelism();
-    int chunks = std::min(maxChunks, threads == 1 ? 1 : threads * 4);
+    int chunks = std::min(maxChunks, threads == 1 ? 1 : threads * std::max(1, chunksPerThread));
     if (chunks <= 1) {
         core::invokeBlock([&] { body(begin, end); }, "parallelFor");
         return;
@@ -80,8 +80,9 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
     };
     int helpers = std::min(chunks - 1, threads - 1);
     core::WorkerPool& workers = pool();
+    const core::WorkerPool::Priority priority = core::WorkerPool::currentPriority();
     for (int i = 0; i < helpers; ++i)
-        workers.submit([state, run] { run(*state); });
+        workers.submit([state, run] { run(*state); }, priority);
     run(*state);
     // The last chunks are moments from done: watch for them before sleeping.
     const auto until = std::chrono::steady_clock::now() + core::WorkerPool::kWatch;

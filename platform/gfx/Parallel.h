@@ -1,9 +1,9 @@
 #pragma once
 // parallelFor splits [begin, end) into chunks run on the shared worker pool and on the calling
-// thread, and returns when all are done. Called from a worker of a pool, it keeps its chunks on
-// that pool, so work of the low-priority queue stays at its priority. The caller takes chunks too,
-// so it never deadlocks even when called from a pool thread. A body that throws ends the process, as any
-// block does (core::invokeBlock).
+// thread, and returns when all are done. Called from a low-priority worker, its chunks go to the
+// low-priority workers, so that work stays below the main thread. The caller takes chunks too, so
+// it never deadlocks even when called from a pool thread. A body that throws ends the process, as any block
+// does (core::invokeBlock).
 
 #include <functional>
 
@@ -13,8 +13,14 @@ class WorkerPool;
 
 namespace gfx {
 
-// `body(from, to)` handles indices [from, to). `grain` is the smallest useful chunk.
-void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body);
+// `body(from, to)` handles indices [from, to). `grain` is the smallest useful chunk. The range is
+// cut into at most `chunksPerThread` chunks per thread, taken by the threads as they come free:
+// more chunks even out the threads' finishing times, fewer cost less where a chunk is small.
+void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body,
+                 int chunksPerThread = 4);
+// Chunks per thread for loops whose every grain is a sizeable piece of work (a band of rows of a
+// picture): finishing times within a grain of each other.
+inline constexpr int kFineChunks = 16;
 // Threads a parallel loop may use, the caller included: the pool's width (one per processor this
 // process may use, or the "workerThreads" setting).
 int parallelism();

@@ -113,7 +113,7 @@ int Application::backgroundTaskCount() const {
 
 namespace {
 
-// Runs the main queue and waits for the background pools in turns, until all are quiet and no
+// Runs the main queue and waits for the background pool in turns, until both are quiet and no
 // background task token is held, or the time is up. Saves hand their completions back to the main
 // queue, which may start more work; while a token is held, the main loop's clock runs on in short
 // steps so that delayed blocks and timers the held work waits for fire.
@@ -123,7 +123,6 @@ bool drainBackgroundWork(double seconds) {
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (;;) {
         core::RunLoop::main().runUntilIdle();
-        if (!core::WorkerPool::lowPriority().waitIdleUntil(deadline)) return false;
         if (!core::WorkerPool::shared().waitIdleUntil(deadline)) return false;
         if (core::RunLoop::main().runUntilIdle() != 0) continue;
         if (heldBackgroundTasks.load(std::memory_order_acquire) == 0) return true;

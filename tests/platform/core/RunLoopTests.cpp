@@ -164,8 +164,8 @@ TEST(SerialQueue, RunsBlocksOneAtATimeInOrder) {
     EXPECT_FALSE(overlapped);
 }
 
-// The low-priority queue's workers run nicer than the main thread and the shared workers, and each
-// worker knows its pool; a serial queue runs on the pool it was given.
+// The low-priority queue's workers run nicer than the main thread and the normal workers, and know
+// their priority; waiting for the pool waits for both kinds of work.
 TEST(WorkerPool, LowPriorityWorkersRunBelowTheOthers) {
     auto niceness = [] {
         errno = 0;
@@ -173,25 +173,28 @@ TEST(WorkerPool, LowPriorityWorkersRunBelowTheOthers) {
     };
     struct Seen {
         std::atomic<int> nice{-100};
-        std::atomic<WorkerPool*> pool{nullptr};
-    } low, shared;
+        std::atomic<bool> low{false};
+        std::atomic<bool> done{false};
+    } low, normal;
     auto look = [&](Seen& seen) {
         return [&seen, &niceness] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             seen.nice = niceness();
-            seen.pool = WorkerPool::current();
+            seen.low = WorkerPool::currentPriority() == WorkerPool::Priority::Low;
+            seen.done = true;
         };
     };
-    SerialQueue lowQueue(WorkerPool::lowPriority());
+    SerialQueue lowQueue(WorkerPool::Priority::Low);
     lowQueue.async(look(low));
-    lowQueue.waitIdle();
-    SerialQueue sharedQueue;
-    sharedQueue.async(look(shared));
-    sharedQueue.waitIdle();
+    SerialQueue normalQueue;
+    normalQueue.async(look(normal));
+    WorkerPool::shared().waitIdle();
+    EXPECT_TRUE(low.done && normal.done);
 
     const int mainNice = niceness();
-    EXPECT_EQ(shared.nice.load(), mainNice);
+    EXPECT_EQ(normal.nice.load(), mainNice);
     if (mainNice < 19) EXPECT_GT(low.nice.load(), mainNice);
-    EXPECT_EQ(low.pool.load(), &WorkerPool::lowPriority());
-    EXPECT_EQ(shared.pool.load(), &WorkerPool::shared());
-    EXPECT_EQ(WorkerPool::current(), nullptr);
+    EXPECT_TRUE(low.low);
+    EXPECT_FALSE(normal.low);
+    EXPECT_EQ(WorkerPool::currentPriority(), WorkerPool::Priority::Normal);
 }

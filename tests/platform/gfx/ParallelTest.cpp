@@ -20,19 +20,20 @@ TEST(ParallelFor, EveryIndexOnce) {
         EXPECT_EQ(count.load(), 1);
 }
 
-// A loop started by a worker of the low-priority queue runs every chunk on that queue's pool, at its
-// priority, not on the shared workers.
-TEST(ParallelFor, ALoopOnAPoolsWorkerStaysOnThatPool) {
-    auto& low = core::WorkerPool::lowPriority();
+// A loop started by a low-priority worker runs every chunk at low priority, not on the normal
+// workers.
+TEST(ParallelFor, ALoopOnALowPriorityWorkerStaysThere) {
     std::atomic<int> chunks{0}, elsewhere{0};
-    low.submit([&] {
-        gfx::parallelFor(0, 64, 1, [&](int, int) {
-            ++chunks;
-            if (core::WorkerPool::current() != &low) ++elsewhere;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-    });
-    low.waitIdle();
+    core::WorkerPool::shared().submit(
+        [&] {
+            gfx::parallelFor(0, 64, 1, [&](int, int) {
+                ++chunks;
+                if (core::WorkerPool::currentPriority() != core::WorkerPool::Priority::Low) ++elsewhere;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        },
+        core::WorkerPool::Priority::Low);
+    core::WorkerPool::shared().waitIdle();
     EXPECT_GT(chunks.load(), 0);
     EXPECT_EQ(elsewhere.load(), 0);
 }

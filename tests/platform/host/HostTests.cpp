@@ -353,12 +353,12 @@ TEST(Application, LifecycleMessagesFollowTheWindowStates) {
 TEST(Application, QuittingLetsRunningSavesFinish) {
     auto& app = ui::Application::shared();
     auto recorder = std::make_shared<Recorder>();
-    for (core::WorkerPool* pool : {&core::WorkerPool::shared(), &core::WorkerPool::lowPriority()}) {
+    for (auto priority : {core::WorkerPool::Priority::Normal, core::WorkerPool::Priority::Low}) {
         app.reset();
         recorder = std::make_shared<Recorder>();
         app.setDelegate(recorder);
         app.finishLaunching();
-        pool->submit([recorder] {
+        auto save = [recorder] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             core::dispatchMain([recorder] {
                 recorder->log.push_back("saved");
@@ -366,7 +366,8 @@ TEST(Application, QuittingLetsRunningSavesFinish) {
                     core::dispatchMain([recorder] { recorder->log.push_back("cleaned up"); });
                 });
             });
-        });
+        };
+        core::WorkerPool::shared().submit(save, priority);
         EXPECT_TRUE(app.terminate(10));
         EXPECT_EQ(recorder->log,
                   (Log{"launched", "active", "resign", "background", "saved", "cleaned up", "terminate"}));
