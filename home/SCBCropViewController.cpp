@@ -311,6 +311,10 @@ void SCBCropViewController::placeStage() {
     centeringContainerView->layoutIfNeeded();
     imageScrollView->layoutIfNeeded();
     const gfx::Size area = centeringContainerView->bounds().size;
+    // A window too low or narrow to hold the stage places nothing: the stage keeps what the user
+    // framed, rescaled from it once there is room again. A stage placed at no size would scale the
+    // framing by zero, and the next one by the infinite ratio back.
+    if (area.width <= 0 || area.height <= 0) return;
     const double side = area.width > area.height ? area.height : area.width;
     qrv_setWidth(*containerView, float(side));
     qrv_setHeight(*containerView, float(side));

@@ -338,6 +338,40 @@ TEST_F(CropScreenTest, LayoutPassesKeepTheFramingAndASizeChangeRescalesIt) {
     EXPECT_NEAR(crop->imageScrollView->contentOffset().y, 96, 1e-9);
 }
 
+// A window too low for the stage (no room, or less than none), then tall again: the picture comes
+// back as it was framed, on "Original" and on a ratio the user zoomed. (Placed at no size, the
+// framing was scaled by zero and then by an infinite ratio: the offset became NaN and the photo
+// left the stage.)
+TEST_F(CropScreenTest, AStageWithNoRoomComesBackAsItWasFramed) {
+    for (const std::string option : {"", "4:5"}) {
+        for (double low : {264.0, 150.0}) {
+            SCOPED_TRACE(option + " at height " + std::to_string(low));
+            auto crop = present(picture);
+            if (!option.empty()) {
+                choose(*crop, option);
+                crop->imageScrollView->setZoomScale(0.5);
+                crop->imageScrollView->setContentOffset({200, 120});
+                screen->runFor(0.01);
+            }
+            const double zoom = crop->imageScrollView->zoomScale();
+            const gfx::Point offset = crop->imageScrollView->contentOffset();
+            const gfx::Rect shown = crop->mainImageView->frame();
+            screen->resize({375, low});
+            settle(crop);
+            screen->resize({375, 812});
+            settle(crop);
+            screenshot("crop-no-room-" + std::to_string(int(low)) + (option.empty() ? "-original" : "-4x5"));
+            EXPECT_EQ(crop->containerView->frame().size, (gfx::Size{375, 375}));
+            EXPECT_DOUBLE_EQ(crop->imageScrollView->zoomScale(), zoom);
+            EXPECT_EQ(crop->imageScrollView->contentOffset(), offset);
+            EXPECT_EQ(crop->mainImageView->frame(), shown);
+            EXPECT_EQ(crop->mainImageView->alpha(), 1);
+            crop->dismissViewController();
+            screen->runFor(0.5);
+        }
+    }
+}
+
 // The wheel pinches about the pointer (three notches in, three out); the fingers lift 0.3 s after the last
 // notch, and the zoom then snaps to fill when it ended within 5 % of it.
 TEST_F(CropScreenTest, ACtrlWheelPinchSnapsToFillAfterTheLastNotch) {
