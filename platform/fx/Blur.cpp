@@ -138,56 +138,62 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
     constexpr int kBand = 16, kPiece = 64;
     const int c = rows.channels();
     const int bands = (input.height + kBand - 1) / kBand;
-    gfx::parallelFor(0, bands, 1, [&](int begin, int end) {
-        const int width = input.width;
-        float* lanes = scratch(0, size_t(width) * 4 * kBand).data();
-        float* tailRows = scratch(1, 4 * kBand * (size_t(f.tail) + 4)).data();
-        float* state = tailRows + 4 * kBand * size_t(f.tail);
-        for (int band = begin; band < end; ++band) {
-            const int y0 = band * kBand;
-            const int count = std::min(kBand, input.height - y0);
-            const int n = c * count;
-            // Each row goes into its lanes: pixel x of row r at lanes[x * n + c r]. A piece of
-            // kPiece columns of every row of the band at a time, so the lanes being written
-            // (kPiece * n floats) stay in the first-level cache while the band's rows fill them.
-            for (int x0 = 0; x0 < width; x0 += kPiece) {
-                const int piece = std::min(kPiece, width - x0);
-                float* at = lanes + size_t(x0) * n;
+    gfx::parallelFor(
+        0, bands, 1,
+        [&](int begin, int end) {
+            const int width = input.width;
+            float* lanes = scratch(0, size_t(width) * 4 * kBand).data();
+            float* tailRows = scratch(1, 4 * kBand * (size_t(f.tail) + 4)).data();
+            float* state = tailRows + 4 * kBand * size_t(f.tail);
+            for (int band = begin; band < end; ++band) {
+                const int y0 = band * kBand;
+                const int count = std::min(kBand, input.height - y0);
+                const int n = c * count;
+                // Each row goes into its lanes: pixel x of row r at lanes[x * n + c r]. A piece of
+                // kPiece columns of every row of the band at a time, so the lanes being written
+                // (kPiece * n floats) stay in the first-level cache while the band's rows fill them.
+                for (int x0 = 0; x0 < width; x0 += kPiece) {
+                    const int piece = std::min(kPiece, width - x0);
+                    float* at = lanes + size_t(x0) * n;
+                    for (int r = 0; r < count; ++r)
+                        produce(input.y + y0 + r, input.x + x0, piece, at + c * r, n, c);
+                }
+                float* outRows[kBand];
                 for (int r = 0; r < count; ++r)
-                    produce(input.y + y0 + r, input.x + x0, piece, at + c * r, n, c);
+                    outRows[r] = rows.row(y0 + r);
+                recursiveBand(f, lanes, width, n, tailRows, state,
+                              {outRows, output.x - input.x, output.width, c});
             }
-            float* outRows[kBand];
-            for (int r = 0; r < count; ++r)
-                outRows[r] = rows.row(y0 + r);
-            recursiveBand(f, lanes, width, n, tailRows, state,
-                          {outRows, output.x - input.x, output.width, c});
-        }
-    });
+        },
+        gfx::kFineChunks);
 }
 
 // The recursive column pass, in place down strips of columns; the output's rows are then where
-// the input's rows were. The strips are whole units of 16 pixels (whole vectors of lanes), four
-// strips per thread at least so the threads finish together, and narrower where the tail is long
-// so each thread's scratch stays within a few megabytes.
+// the input's rows were. The strips are whole units of 16 pixels (whole vectors of lanes), a unit
+// each where there are few, so the threads finish within a unit of each other, and narrower where
+// the tail is long so each thread's scratch stays within a few megabytes.
 void recursiveColumns(const BlurFilter& f, const Extent& input, FloatImage& rows) {
     constexpr int kUnit = 16;
     const int width = rows.width(), c = rows.channels();
     const int units = (width + kUnit - 1) / kUnit;
     const int budget = int((size_t(4) << 20) / (size_t(std::max(f.tail, 1)) * 4 * sizeof(float) * kUnit));
-    const int strips =
-        std::min(units, std::max(4 * gfx::parallelism(), (units + budget - 1) / std::max(budget, 1)));
-    gfx::parallelFor(0, strips, 1, [&](int begin, int end) {
-        const int widest = kUnit * ((units + strips - 1) / strips);
-        const int n = c * widest;
-        float* tailRows = scratch(2, size_t(f.tail + 4) * n).data();
-        float* state = tailRows + size_t(f.tail) * n;
-        for (int s = begin; s < end; ++s) {
-            const int x0 = kUnit * int(size_t(units) * s / strips);
-            const int x1 = std::min(width, kUnit * int(size_t(units) * (s + 1) / strips));
-            recursiveLines(f, rows.pixel(x0, 0), rows.rowFloats(), input.height, c * (x1 - x0), tailRows,
-                           state);
-        }
-    });
+    const int strips = std::min(
+        units, std::max(gfx::kFineChunks * gfx::parallelism(), (units + budget - 1) / std::max(budget, 1)));
+    gfx::parallelFor(
+        0, strips, 1,
+        [&](int begin, int end) {
+            const int widest = kUnit * ((units + strips - 1) / strips);
+            const int n = c * widest;
+            float* tailRows = scratch(2, size_t(f.tail + 4) * n).data();
+            float* state = tailRows + size_t(f.tail) * n;
+            for (int s = begin; s < end; ++s) {
+                const int x0 = kUnit * int(size_t(units) * s / strips);
+                const int x1 = std::min(width, kUnit * int(size_t(units) * (s + 1) / strips));
+                recursiveLines(f, rows.pixel(x0, 0), rows.rowFloats(), input.height, c * (x1 - x0), tailRows,
+                               state);
+            }
+        },
+        gfx::kFineChunks);
 }
 
 } // namespace

@@ -231,10 +231,13 @@ private:
         FloatImage* buffer = m_buffers.take(area.width, area.height);
         const float height = m_frameBottom;
         m_jobs.push_back([program, buffer, area, height] {
-            gfx::parallelFor(0, area.height, 8, [&](int begin, int end) {
-                for (int y = begin; y < end; ++y)
-                    program->produceRow(area.y + y, area.x, area.width, height, buffer->row(y));
-            });
+            gfx::parallelFor(
+                0, area.height, 8,
+                [&](int begin, int end) {
+                    for (int y = begin; y < end; ++y)
+                        program->produceRow(area.y + y, area.x, area.width, height, buffer->row(y));
+                },
+                gfx::kFineChunks);
         });
         m_traffic += program->readsPerPixel() + 16;
         return bufferProgram(buffer, area);
@@ -355,14 +358,17 @@ core::Result<void> Context::render(const Image& image, const Extent& rect, const
     const Program* program = plan.compile();
     plan.runJobs();
     const float height = plan.frameHeight();
-    gfx::parallelFor(0, rect.height, 8, [&](int begin, int end) {
-        thread_local std::vector<float> line;
-        line.resize(4 * size_t(rect.width));
-        for (int y = begin; y < end; ++y) {
-            program->produceRow(rect.y + y, rect.x, rect.width, height, line.data());
-            storeARGB32Row(line.data(), rect.width, destination.data + size_t(y) * destination.stride);
-        }
-    });
+    gfx::parallelFor(
+        0, rect.height, 8,
+        [&](int begin, int end) {
+            thread_local std::vector<float> line;
+            line.resize(4 * size_t(rect.width));
+            for (int y = begin; y < end; ++y) {
+                program->produceRow(rect.y + y, rect.x, rect.width, height, line.data());
+                storeARGB32Row(line.data(), rect.width, destination.data + size_t(y) * destination.stride);
+            }
+        },
+        gfx::kFineChunks);
     m_lastTraffic = plan.traffic() + program->readsPerPixel() + 4;
     m_buffers->finishRender();
     return {};
@@ -391,10 +397,13 @@ core::Result<FloatImage> Context::renderFloat(const Image& image, const Extent& 
     plan.runJobs();
     FloatImage out(rect.width, rect.height, FloatImage::Uncleared{});
     const float height = plan.frameHeight();
-    gfx::parallelFor(0, rect.height, 8, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y)
-            program->produceRow(rect.y + y, rect.x, rect.width, height, out.row(y));
-    });
+    gfx::parallelFor(
+        0, rect.height, 8,
+        [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+                program->produceRow(rect.y + y, rect.x, rect.width, height, out.row(y));
+        },
+        gfx::kFineChunks);
     m_lastTraffic = plan.traffic() + program->readsPerPixel() + 16;
     m_buffers->finishRender();
     return out;

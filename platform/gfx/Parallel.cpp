@@ -35,13 +35,14 @@ void setWorkerPool(core::WorkerPool* chosen) {
     g_pool.store(chosen);
 }
 
-void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body) {
+void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body,
+                 int chunksPerThread) {
     if (end <= begin) return;
     grain = std::max(1, grain);
     int total = end - begin;
     int maxChunks = (total + grain - 1) / grain;
     const int threads = parallelism();
-    int chunks = std::min(maxChunks, threads == 1 ? 1 : threads * 4);
+    int chunks = std::min(maxChunks, threads == 1 ? 1 : threads * std::max(1, chunksPerThread));
     if (chunks <= 1) {
         core::invokeBlock([&] { body(begin, end); }, "parallelFor");
         return;

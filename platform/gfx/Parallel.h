@@ -12,8 +12,14 @@ class WorkerPool;
 
 namespace gfx {
 
-// `body(from, to)` handles indices [from, to). `grain` is the smallest useful chunk.
-void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body);
+// `body(from, to)` handles indices [from, to). `grain` is the smallest useful chunk. The range is
+// cut into at most `chunksPerThread` chunks per thread, taken by the threads as they come free:
+// more chunks even out the threads' finishing times, fewer cost less where a chunk is small.
+void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body,
+                 int chunksPerThread = 4);
+// Chunks per thread for loops whose every grain is a sizeable piece of work (a band of rows of a
+// picture): finishing times within a grain of each other.
+inline constexpr int kFineChunks = 16;
 // Threads a parallel loop may use, the caller included: the pool's width (one per processor this
 // process may use, or the "workerThreads" setting).
 int parallelism();
