@@ -144,7 +144,7 @@ gfx::ImagePtr SCBElementsView::imageForExport(gfx::Size size) const {
     bool tilted = false;
     forEachElement([&](SCBBaseElementView& element) { tilted = tilted || element.hasThreeDimension(); });
     if (tilted) return SCBRenderLayerView(*this, size);
-    return SCBSnapshotLayerView(*this, SCBConstants::getRenderImageQuality());
+    return SCBSnapshotLayerView(*this, SCBExportSnapshotScale(*this, size));
 }
 
 void SCBElementsView::invalidate() {

@@ -395,9 +395,7 @@ void SCBImageEditorView::getOutputImageAtResolution(gfx::Size resolution, bool, 
                 {self->m_masksView->renderViewWithSize(size), SCBLayerPaintedRect(*self->m_masksView, all)});
             layers.push_back({self->m_watermarkElementsView->renderViewWithSize(size),
                               SCBLayerPaintedRect(*self->m_watermarkElementsView, all)});
-            const double scale =
-                SCBConstants::getRenderImageQuality() <= 5 ? 1 : core::SystemInfo::shared().screenScale();
-            completion(composeExport(std::move(photo), layers, size, scale));
+            completion(composeExport(std::move(photo), layers, size, SCBExportPixelsPerPoint()));
         });
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Button.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -60,9 +61,30 @@ gfx::ImagePtr SCBSnapshotLayerView(const ui::View& view, double scale) {
     return *image;
 }
 
+namespace {
+double exportPixelsPerPoint(int quality) {
+    return quality <= 5 ? 1 : core::SystemInfo::shared().screenScale();
+}
+} // namespace
+
+double SCBExportPixelsPerPoint() {
+    return exportPixelsPerPoint(SCBConstants::getRenderImageQuality());
+}
+
+double SCBExportSnapshotScale(const ui::View& view, gfx::Size size) {
+    const int quality = SCBConstants::getRenderImageQuality();
+    const gfx::Rect b = view.bounds().standardized();
+    const double perPoint = exportPixelsPerPoint(quality);
+    const double needed = std::max(size.width * perPoint / b.width(), size.height * perPoint / b.height());
+    if (!std::isfinite(needed) || !(needed > 0)) return quality;
+    // Never below the screen's own scale: pictures shrunk on screen then keep the size they have
+    // there, and the screen goes on drawing its settled copies of them.
+    return std::min(double(quality), std::max(needed, core::SystemInfo::shared().screenScale()));
+}
+
 gfx::ImagePtr SCBRenderCanvasLayer(const ui::View& view, gfx::Size size) {
     if (core::SystemInfo::shared().systemVersionAtLeast(13))
-        return SCBSnapshotLayerView(view, SCBConstants::getRenderImageQuality());
+        return SCBSnapshotLayerView(view, SCBExportSnapshotScale(view, size));
     const double s = core::SystemInfo::shared().screenScale();
     return SCBRenderLayerView(view, {size.width / s, size.height / s});
 }

@@ -24,10 +24,20 @@ gfx::Rect SCBLayerPaintedRect(const ui::View& view, const gfx::Rect& target);
 // bitmap cannot be made.
 gfx::ImagePtr SCBSnapshotLayerView(const ui::View& view, double scale);
 
+// Pixels per point of the export's bitmap: 1 up to render quality 5, the screen's scale from 6 up.
+double SCBExportPixelsPerPoint();
+
+// The scale at which a canvas layer is snapshotted for an export of `size` points: the render
+// quality level, but no more than the export's bitmap holds over the layer's bounds (nor less
+// than the screen's scale). A
+// 300-point thumbnail of a canvas as wide as a desktop window would otherwise be drawn at the
+// level's scale (tens of millions of pixels, seconds on the main thread) only to be shrunk.
+double SCBExportSnapshotScale(const ui::View& view, gfx::Size size);
+
 // A layer's image for an export of `size` pixels, as the mask and watermark layers (and the
-// element layer without a tilted element) give it: from system version 13 its bounds at the render
-// quality's pixels per point, whatever the size; before 13 stretched over size / s pixels, s the
-// screen's scale. The composition stretches it over the whole export either way.
+// element layer without a tilted element) give it: from system version 13 its bounds at
+// SCBExportSnapshotScale(); before 13 stretched over size / s pixels, s the screen's scale. The
+// composition stretches it over the whole export either way.
 gfx::ImagePtr SCBRenderCanvasLayer(const ui::View& view, gfx::Size size);
 
 // The topmost element under the point (the layer's coordinates) that takes it, or none: never the

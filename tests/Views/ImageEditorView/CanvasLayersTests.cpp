@@ -140,13 +140,15 @@ TEST_F(Masks, RenderSizeByBranch) {
     SCBMasksView masks({0, 0, 40, 30}, {{"Frost", 1}});
     struct Case {
         const char* version;
+        gfx::Size size;
         int width, height;
     };
-    // From 13 the layer's bounds at the quality's pixels per point, whatever the export's size;
-    // before, the export's size over the screen's scale.
-    for (const Case c : {Case{"13.0", 120, 90}, Case{"12.4", 50, 40}}) {
+    // From 13 the layer's bounds at the quality's pixels per point, or at the export's own when
+    // it holds fewer; before, the export's size over the screen's scale.
+    for (const Case c : {Case{"13.0", {150, 120}, 120, 90}, Case{"13.0", {80, 60}, 80, 60},
+                         Case{"12.4", {100.5, 80}, 50, 40}}) {
         core::SystemInfo::shared().setSystemVersion(c.version);
-        const gfx::ImagePtr image = masks.renderViewWithSize({100.5, 80});
+        const gfx::ImagePtr image = masks.renderViewWithSize(c.size);
         ASSERT_TRUE(image) << c.version;
         EXPECT_EQ(image->pixelWidth(), c.width) << c.version;
         EXPECT_EQ(image->pixelHeight(), c.height) << c.version;

@@ -246,13 +246,19 @@ TEST_F(Layers, ElementRenderSizeByBranchAndTilt) {
         const char* version;
         int quality;
         bool tilted;
+        gfx::Size size;
         int width, height;
     };
-    // From 13: the layer's bounds at the quality's pixels per point whatever the size, or the
-    // export's size with a tilted element. Before 13: the export's size over the screen's scale.
+    // From 13: the layer's bounds at the quality's pixels per point, or at fewer when the export
+    // holds fewer over them (a thumbnail), or the export's size with a tilted element. Before 13:
+    // the export's size over the screen's scale. The screen's scale is 2: from quality 6 up the
+    // export has two pixels per point, and no layer is snapshotted at fewer.
     const Case cases[] = {
-        {"13.0", 5, false, 500, 400}, {"13.0", 10, false, 1000, 800}, {"13.0", 5, true, 300, 240},
-        {"12.0", 5, false, 150, 120}, {"12.0", 10, true, 150, 120},
+        {"13.0", 5, false, {600.6, 480}, 500, 400}, {"13.0", 10, false, {600.6, 480}, 1000, 800},
+        {"13.0", 5, false, {300, 240}, 300, 240},   {"13.0", 10, false, {300, 240}, 600, 480},
+        {"13.0", 10, false, {150, 60}, 300, 240},   {"13.0", 10, false, {50, 40}, 200, 160},
+        {"13.0", 5, true, {300.6, 240}, 300, 240},  {"12.0", 5, false, {300.6, 240}, 150, 120},
+        {"12.0", 10, true, {300.6, 240}, 150, 120},
     };
     for (const Case& c : cases) {
         core::SystemInfo::shared().setSystemVersion(c.version);
@@ -265,7 +271,7 @@ TEST_F(Layers, ElementRenderSizeByBranchAndTilt) {
         elements->addElementView(e);
         e->setSelected(true);
         const gfx::Rect frame = e->frame();
-        const gfx::ImagePtr image = renderElements({300.6, 240});
+        const gfx::ImagePtr image = renderElements(c.size);
         ASSERT_TRUE(image) << c.version;
         EXPECT_EQ(image->pixelWidth(), c.width) << c.version << " " << c.tilted;
         EXPECT_EQ(image->pixelHeight(), c.height) << c.version << " " << c.tilted;
@@ -312,7 +318,7 @@ TEST_F(Layers, WatermarkRenderSizeByBranchWithoutItsBorder) {
         const char* version;
         int width, height;
     };
-    for (const Case c : {Case{"13.0", 300, 240}, Case{"12.0", 100, 80}}) {
+    for (const Case c : {Case{"13.0", 200, 160}, Case{"12.0", 100, 80}}) {
         core::SystemInfo::shared().setSystemVersion(c.version);
         mark->setSelected(false);
         const gfx::ImagePtr plain = watermarks->renderViewWithSize({200, 160});

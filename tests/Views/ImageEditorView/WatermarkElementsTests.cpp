@@ -167,7 +167,9 @@ TEST_F(WatermarkCanvas, ExportSizesAndSharpTextAtQualityTen) {
         int quality;
         int layerWidth, exportWidth;
     };
-    for (const Case c : {Case{5, 1875, 750}, Case{10, 3750, 1500}}) {
+    // The layer itself has the export's pixels: the quality's 5 or 10 pixels per point over the
+    // 375-point canvas would be more than the export holds.
+    for (const Case c : {Case{5, 750, 750}, Case{10, 1500, 1500}}) {
         setRenderQuality(c.quality);
         const gfx::ImagePtr layer = canvas->watermarkElementsView()->renderViewWithSize({750, 1000});
         ASSERT_TRUE(layer);
