@@ -1,5 +1,5 @@
 // Start-up: the time from exec to the first frame presented, and the resident memory then. Each
-// sample is a fresh process, the three kinds started in turn:
+// sample is a fresh process, the four kinds started in turn:
 //   app      this program with --child=app: what the scriblo executable does up to its first frame
 //            (settings in a fresh folder, so every start is a first start), linked to the same
 //            libraries; it quits after the frame;
@@ -8,7 +8,10 @@
 //            (SDL's default: GL where there is one), one clear and one present: the reference;
 //   surface  startup_minimal surface: the same presenting through the window's own surface.
 // The parent starts each with posix_spawn and reads back the monotonic time of its first present
-// and its VmRSS then. Needs a display: run under xvfb-run where there is none.
+// and its VmRSS then. Needs a display: run under xvfb-run where there is none. Xvfb as xvfb-run
+// starts it resets whenever its last client leaves, so there every start first waits for the
+// reset the child before it caused (tens of milliseconds) until the display answers; an X server
+// that does not reset (a desktop session, Xvfb -noreset) answers at once.
 
 #include "PairTable.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Config.h"
 #include "platform/core/Processors.h"
+#include "platform/core/ThreadLocale.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +40,10 @@ WorkerPool::WorkerPool(unsigned threads, unsigned width) {
     m_width = width == 0 ? threads + 1 : width;
     m_threads.reserve(threads);
     for (unsigned i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { work(); });
+        m_threads.emplace_back([this] {
+            useCLocaleOnThisThread();
+            work();
+        });
 }
 
 WorkerPool::~WorkerPool() {

@@ -10,6 +10,7 @@
 #include "platform/fx/BlurLines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 HWY_BEFORE_NAMESPACE();
@@ -155,20 +156,37 @@ void recursiveAll(const BlurFilter& f, float* data, size_t pitch, int count, int
 }
 
 // The band's lanes out to its rows, a piece of columns of every row at a time: the piece's lanes
-// stay in the first-level cache while each row is written in order.
+// stay in the first-level cache while each row is written in order. Whole aligned vectors go
+// straight to memory (the rows are read next by another pass, long after this cache has moved on),
+// so their lines are not first read in.
 template <size_t C> void writeBand(const float* lanes, int n, const BandOutput& out) {
     constexpr int kPiece = 64;
+    const hn::ScalableTag<float> d;
+    const size_t lanesPerVector = hn::Lanes(d);
+    HWY_ALIGN float gathered[C * kPiece];
     const int rows = n / int(C);
+    bool streamed = false;
     for (int x0 = 0; x0 < out.width; x0 += kPiece) {
         const int piece = std::min(kPiece, out.width - x0);
         const float* from = lanes + size_t(out.from + x0) * size_t(n);
         for (int r = 0; r < rows; ++r) {
             float* __restrict to = out.rows[r] + C * size_t(x0);
             const float* __restrict src = from + C * size_t(r);
+            const size_t floats = C * size_t(piece);
+            if (piece == kPiece && reinterpret_cast<uintptr_t>(to) % (lanesPerVector * sizeof(float)) == 0 &&
+                floats % lanesPerVector == 0) {
+                for (int x = 0; x < piece; ++x)
+                    std::memcpy(gathered + C * size_t(x), src + size_t(x) * size_t(n), C * sizeof(float));
+                for (size_t i = 0; i < floats; i += lanesPerVector)
+                    hn::Stream(hn::Load(d, gathered + i), d, to + i);
+                streamed = true;
+                continue;
+            }
             for (int x = 0; x < piece; ++x)
                 std::memcpy(to + C * size_t(x), src + size_t(x) * size_t(n), C * sizeof(float));
         }
     }
+    if (streamed) hwy::FlushStream();
 }
 
 } // namespace

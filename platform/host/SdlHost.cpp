@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/core/ThreadLocale.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Image.h"
 #include "platform/host/InputMapper.h"
@@ -230,6 +231,9 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     // rasteriser of several threads and tens of megabytes).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
+    // SDL's start switches the process's locale for a while (to open the input method) on the
+    // thread that reaches the display; the launch meanwhile keeps the C conventions.
+    core::useCLocaleOnThisThread();
     std::unique_ptr<SdlHost> host(new SdlHost());
     host->m_profile = profile;
     host->m_connection = std::make_shared<Connection>();
