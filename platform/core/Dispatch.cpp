@@ -157,6 +157,7 @@ void WorkerPool::work() {
 }
 
 void WorkerPool::workAtLowPriority() {
+    useCLocaleOnThisThread();
     lowerThisThreadsPriority();
     for (;;) {
         Block block;
