@@ -95,6 +95,18 @@ no_window() {
     local cookie="none"
     [[ -n "${XAUTHORITY:-}" ]] && { [[ -f "$XAUTHORITY" ]] && cookie="present" || cookie="gone"; }
     echo "no window on $DISPLAY (cookie file $cookie; xdotool: $(head -c 300 "$work/xdotool.err" | tr '\n' ' '))"
+    # What the display holds and where each of the program's threads waits; with gdb, their stacks.
+    echo "--- windows on the display"
+    xwininfo -root -tree 2>&1 | head -n 30 || true
+    echo "--- the program's threads (name, state, waiting in)"
+    local task
+    for task in /proc/"$pid"/task/*; do
+        echo "$(cat "$task/comm" 2>/dev/null) $(cut -d' ' -f3 "$task/stat" 2>/dev/null) $(cat "$task/wchan" 2>/dev/null)"
+    done
+    if command -v gdb >/dev/null; then
+        echo "--- stacks"
+        timeout 60 gdb -batch -p "$pid" -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' | head -n 200 || true
+    fi
 }
 # Starts the application with the arguments given, its output in $work/log, and waits for its
 # window to show and take the input focus.
