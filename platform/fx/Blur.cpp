@@ -169,16 +169,17 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
 }
 
 // The recursive column pass, in place down strips of columns; the output's rows are then where
-// the input's rows were. The strips are whole units of 16 pixels (whole vectors of lanes), a unit
-// each where there are few, so the threads finish within a unit of each other, and narrower where
-// the tail is long so each thread's scratch stays within a few megabytes.
+// the input's rows were. The strips are whole units of 16 pixels (whole vectors of lanes), four
+// strips per thread at least so the threads finish together (narrower ones, a unit each, cost the
+// threads more time in memory than they gain in balance), and narrower where the tail is long so
+// each thread's scratch stays within a few megabytes.
 void recursiveColumns(const BlurFilter& f, const Extent& input, FloatImage& rows) {
     constexpr int kUnit = 16;
     const int width = rows.width(), c = rows.channels();
     const int units = (width + kUnit - 1) / kUnit;
     const int budget = int((size_t(4) << 20) / (size_t(std::max(f.tail, 1)) * 4 * sizeof(float) * kUnit));
-    const int strips = std::min(
-        units, std::max(gfx::kFineChunks * gfx::parallelism(), (units + budget - 1) / std::max(budget, 1)));
+    const int strips =
+        std::min(units, std::max(4 * gfx::parallelism(), (units + budget - 1) / std::max(budget, 1)));
     gfx::parallelFor(
         0, strips, 1,
         [&](int begin, int end) {
