@@ -40,8 +40,10 @@ constexpr std::size_t kMaximumPictureFileSize = 200u << 20;
 
 using Code = SCBStoreErrorCode;
 
+// On the low-priority queue: no frame waits for a save, and encoding a photo-sized picture takes
+// the better part of a second of processor time, which would otherwise be the main thread's.
 core::SerialQueue& writeQueue() {
-    static core::SerialQueue queue;
+    static core::SerialQueue queue(core::WorkerPool::Priority::Low);
     return queue;
 }
 

@@ -9,7 +9,7 @@
 //
 // Saving takes a snapshot of the project on the calling thread (its values are copied, its
 // pictures, which never change once made, are kept by reference) and does the encoding and the
-// writing on one serial background queue, so saves and duplications never interleave and the
+// writing on one serial queue at low priority, so saves and duplications never interleave and the
 // caller may change the project as soon as saveProject returns. A save writes the new folder beside
 // the old one and swaps the two in one step, so a crash at any moment leaves either the previous
 // complete project or the new one; where the file system cannot swap, the pictures are written

@@ -5,13 +5,35 @@
 #include "platform/core/ThreadLocale.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 namespace core {
+
+namespace {
+
+thread_local WorkerPool::Priority t_priority = WorkerPool::Priority::Normal;
+
+// How much nicer than the thread that made it a low-priority worker runs. Raising a thread's nice
+// value needs no privilege; it is never lowered again.
+constexpr int kLowPriorityNiceness = 10;
+
+void lowerThisThreadsPriority() {
+    t_priority = WorkerPool::Priority::Low;
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (errno != 0) return;
+    (void)setpriority(PRIO_PROCESS, self, std::min(19, nice + kLowPriorityNiceness));
+}
+
+} // namespace
 
 WorkerPool::WorkerPool(unsigned threads, unsigned width) {
     if (threads == 0) threads = 1;
@@ -31,7 +53,10 @@ WorkerPool::~WorkerPool() {
         m_stopFlag.store(true);
     }
     m_wake.notify_all();
+    m_lowWake.notify_all();
     for (auto& thread : m_threads)
+        thread.join();
+    for (auto& thread : m_lowThreads)
         thread.join();
 }
 
@@ -50,7 +75,20 @@ unsigned WorkerPool::configuredWidth() {
     return unsigned(usableProcessorCount());
 }
 
-void WorkerPool::submit(Block block) {
+void WorkerPool::submit(Block block, Priority priority) {
+    if (priority == Priority::Low) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_lowThreads.empty()) {
+                m_lowThreads.reserve(m_threads.size());
+                for (size_t i = 0; i < m_threads.size(); ++i)
+                    m_lowThreads.emplace_back([this] { workAtLowPriority(); });
+            }
+            m_lowBlocks.push_back(std::move(block));
+        }
+        m_lowWake.notify_one();
+        return;
+    }
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
@@ -63,14 +101,18 @@ void WorkerPool::submit(Block block) {
     if (wake) m_wake.notify_one();
 }
 
+WorkerPool::Priority WorkerPool::currentPriority() {
+    return t_priority;
+}
+
 void WorkerPool::waitIdle() {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_blocks.empty() && m_running == 0; });
+    m_idle.wait(lock, [this] { return idle(); });
 }
 
 bool WorkerPool::waitIdleUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
-    return m_idle.wait_until(lock, deadline, [this] { return m_blocks.empty() && m_running == 0; });
+    return m_idle.wait_until(lock, deadline, [this] { return idle(); });
 }
 
 void relax() {
@@ -109,7 +151,29 @@ void WorkerPool::work() {
         {
             std::lock_guard lock(m_mutex);
             --m_running;
-            if (m_blocks.empty() && m_running == 0) m_idle.notify_all();
+            if (idle()) m_idle.notify_all();
+        }
+    }
+}
+
+void WorkerPool::workAtLowPriority() {
+    useCLocaleOnThisThread();
+    lowerThisThreadsPriority();
+    for (;;) {
+        Block block;
+        {
+            std::unique_lock lock(m_mutex);
+            m_lowWake.wait(lock, [this] { return m_stopping || !m_lowBlocks.empty(); });
+            if (m_lowBlocks.empty()) return;
+            block = std::move(m_lowBlocks.front());
+            m_lowBlocks.pop_front();
+            ++m_running;
+        }
+        invokeBlock(block, "low-priority background queue");
+        {
+            std::lock_guard lock(m_mutex);
+            --m_running;
+            if (idle()) m_idle.notify_all();
         }
     }
 }
@@ -138,8 +202,9 @@ struct SerialQueue::State {
     }
 };
 
-SerialQueue::SerialQueue()
-    : m_state(std::make_shared<State>()) {}
+SerialQueue::SerialQueue(WorkerPool::Priority priority)
+    : m_state(std::make_shared<State>())
+    , m_priority(priority) {}
 
 void SerialQueue::async(Block block) {
     bool start = false;
@@ -148,7 +213,7 @@ void SerialQueue::async(Block block) {
         m_state->blocks.push_back(std::move(block));
         if (!m_state->draining) start = m_state->draining = true;
     }
-    if (start) WorkerPool::shared().submit([state = m_state] { State::drain(state); });
+    if (start) WorkerPool::shared().submit([state = m_state] { State::drain(state); }, m_priority);
 }
 
 void SerialQueue::waitIdle() {

@@ -1,7 +1,9 @@
 #pragma once
 // Queues. The main queue is the main run loop; the "high-priority background queue" is a pool of
-// worker threads; a SerialQueue runs its blocks one at a time, in order, on that pool. An exception
-// escaping a block ends the process (invokeBlock in RunLoop.h).
+// worker threads; the same pool serves a "low-priority background queue" on workers of its own that
+// run below every other thread of the process; a SerialQueue runs its blocks one at a time, in
+// order, on the pool at either priority. An exception escaping a block ends the process
+// (invokeBlock in RunLoop.h).
 
 #include "platform/core/RunLoop.h"
 
@@ -18,6 +20,13 @@ namespace core {
 
 class WorkerPool {
 public:
+    enum class Priority {
+        Normal,
+        // On workers with a higher nice value, made when the first such block comes: the work runs
+        // in the time the main thread and the normal workers leave. For work no frame waits for.
+        Low,
+    };
+
     // `threads` workers (at least one). `width` is how many threads a parallel loop on this pool
     // should keep busy, the calling thread included; 0 means every worker plus the caller.
     explicit WorkerPool(unsigned threads, unsigned width = 0);
@@ -34,8 +43,12 @@ public:
 
     // Queues a block. A worker that finished a block moments ago is still watching the queue and
     // takes it at once; the others sleep and are woken only when no watching worker is left.
-    void submit(Block block);
-    // Blocks the caller until every submitted block has finished (tests, shutdown).
+    // Low-priority blocks go to the low-priority workers (as many as the normal ones).
+    void submit(Block block, Priority priority = Priority::Normal);
+    // The priority of the worker that calls this; Normal on any thread that is not a worker.
+    static Priority currentPriority();
+    // Blocks the caller until every submitted block, of either priority, has finished (tests,
+    // shutdown).
     void waitIdle();
     // As waitIdle, giving up at `deadline`; whether the pool became idle.
     bool waitIdleUntil(std::chrono::steady_clock::time_point deadline);
@@ -49,6 +62,8 @@ public:
 
 private:
     void work();
+    void workAtLowPriority();
+    bool idle() const { return m_blocks.empty() && m_lowBlocks.empty() && m_running == 0; }
     // Watches the queue until a block (or the stop) comes, for kWatch at most.
     void watch();
 
@@ -57,6 +72,9 @@ private:
     std::condition_variable m_idle;
     std::deque<Block> m_blocks;
     std::vector<std::thread> m_threads;
+    std::condition_variable m_lowWake;
+    std::deque<Block> m_lowBlocks;
+    std::vector<std::thread> m_lowThreads;
     unsigned m_running = 0;
     // Blocks queued and workers watching, read without the lock while watching.
     std::atomic<int> m_queued{0};
@@ -69,16 +87,17 @@ private:
 // A moment's pause in a loop that waits for another thread without sleeping.
 void relax();
 
-// Blocks run one after another, in submission order, on the shared pool.
+// Blocks run one after another, in submission order, on the shared pool at the given priority.
 class SerialQueue {
 public:
-    SerialQueue();
+    explicit SerialQueue(WorkerPool::Priority priority = WorkerPool::Priority::Normal);
     void async(Block block);
     void waitIdle();
 
 private:
     struct State;
     std::shared_ptr<State> m_state;
+    WorkerPool::Priority m_priority;
 };
 
 void dispatchMain(Block block);

@@ -1,8 +1,9 @@
 #pragma once
 // parallelFor splits [begin, end) into chunks run on the shared worker pool and on the calling
-// thread, and returns when all are done. The caller takes chunks too, so it never deadlocks even
-// when called from a pool thread. A body that throws ends the process, as any block does
-// (core::invokeBlock).
+// thread, and returns when all are done. Called from a low-priority worker, its chunks go to the
+// low-priority workers, so that work stays below the main thread. The caller takes chunks too, so
+// it never deadlocks even when called from a pool thread. A body that throws ends the process, as
+// any block does (core::invokeBlock).
 
 #include <functional>
 

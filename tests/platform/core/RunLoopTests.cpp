@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace core;
@@ -159,4 +162,39 @@ TEST(SerialQueue, RunsBlocksOneAtATimeInOrder) {
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(order[i], i);
     EXPECT_FALSE(overlapped);
+}
+
+// The low-priority queue's workers run nicer than the main thread and the normal workers, and know
+// their priority; waiting for the pool waits for both kinds of work.
+TEST(WorkerPool, LowPriorityWorkersRunBelowTheOthers) {
+    auto niceness = [] {
+        errno = 0;
+        return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    };
+    struct Seen {
+        std::atomic<int> nice{-100};
+        std::atomic<bool> low{false};
+        std::atomic<bool> done{false};
+    } low, normal;
+    auto look = [&](Seen& seen) {
+        return [&seen, &niceness] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen.nice = niceness();
+            seen.low = WorkerPool::currentPriority() == WorkerPool::Priority::Low;
+            seen.done = true;
+        };
+    };
+    SerialQueue lowQueue(WorkerPool::Priority::Low);
+    lowQueue.async(look(low));
+    SerialQueue normalQueue;
+    normalQueue.async(look(normal));
+    WorkerPool::shared().waitIdle();
+    EXPECT_TRUE(low.done && normal.done);
+
+    const int mainNice = niceness();
+    EXPECT_EQ(normal.nice.load(), mainNice);
+    if (mainNice < 19) EXPECT_GT(low.nice.load(), mainNice);
+    EXPECT_TRUE(low.low);
+    EXPECT_FALSE(normal.low);
+    EXPECT_EQ(WorkerPool::currentPriority(), WorkerPool::Priority::Normal);
 }

@@ -1,9 +1,13 @@
 #include "platform/gfx/Parallel.h"
 
+#include "platform/core/Dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 TEST(ParallelFor, EveryIndexOnce) {
@@ -14,6 +18,24 @@ TEST(ParallelFor, EveryIndexOnce) {
     });
     for (const auto& count : seen)
         EXPECT_EQ(count.load(), 1);
+}
+
+// A loop started by a low-priority worker runs every chunk at low priority, not on the normal
+// workers.
+TEST(ParallelFor, ALoopOnALowPriorityWorkerStaysThere) {
+    std::atomic<int> chunks{0}, elsewhere{0};
+    core::WorkerPool::shared().submit(
+        [&] {
+            gfx::parallelFor(0, 64, 1, [&](int, int) {
+                ++chunks;
+                if (core::WorkerPool::currentPriority() != core::WorkerPool::Priority::Low) ++elsewhere;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        },
+        core::WorkerPool::Priority::Low);
+    core::WorkerPool::shared().waitIdle();
+    EXPECT_GT(chunks.load(), 0);
+    EXPECT_EQ(elsewhere.load(), 0);
 }
 
 // A throwing body ends the process, as a throwing block on any queue does, instead of leaving the

@@ -347,26 +347,31 @@ TEST(Application, LifecycleMessagesFollowTheWindowStates) {
     app.reset();
 }
 
-// Quitting lets a save running in the background finish, with the completions it hands to the main
-// queue and the work those start, before the delegate hears it terminate; work that never ends is
-// given up on after the wait.
+// Quitting lets a save running in the background (on either background queue) finish, with the
+// completions it hands to the main queue and the work those start, before the delegate hears it
+// terminate; work that never ends is given up on after the wait.
 TEST(Application, QuittingLetsRunningSavesFinish) {
     auto& app = ui::Application::shared();
-    app.reset();
     auto recorder = std::make_shared<Recorder>();
-    app.setDelegate(recorder);
-    app.finishLaunching();
-    core::dispatchBackground([recorder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        core::dispatchMain([recorder] {
-            recorder->log.push_back("saved");
-            core::dispatchBackground(
-                [recorder] { core::dispatchMain([recorder] { recorder->log.push_back("cleaned up"); }); });
-        });
-    });
-    EXPECT_TRUE(app.terminate(10));
-    EXPECT_EQ(recorder->log,
-              (Log{"launched", "active", "resign", "background", "saved", "cleaned up", "terminate"}));
+    for (auto priority : {core::WorkerPool::Priority::Normal, core::WorkerPool::Priority::Low}) {
+        app.reset();
+        recorder = std::make_shared<Recorder>();
+        app.setDelegate(recorder);
+        app.finishLaunching();
+        auto save = [recorder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            core::dispatchMain([recorder] {
+                recorder->log.push_back("saved");
+                core::dispatchBackground([recorder] {
+                    core::dispatchMain([recorder] { recorder->log.push_back("cleaned up"); });
+                });
+            });
+        };
+        core::WorkerPool::shared().submit(save, priority);
+        EXPECT_TRUE(app.terminate(10));
+        EXPECT_EQ(recorder->log,
+                  (Log{"launched", "active", "resign", "background", "saved", "cleaned up", "terminate"}));
+    }
     app.reset();
 
     app.setDelegate(recorder);
