@@ -361,12 +361,9 @@ core::Result<void> Context::render(const Image& image, const Extent& rect, const
     gfx::parallelFor(
         0, rect.height, 8,
         [&](int begin, int end) {
-            thread_local std::vector<float> line;
-            line.resize(4 * size_t(rect.width));
-            for (int y = begin; y < end; ++y) {
-                program->produceRow(rect.y + y, rect.x, rect.width, height, line.data());
-                storeARGB32Row(line.data(), rect.width, destination.data + size_t(y) * destination.stride);
-            }
+            for (int y = begin; y < end; ++y)
+                program->produceARGB32Row(rect.y + y, rect.x, rect.width, height,
+                                          destination.data + size_t(y) * destination.stride);
         },
         gfx::kFineChunks);
     m_lastTraffic = plan.traffic() + program->readsPerPixel() + 4;

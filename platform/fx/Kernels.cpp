@@ -722,15 +722,33 @@ inline uint32_t toByte(float v) {
     return static_cast<uint32_t>(c * 255.0f + 0.5f);
 }
 
+// One premultiplied pixel as an ARGB32 word, every colour component at or below alpha.
+inline uint32_t packARGB32(float r, float g, float b, float a) {
+    const uint32_t a8 = toByte(a);
+    return (a8 << 24) | (std::min(toByte(r), a8) << 16) | (std::min(toByte(g), a8) << 8) |
+           std::min(toByte(b), a8);
+}
+
 void StoreARGB32Row(const float* rgba, int count, uint8_t* pixels) {
     const float* __restrict in = rgba;
     for (int i = 0; i < count; ++i) {
-        const uint32_t a = toByte(in[4 * i + 3]);
-        const uint32_t r = std::min(toByte(in[4 * i]), a);
-        const uint32_t g = std::min(toByte(in[4 * i + 1]), a);
-        const uint32_t b = std::min(toByte(in[4 * i + 2]), a);
-        const uint32_t w = (a << 24) | (r << 16) | (g << 8) | b;
+        const uint32_t w = packARGB32(in[4 * i], in[4 * i + 1], in[4 * i + 2], in[4 * i + 3]);
         std::memcpy(pixels + 4 * size_t(i), &w, 4);
+    }
+}
+
+// The pass straight to 8-bit pixels: each block's planes packed as they come out.
+void ProduceARGB32Row(const Program& program, int y, int x, int count, float frameHeight, uint8_t* pixels) {
+    Block k;
+    for (int done = 0; done < count; done += kBlockPixels) {
+        const int n = std::min(kBlockPixels, count - done);
+        k.reset(x + done, y, n, frameHeight);
+        produce(program, k);
+        uint8_t* __restrict out = pixels + 4 * size_t(done);
+        for (int i = 0; i < n; ++i) {
+            const uint32_t w = packARGB32(k.r[i], k.g[i], k.b[i], k.a[i]);
+            std::memcpy(out + 4 * size_t(i), &w, 4);
+        }
     }
 }
 
@@ -827,6 +845,7 @@ float ToneSpline::operator()(float v) const {
 // Dispatch to the best target
 
 HWY_EXPORT(ProduceRow);
+HWY_EXPORT(ProduceARGB32Row);
 HWY_EXPORT(LoadInterleaved);
 HWY_EXPORT(LoadInterleaved3);
 HWY_EXPORT(LoadARGB32);
@@ -846,6 +865,10 @@ HWY_EXPORT(MakeLinearGradient);
 void Program::produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride,
                          int channels) const {
     HWY_DYNAMIC_DISPATCH(ProduceRow)(*this, y, x, count, frameHeight, rgba, pixelStride, channels);
+}
+
+void Program::produceARGB32Row(int y, int x, int count, float frameHeight, uint8_t* pixels) const {
+    HWY_DYNAMIC_DISPATCH(ProduceARGB32Row)(*this, y, x, count, frameHeight, pixels);
 }
 
 void loadInterleaved(const float* rgba, int count, Block& block, int offset) {

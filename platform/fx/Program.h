@@ -32,6 +32,8 @@ struct Program {
     // the bottom edge of the chain's frame (for gradients).
     void produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride = 4,
                     int channels = 4) const;
+    // The same as 8-bit premultiplied ARGB32 words, converted as storeARGB32Row converts.
+    void produceARGB32Row(int y, int x, int count, float frameHeight, uint8_t* pixels) const;
 };
 
 } // namespace fx::detail
