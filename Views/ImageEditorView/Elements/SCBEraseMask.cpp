@@ -48,7 +48,9 @@ gfx::ImagePtr SCBEraseMask::eraseMaskImageAt(size_t index) const {
 
 void SCBEraseMask::createMask(gfx::Size pointSize) {
     if (pointSize.isEmpty()) return;
-    auto image = gfx::Image::create(int(pointSize.width * kScale), int(pointSize.height * kScale), kScale);
+    // Every pixel is written below: no clearing first.
+    auto image =
+        gfx::Image::createUncleared(int(pointSize.width * kScale), int(pointSize.height * kScale), kScale);
     if (!image) return;
     for (int y = 0; y < (*image)->pixelHeight(); ++y)
         std::fill_n((*image)->row(y), (*image)->pixelWidth(), 0xFFFF0000u);
