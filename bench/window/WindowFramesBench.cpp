@@ -487,7 +487,8 @@ int main(int argc, char** argv) {
                " s in the SDL window, phone window "
                "375 x 812 at one pixel a point, 1600 x 1600 photo; " +
                std::to_string(threads) +
-               " worker threads; a frame = the main thread's work from waking to present");
+               " worker threads; a frame = the main thread's work from waking to present; one road a "
+               "run (tools/bench --repeat does not repeat it: run the program again for another)");
     table.print();
     return 0;
 }
