@@ -135,41 +135,31 @@ void WorkerPool::watch() {
 }
 
 void WorkerPool::work() {
-    for (;;) {
-        Block block;
-        watch();
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_blocks.empty(); });
-            if (m_blocks.empty()) return;
-            block = std::move(m_blocks.front());
-            m_blocks.pop_front();
-            m_queued.fetch_sub(1);
-            ++m_running;
-        }
-        invokeBlock(block, "background queue");
-        {
-            std::lock_guard lock(m_mutex);
-            --m_running;
-            if (idle()) m_idle.notify_all();
-        }
-    }
+    serve(m_blocks, m_wake, Priority::Normal);
 }
 
 void WorkerPool::workAtLowPriority() {
     useCLocaleOnThisThread();
     lowerThisThreadsPriority();
+    serve(m_lowBlocks, m_lowWake, Priority::Low);
+}
+
+void WorkerPool::serve(std::deque<Block>& blocks, std::condition_variable& wake, Priority priority) {
+    // Only the normal workers watch the queue between blocks: no frame waits for the others.
+    const bool watches = priority == Priority::Normal;
     for (;;) {
         Block block;
+        if (watches) watch();
         {
             std::unique_lock lock(m_mutex);
-            m_lowWake.wait(lock, [this] { return m_stopping || !m_lowBlocks.empty(); });
-            if (m_lowBlocks.empty()) return;
-            block = std::move(m_lowBlocks.front());
-            m_lowBlocks.pop_front();
+            wake.wait(lock, [&] { return m_stopping || !blocks.empty(); });
+            if (blocks.empty()) return;
+            block = std::move(blocks.front());
+            blocks.pop_front();
+            if (watches) m_queued.fetch_sub(1);
             ++m_running;
         }
-        invokeBlock(block, "low-priority background queue");
+        invokeBlock(block, watches ? "background queue" : "low-priority background queue");
         {
             std::lock_guard lock(m_mutex);
             --m_running;

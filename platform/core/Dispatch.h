@@ -63,6 +63,8 @@ public:
 private:
     void work();
     void workAtLowPriority();
+    // A worker's loop: takes the blocks of `blocks` (woken through `wake`) until the pool stops.
+    void serve(std::deque<Block>& blocks, std::condition_variable& wake, Priority priority);
     bool idle() const { return m_blocks.empty() && m_lowBlocks.empty() && m_running == 0; }
     // Watches the queue until a block (or the stop) comes, for kWatch at most.
     void watch();
