@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 namespace ui {
 
@@ -43,7 +44,8 @@ struct ScreenRenderer::Impl : CompositorFrame {
         uint64_t maskKey = 0;
         uint64_t parent = 0;
         bool animating = false;
-        uint64_t seen = 0; // the frame it was last found in
+        bool standIn = false; // showed a stand-in for a picture still being made
+        uint64_t seen = 0;    // the frame it was last found in
         // Where its tree showed (device pixels, clipped by what clips it) and what was in it.
         gfx::Rect extent;
         double fullArea = 0; // before clipping
@@ -120,8 +122,10 @@ struct ScreenRenderer::Impl : CompositorFrame {
         gfx::AffineTransform m = root ? toDevice : placement.affine().concatenating(toDevice);
         gfx::Rect extent;
         double fullArea = 0;
+        // A stand-in shown last frame is replaced now: the layer counts as changed.
+        const bool standIn = std::exchange(r.standIn, false);
         uint64_t key = mixKey(mixKey(id, layer.contentVersion()), maskKey);
-        if (animating) key = mixKey(key, frameNumber);
+        if (animating || standIn) key = mixKey(key, frameNumber);
         if (affine) {
             gfx::Rect own = m.apply(p.bounds.standardized());
             gfx::Rect inner = layer.masksToBounds() ? clip.intersection(own) : clip;
@@ -148,7 +152,7 @@ struct ScreenRenderer::Impl : CompositorFrame {
 
         bool changedHere = isNew || r.content != layer.contentVersion() ||
                            r.placement != layer.placementVersion() || animating || r.animating ||
-                           r.maskKey != maskKey || r.affine != affine || r.parent != parentId;
+                           r.maskKey != maskKey || r.affine != affine || r.parent != parentId || standIn;
         if (changedHere) {
             region.add(r.extent);
             region.add(extent);
@@ -156,7 +160,7 @@ struct ScreenRenderer::Impl : CompositorFrame {
 
         // Kept as a picture: a plain upright layer that keeps its insides and moves on screen (or
         // already has a picture of what it shows), small enough, on screen.
-        bool stable = !isNew && key == r.key && !animating;
+        bool stable = !isNew && key == r.key && !animating && !standIn;
         bool moved = !isNew && r.affine && affine && (m.tx != r.device.tx || m.ty != r.device.ty) &&
                      m.a == r.device.a && m.d == r.device.d;
         bool pictured = r.picture && r.pictureKey == key && r.pictureScale == m.a;
@@ -184,6 +188,13 @@ struct ScreenRenderer::Impl : CompositorFrame {
         if (it == records.end() || it->second.seen != frameNumber) return true;
         if (!region.intersects(it->second.extent)) return false;
         ++stats.layersDrawn;
+        return true;
+    }
+
+    bool drawsAgain(const Layer& layer) override {
+        auto it = records.find(layer.identifier());
+        if (it == records.end() || it->second.seen != frameNumber) return false;
+        it->second.standIn = true;
         return true;
     }
 

@@ -14,7 +14,9 @@
 // scrolling list) is drawn from a picture of itself, made once at the device resolution and put
 // down on whole device pixels, until it changes, stops being a plain upright layer, or leaves the
 // screen; the layers inside such a picture are not kept apart. Pictures stay within a memory
-// budget.
+// budget. A large picture shown shrunk whose copy at the shown size is not made yet shows another
+// copy of it meanwhile, when there is one, and is drawn again once a worker has made it (the frame
+// does not wait; Renderer::setNeedsRedraw asks for that frame).
 //
 // The frame is what Renderer::render draws for the same tree, except that a layer drawn from its
 // picture sits on whole device pixels (within half a pixel of its place). One ScreenRenderer per

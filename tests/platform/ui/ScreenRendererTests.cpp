@@ -1,10 +1,12 @@
 #include "PixelHelpers.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageOps.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/ScaledImageCache.h"
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/View.h"
@@ -249,7 +251,8 @@ TEST_F(ScreenRendererTest, APictureShownAtANewSizeEveryFrameComesFromAPowerOfTwo
         view->setFrame({10, 10, 160 + 2.0 * frame, 120 + 1.5 * frame});
         screen.render(*root->layer());
     }
-    // 340 x 255 pixels and up: the 400 x 300 level, made once.
+    // 340 x 255 pixels and up: the 400 x 300 level, made once (on a worker).
+    core::WorkerPool::shared().waitIdle();
     EXPECT_EQ(cache.count(), 2u);
     EXPECT_TRUE(pixelAt(*screen.frame(), 100, 100).near({255, 51, 102, 204}, 3))
         << pixelAt(*screen.frame(), 100, 100);
@@ -258,7 +261,47 @@ TEST_F(ScreenRendererTest, APictureShownAtANewSizeEveryFrameComesFromAPowerOfTwo
     // Held still: the exact copy of that size.
     screen.setNeedsFullRedraw();
     screen.render(*root->layer());
+    core::WorkerPool::shared().waitIdle();
     EXPECT_EQ(cache.count(), 3u);
+}
+
+// A frame does not wait for a shrunk copy it lacks when another copy of the picture is there: that
+// one stands in, the copy is made on a worker, and its arrival asks for a frame that shows it.
+TEST_F(ScreenRendererTest, AStandInShowsUntilTheCopyIsMadeThenTheCopyIsDrawn) {
+    // Stripes: a copy of another size, stretched, shows them a little differently.
+    auto photo = gfx::Image::create(1600, 1200).value();
+    for (int y = 0; y < photo->pixelHeight(); ++y)
+        for (int x = 0; x < photo->pixelWidth(); ++x)
+            photo->row(y)[x] = (x / 8 + y / 12) % 2 ? 0xFFFFFFFFu : 0xFF2040C0u;
+    photo->markDirty();
+    ui::ScaledImageCache& cache = ui::ScaledImageCache::shared();
+    cache.clear();
+    auto view = ui::View::create({10, 10, 160, 120});
+    view->layer()->setContents(photo);
+    root->addSubview(view);
+    screen.setNeedsFullRedraw();
+    frame(); // the first copy of a picture is made before it shows
+    ASSERT_EQ(cache.count(), 1u);
+
+    // Pinched: its 400 x 300 level is missing; then held still: its exact copy is missing.
+    view->setFrame({10, 10, 175, 131.25});
+    std::vector<gfx::ImagePtr> standIns;
+    for (const char* step : {"pinched", "held still"}) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(covers(screen.render(*root->layer()), {90, 70}));
+        standIns.push_back(gfx::cropImage(*screen.frame(), {0, 0, 400, 600}).value());
+        (void)ui::Renderer::takeNeedsRedraw();
+        core::WorkerPool::shared().waitIdle();
+        core::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(ui::Renderer::takeNeedsRedraw()) << "the copy's arrival asks for a frame";
+    }
+    EXPECT_EQ(cache.count(), 3u); // the first copy, the level and the exact copy
+    EXPECT_TRUE(covers(screen.render(*root->layer()), {90, 70}));
+    auto expected = fullRender(*root->layer());
+    EXPECT_LE(maxDifference(*screen.frame(), *expected), 2);
+    for (const auto& standIn : standIns)
+        EXPECT_GT(maxDifference(*standIn, *expected), 2) << "a stand-in was shown meanwhile";
+    EXPECT_TRUE(screen.render(*root->layer()).empty()) << "nothing is left to redraw";
 }
 
 TEST_F(ScreenRendererTest, APictureChangedInPlaceIsNeverShownFromAStaleShrunkCopy) {
