@@ -7,8 +7,10 @@
 //     for (const gfx::IntRect& r : screen.render(*rootView->layer()))
 //         copy the pixels r of screen.frame() to the window;
 //
-// Each frame it compares the tree with the one it drew last. A layer that appeared, went, moved,
-// changed anything it draws (every setter counts, setNeedsDisplay included) or runs an animation
+// Each frame it compares the tree with the one it drew last; a tree that nothing changed in since
+// then (no layer in it changed, came or went, and none animates, is masked or projected), reached
+// the same way, is taken as it was without a look at its layers (Layer::treeVersion). A layer that appeared,
+// went, moved, changed anything it draws (every setter counts, setNeedsDisplay included) or runs an animation
 // marks where its tree was and where it is now; those rectangles are cleared and drawn again and
 // nothing else is touched. A layer that moves on screen without changing inside (a cell of a
 // scrolling list) is drawn from a picture of itself, made once at the device resolution and put
@@ -61,6 +63,7 @@ public:
     // How the last frame was made.
     struct Statistics {
         size_t layersVisited = 0;
+        size_t layersRetaken = 0; // of them, in trees nothing changed in: taken as they were
         size_t layersDrawn = 0;
         size_t drawnFromPictures = 0;
         size_t picturesMade = 0;

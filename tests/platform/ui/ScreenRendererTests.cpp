@@ -95,6 +95,16 @@ protected:
         EXPECT_LE(maxDifference(*screen.frame(), *expected), tolerance);
         return rects;
     }
+    // A 160 x 120 view showing `photo`, added with no shrunk copies made yet; the next frame is
+    // drawn whole.
+    ui::ViewPtr showPhoto(const gfx::ImagePtr& photo) {
+        ui::ScaledImageCache::shared().clear();
+        auto view = ui::View::create({10, 10, 160, 120});
+        view->layer()->setContents(photo);
+        root->addSubview(view);
+        screen.setNeedsFullRedraw();
+        return view;
+    }
     // Whether the rectangles cover the point (in points).
     static bool covers(const std::vector<gfx::IntRect>& rects, gfx::Point p) {
         return std::any_of(rects.begin(), rects.end(), [&](const gfx::IntRect& r) {
@@ -202,6 +212,54 @@ TEST_F(ScreenRendererTest, AnimatedLayersAreRedrawnEveryFrame) {
     EXPECT_TRUE(screen.render(*root->layer()).empty());
 }
 
+// A tree nothing changed in is taken as the last frame left it, without a look at its layers; a
+// change anywhere inside it, however deep, is still seen, and the tree is taken as it is again after.
+TEST_F(ScreenRendererTest, AnUnchangedTreeIsTakenAsItWasAndAChangeDeepInsideIsStillSeen) {
+    frame();
+    frame();
+    const size_t all = screen.statistics().layersVisited;
+    EXPECT_EQ(screen.statistics().layersRetaken, all - 1) << "all but the window's own layer";
+
+    const ui::ViewPtr badge = cards[3]->subviews()[0];
+    const ui::ViewPtr dot = ui::View::create({2, 2, 6, 6});
+    dot->setBackgroundColor(gfx::Color(0, 0, 0));
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        gfx::Point inside; // a point the redrawn part must cover
+    } cases[] = {
+        {"a badge's colour", [&] { badge->setBackgroundColor(gfx::Color(1, 0, 0)); }, {120, 125}},
+        {"a view added inside a badge", [&] { badge->addSubview(dot); }, {115, 120}},
+        {"that view moved",
+         [&] {
+             dot->setCenter({12, 12});
+         },
+         {122, 127}},
+        {"that view removed", [&] { dot->removeFromSuperview(); }, {122, 127}},
+        {"a badge hidden", [&] { cards[6]->subviews()[0]->setHidden(true); }, {25, 245}},
+        {"a card put on top of another", [&] { list->insertSubview(cards[0], 100); }, {50, 65}},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_TRUE(covers(frame(), c.inside)) << c.name;
+        EXPECT_LT(screen.statistics().layersRetaken, all - 1) << c.name;
+        frame();
+        EXPECT_EQ(screen.statistics().layersRetaken + 1, screen.statistics().layersVisited) << c.name;
+    }
+
+    // An animation deep inside is walked through on every frame it runs, and seen when it ends.
+    ui::View::animate(1, [&] { badge->setAlpha(0.3); });
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(0.25);
+        EXPECT_TRUE(covers(frame(), {120, 125})) << i;
+    }
+    clock.advance(1);
+    frame();
+    frame();
+    EXPECT_TRUE(screen.render(*root->layer()).empty());
+    EXPECT_EQ(screen.statistics().layersRetaken + 1, screen.statistics().layersVisited);
+}
+
 TEST_F(ScreenRendererTest, ALargePictureShownSmallIsShrunkOnceAndReused) {
     auto photo = gfx::Image::create(1600, 1200).value();
     {
@@ -240,11 +298,7 @@ TEST_F(ScreenRendererTest, APictureShownAtANewSizeEveryFrameComesFromAPowerOfTwo
         draw->fillRect({0, 0, 1600, 1200});
     }
     ui::ScaledImageCache& cache = ui::ScaledImageCache::shared();
-    cache.clear();
-    auto view = ui::View::create({10, 10, 160, 120});
-    view->layer()->setContents(photo);
-    root->addSubview(view);
-    screen.setNeedsFullRedraw();
+    auto view = showPhoto(photo);
     screen.render(*root->layer());
     EXPECT_EQ(cache.count(), 1u) << "shown once: the exact 320 x 240 copy";
     for (int frame = 1; frame <= 10; ++frame) {
@@ -275,11 +329,7 @@ TEST_F(ScreenRendererTest, AStandInShowsUntilTheCopyIsMadeThenTheCopyIsDrawn) {
             photo->row(y)[x] = (x / 8 + y / 12) % 2 ? 0xFFFFFFFFu : 0xFF2040C0u;
     photo->markDirty();
     ui::ScaledImageCache& cache = ui::ScaledImageCache::shared();
-    cache.clear();
-    auto view = ui::View::create({10, 10, 160, 120});
-    view->layer()->setContents(photo);
-    root->addSubview(view);
-    screen.setNeedsFullRedraw();
+    auto view = showPhoto(photo);
     frame(); // the first copy of a picture is made before it shows
     ASSERT_EQ(cache.count(), 1u);
 
