@@ -26,7 +26,11 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -121,6 +125,19 @@ double nowSeconds() {
 // SDL's video drivers that draw into memory only, with no window on any screen.
 bool isWindowlessDriver(std::string_view driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Whether reaching the desktop's session bus makes the bus library start a bus of its own, which it
+// does by forking a helper: no address given (or one that asks for that) and no bus in the user's
+// runtime folder, where a desktop session's bus is found without an address.
+bool sessionBusStartsOnDemand() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return std::strstr(address, "autolaunch:") != nullptr;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return true;
+    struct stat bus {};
+    const std::string path = std::string(runtime) + "/bus";
+    return stat(path.c_str(), &bus) != 0 || !S_ISSOCK(bus.st_mode) || bus.st_uid != getuid();
 }
 
 } // namespace
@@ -234,6 +251,13 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     // SDL's start switches the process's locale for a while (to open the input method) on the
     // thread that reaches the display; the launch meanwhile keeps the C conventions.
     core::useCLocaleOnThisThread();
+    // SDL's start reaches the desktop's session bus first (for input methods and the screen saver).
+    // Where there is none, the bus library starts one and forks a helper for it. A fork while other
+    // threads run is only as safe as what they hold at that moment: the C library keeps its own
+    // allocator usable in the child, the sanitizers' allocators do not, and the helper then stops
+    // for good in its first allocation while SDL waits for it. SDL reaches the bus once per
+    // process, so in that case it does it here, before the display thread and the launch run.
+    if (sessionBusStartsOnDemand()) SDL_Init(0);
     std::unique_ptr<SdlHost> host(new SdlHost());
     host->m_profile = profile;
     host->m_connection = std::make_shared<Connection>();
