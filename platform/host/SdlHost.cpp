@@ -10,6 +10,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/host/InputMapper.h"
 #include "platform/host/InstanceChannel.h"
+#include "platform/host/ThreadPrivateFiles.h"
 #include "platform/host/WindowRenderer.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/screens/Application.h"
@@ -173,6 +174,9 @@ struct SdlHost::Connection {
 };
 
 void SdlHost::Connection::connect() {
+    // What SDL and the display's libraries read while they start (the input method's compose table
+    // above all) is opened, read and closed here.
+    ThreadPrivateFiles privateFiles;
     auto fail = [this](std::string description) {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
