@@ -128,6 +128,15 @@ bool isWindowlessDriver(std::string_view driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+// Whether a process forked while other threads allocate can allocate in the child: with the C
+// library's allocator it can, with the sanitizers' it may wait for good for a lock held by a thread
+// that the child does not have.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kForkSafeAllocator = false;
+#else
+constexpr bool kForkSafeAllocator = true;
+#endif
+
 // Whether reaching the desktop's session bus makes the bus library start a bus of its own, which it
 // does by forking a helper: no address given (or one that asks for that) and no bus in the user's
 // runtime folder, where a desktop session's bus is found without an address.
@@ -260,8 +269,10 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     // threads run is only as safe as what they hold at that moment: the C library keeps its own
     // allocator usable in the child, the sanitizers' allocators do not, and the helper then stops
     // for good in its first allocation while SDL waits for it. SDL reaches the bus once per
-    // process, so in that case it does it here, before the display thread and the launch run.
-    if (sessionBusStartsOnDemand()) SDL_Init(0);
+    // process, so under a sanitizer it does it here, before the display thread and the launch run
+    // (a few milliseconds on the main thread that a program with the C library's allocator keeps
+    // on the display thread).
+    if (!kForkSafeAllocator && sessionBusStartsOnDemand()) SDL_Init(0);
     std::unique_ptr<SdlHost> host(new SdlHost());
     host->m_profile = profile;
     host->m_connection = std::make_shared<Connection>();

@@ -317,10 +317,11 @@ bool hasProgram(const char* name) {
 } // namespace
 
 // SDL's start reaches the desktop's session bus. Where there is none, the bus library starts one by
-// forking a helper: that happens on the main thread before the display thread and the launch run
-// (forked from the display thread beside the launch, the helper of a sanitizer build could stop in
-// its first allocation and the window never came). With a bus nothing is forked. Either way the
-// start shows its frame and the process ends cleanly (the leak check at exit included).
+// forking a helper: in a sanitizer build (as the tests are) that happens on the main thread before
+// the display thread and the launch run (forked from the display thread beside the launch, the
+// helper could stop in its first allocation and the window never came). With a bus nothing is
+// forked. Either way the start shows its frame and the process ends cleanly (the leak check at
+// exit included).
 TEST(WindowDeathTest, TheSessionBusIsReachedBeforeTheLaunchRuns) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing_support::TempDir runtime;
