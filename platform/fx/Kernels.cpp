@@ -5,6 +5,7 @@
 // kernels are made by that target's makers, and each pass runs that target's loop.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/fx/Kernels.cpp"
+#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
 
@@ -29,8 +30,25 @@ constexpr bool kVectors = (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0;
 
 namespace {
 
-// Colour from premultiplied to straight form (no colour where alpha <= 0) and back.
+// Colour from premultiplied to straight form (no colour where alpha <= 0) and back. Where there
+// are vectors, 1 / alpha is the processor's estimate refined by a Newton step (within a unit in the
+// last place; a division costs several times as much).
 inline void unpremultiply(Block& k) {
+    if constexpr (kVectors) {
+        const hn::ScalableTag<float> d;
+        const auto zero = hn::Zero(d), two = hn::Set(d, 2.0f);
+        for (int i = 0; i < kBlockPixels; i += int(hn::Lanes(d))) {
+            const auto a = hn::LoadU(d, k.a + i);
+            const auto estimate = hn::ApproximateReciprocal(a);
+            const auto inv =
+                hn::IfThenElseZero(hn::Gt(a, zero), hn::Mul(estimate, hn::NegMulAdd(a, estimate, two)));
+            hn::StoreU(hn::Mul(hn::LoadU(d, k.r + i), inv), d, k.r + i);
+            hn::StoreU(hn::Mul(hn::LoadU(d, k.g + i), inv), d, k.g + i);
+            hn::StoreU(hn::Mul(hn::LoadU(d, k.b + i), inv), d, k.b + i);
+        }
+        k.premultiplied = false;
+        return;
+    }
     for (int i = 0; i < kBlockPixels; ++i) {
         const float inv = k.a[i] > 0.0f ? 1.0f / k.a[i] : 0.0f;
         k.r[i] *= inv;
@@ -837,19 +855,37 @@ void StoreARGB32Row(const float* rgba, int count, uint8_t* pixels) {
     }
 }
 
-// The pass straight to 8-bit pixels: each block's planes packed as they come out.
+// The pass straight to 8-bit pixels: each block's planes packed as they come out. Whole blocks
+// go straight to memory where the row allows (16-byte aligned): the pixels are the render's
+// result, read by whoever asked for it, so their lines are not first read in.
 void ProduceARGB32Row(const Program& program, int y, int x, int count, float frameHeight, uint8_t* pixels) {
     Block k;
+    bool streamed = false;
     for (int done = 0; done < count; done += kBlockPixels) {
         const int n = std::min(kBlockPixels, count - done);
         k.reset(x + done, y, n, frameHeight);
         produce(program, k);
         uint8_t* __restrict out = pixels + 4 * size_t(done);
+#if (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0
+        {
+            if (n == kBlockPixels && reinterpret_cast<uintptr_t>(out) % 16 == 0) {
+                HWY_ALIGN uint32_t words[kBlockPixels];
+                for (int i = 0; i < kBlockPixels; ++i)
+                    words[i] = packARGB32(k.r[i], k.g[i], k.b[i], k.a[i]);
+                const hn::Full128<uint32_t> d;
+                for (int i = 0; i < kBlockPixels; i += int(hn::Lanes(d)))
+                    hn::Stream(hn::Load(d, words + i), d, reinterpret_cast<uint32_t*>(out) + i);
+                streamed = true;
+                continue;
+            }
+        }
+#endif
         for (int i = 0; i < n; ++i) {
             const uint32_t w = packARGB32(k.r[i], k.g[i], k.b[i], k.a[i]);
             std::memcpy(out + 4 * size_t(i), &w, 4);
         }
     }
+    if (streamed) hwy::FlushStream();
 }
 
 } // namespace HWY_NAMESPACE
