@@ -26,6 +26,7 @@
 #include "panels/SCBWatermarkSettingsView.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/ImageNamed.h"
 #include "platform/gfx/ImageOps.h"
@@ -866,13 +867,18 @@ void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
         copy->setSelected(false);
         const gfx::Size thumbnail = element->bounds().size;
         std::weak_ptr<SCBTextStylesHistoryView> history = textStylesHistoryView;
+        // Its picture and the strip's new item wait for the next turn: the tap's frame shows the
+        // new element first.
         copy->showSubViewsWithAnimationDuration(0, [copy, slabText, thumbnail, history] {
-            const double screenScale = core::SystemInfo::shared().screenScale();
-            auto image = ui::Renderer::snapshot(
-                *copy->layer(), 0.3 * screenScale * thumbnail.width / std::max(copy->bounds().width(), 1.0),
-                ui::LayerTree::Model);
-            if (image) slabText->snapshotImage = (*image)->withScale(screenScale);
-            if (auto panel = history.lock()) panel->addNewStyleItem(slabText);
+            core::RunLoop::main().postToNextTurn([copy, slabText, thumbnail, history] {
+                const double screenScale = core::SystemInfo::shared().screenScale();
+                auto image = ui::Renderer::snapshot(*copy->layer(),
+                                                    0.3 * screenScale * thumbnail.width /
+                                                        std::max(copy->bounds().width(), 1.0),
+                                                    ui::LayerTree::Model);
+                if (image) slabText->snapshotImage = (*image)->withScale(screenScale);
+                if (auto panel = history.lock()) panel->addNewStyleItem(slabText);
+            });
         });
     }
 
