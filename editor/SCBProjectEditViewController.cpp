@@ -888,14 +888,17 @@ void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
     std::weak_ptr<SCBSlabTextElementView> weakElement = element;
     auto finish = std::make_shared<std::function<void()>>(std::move(completionBlock));
     element->showSubViewsWithAnimationDuration(d, [weak, weakElement, designData, d, finish] {
-        auto editor = weak.lock();
         if (auto element = weakElement.lock()) {
             if (designData->gradientFillOpacity > 0) element->setTextOpacity(0);
             element->setOpacity(designData->opacity);
             element->setGradientFillOpacity(designData->gradientFillOpacity);
             element->setShadowOpacity(designData->shadowOpacity, d);
         }
-        if (editor) editor->triggerAutoSaveCurrentDesignAsProject();
+        // The autosave's snapshot of the design waits for the next turn, out of the frame that
+        // ends the fade.
+        core::RunLoop::main().postToNextTurn([weak] {
+            if (auto editor = weak.lock()) editor->triggerAutoSaveCurrentDesignAsProject();
+        });
         if (*finish) std::exchange(*finish, nullptr)();
     });
 }
