@@ -1,6 +1,9 @@
 #include "platform/core/Memory.h"
 
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,6 +57,21 @@ public:
         }
         for (const Block& b : dropped)
             munmap(b.memory, b.bytes);
+    }
+
+    void clear() {
+        std::vector<Block> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            dropped.swap(m_free);
+            m_kept = 0;
+        }
+        for (const Block& b : dropped)
+            munmap(b.memory, b.bytes);
+    }
+    size_t kept() {
+        std::lock_guard lock(m_mutex);
+        return m_kept;
     }
 
 private:
@@ -113,8 +131,42 @@ void freeLarge(void* memory, size_t bytes) noexcept {
     }
 }
 
+size_t largeBytesKept() {
+    return blockCache().kept();
+}
+
 size_t largeBytesInUse() {
     return gLargeInUse.load();
+}
+
+void releaseFreeMemory() {
+    blockCache().clear();
+    malloc_trim(0);
+}
+
+namespace {
+double gLastActivity = 0;
+TimerPtr gQuietTimer;
+
+void quietCheck() {
+    // Input came since the timer was set: wait for the rest (a millisecond short is near enough,
+    // and keeps rounding from setting timers that are due at once, over and over).
+    const double rest = gLastActivity + kQuietSeconds - Clock::current().now();
+    if (rest > 1e-3) {
+        gQuietTimer = RunLoop::main().postAfter(rest, quietCheck);
+        return;
+    }
+    gQuietTimer.reset();
+    // A walk of every arena: on a low-priority worker, so that no frame waits for it.
+    WorkerPool::shared().submit(releaseFreeMemory, WorkerPool::Priority::Low);
+}
+} // namespace
+
+void noteActivity() {
+    gLastActivity = Clock::current().now();
+    // One timer for a burst of input: when it fires early it waits for the rest.
+    if (!gQuietTimer || !gQuietTimer->isValid())
+        gQuietTimer = RunLoop::main().postAfter(kQuietSeconds, quietCheck);
 }
 
 } // namespace core

@@ -25,5 +25,16 @@ inline constexpr size_t kLargeBlock = size_t(4) << 20;
 // The bytes of the blocks on large pages in use now (the heap's own figures do not count them; the
 // freed blocks kept for reuse are not in use).
 size_t largeBytesInUse();
+// The bytes of freed blocks on large pages kept mapped for reuse.
+size_t largeBytesKept();
+
+// Gives the system back what the process holds and does not use: the free pages of every heap
+// arena (the workers' arenas keep what their renders freed) and the large blocks kept for reuse.
+// The renders after it touch fresh pages again, so it belongs at a quiet point.
+void releaseFreeMemory();
+// The user did something (main thread). Once kQuietSeconds pass with nothing more, the free
+// memory goes back to the system (releaseFreeMemory, on a low-priority worker).
+void noteActivity();
+inline constexpr double kQuietSeconds = 5;
 
 } // namespace core

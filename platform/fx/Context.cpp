@@ -264,7 +264,7 @@ private:
         }
         case Node::Kind::Pixel: {
             const Program* in = compileNode(n->input.get());
-            Program::Step step{n->kernel.get(), nullptr, false};
+            Program::Step step(n->kernel.get());
             const Program* primary = in;
             if (n->background) {
                 const Program* bg = compileNode(n->background.get());
@@ -275,7 +275,16 @@ private:
             }
             Program& p = newProgram();
             p = *primary;
-            p.steps.push_back(step);
+            // Two affine colour stages in a row are one matrix.
+            KernelPtr composed;
+            if (!n->background && !p.steps.empty() && !p.steps.back().other)
+                composed = composeAffine(*p.steps.back().kernel, *n->kernel);
+            if (composed) {
+                p.steps.back() = Program::Step(composed.get());
+                m_kernels.push_back(std::move(composed));
+            } else {
+                p.steps.push_back(step);
+            }
             result = &p;
             if (m_fusion == Context::Fusion::Off || (m_uses[n] > 1 && !cheapToRepeat(*result)))
                 result = materialise(n, result);
@@ -325,6 +334,7 @@ private:
     std::unordered_map<const Node*, const Program*> m_done;
     std::deque<Program> m_programs;
     std::vector<std::shared_ptr<const PixelSource>> m_sources;
+    std::vector<KernelPtr> m_kernels; // made by the plan (stages merged into one)
     std::vector<std::function<void()>> m_jobs;
     int m_traffic = 0;
 };

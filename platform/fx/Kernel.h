@@ -8,6 +8,7 @@
 
 #include "platform/fx/Types.h"
 
+#include <array>
 #include <memory>
 
 namespace fx::detail {
@@ -55,6 +56,10 @@ public:
     // result goes to `out`, a third block.
     virtual bool isBlend() const { return false; }
     virtual void blend(Block& out, const Block& source, const Block& background) const;
+    // A kernel whose colour is an affine function of the colour alone, rgb' = M (r, g, b, 1), alpha
+    // unchanged: M as three rows of four, or null. With domain Any the last column is zero.
+    using AffineMatrix = std::array<std::array<float, 4>, 3>;
+    virtual const AffineMatrix* affine() const { return nullptr; }
     // A one-input kernel that leaves every pixel's alpha as it was.
     bool keepsAlpha() const {
         return !isBlend() && (domain() == Domain::Any || (domain() == Domain::Straight && !changesAlpha()));

@@ -5,6 +5,7 @@
 // kernels are made by that target's makers, and each pass runs that target's loop.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/fx/Kernels.cpp"
+#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstring>
 #include <vector>
 
@@ -21,10 +23,32 @@ HWY_BEFORE_NAMESPACE();
 namespace fx::detail {
 namespace HWY_NAMESPACE {
 
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Whether the target has real vectors (the portable baseline build is left to the compiler).
+constexpr bool kVectors = (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0;
+
 namespace {
 
-// Colour from premultiplied to straight form (no colour where alpha <= 0) and back.
+// Colour from premultiplied to straight form (no colour where alpha <= 0) and back. Where there
+// are vectors, 1 / alpha is the processor's estimate refined by a Newton step (within a unit in the
+// last place; a division costs several times as much).
 inline void unpremultiply(Block& k) {
+    if constexpr (kVectors) {
+        const hn::ScalableTag<float> d;
+        const auto zero = hn::Zero(d), two = hn::Set(d, 2.0f);
+        for (int i = 0; i < kBlockPixels; i += int(hn::Lanes(d))) {
+            const auto a = hn::LoadU(d, k.a + i);
+            const auto estimate = hn::ApproximateReciprocal(a);
+            const auto inv =
+                hn::IfThenElseZero(hn::Gt(a, zero), hn::Mul(estimate, hn::NegMulAdd(a, estimate, two)));
+            hn::StoreU(hn::Mul(hn::LoadU(d, k.r + i), inv), d, k.r + i);
+            hn::StoreU(hn::Mul(hn::LoadU(d, k.g + i), inv), d, k.g + i);
+            hn::StoreU(hn::Mul(hn::LoadU(d, k.b + i), inv), d, k.b + i);
+        }
+        k.premultiplied = false;
+        return;
+    }
     for (int i = 0; i < kBlockPixels; ++i) {
         const float inv = k.a[i] > 0.0f ? 1.0f / k.a[i] : 0.0f;
         k.r[i] *= inv;
@@ -55,8 +79,18 @@ public:
     ColorControls(float b, float c, float s)
         : m_brightness(b)
         , m_contrast(c)
-        , m_saturation(s) {}
+        , m_saturation(s) {
+        // The same as a matrix: c ((1 - s) grey + s x - 0.5) + 0.5 + b.
+        const double luma[3] = {kLumaR, kLumaG, kLumaB};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                m_matrix[i][j] =
+                    float(double(c) * ((1.0 - double(s)) * luma[j] + (i == j ? double(s) : 0.0)));
+            m_matrix[i][3] = float(0.5 - 0.5 * double(c) + double(b));
+        }
+    }
     Domain domain() const override { return Domain::Straight; }
+    const AffineMatrix* affine() const override { return &m_matrix; }
     void apply(Block& k) const override {
         const float bright = m_brightness, con = m_contrast, sat = m_saturation;
         for (int i = 0; i < kBlockPixels; ++i) {
@@ -75,6 +109,7 @@ public:
 
 private:
     float m_brightness, m_contrast, m_saturation;
+    AffineMatrix m_matrix{};
 };
 
 // Colour times a factor (exposure), or the whole premultiplied pixel (an alpha-only colour matrix).
@@ -82,8 +117,12 @@ class Scale final : public Kernel {
 public:
     Scale(float factor, bool withAlpha)
         : m_factor(factor)
-        , m_withAlpha(withAlpha) {}
+        , m_withAlpha(withAlpha) {
+        for (int i = 0; i < 3; ++i)
+            m_matrix[i][i] = factor;
+    }
     Domain domain() const override { return m_withAlpha ? Domain::Premultiplied : Domain::Any; }
+    const AffineMatrix* affine() const override { return m_withAlpha ? nullptr : &m_matrix; }
     void apply(Block& k) const override {
         const float f = m_factor, fa = m_withAlpha ? m_factor : 1.0f;
         for (int i = 0; i < kBlockPixels; ++i) {
@@ -97,6 +136,7 @@ public:
 private:
     float m_factor;
     bool m_withAlpha;
+    AffineMatrix m_matrix{};
 };
 
 class Vibrance final : public Kernel {
@@ -159,6 +199,7 @@ public:
         : m_m(m)
         , m_linear(linear) {}
     Domain domain() const override { return m_linear ? Domain::Any : Domain::Straight; }
+    const AffineMatrix* affine() const override { return &m_m; }
     void apply(Block& k) const override {
         const auto m = m_m; // a local copy: the compiler then knows the stores below leave it alone
         for (int i = 0; i < kBlockPixels; ++i) {
@@ -224,15 +265,54 @@ private:
 class ToneCurve final : public Kernel {
 public:
     explicit ToneCurve(const std::array<Vector, 5>& points)
-        : m_spline(points) {}
+        : m_spline(points) {
+        for (int q = 0; q < ToneSpline::kMaxPieces; ++q) {
+            m_table[0][q] = m_spline.origin[q];
+            m_table[1][q] = m_spline.y[q];
+            m_table[2][q] = m_spline.s[q];
+            m_table[3][q] = m_spline.c2[q];
+            m_table[4][q] = m_spline.c3[q];
+        }
+    }
     Domain domain() const override { return Domain::Straight; }
     void apply(Block& k) const override {
+        if constexpr (kVectors) {
+            const hn::ScalableTag<float> d;
+            if (hn::Lanes(d) >= size_t(ToneSpline::kMaxPieces) && hn::Lanes(d) <= size_t(kTableLanes)) {
+                lookUp(d, k.r);
+                lookUp(d, k.g);
+                lookUp(d, k.b);
+                return;
+            }
+        }
         curve(k.r);
         curve(k.g);
         curve(k.b);
     }
 
 private:
+    static constexpr int kTableLanes = 16;
+
+    // Where a vector holds every piece: the piece of each lane is the number of piece starts at or
+    // below its value (they rise), and its coefficients are looked up across the lanes.
+    template <class D> void lookUp(D d, float* p) const {
+        const hn::RebindToSigned<D> di;
+        const auto origin = hn::LoadU(d, m_table[0]), y = hn::LoadU(d, m_table[1]);
+        const auto s = hn::LoadU(d, m_table[2]), c2 = hn::LoadU(d, m_table[3]), c3 = hn::LoadU(d, m_table[4]);
+        for (int i = 0; i < kBlockPixels; i += int(hn::Lanes(d))) {
+            const auto v = hn::LoadU(d, p + i);
+            auto piece = hn::Zero(di);
+            for (int q = 1; q < ToneSpline::kMaxPieces; ++q)
+                piece = hn::Sub(
+                    piece, hn::VecFromMask(di, hn::RebindMask(di, hn::Ge(v, hn::Set(d, m_spline.start[q])))));
+            const auto at = hn::IndicesFromVec(d, piece);
+            const auto t = hn::Sub(v, hn::TableLookupLanes(origin, at));
+            auto r = hn::MulAdd(t, hn::TableLookupLanes(c3, at), hn::TableLookupLanes(c2, at));
+            r = hn::MulAdd(t, r, hn::TableLookupLanes(s, at));
+            hn::StoreU(hn::MulAdd(t, r, hn::TableLookupLanes(y, at)), d, p + i);
+        }
+    }
+
     void curve(float* p) const {
         const ToneSpline sp = m_spline;
         for (int i = 0; i < kBlockPixels; ++i) {
@@ -252,6 +332,8 @@ private:
     }
 
     ToneSpline m_spline;
+    // Per coefficient (origin, y, s, c2, c3), the pieces' values side by side, zero beyond them.
+    float m_table[5][kTableLanes] = {};
 };
 
 class HighlightShadow final : public Kernel {
@@ -360,11 +442,30 @@ public:
     }
 };
 
+// Modes with a `scaled(s, d, as, ad)`: as ab B(d / ab, s / as) worked out on the premultiplied
+// colour, with no division (it is zero where either alpha is, as as ab is).
+template <typename B>
+concept ScaledBlend = requires(float v) {
+    { B::scaled(v, v, v, v) } -> std::same_as<float>;
+};
+
 template <typename B> class SeparableBlend final : public BlendKernel {
 public:
     void blend(Block& out, const Block& s, const Block& d) const override {
         Planes o(out);
         const ConstPlanes sp(s), dp(d);
+        if constexpr (ScaledBlend<B>) {
+            for (int i = 0; i < kBlockPixels; ++i) {
+                const float as = sp.a[i], ad = dp.a[i];
+                const float ks = 1.0f - ad, kd = 1.0f - as;
+                const bool both = as > 0.0f && ad > 0.0f;
+                o.r[i] = sp.r[i] * ks + dp.r[i] * kd + (both ? B::scaled(sp.r[i], dp.r[i], as, ad) : 0.0f);
+                o.g[i] = sp.g[i] * ks + dp.g[i] * kd + (both ? B::scaled(sp.g[i], dp.g[i], as, ad) : 0.0f);
+                o.b[i] = sp.b[i] * ks + dp.b[i] * kd + (both ? B::scaled(sp.b[i], dp.b[i], as, ad) : 0.0f);
+                o.a[i] = as + ad - as * ad;
+            }
+            return;
+        }
         for (int i = 0; i < kBlockPixels; ++i) {
             const float as = sp.a[i], ad = dp.a[i], both = as * ad;
             const float ks = 1.0f - ad, kd = 1.0f - as;
@@ -379,9 +480,11 @@ public:
 
 struct ScreenB {
     static float f(float cb, float cs) { return cb + cs - cb * cs; }
+    static float scaled(float s, float d, float as, float ad) { return as * d + ad * s - s * d; }
 };
 struct MultiplyB {
     static float f(float cb, float cs) { return cb * cs; }
+    static float scaled(float s, float d, float, float) { return s * d; }
 };
 struct LightenB {
     static float f(float cb, float cs) { return std::max(cb, cs); }
@@ -390,6 +493,10 @@ struct OverlayB { // hard light with backdrop and source swapped
     static float f(float cb, float cs) {
         const float t = 2.0f * cb;
         return cb <= 0.5f ? cs * t : cs + (t - 1.0f) - cs * (t - 1.0f);
+    }
+    // cb <= 0.5 is 2 d <= ab.
+    static float scaled(float s, float d, float as, float ad) {
+        return 2.0f * d <= ad ? 2.0f * s * d : as * ad - 2.0f * (ad - d) * (as - s);
     }
 };
 struct SoftLightB {
@@ -481,8 +588,8 @@ void produce(const Program& p, Block& k) {
     k.premultiplied = true;
     bool unclean = false; // straight colour whose alpha a kernel changed, not yet re-checked
     for (const Program::Step& s : p.steps) {
-        const Kernel::Domain d = s.kernel->domain();
-        if (s.kernel->isBlend()) {
+        const Kernel::Domain d = s.domain;
+        if (s.blend) {
             Block o;
             o.reset(k.x, k.y, k.count, k.frameHeight);
             produce(*s.other, o);
@@ -515,7 +622,7 @@ void produce(const Program& p, Block& k) {
             premultiply(k);
         }
         s.kernel->apply(k);
-        if (d == Kernel::Domain::Straight && s.kernel->changesAlpha()) unclean = true;
+        if (d == Kernel::Domain::Straight && s.changesAlpha) unclean = true;
     }
     if (!k.premultiplied) premultiply(k);
 }
@@ -580,6 +687,22 @@ KernelPtr MakeAffineColor(const std::array<std::array<float, 4>, 3>& rows) {
     return std::make_shared<AffineColor>(rows, false);
 }
 
+KernelPtr MakeComposedAffine(const Kernel& first, const Kernel& second) {
+    const Kernel::AffineMatrix *a = first.affine(), *b = second.affine();
+    if (!a || !b) return nullptr;
+    // b (a (r, g, b, 1)): the product of b with a and a last row (0, 0, 0, 1), in double.
+    Kernel::AffineMatrix m{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double sum = j == 3 ? double((*b)[i][3]) : 0.0;
+            for (int k = 0; k < 3; ++k)
+                sum += double((*b)[i][k]) * double((*a)[k][j]);
+            m[i][j] = float(sum);
+        }
+    const bool linear = first.domain() == Kernel::Domain::Any && second.domain() == Kernel::Domain::Any;
+    return std::make_shared<AffineColor>(m, linear);
+}
+
 KernelPtr MakeBlend(BlendMode mode) {
     switch (mode) {
     case BlendMode::SourceOver:
@@ -608,11 +731,6 @@ std::shared_ptr<const PixelSource> MakeLinearGradient(const Vector& p0, const Ve
                                                       const Vector& c1) {
     return std::make_shared<LinearGradient>(p0, p1, c0, c1);
 }
-
-namespace hn = hwy::HWY_NAMESPACE;
-
-// Whether the target has real vectors (the portable baseline build is left to the compiler).
-constexpr bool kVectors = (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0;
 
 void ProduceRow(const Program& program, int y, int x, int count, float frameHeight, float* rgba, int stride,
                 int channels) {
@@ -737,19 +855,37 @@ void StoreARGB32Row(const float* rgba, int count, uint8_t* pixels) {
     }
 }
 
-// The pass straight to 8-bit pixels: each block's planes packed as they come out.
+// The pass straight to 8-bit pixels: each block's planes packed as they come out. Whole blocks
+// go straight to memory where the row allows (16-byte aligned): the pixels are the render's
+// result, read by whoever asked for it, so their lines are not first read in.
 void ProduceARGB32Row(const Program& program, int y, int x, int count, float frameHeight, uint8_t* pixels) {
     Block k;
+    bool streamed = false;
     for (int done = 0; done < count; done += kBlockPixels) {
         const int n = std::min(kBlockPixels, count - done);
         k.reset(x + done, y, n, frameHeight);
         produce(program, k);
         uint8_t* __restrict out = pixels + 4 * size_t(done);
+#if (HWY_TARGET & (HWY_EMU128 | HWY_SCALAR)) == 0
+        {
+            if (n == kBlockPixels && reinterpret_cast<uintptr_t>(out) % 16 == 0) {
+                HWY_ALIGN uint32_t words[kBlockPixels];
+                for (int i = 0; i < kBlockPixels; ++i)
+                    words[i] = packARGB32(k.r[i], k.g[i], k.b[i], k.a[i]);
+                const hn::Full128<uint32_t> d;
+                for (int i = 0; i < kBlockPixels; i += int(hn::Lanes(d)))
+                    hn::Stream(hn::Load(d, words + i), d, reinterpret_cast<uint32_t*>(out) + i);
+                streamed = true;
+                continue;
+            }
+        }
+#endif
         for (int i = 0; i < n; ++i) {
             const uint32_t w = packARGB32(k.r[i], k.g[i], k.b[i], k.a[i]);
             std::memcpy(out + 4 * size_t(i), &w, 4);
         }
     }
+    if (streamed) hwy::FlushStream();
 }
 
 } // namespace HWY_NAMESPACE
@@ -859,6 +995,7 @@ HWY_EXPORT(MakeToneCurve);
 HWY_EXPORT(MakeColorMatrix);
 HWY_EXPORT(MakeHighlightShadow);
 HWY_EXPORT(MakeAffineColor);
+HWY_EXPORT(MakeComposedAffine);
 HWY_EXPORT(MakeBlend);
 HWY_EXPORT(MakeLinearGradient);
 
@@ -913,6 +1050,9 @@ KernelPtr makeHighlightShadow(float highlight, float shadow) {
 }
 KernelPtr makeAffineColor(const std::array<std::array<float, 4>, 3>& rows) {
     return HWY_DYNAMIC_DISPATCH(MakeAffineColor)(rows);
+}
+KernelPtr composeAffine(const Kernel& first, const Kernel& second) {
+    return HWY_DYNAMIC_DISPATCH(MakeComposedAffine)(first, second);
 }
 KernelPtr makeBlend(BlendMode mode) {
     return HWY_DYNAMIC_DISPATCH(MakeBlend)(mode);

@@ -26,6 +26,9 @@ KernelPtr makeColorMatrix(const Vector& r, const Vector& g, const Vector& b, con
 KernelPtr makeHighlightShadow(float highlight, float shadow);
 // rgb' = M · (r, g, b, 1) with M given as three rows of four; alpha unchanged.
 KernelPtr makeAffineColor(const std::array<std::array<float, 4>, 3>& rows);
+// One kernel for two affine kernels run one after the other (`first`, then `second`), or null when
+// either is not affine. Linear (domain Any) when both are.
+KernelPtr composeAffine(const Kernel& first, const Kernel& second);
 KernelPtr makeBlend(BlendMode mode);
 
 std::shared_ptr<const PixelSource> makeLinearGradient(const Vector& point0, const Vector& point1,

@@ -12,9 +12,20 @@ namespace fx::detail {
 
 struct Program {
     struct Step {
-        const Kernel* kernel = nullptr;
-        const Program* other = nullptr; // the second image of a blend
-        bool otherIsBackground = false;
+        explicit Step(const Kernel* k, const Program* o = nullptr, bool background = false)
+            : kernel(k)
+            , other(o)
+            , otherIsBackground(background)
+            , domain(k->domain())
+            , blend(k->isBlend())
+            , changesAlpha(k->changesAlpha()) {}
+        const Kernel* kernel;
+        const Program* other; // the second image of a blend
+        bool otherIsBackground;
+        // The kernel's own answers, asked once rather than for every block.
+        Kernel::Domain domain;
+        bool blend;
+        bool changesAlpha;
     };
     const PixelSource* base = nullptr;
     std::vector<Step> steps;

@@ -1,5 +1,6 @@
 #include "platform/host/InputMapper.h"
 
+#include "platform/core/Memory.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/View.h"
@@ -40,6 +41,7 @@ InputMapper::~InputMapper() {
 // Mouse.
 
 void InputMapper::mouseDown(gfx::Point at, ui::KeyModifiers modifiers) {
+    core::noteActivity();
     if (m_mouseDown) return;
     endWheelPinch();
     m_mouseDown = true;
@@ -56,6 +58,7 @@ void InputMapper::mouseDown(gfx::Point at, ui::KeyModifiers modifiers) {
 }
 
 void InputMapper::mouseMove(gfx::Point at) {
+    core::noteActivity();
     if (!m_mouseDown) return;
     if (!m_twoFingers) {
         m_router->touchMove(kMouseFinger, at);
@@ -80,6 +83,7 @@ void InputMapper::mouseUp(gfx::Point at) {
 // Wheel.
 
 void InputMapper::wheel(gfx::Point at, gfx::Point notches, ui::KeyModifiers modifiers) {
+    core::noteActivity();
     if (ui::hasModifier(modifiers, ui::KeyModifiers::Control)) {
         if (notches.y == 0 || m_mouseDown) return;
         if (!m_wheelPinch) {
@@ -141,10 +145,12 @@ int InputMapper::fingerId(long long finger) {
 }
 
 void InputMapper::fingerDown(long long finger, gfx::Point at) {
+    core::noteActivity();
     m_router->touchDown(fingerId(finger), at);
 }
 
 void InputMapper::fingerMove(long long finger, gfx::Point at) {
+    core::noteActivity();
     m_router->touchMove(fingerId(finger), at);
 }
 
@@ -165,6 +171,7 @@ void InputMapper::cancelAll() {
 // Keyboard.
 
 bool InputMapper::keyDown(const ui::KeyPress& key) {
+    core::noteActivity();
     if (ui::TextInputClient* client = ui::activeTextInputClient(); client && client->keyDown(key))
         return true;
     if (key.key == ui::Key::Character && key.character == U'q' &&
@@ -176,6 +183,7 @@ bool InputMapper::keyDown(const ui::KeyPress& key) {
 }
 
 void InputMapper::textInput(std::string_view utf8) {
+    core::noteActivity();
     if (utf8.empty()) return;
     if (ui::TextInputClient* client = ui::activeTextInputClient()) client->insertText(txt::toUtf16(utf8));
 }

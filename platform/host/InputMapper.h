@@ -10,6 +10,8 @@
 // - touchscreen fingers are fingers;
 // - keys, committed text and pre-edit text go to the first responder's text input; Ctrl+Q (when
 //   no text input takes it) asks the application to quit.
+// Every input also tells the heap that the user is active (core::noteActivity): memory freed
+// goes back to the system only once input has been quiet for a while.
 // Points are in the window's coordinates.
 
 #include "platform/core/RunLoop.h"

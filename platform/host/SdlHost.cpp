@@ -10,6 +10,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/host/InputMapper.h"
 #include "platform/host/InstanceChannel.h"
+#include "platform/host/ThreadPrivateFiles.h"
 #include "platform/host/WindowRenderer.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/screens/Application.h"
@@ -26,7 +27,11 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -123,6 +128,28 @@ bool isWindowlessDriver(std::string_view driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+// Whether a process forked while other threads allocate can allocate in the child: with the C
+// library's allocator it can, with the sanitizers' it may wait for good for a lock held by a thread
+// that the child does not have.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kForkSafeAllocator = false;
+#else
+constexpr bool kForkSafeAllocator = true;
+#endif
+
+// Whether reaching the desktop's session bus makes the bus library start a bus of its own, which it
+// does by forking a helper: no address given (or one that asks for that) and no bus in the user's
+// runtime folder, where a desktop session's bus is found without an address.
+bool sessionBusStartsOnDemand() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return std::strstr(address, "autolaunch:") != nullptr;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return true;
+    struct stat bus {};
+    const std::string path = std::string(runtime) + "/bus";
+    return stat(path.c_str(), &bus) != 0 || !S_ISSOCK(bus.st_mode) || bus.st_uid != getuid();
+}
+
 } // namespace
 
 // The connection to the display, made on a thread of its own while the application launches on
@@ -156,6 +183,9 @@ struct SdlHost::Connection {
 };
 
 void SdlHost::Connection::connect() {
+    // What SDL and the display's libraries read while they start (the input method's compose table
+    // above all) is opened, read and closed here.
+    ThreadPrivateFiles privateFiles;
     auto fail = [this](std::string description) {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -234,6 +264,15 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     // SDL's start switches the process's locale for a while (to open the input method) on the
     // thread that reaches the display; the launch meanwhile keeps the C conventions.
     core::useCLocaleOnThisThread();
+    // SDL's start reaches the desktop's session bus first (for input methods and the screen saver).
+    // Where there is none, the bus library starts one and forks a helper for it. A fork while other
+    // threads run is only as safe as what they hold at that moment: the C library keeps its own
+    // allocator usable in the child, the sanitizers' allocators do not, and the helper then stops
+    // for good in its first allocation while SDL waits for it. SDL reaches the bus once per
+    // process, so under a sanitizer it does it here, before the display thread and the launch run
+    // (a few milliseconds on the main thread that a program with the C library's allocator keeps
+    // on the display thread).
+    if (!kForkSafeAllocator && sessionBusStartsOnDemand()) SDL_Init(0);
     std::unique_ptr<SdlHost> host(new SdlHost());
     host->m_profile = profile;
     host->m_connection = std::make_shared<Connection>();

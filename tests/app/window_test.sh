@@ -23,10 +23,9 @@ export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export SCRIBLO_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 # No desktop bus: without an address, the bus library SDL opens (for input methods and the screen
-# saver) forks a helper to start one, from SDL's display thread while the launch goes on on the
-# main thread. The sanitizers' allocator is not safe across a fork: the child can stop for good in
-# its first allocation, and the start waits for it and never shows its window. An address with
-# nothing behind it makes the library give up at once.
+# saver) forks a helper to start one, where the machine has the launcher a bus of its own for the
+# virtual display that outlives the test. An address with nothing behind it makes the library give
+# up at once. (The start without a bus is test_host_window's.)
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-bus"
 # A virtual display has no GPU: SDL's own software renderer instead of the GL emulation, whose
 # worker threads, still ending when the leak check at exit starts, have crashed the leak checker.

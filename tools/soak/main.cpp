@@ -208,15 +208,17 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
             const double mb = megabytes(residentBytes());
             // Beside what the process holds, the live heap now, and its lowest and mean over the
             // tenth, and the projects made so far: memory that grows with them is data, not a leak.
+            // Resident memory is about the live heap, the freed large blocks kept for reuse, and
+            // what the heap's arenas keep free.
             const double live = megabytes(liveBytes());
             const double low = liveSamples ? megabytes(liveLow) : live;
             const double mean = liveSamples ? megabytes(std::size_t(liveSum / double(liveSamples))) : live;
-            std::printf(
-                "soak: %ld events, %.0f s, resident %.0f MB, peak so far %.0f MB, allocated %.0f MB "
-                "(over the tenth: lowest %.0f, mean %.0f), %zu projects; slowest %.2f s (event %ld: %s)\n",
-                i, steadySeconds() - started, mb, megabytes(testing_support::peakResidentBytes()), live, low,
-                mean, app.projectCount(), slowestInTenth.seconds, slowestInTenth.index,
-                slowestInTenth.line.c_str());
+            std::printf("soak: %ld events, %.0f s, resident %.0f MB, peak so far %.0f MB, allocated %.0f MB "
+                        "(over the tenth: lowest %.0f, mean %.0f), large blocks kept %.0f MB, %zu projects; "
+                        "slowest %.2f s (event %ld: %s)\n",
+                        i, steadySeconds() - started, mb, megabytes(testing_support::peakResidentBytes()),
+                        live, low, mean, megabytes(core::largeBytesKept()), app.projectCount(),
+                        slowestInTenth.seconds, slowestInTenth.index, slowestInTenth.line.c_str());
             liveLow = SIZE_MAX;
             liveSum = 0;
             liveSamples = 0;

@@ -20,6 +20,7 @@ constexpr size_t kMaxPivotsPerRow = 64;
 
 Solver::Solver() {
     newSymbol(SymbolType::Invalid); // symbol 0 means "none"
+    m_variables.push_back(0);       // and so does variable 0
 }
 
 Solver::~Solver() = default;
@@ -71,22 +72,39 @@ SolverRow Solver::takeRow(Symbol basic) {
 // Variables.
 
 Solver::Variable Solver::addVariable() {
-    return newSymbol(SymbolType::External);
+    Symbol symbol = newSymbol(SymbolType::External);
+    if (!m_freeVariables.empty()) {
+        Variable variable = m_freeVariables.back();
+        m_freeVariables.pop_back();
+        m_variables[variable] = symbol;
+        return variable;
+    }
+    m_variables.push_back(symbol);
+    return Variable(m_variables.size() - 1);
+}
+
+Solver::Symbol Solver::symbolOf(Variable variable) const {
+    return variable < m_variables.size() ? m_variables[variable] : 0;
 }
 
 void Solver::removeVariable(Variable variable) {
-    if (variable == 0 || variable >= m_symbolTypes.size() || typeOf(variable) != SymbolType::External) return;
+    Symbol symbol = symbolOf(variable);
+    if (symbol == 0) return;
     // No constraint uses it, so what is left of it in the tableau is rounding noise.
-    if (rowFor(variable)) takeRow(variable);
+    if (rowFor(symbol)) takeRow(symbol);
     for (auto& entry : m_rows)
-        entry.row.remove(variable);
-    m_objective.remove(variable);
-    m_symbolTypes[variable] = SymbolType::Invalid;
+        entry.row.remove(symbol);
+    m_objective.remove(symbol);
+    m_symbolTypes[symbol] = SymbolType::Invalid;
+    m_variables[variable] = 0;
+    m_freeVariables.push_back(variable);
+    compactIfMostlyUnused();
 }
 
 double Solver::value(Variable variable) const {
-    if (variable >= m_symbolTypes.size()) return 0;
-    const SolverRow* row = rowFor(variable);
+    Symbol symbol = symbolOf(variable);
+    if (symbol == 0) return 0;
+    const SolverRow* row = rowFor(symbol);
     return row ? row->constant() : 0.0;
 }
 
@@ -141,7 +159,8 @@ std::optional<Solver::Constraint> Solver::addConstraint(const Expression& expres
     if (!m_infeasible.empty()) {
         std::vector<Symbol> blocking;
         if (!dualOptimize(blocking)) {
-            removeConstraint(id);
+            // Taken out again without compacting: `blocking` holds symbols by their numbers.
+            takeOut(id);
             reportConflicts(blocking, id, conflicts);
             return std::nullopt;
         }
@@ -151,6 +170,11 @@ std::optional<Solver::Constraint> Solver::addConstraint(const Expression& expres
 }
 
 void Solver::removeConstraint(Constraint id) {
+    takeOut(id);
+    compactIfMostlyUnused();
+}
+
+void Solver::takeOut(Constraint id) {
     if (id >= m_tags.size() || !m_tags[id].used) return;
     Tag tag = m_tags[id];
     if (tag.weight < kRequired) {
@@ -203,13 +227,12 @@ bool Solver::setConstant(Constraint id, double constant, std::vector<Constraint>
 SolverRow Solver::createRow(const Expression& expression, Relation relation, Tag& tag) {
     SolverRow row(expression.constant);
     for (const auto& term : expression.terms) {
-        if (SolverRow::nearZero(term.coefficient) || term.variable == 0 ||
-            term.variable >= m_symbolTypes.size() || typeOf(term.variable) != SymbolType::External)
-            continue;
-        if (const SolverRow* basic = rowFor(term.variable)) {
+        Symbol symbol = symbolOf(term.variable);
+        if (SolverRow::nearZero(term.coefficient) || symbol == 0) continue;
+        if (const SolverRow* basic = rowFor(symbol)) {
             row.insert(*basic, term.coefficient);
         } else {
-            row.insert(term.variable, term.coefficient);
+            row.insert(symbol, term.coefficient);
         }
     }
     bool required = !(tag.weight < kRequired);
@@ -505,6 +528,69 @@ void Solver::reportConflicts(const std::vector<Symbol>& symbols, Constraint self
             conflicts->push_back(owner);
     }
     std::sort(conflicts->begin(), conflicts->end());
+}
+
+// Compaction.
+
+void Solver::compactIfMostlyUnused() {
+    if (m_symbolTypes.size() >= m_compactAt) compact();
+}
+
+void Solver::compact() {
+    // The symbols in use: the variables', the markers and error symbols of the constraints, and
+    // every symbol of the tableau (an error symbol of a removed constraint can stay in its rows).
+    const size_t count = m_symbolTypes.size();
+    std::vector<Symbol> numbers(count, 0);
+    auto use = [&](Symbol symbol) { numbers[symbol] = 1; };
+    for (Symbol symbol : m_variables)
+        use(symbol);
+    for (const Tag& tag : m_tags) {
+        if (!tag.used) continue;
+        use(tag.marker);
+        use(tag.other);
+    }
+    for (const auto& entry : m_rows) {
+        use(entry.basic);
+        for (const auto& cell : entry.row.cells())
+            use(cell.symbol);
+    }
+    for (const auto& cell : m_objective.cells())
+        use(cell.symbol);
+    for (Symbol symbol : m_infeasible)
+        use(symbol);
+
+    // New numbers in the old order, so that the rows' cells stay sorted and every lowest-symbol
+    // choice falls as before.
+    Symbol next = 1;
+    for (size_t symbol = 1; symbol < count; ++symbol) {
+        if (!numbers[symbol]) continue;
+        numbers[symbol] = next;
+        m_symbolTypes[next] = m_symbolTypes[symbol];
+        m_rowIndex[next] = m_rowIndex[symbol];
+        m_owner[next] = m_owner[symbol];
+        m_inTableau[next] = m_inTableau[symbol];
+        ++next;
+    }
+    numbers[0] = 0;
+    m_symbolTypes.resize(next);
+    m_rowIndex.resize(next);
+    m_owner.resize(next);
+    m_inTableau.resize(next);
+
+    for (auto& entry : m_rows) {
+        entry.basic = numbers[entry.basic];
+        entry.row.renumber(numbers);
+    }
+    m_objective.renumber(numbers);
+    for (Symbol& symbol : m_infeasible)
+        symbol = numbers[symbol];
+    for (Tag& tag : m_tags) {
+        tag.marker = numbers[tag.marker];
+        tag.other = numbers[tag.other];
+    }
+    for (Symbol& symbol : m_variables)
+        symbol = numbers[symbol];
+    m_compactAt = std::max(kMinCompactSlots, 2 * size_t(next));
 }
 
 } // namespace ui

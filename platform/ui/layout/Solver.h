@@ -43,7 +43,7 @@ public:
     Solver& operator=(const Solver&) = delete;
 
     Variable addVariable();
-    // Forgets a variable that no constraint uses any more.
+    // Forgets a variable that no constraint uses any more; its number may be handed out again.
     void removeVariable(Variable variable);
     // The variable's value in the current solution.
     double value(Variable variable) const;
@@ -58,6 +58,14 @@ public:
     // constraint is required and could then not hold with the others; `conflicts` names them.
     bool setConstant(Constraint constraint, double constant, std::vector<Constraint>* conflicts = nullptr);
     size_t constraintCount() const { return m_constraintCount; }
+
+    // Gives back the slots of symbols that nothing uses any more (those of removed constraints and
+    // variables) and numbers the rest afresh in the order they had. Every choice the solver makes
+    // between symbols follows that order, so no result changes. The solver does this by itself
+    // whenever the unused slots outnumber the others.
+    void compact();
+    // The symbols the solver holds slots for, used or not.
+    size_t symbolSlots() const { return m_symbolTypes.size(); }
 
 private:
     using Symbol = SolverRow::Symbol;
@@ -79,6 +87,8 @@ private:
     };
 
     Symbol newSymbol(SymbolType type);
+    Symbol symbolOf(Variable variable) const;
+    void takeOut(Constraint constraint);
     SymbolType typeOf(Symbol symbol) const { return m_symbolTypes[symbol]; }
     bool isRestricted(Symbol symbol) const;
     SolverRow* rowFor(Symbol symbol);
@@ -104,6 +114,7 @@ private:
     bool shiftMarker(Symbol marker, double delta, std::vector<Symbol>& blocking);
     void reportConflicts(const std::vector<Symbol>& symbols, Constraint self,
                          std::vector<Constraint>* conflicts) const;
+    void compactIfMostlyUnused();
 
     std::vector<SymbolType> m_symbolTypes;
     // Per symbol: its row's index in m_rows when basic, else kNone; and the constraint it marks.
@@ -112,6 +123,13 @@ private:
     // Per symbol: whether it has ever been in a row of the tableau. A variable that has not appears
     // nowhere, so solving a new row for it needs no substitution into the others.
     std::vector<bool> m_inTableau;
+    // By variable: its symbol (0 for a number not in use). Variables keep their numbers when the
+    // symbols are numbered afresh; the numbers of removed ones are handed out again.
+    std::vector<Symbol> m_variables;
+    std::vector<Variable> m_freeVariables;
+    // compactIfMostlyUnused compacts once the slots reach this many.
+    size_t m_compactAt = kMinCompactSlots;
+    static constexpr size_t kMinCompactSlots = 4096;
     std::vector<BasicRow> m_rows;
     std::vector<Tag> m_tags;
     std::vector<Constraint> m_freeTags;

@@ -85,4 +85,9 @@ void SolverRow::substitute(Symbol symbol, const SolverRow& row) {
     insert(row, coefficient);
 }
 
+void SolverRow::renumber(const std::vector<Symbol>& numbers) {
+    for (auto& cell : m_cells)
+        cell.symbol = numbers[cell.symbol];
+}
+
 } // namespace ui

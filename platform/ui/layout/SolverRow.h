@@ -43,6 +43,8 @@ public:
     void solveFor(Symbol lhs, Symbol rhs);
     // Replaces `symbol` by what `row` says it equals.
     void substitute(Symbol symbol, const SolverRow& row);
+    // Gives every symbol the number `numbers[symbol]`; the numbers must keep the symbols' order.
+    void renumber(const std::vector<Symbol>& numbers);
 
 private:
     std::vector<Cell>::iterator find(Symbol symbol);

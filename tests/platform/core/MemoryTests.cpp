@@ -1,5 +1,8 @@
 #include "platform/core/Memory.h"
 
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,4 +23,29 @@ TEST(LargeBlocks, AreCountedWhileInUse) {
         EXPECT_EQ(core::largeBytesInUse(), before) << "round " << round;
     }
     core::freeLarge(small, core::kLargeBlock - 1);
+}
+
+// Freed large blocks stay mapped for reuse while the user works; once no input has come for the
+// quiet time they go back to the system (the heap's free pages with them). More input restarts the
+// wait, and with no input at all nothing is given back.
+TEST(LargeBlocks, GoBackToTheSystemOnceInputHasBeenQuiet) {
+    core::ManualClockScope time;
+    const size_t bytes = core::kLargeBlock + 1;
+    core::freeLarge(core::allocateLarge(bytes), bytes);
+    const size_t kept = core::largeBytesKept();
+    ASSERT_GT(kept, 0u);
+
+    core::noteActivity();
+    time.advance(core::kQuietSeconds - 1);
+    core::noteActivity();
+    time.advance(core::kQuietSeconds - 1);
+    EXPECT_EQ(core::largeBytesKept(), kept);
+    time.advance(1);
+    core::WorkerPool::shared().waitIdle();
+    EXPECT_EQ(core::largeBytesKept(), 0u);
+
+    core::freeLarge(core::allocateLarge(bytes), bytes);
+    time.advance(3 * core::kQuietSeconds);
+    core::WorkerPool::shared().waitIdle();
+    EXPECT_EQ(core::largeBytesKept(), kept);
 }

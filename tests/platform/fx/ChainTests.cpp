@@ -279,6 +279,52 @@ TEST(FxChain, FusedPassesMatchStageByStageEvaluation) {
     EXPECT_EQ(again, a);
 }
 
+// Affine colour stages in a row run as one matrix in a fused pass: the pixels of running them one
+// by one, whether each works on straight or premultiplied colour, over see-through and transparent
+// pixels, and after a stage that changes alpha.
+TEST(FxChain, AffineStagesInARowMatchTheStagesOneByOne) {
+    using Stage = std::pair<const char*, std::vector<std::pair<const char*, Filter::Value>>>;
+    const Stage controls{
+        "CIColorControls",
+        {{fx::kCIInputBrightnessKey, 0.1}, {fx::kCIInputContrastKey, 1.3}, {fx::kCIInputSaturationKey, 0.7}}};
+    const Stage brighter{"CIExposureAdjust", {{fx::kCIInputEVKey, 0.5}}};
+    const Stage darker{"CIExposureAdjust", {{fx::kCIInputEVKey, -0.4}}};
+    const Stage hue{"CIHueAdjust", {{"inputAngle", 1.0}}};
+    const Stage fade{"CIPhotoEffectFade", {}}, noir{"CIPhotoEffectNoir", {}},
+        instant{"CIPhotoEffectInstant", {}};
+    const Stage halfAlpha{
+        "CIColorMatrix", {{"inputAVector", Vector{0, 0, 0, 0.5}}, {"inputBiasVector", Vector{0.1, 0, 0, 0}}}};
+    const struct {
+        const char* what;
+        std::vector<Stage> stages;
+    } cases[] = {
+        {"straight, then linear", {controls, brighter}},
+        {"linear, then straight", {darker, fade}},
+        {"linear, then linear", {brighter, hue}},
+        {"three straight", {noir, instant, controls}},
+        {"after a stage that changes alpha", {halfAlpha, darker, fade, hue}},
+    };
+    const fx::Image photo = fx::Image::withFloatImage(picture(70, 20));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx::Image image = photo;
+        for (const auto& [name, inputs] : c.stages) {
+            Filter f = filter(name, {});
+            for (const auto& [key, value] : inputs)
+                ASSERT_TRUE(f.setValue(key, value).ok());
+            ASSERT_TRUE(f.setValue(fx::kCIInputImageKey, image).ok());
+            image = f.outputImage();
+        }
+        const fx::FloatImage fused = render(image, fx::Context::Fusion::On, photo.extent());
+        const fx::FloatImage separate = render(image, fx::Context::Fusion::Off, photo.extent());
+        float worst = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 70 * 4; ++x)
+                worst = std::max(worst, std::fabs(fused.row(y)[x] - separate.row(y)[x]));
+        EXPECT_LT(worst, 1e-5f);
+    }
+}
+
 // A tile of the frame (the canvas renders parts of it) must give the pixels of the whole render:
 // a blur reads past the tile's edge, and a gradient's origin stays the photo's bottom-left.
 TEST(FxChain, RenderingPartOfTheFrameGivesThePixelsOfTheWhole) {

@@ -4,6 +4,8 @@
 
 #include "platform/fx/Kernels.h"
 
+#include <hwy/targets.h>
+
 #include <cmath>
 #include <vector>
 
@@ -226,6 +228,35 @@ TEST(FxFilter, ToneCurvePassesThroughItsPoints) {
     const fx::FloatImage out = render(f.outputImage());
     expectPixel(at(out, 0, 0), straight(0, 0.6f, 1, 1));
     expectPixel(at(out, 1, 0), straight(0.6f, 0.6f, 0.6f, 0.5f));
+}
+
+// Wide vectors look each value's piece up across their lanes, narrow ones pick it stage by stage:
+// on every target the curve gives its spline's values, at the pieces' starts, between and beyond.
+TEST(FxFilter, ToneCurveFollowsItsSplineOnEveryTarget) {
+    const std::array<Vector, 5> points = {Vector{0, 0.05}, Vector{0.25, 0.3}, Vector{0.5, 0.7},
+                                          Vector{0.8, 0.75}, Vector{1, 1}};
+    const fx::detail::ToneSpline spline(points);
+    const std::vector<float> values = {-0.5f, -1e-7f, 0,     0.1f,  0.25f, 0.2500001f, 0.3f, 0.49f, 0.5f,
+                                       0.6f,  0.8f,   0.95f, 0.99f, 1,     1.0000001f, 1.3f, 2};
+    // More pixels than a block holds, each value in every channel.
+    const int width = 3 * int(values.size()) + 20;
+    auto image = std::make_shared<fx::FloatImage>(width, 1);
+    auto value = [&](int x, int c) { return values[size_t(x + 5 * c) % values.size()]; };
+    for (int x = 0; x < width; ++x)
+        image->setStraight(x, 0, value(x, 0), value(x, 1), value(x, 2), 1);
+    for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target); // before the filter: its kernel keeps the target
+        Filter f = filter("CIToneCurve", {});
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(f.setValue(("inputPoint" + std::to_string(i)).c_str(), points[size_t(i)]).ok());
+        ASSERT_TRUE(f.setValue(fx::kCIInputImageKey, fx::Image::withFloatImage(image)).ok());
+        const fx::FloatImage out = render(f.outputImage());
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(at(out, x, 0)[size_t(c)], spline(value(x, c)), 2e-6f) << value(x, c);
+    }
+    hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(FxFilter, BlendModesOnPremultipliedPixels) {

@@ -178,4 +178,136 @@ TEST(LayoutSolver, RandomSystemsStaySolvedAndOptimal) {
     }
 }
 
+// Views come and go in a window, as screens are built and dropped: each brings four variables and
+// constraints of every kind, among them two wishes of equal weight that pull its left edge two ways,
+// so that the lowest-symbol rule decides where it lands. Two solvers take the same steps; one
+// compacts after every step, the other only when it decides to. They must agree exactly, value for
+// value, and the second must hold slots in proportion to what is alive, not to what was ever made.
+TEST(LayoutSolver, ChurnKeepsSlotsBoundedAndCompactingChangesNoValue) {
+    struct Added {
+        Solver::Expression expression;
+        Rel relation;
+        double weight;
+        Solver::Constraint id;
+    };
+    struct View {
+        Solver::Variable x, y, w, h;
+        std::vector<Added> constraints;
+        bool uses(Solver::Variable v) const { return v == x || v == y || v == w || v == h; }
+    };
+    std::mt19937 rng(515);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    Solver eager, lazy;
+    auto addVariable = [&] {
+        auto v = eager.addVariable();
+        EXPECT_EQ(lazy.addVariable(), v);
+        return v;
+    };
+    auto add = [&](View& view, Solver::Expression e, Rel relation, double weight) {
+        auto a = eager.addConstraint(e, relation, weight);
+        ASSERT_EQ(lazy.addConstraint(e, relation, weight), a);
+        if (a) view.constraints.push_back({std::move(e), relation, weight, *a});
+    };
+    View root{addVariable(), addVariable(), addVariable(), addVariable(), {}};
+    add(root, expr({{root.x, 1}}), Rel::Equal, kRequired);
+    add(root, expr({{root.y, 1}}), Rel::Equal, kRequired);
+    add(root, expr({{root.w, 1}}, -400), Rel::Equal, kRequired);
+    add(root, expr({{root.h, 1}}, -800), Rel::Equal, kRequired);
+    const size_t rootSlots = eager.symbolSlots();
+
+    std::vector<View> views;
+    // A view whose variables no other view's constraints name goes: its constraints, then its
+    // variables, as the layout engine drops a view.
+    auto removeLeaf = [&](size_t i) {
+        for (const View& other : views) {
+            for (const Added& c : other.constraints) {
+                for (auto t : c.expression.terms) {
+                    if (&other != &views[i] && views[i].uses(t.variable)) return;
+                }
+            }
+        }
+        for (const Added& c : views[i].constraints) {
+            eager.removeConstraint(c.id);
+            lazy.removeConstraint(c.id);
+        }
+        for (auto variable : {views[i].x, views[i].y, views[i].w, views[i].h}) {
+            eager.removeVariable(variable);
+            lazy.removeVariable(variable);
+        }
+        views.erase(views.begin() + long(i));
+    };
+    size_t made = 0; // symbols made: the eager solver's new slots before each compaction
+    size_t compacted = eager.symbolSlots();
+    for (int step = 0; step < 2500; ++step) {
+        int op = pick(10);
+        if ((op < 5 && views.size() < 60) || views.size() < 3) {
+            const View& parent =
+                views.empty() || pick(3) == 0 ? root : views[size_t(pick(int(views.size())))];
+            View v{addVariable(), addVariable(), addVariable(), addVariable(), {}};
+            // Inside the parent, a wish for a width, and two equal wishes for the left edge.
+            add(v, expr({{v.x, 1}, {parent.x, -1}}), Rel::GreaterOrEqual, kRequired);
+            add(v, expr({{v.x, 1}, {v.w, 1}, {parent.x, -1}, {parent.w, -1}}), Rel::LessOrEqual, kRequired);
+            add(v, expr({{v.w, 1}}, -double(20 + pick(200))), Rel::Equal, pick(2) ? 1 : 1000);
+            add(v, expr({{v.x, 1}, {parent.x, -1}}, -double(pick(300))), Rel::Equal, 10);
+            add(v, expr({{v.x, 1}, {parent.x, -1}}, -double(pick(300))), Rel::Equal, 10);
+            // A height that follows the width, and a top below the parent's.
+            add(v, expr({{v.h, 1}, {v.w, -0.5}}, -double(pick(40))), Rel::Equal, pick(2) ? kRequired : 100);
+            add(v, expr({{v.y, 1}, {parent.y, -1}}, -double(pick(100))), Rel::GreaterOrEqual, 1);
+            add(v, expr({{v.y, 1}, {v.h, 1}, {parent.y, -1}, {parent.h, -1}}), Rel::LessOrEqual, kRequired);
+            views.push_back(std::move(v));
+        } else if (op < 9) {
+            removeLeaf(size_t(pick(int(views.size()))));
+        } else {
+            View& v = views[size_t(pick(int(views.size())))];
+            Added& c = v.constraints[size_t(pick(int(v.constraints.size())))];
+            double constant = -double(pick(300));
+            bool accepted = eager.setConstant(c.id, constant);
+            ASSERT_EQ(lazy.setConstant(c.id, constant), accepted);
+            if (accepted) c.expression.constant = constant;
+        }
+        if (HasFatalFailure()) return;
+        made += eager.symbolSlots() - compacted;
+        eager.compact();
+        compacted = eager.symbolSlots();
+        for (const View& v : views) {
+            for (auto variable : {v.x, v.y, v.w, v.h})
+                ASSERT_EQ(eager.value(variable), lazy.value(variable)) << "step " << step;
+        }
+
+        if (step % 100 != 99) continue;
+        // What is alive is solved as well as a fresh solver given it solves it.
+        Solver fresh;
+        std::map<Solver::Variable, Solver::Variable> freshOf;
+        std::vector<const View*> all{&root};
+        for (const View& v : views)
+            all.push_back(&v);
+        for (const View* v : all) {
+            for (auto variable : {v->x, v->y, v->w, v->h})
+                freshOf[variable] = fresh.addVariable();
+        }
+        Model inLazy, inFresh;
+        for (const View* v : all) {
+            for (const Added& c : v->constraints) {
+                Model::Row row{c.expression, c.relation, c.weight};
+                inLazy.rows[c.id] = row;
+                for (auto& t : row.expression.terms)
+                    t.variable = freshOf[t.variable];
+                ASSERT_TRUE(fresh.addConstraint(row.expression, row.relation, row.weight));
+                inFresh.rows[c.id] = row;
+            }
+        }
+        inLazy.expectRequiredHold(lazy, step);
+        ASSERT_NEAR(inLazy.error(lazy), inFresh.error(fresh), 1e-6) << "step " << step;
+    }
+    // Thousands of symbols were made; the slots held follow the live ones.
+    EXPECT_GT(made, 10 * eager.symbolSlots());
+    EXPECT_LE(lazy.symbolSlots(), std::max<size_t>(4096, 2 * eager.symbolSlots()));
+    // Once every view has gone, only the window's own symbols are left.
+    while (!views.empty())
+        removeLeaf(views.size() - 1);
+    lazy.compact();
+    EXPECT_EQ(lazy.symbolSlots(), rootSlots);
+    EXPECT_EQ(lazy.value(root.w), 400);
+}
+
 } // namespace

@@ -6,16 +6,27 @@
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/screens/Window.h"
+#include "tests/support/TestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
+#include <pthread.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 // What the display shows at a pixel of the window, as "r,g,b" (ShownPixel.cpp, apart from the
 // X headers' macros).
@@ -236,3 +247,98 @@ TEST(Window, TheDisplayShowsTheFrameItsChangesAndAResize) {
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<pid_t> g_mainThread{0};
+std::atomic<int> g_forks{0}, g_forksOffTheMainThread{0};
+
+// A start that quits once its first frame is shown, in a death test's own process (SDL and the bus
+// library reach the session bus once per process), with a bus of its own at `bus` when one is
+// given. Returns 0 when the start went as `forks` says: whether a helper was forked, and never
+// from another thread than the main one.
+int startAndQuit(const std::string& bus, bool forks) {
+    g_mainThread = gettid();
+    pthread_atfork(
+        [] {
+            ++g_forks;
+            if (gettid() != g_mainThread) ++g_forksOffTheMainThread;
+        },
+        nullptr, nullptr);
+    pid_t daemon = 0;
+    if (!bus.empty()) {
+        const std::string address = "--address=unix:path=" + bus;
+        char program[] = "dbus-daemon", session[] = "--session", nofork[] = "--nofork";
+        char* argv[] = {program, session, nofork, const_cast<char*>(address.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3); // not the death test's pipe
+        const int spawned = posix_spawnp(&daemon, program, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return 20;
+        for (int i = 0; i < 200 && !std::filesystem::exists(bus); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!std::filesystem::exists(bus)) return 21;
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
+        g_forks = 0;
+    }
+    int code = 0;
+    {
+        ui::Application::shared().reset();
+        auto host = host::SdlHost::create(host::ScreenProfile::configured());
+        if (!host.ok()) return 10;
+        ui::Application::shared().setDelegate(std::make_shared<Launcher>());
+        (*host)->setFrameObserver([h = host->get()](double) { h->quit(); });
+        if (!(*host)->run().ok()) code = 11;
+        host->reset();
+        ui::Application::shared().reset();
+    }
+    if (daemon) {
+        kill(daemon, SIGTERM);
+        waitpid(daemon, nullptr, 0);
+    }
+    if (code == 0 && g_forksOffTheMainThread > 0) code = 12;
+    if (code == 0 && (g_forks > 0) != forks) code = 13;
+    return code;
+}
+
+bool hasProgram(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t from = 0; from <= dirs.size();) {
+        size_t to = dirs.find(':', from);
+        if (to == std::string::npos) to = dirs.size();
+        if (access((dirs.substr(from, to - from) + "/" + name).c_str(), X_OK) == 0) return true;
+        from = to + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+// SDL's start reaches the desktop's session bus. Where there is none, the bus library starts one by
+// forking a helper: in a sanitizer build (as the tests are) that happens on the main thread before
+// the display thread and the launch run (forked from the display thread beside the launch, the
+// helper could stop in its first allocation and the window never came). With a bus nothing is
+// forked. Either way the start shows its frame and the process ends cleanly (the leak check at
+// exit included).
+TEST(WindowDeathTest, TheSessionBusIsReachedBeforeTheLaunchRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing_support::TempDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); // holds no bus
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    struct Case {
+        const char* name;
+        std::string bus;
+        bool forks;
+    };
+    for (const Case& c : {Case{"no bus to reach", "", true},
+                          Case{"a bus of its own", (runtime.path() / "session-bus").string(), false}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.bus.empty() && !hasProgram("dbus-daemon")) {
+            std::printf("no dbus-daemon: the start with a session bus is not tried\n");
+            continue;
+        }
+        EXPECT_EXIT(std::exit(startAndQuit(c.bus, c.forks)), testing::ExitedWithCode(0), "");
+    }
+}
