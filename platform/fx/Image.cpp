@@ -62,9 +62,11 @@ public:
         if (k.y < 0 || k.y >= m_pixels.height || x1 <= x0) return;
         const uint8_t* row = m_pixels.data + static_cast<size_t>(k.y) * m_pixels.stride;
         detail::loadARGB32(row + 4 * static_cast<size_t>(x0), x1 - x0, k, x0 - k.x);
+        // The next two blocks of the row: a block of 8-bit pixels is only four cache lines, too
+        // little for the fetch to arrive in time.
         detail::prefetch(
             row + 4 * static_cast<size_t>(x1),
-            std::min(4 * static_cast<size_t>(m_pixels.width - x1), size_t(4 * detail::kBlockPixels)));
+            std::min(4 * static_cast<size_t>(m_pixels.width - x1), size_t(8 * detail::kBlockPixels)));
     }
 
 private:
