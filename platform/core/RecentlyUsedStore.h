@@ -56,6 +56,12 @@ public:
             it = drop(std::as_const(it->key), std::as_const(it->value)) ? remove(it) : std::next(it);
     }
 
+    // Calls `visit(key, value)` for every entry, most recently used first, changing nothing.
+    template <typename Visitor> void forEach(Visitor visit) const {
+        for (const Entry& entry : m_entries)
+            visit(entry.key, entry.value);
+    }
+
     // Drops the least recently used until the bytes fit `budget` or only `keep` entries are left.
     void evictTo(size_t budget, size_t keep = 0) {
         while (m_bytes > budget && m_entries.size() > keep)

@@ -1,11 +1,13 @@
 #include "platform/ui/Compositor.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/RecentlyUsedStore.h"
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageOps.h"
 #include "platform/gfx/Warp.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/ScaledImageCache.h"
 
 #include <algorithm>
@@ -374,8 +376,25 @@ void Compositor::drawContents(const Layer& layer, const gfx::ImagePtr& picture, 
             // A picture whose shown size keeps changing (a pinch) comes from its level instead of
             // a new exact copy every frame.
             ScaledImageCache& cache = ScaledImageCache::shared();
-            gfx::ImagePtr copy = cache.isShownSizeSettled(picture, w, h) ? cache.scaledCopy(picture, w, h)
-                                                                         : cache.levelCopy(picture, w, h);
+            const bool settled = cache.isShownSizeSettled(picture, w, h);
+            const auto [cw, ch] = settled ? std::pair{w, h} : ScaledImageCache::levelSize(image, w, h);
+            gfx::ImagePtr copy;
+            if (cw == image.pixelWidth() && ch == image.pixelHeight()) copy = picture;
+            if (!copy) copy = cache.cachedCopy(picture, cw, ch);
+            // A window does not wait for a copy it lacks when it has another of the picture: that
+            // one stands in, and the copy made on a worker is drawn in a later frame. The first
+            // copy of a picture is made at once, so nothing shows before its picture.
+            if (!copy && m_frame) {
+                if (gfx::ImagePtr standIn = cache.standInCopy(picture, cw, ch);
+                    standIn && m_frame->drawsAgain(layer)) {
+                    cache.prepareCopy(picture, cw, ch,
+                                      settled ? core::WorkerPool::Priority::Normal
+                                              : core::WorkerPool::Priority::Low,
+                                      [] { core::dispatchMain([] { Renderer::setNeedsRedraw(); }); });
+                    copy = std::move(standIn);
+                }
+            }
+            if (!copy) copy = cache.scaledCopy(picture, cw, ch);
             if (copy) {
                 ctx.save();
                 ctx.setInterpolationQuality(gfx::InterpolationQuality::Low);

@@ -33,6 +33,10 @@ public:
     // keeps none and the layer is to be drawn as usual.
     virtual bool drawKept(Compositor& compositor, const Layer& layer, const LayerProperties& p,
                           const gfx::AffineTransform& placement, gfx::Context& context) = 0;
+    // The layer is about to show a stand-in for a picture still being made: whether the frame
+    // draws it again in its next frame, which the picture's arrival asks for (when false, the
+    // layer is drawn as usual now).
+    virtual bool drawsAgain(const Layer& layer) = 0;
 };
 
 class Compositor {

@@ -179,12 +179,19 @@ Layer::Layer()
 
 void Layer::changed() {
     ++m_contentVersion;
+    treeChanged();
     Renderer::setNeedsRedraw();
 }
 
 void Layer::moved() {
     ++m_placementVersion;
+    treeChanged();
     Renderer::setNeedsRedraw();
+}
+
+void Layer::treeChanged() {
+    for (Layer* l = this; l; l = l->m_superlayer ? l->m_superlayer : l->m_maskOwner)
+        ++l->m_treeVersion;
 }
 
 void Layer::setFrame(const gfx::Rect& f) {
@@ -277,6 +284,7 @@ void Layer::removeFromSuperlayer() {
 }
 
 void Layer::detachFromSuperlayer() {
+    m_superlayer->treeChanged(); // the tree it leaves
     auto& siblings = m_superlayer->m_sublayers;
     siblings.erase(
         std::remove_if(siblings.begin(), siblings.end(), [&](const LayerPtr& l) { return l.get() == this; }),

@@ -169,6 +169,10 @@ public:
     uint64_t identifier() const { return m_identifier; }
     uint64_t placementVersion() const { return m_placementVersion; }
     uint64_t contentVersion() const { return m_contentVersion; }
+    // A counter that rises with either of those of this layer or of any layer in its tree (its
+    // sublayers and masks, all the way down), and when a sublayer comes or goes. Pictures drawn
+    // into in place are not counted.
+    uint64_t treeVersion() const { return m_treeVersion; }
 
     // Tree.
     const std::vector<LayerPtr>& sublayers() const { return m_sublayers; }
@@ -245,6 +249,8 @@ protected:
 
 private:
     friend class Animator;
+    // Raises the tree version of this layer and of every layer above it (mask owners included).
+    void treeChanged();
     void detachFromSuperlayer();
     void stopAnimation(const AnimationPtr& animation, bool finished);
 
@@ -271,6 +277,7 @@ private:
     uint64_t m_identifier;
     uint64_t m_placementVersion = 0;
     uint64_t m_contentVersion = 0;
+    uint64_t m_treeVersion = 0;
 };
 
 } // namespace ui

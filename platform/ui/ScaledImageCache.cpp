@@ -70,15 +70,72 @@ bool ScaledImageCache::isShownSizeSettled(const gfx::ImagePtr& image, int pixelW
     return settled;
 }
 
-gfx::ImagePtr ScaledImageCache::levelCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight) {
-    if (!image || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
-    int w = image->pixelWidth(), h = image->pixelHeight();
+std::pair<int, int> ScaledImageCache::levelSize(const gfx::Image& image, int pixelWidth, int pixelHeight) {
+    int w = image.pixelWidth(), h = image.pixelHeight();
     while ((w + 1) / 2 >= pixelWidth && (h + 1) / 2 >= pixelHeight && w > 1 && h > 1) {
         w = (w + 1) / 2;
         h = (h + 1) / 2;
     }
+    return {w, h};
+}
+
+gfx::ImagePtr ScaledImageCache::levelCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight) {
+    if (!image || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    const auto [w, h] = levelSize(*image, pixelWidth, pixelHeight);
     if (w == image->pixelWidth() && h == image->pixelHeight()) return image;
     return scaledCopy(image, w, h);
+}
+
+gfx::ImagePtr ScaledImageCache::cachedCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight) {
+    if (!image) return nullptr;
+    const uint64_t version = image->version();
+    std::lock_guard lock(m_mutex);
+    Entry* entry = m_entries.find(Key{image.get(), pixelWidth, pixelHeight});
+    if (!entry || entry->version != version || entry->source.lock() != image) return nullptr;
+    return entry->copy;
+}
+
+gfx::ImagePtr ScaledImageCache::standInCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight) {
+    if (!image || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    const uint64_t version = image->version();
+    std::lock_guard lock(m_mutex);
+    gfx::ImagePtr best;
+    auto large = [&](const gfx::Image& copy) {
+        return copy.pixelWidth() >= pixelWidth && copy.pixelHeight() >= pixelHeight;
+    };
+    m_entries.forEach([&](const Key& key, const Entry& entry) {
+        if (std::get<0>(key) != image.get() || entry.version != version || entry.source.lock() != image)
+            return;
+        const gfx::Image& copy = *entry.copy;
+        bool better = !best;
+        if (best && large(copy) != large(*best))
+            better = large(copy);
+        else if (best)
+            better =
+                large(copy) ? copy.pixelWidth() < best->pixelWidth() : copy.pixelWidth() > best->pixelWidth();
+        if (better) best = entry.copy;
+    });
+    return best;
+}
+
+void ScaledImageCache::prepareCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight,
+                                   core::WorkerPool::Priority priority, std::function<void()> made) {
+    if (!image || pixelWidth <= 0 || pixelHeight <= 0) return;
+    const Key key{image.get(), pixelWidth, pixelHeight};
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_preparing.insert(key).second) return;
+    }
+    core::WorkerPool::shared().submit(
+        [this, image, pixelWidth, pixelHeight, key, made = std::move(made)] {
+            const bool stored = scaledCopy(image, pixelWidth, pixelHeight) != nullptr;
+            {
+                std::lock_guard lock(m_mutex);
+                m_preparing.erase(key);
+            }
+            if (stored && made) made();
+        },
+        priority);
 }
 
 void ScaledImageCache::evict() {

@@ -9,17 +9,24 @@
 // a new copy every frame: while it moves it is drawn instead from a power-of-two level, the picture
 // halved as often as leaves it no smaller than shown, made once and filtered on the fly; once its
 // size holds still, the exact copy is made again.
+//
+// A window's frame need not wait for a copy: while one is made on a worker, the copy of the same
+// picture nearest in size that is already there can stand in (see Compositor::drawContents).
 // Safe to use from any thread.
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/RecentlyUsedStore.h"
 #include "platform/gfx/Forward.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <tuple>
+#include <utility>
 
 namespace ui {
 
@@ -38,6 +45,19 @@ public:
     // `image` halved as often as keeps it at least pixelWidth x pixelHeight: the image itself
     // when halving once is already too much; the level is made once and kept like a copy.
     gfx::ImagePtr levelCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight);
+    // The size of that level: the image's own when halving once is already too much.
+    static std::pair<int, int> levelSize(const gfx::Image& image, int pixelWidth, int pixelHeight);
+
+    // The copy of that size when it is there and up to date; null otherwise (nothing is made).
+    gfx::ImagePtr cachedCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight);
+    // Of the up-to-date copies of `image` that are there (any size), the one that best stands in
+    // for pixelWidth x pixelHeight: the smallest at least that large, else the largest; null when
+    // there is none.
+    gfx::ImagePtr standInCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight);
+    // Makes the copy on a worker of the shared pool at `priority`, unless it is there or already
+    // being made; `made` runs on that worker once the copy is stored.
+    void prepareCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight,
+                     core::WorkerPool::Priority priority, std::function<void()> made);
 
     void setBudget(size_t bytes);
     size_t bytesUsed() const;
@@ -59,6 +79,8 @@ private:
     core::RecentlyUsedStore<Key, Entry> m_entries;
     // The size each picture was last shown at (by address; a few hundred at most are remembered).
     std::map<const gfx::Image*, std::pair<int, int>> m_shownSizes;
+    // The copies being made on workers.
+    std::set<Key> m_preparing;
 };
 
 } // namespace ui

@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 namespace ui {
 
@@ -43,7 +44,15 @@ struct ScreenRenderer::Impl : CompositorFrame {
         uint64_t maskKey = 0;
         uint64_t parent = 0;
         bool animating = false;
-        uint64_t seen = 0; // the frame it was last found in
+        bool standIn = false; // showed a stand-in for a picture still being made
+        uint64_t seen = 0;    // the frame it was last found in
+        // What the walk came in with, and whether its tree can be taken as it was while the
+        // layer's tree version holds (nothing in it animates, is masked, projected or stands in).
+        uint64_t treeVersion = 0;
+        gfx::AffineTransform toDevice;
+        gfx::Rect clip;
+        bool quiet = false;
+        std::vector<Record*> children; // the records of its sublayers, in order
         // Where its tree showed (device pixels, clipped by what clips it) and what was in it.
         gfx::Rect extent;
         double fullArea = 0; // before clipping
@@ -53,6 +62,7 @@ struct ScreenRenderer::Impl : CompositorFrame {
         // Drawn from a picture this frame; the picture and what it shows.
         Record* up = nullptr;
         bool eligible = false;
+        bool pictureable = false; // eligible but for moving or having a picture of what it shows
         bool kept = false;
         gfx::ImagePtr picture;
         uint64_t pictureKey = 0;
@@ -89,6 +99,8 @@ struct ScreenRenderer::Impl : CompositorFrame {
     struct Visited {
         gfx::Rect extent;
         uint64_t key;
+        bool quiet = true;
+        Record* record = nullptr; // none for a layer that shows nothing
     };
 
     void dropPicture(Record& r) {
@@ -97,21 +109,46 @@ struct ScreenRenderer::Impl : CompositorFrame {
         r.picture.reset();
     }
 
+    // The tree of a record found unchanged, as the last frame left it: only marked as seen.
+    void retake(Record& r) {
+        ++stats.layersVisited;
+        ++stats.layersRetaken;
+        r.seen = frameNumber;
+        order.push_back(&r);
+        // Not moved: kept as a picture only while it has one of what it shows.
+        r.eligible = r.pictureable && r.picture && r.pictureKey == r.key && r.pictureScale == r.device.a;
+        for (Record* child : r.children)
+            retake(*child);
+    }
+
     Visited visit(const Layer& layer, const gfx::AffineTransform& toDevice, const gfx::Rect& clip, Record* up,
                   uint64_t parentId) {
         bool root = up == nullptr;
         uint64_t id = layer.identifier();
+        auto found = records.find(id);
+        if (found != records.end() && !root) {
+            // A quiet tree that nothing changed in since the last frame, reached the same way.
+            Record& r = found->second;
+            if (r.quiet && r.seen + 1 == frameNumber && r.treeVersion == layer.treeVersion() && r.up == up &&
+                r.parent == parentId && r.toDevice == toDevice && r.clip == clip) {
+                retake(r);
+                return {r.extent, r.key, true, &r};
+            }
+        }
         if (layer.isHidden()) return {gfx::Rect{}, mixKey(mixKey(id, layer.contentVersion()), 1)};
         LayerProperties scratch;
         const LayerProperties& p = layer.properties(LayerTree::Presentation, scratch);
         bool animating = layer.hasAnimations();
         if (!(p.opacity > 0))
-            return {gfx::Rect{}, mixKey(mixKey(id, layer.contentVersion()), animating ? frameNumber : 2)};
+            return {gfx::Rect{}, mixKey(mixKey(id, layer.contentVersion()), animating ? frameNumber : 2),
+                    !animating};
         ++stats.layersVisited;
 
-        auto [it, isNew] = records.try_emplace(id);
-        Record& r = it->second;
+        const bool isNew = found == records.end();
+        if (isNew) found = records.try_emplace(id).first;
+        Record& r = found->second;
         r.up = up;
+        r.children.clear();
         order.push_back(&r);
         uint64_t maskKey = layer.mask() ? treeKey(*layer.mask(), frameNumber) : 0;
 
@@ -120,8 +157,11 @@ struct ScreenRenderer::Impl : CompositorFrame {
         gfx::AffineTransform m = root ? toDevice : placement.affine().concatenating(toDevice);
         gfx::Rect extent;
         double fullArea = 0;
+        // A stand-in shown last frame is replaced now: the layer counts as changed.
+        const bool standIn = std::exchange(r.standIn, false);
+        bool quiet = !animating && !standIn && !layer.mask();
         uint64_t key = mixKey(mixKey(id, layer.contentVersion()), maskKey);
-        if (animating) key = mixKey(key, frameNumber);
+        if (animating || standIn) key = mixKey(key, frameNumber);
         if (affine) {
             gfx::Rect own = m.apply(p.bounds.standardized());
             gfx::Rect inner = layer.masksToBounds() ? clip.intersection(own) : clip;
@@ -130,6 +170,8 @@ struct ScreenRenderer::Impl : CompositorFrame {
                 Visited v = visit(*sub, m, inner, &r, id);
                 if (!v.extent.isEmpty()) tree = tree.unionWith(v.extent);
                 key = mixKey(mixKey(key, sub->placementVersion()), v.key);
+                quiet = quiet && v.quiet;
+                if (v.record) r.children.push_back(v.record);
             }
             if (shadowVisible(p)) {
                 double pad = (3 * std::max(p.shadowRadius, 0.0) + 1) * std::sqrt(std::abs(m.determinant()));
@@ -141,6 +183,7 @@ struct ScreenRenderer::Impl : CompositorFrame {
         } else {
             // A projected tree is drawn as one: any change in it redraws all it may cover.
             key = mixKey(key, treeKey(layer, frameNumber));
+            quiet = false;
             extent = clip;
             fullArea = std::abs(clip.width() * clip.height());
         }
@@ -148,7 +191,7 @@ struct ScreenRenderer::Impl : CompositorFrame {
 
         bool changedHere = isNew || r.content != layer.contentVersion() ||
                            r.placement != layer.placementVersion() || animating || r.animating ||
-                           r.maskKey != maskKey || r.affine != affine || r.parent != parentId;
+                           r.maskKey != maskKey || r.affine != affine || r.parent != parentId || standIn;
         if (changedHere) {
             region.add(r.extent);
             region.add(extent);
@@ -156,14 +199,15 @@ struct ScreenRenderer::Impl : CompositorFrame {
 
         // Kept as a picture: a plain upright layer that keeps its insides and moves on screen (or
         // already has a picture of what it shows), small enough, on screen.
-        bool stable = !isNew && key == r.key && !animating;
+        bool stable = !isNew && key == r.key && !animating && !standIn;
         bool moved = !isNew && r.affine && affine && (m.tx != r.device.tx || m.ty != r.device.ty) &&
                      m.a == r.device.a && m.d == r.device.d;
         bool pictured = r.picture && r.pictureKey == key && r.pictureScale == m.a;
         double frameArea = double(frameRect().width) * frameRect().height;
-        r.eligible = !root && affine && isPlainScale(m) && stable && (moved || pictured) &&
-                     !extent.isEmpty() && fullArea <= kLargestPictureShare * frameArea &&
-                     std::sqrt(fullArea) <= kLargestPictureSide;
+        r.pictureable = !root && affine && isPlainScale(m) && !extent.isEmpty() &&
+                        fullArea <= kLargestPictureShare * frameArea &&
+                        std::sqrt(fullArea) <= kLargestPictureSide;
+        r.eligible = r.pictureable && stable && (moved || pictured);
 
         r.parent = parentId;
         r.content = layer.contentVersion();
@@ -176,7 +220,11 @@ struct ScreenRenderer::Impl : CompositorFrame {
         r.key = key;
         r.device = m;
         r.seen = frameNumber;
-        return {extent, key};
+        r.treeVersion = layer.treeVersion();
+        r.toDevice = toDevice;
+        r.clip = clip;
+        r.quiet = quiet;
+        return {extent, key, quiet, &r};
     }
 
     bool mayShow(const Layer& layer) override {
@@ -184,6 +232,16 @@ struct ScreenRenderer::Impl : CompositorFrame {
         if (it == records.end() || it->second.seen != frameNumber) return true;
         if (!region.intersects(it->second.extent)) return false;
         ++stats.layersDrawn;
+        return true;
+    }
+
+    bool drawsAgain(const Layer& layer) override {
+        auto it = records.find(layer.identifier());
+        if (it == records.end() || it->second.seen != frameNumber) return false;
+        it->second.standIn = true;
+        // The way down to it is walked again next frame.
+        for (Record* r = &it->second; r; r = r->up)
+            r->quiet = false;
         return true;
     }
 

@@ -1,10 +1,12 @@
 #include "PixelHelpers.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageOps.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/ScaledImageCache.h"
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/View.h"
@@ -92,6 +94,16 @@ protected:
         auto expected = fullRender(*root->layer());
         EXPECT_LE(maxDifference(*screen.frame(), *expected), tolerance);
         return rects;
+    }
+    // A 160 x 120 view showing `photo`, added with no shrunk copies made yet; the next frame is
+    // drawn whole.
+    ui::ViewPtr showPhoto(const gfx::ImagePtr& photo) {
+        ui::ScaledImageCache::shared().clear();
+        auto view = ui::View::create({10, 10, 160, 120});
+        view->layer()->setContents(photo);
+        root->addSubview(view);
+        screen.setNeedsFullRedraw();
+        return view;
     }
     // Whether the rectangles cover the point (in points).
     static bool covers(const std::vector<gfx::IntRect>& rects, gfx::Point p) {
@@ -200,6 +212,54 @@ TEST_F(ScreenRendererTest, AnimatedLayersAreRedrawnEveryFrame) {
     EXPECT_TRUE(screen.render(*root->layer()).empty());
 }
 
+// A tree nothing changed in is taken as the last frame left it, without a look at its layers; a
+// change anywhere inside it, however deep, is still seen, and the tree is taken as it is again after.
+TEST_F(ScreenRendererTest, AnUnchangedTreeIsTakenAsItWasAndAChangeDeepInsideIsStillSeen) {
+    frame();
+    frame();
+    const size_t all = screen.statistics().layersVisited;
+    EXPECT_EQ(screen.statistics().layersRetaken, all - 1) << "all but the window's own layer";
+
+    const ui::ViewPtr badge = cards[3]->subviews()[0];
+    const ui::ViewPtr dot = ui::View::create({2, 2, 6, 6});
+    dot->setBackgroundColor(gfx::Color(0, 0, 0));
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        gfx::Point inside; // a point the redrawn part must cover
+    } cases[] = {
+        {"a badge's colour", [&] { badge->setBackgroundColor(gfx::Color(1, 0, 0)); }, {120, 125}},
+        {"a view added inside a badge", [&] { badge->addSubview(dot); }, {115, 120}},
+        {"that view moved",
+         [&] {
+             dot->setCenter({12, 12});
+         },
+         {122, 127}},
+        {"that view removed", [&] { dot->removeFromSuperview(); }, {122, 127}},
+        {"a badge hidden", [&] { cards[6]->subviews()[0]->setHidden(true); }, {25, 245}},
+        {"a card put on top of another", [&] { list->insertSubview(cards[0], 100); }, {50, 65}},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_TRUE(covers(frame(), c.inside)) << c.name;
+        EXPECT_LT(screen.statistics().layersRetaken, all - 1) << c.name;
+        frame();
+        EXPECT_EQ(screen.statistics().layersRetaken + 1, screen.statistics().layersVisited) << c.name;
+    }
+
+    // An animation deep inside is walked through on every frame it runs, and seen when it ends.
+    ui::View::animate(1, [&] { badge->setAlpha(0.3); });
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(0.25);
+        EXPECT_TRUE(covers(frame(), {120, 125})) << i;
+    }
+    clock.advance(1);
+    frame();
+    frame();
+    EXPECT_TRUE(screen.render(*root->layer()).empty());
+    EXPECT_EQ(screen.statistics().layersRetaken + 1, screen.statistics().layersVisited);
+}
+
 TEST_F(ScreenRendererTest, ALargePictureShownSmallIsShrunkOnceAndReused) {
     auto photo = gfx::Image::create(1600, 1200).value();
     {
@@ -238,18 +298,15 @@ TEST_F(ScreenRendererTest, APictureShownAtANewSizeEveryFrameComesFromAPowerOfTwo
         draw->fillRect({0, 0, 1600, 1200});
     }
     ui::ScaledImageCache& cache = ui::ScaledImageCache::shared();
-    cache.clear();
-    auto view = ui::View::create({10, 10, 160, 120});
-    view->layer()->setContents(photo);
-    root->addSubview(view);
-    screen.setNeedsFullRedraw();
+    auto view = showPhoto(photo);
     screen.render(*root->layer());
     EXPECT_EQ(cache.count(), 1u) << "shown once: the exact 320 x 240 copy";
     for (int frame = 1; frame <= 10; ++frame) {
         view->setFrame({10, 10, 160 + 2.0 * frame, 120 + 1.5 * frame});
         screen.render(*root->layer());
     }
-    // 340 x 255 pixels and up: the 400 x 300 level, made once.
+    // 340 x 255 pixels and up: the 400 x 300 level, made once (on a worker).
+    core::WorkerPool::shared().waitIdle();
     EXPECT_EQ(cache.count(), 2u);
     EXPECT_TRUE(pixelAt(*screen.frame(), 100, 100).near({255, 51, 102, 204}, 3))
         << pixelAt(*screen.frame(), 100, 100);
@@ -258,7 +315,43 @@ TEST_F(ScreenRendererTest, APictureShownAtANewSizeEveryFrameComesFromAPowerOfTwo
     // Held still: the exact copy of that size.
     screen.setNeedsFullRedraw();
     screen.render(*root->layer());
+    core::WorkerPool::shared().waitIdle();
     EXPECT_EQ(cache.count(), 3u);
+}
+
+// A frame does not wait for a shrunk copy it lacks when another copy of the picture is there: that
+// one stands in, the copy is made on a worker, and its arrival asks for a frame that shows it.
+TEST_F(ScreenRendererTest, AStandInShowsUntilTheCopyIsMadeThenTheCopyIsDrawn) {
+    // Stripes: a copy of another size, stretched, shows them a little differently.
+    auto photo = gfx::Image::create(1600, 1200).value();
+    for (int y = 0; y < photo->pixelHeight(); ++y)
+        for (int x = 0; x < photo->pixelWidth(); ++x)
+            photo->row(y)[x] = (x / 8 + y / 12) % 2 ? 0xFFFFFFFFu : 0xFF2040C0u;
+    photo->markDirty();
+    ui::ScaledImageCache& cache = ui::ScaledImageCache::shared();
+    auto view = showPhoto(photo);
+    frame(); // the first copy of a picture is made before it shows
+    ASSERT_EQ(cache.count(), 1u);
+
+    // Pinched: its 400 x 300 level is missing; then held still: its exact copy is missing.
+    view->setFrame({10, 10, 175, 131.25});
+    std::vector<gfx::ImagePtr> standIns;
+    for (const char* step : {"pinched", "held still"}) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(covers(screen.render(*root->layer()), {90, 70}));
+        standIns.push_back(gfx::cropImage(*screen.frame(), {0, 0, 400, 600}).value());
+        (void)ui::Renderer::takeNeedsRedraw();
+        core::WorkerPool::shared().waitIdle();
+        core::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(ui::Renderer::takeNeedsRedraw()) << "the copy's arrival asks for a frame";
+    }
+    EXPECT_EQ(cache.count(), 3u); // the first copy, the level and the exact copy
+    EXPECT_TRUE(covers(screen.render(*root->layer()), {90, 70}));
+    auto expected = fullRender(*root->layer());
+    EXPECT_LE(maxDifference(*screen.frame(), *expected), 2);
+    for (const auto& standIn : standIns)
+        EXPECT_GT(maxDifference(*standIn, *expected), 2) << "a stand-in was shown meanwhile";
+    EXPECT_TRUE(screen.render(*root->layer()).empty()) << "nothing is left to redraw";
 }
 
 TEST_F(ScreenRendererTest, APictureChangedInPlaceIsNeverShownFromAStaleShrunkCopy) {
