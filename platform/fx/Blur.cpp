@@ -85,8 +85,8 @@ std::vector<float>& scratch(int which, size_t count) {
 }
 
 // Rows of the input pass through the row filter into `rows` (the output's columns, every row of
-// the input); produce(y, x, count, rgba, stride, channels) reads the input.
-using Producer = std::function<void(int, int, int, float*, int, int)>;
+// the input); produce(y, x, count, data, pixelStride, channelStride, channels) reads the input.
+using Producer = std::function<void(int, int, int, float*, int, int, int)>;
 
 void exactRows(const BlurFilter& f, const Extent& input, const Extent& output, const Producer& produce,
                FloatImage& rows) {
@@ -98,7 +98,7 @@ void exactRows(const BlurFilter& f, const Extent& input, const Extent& output, c
         std::memset(line, 0, 4 * size_t(r) * sizeof(float));
         std::memset(line + length - 4 * size_t(r), 0, 4 * size_t(r) * sizeof(float));
         for (int y = begin; y < end; ++y) {
-            produce(input.y + y, input.x, input.width, line + 4 * size_t(r), 4, 4);
+            produce(input.y + y, input.x, input.width, line + 4 * size_t(r), 4, 1, 4);
             // Output column x needs input columns x - r .. x + r, which start at line + 4 (x - input.x).
             exactRow(f.weights.data(), taps, line + 4 * size_t(output.x - input.x), rows.row(y),
                      output.width);
@@ -145,18 +145,22 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
             float* lanes = scratch(0, size_t(width) * 4 * kBand).data();
             float* tailRows = scratch(1, 4 * kBand * (size_t(f.tail) + 4)).data();
             float* state = tailRows + 4 * kBand * size_t(f.tail);
+            // A piece of every row of the band, a plane per channel: row r's channel k at
+            // planes + (c r + k) kPiece.
+            float* planes = scratch(3, size_t(4) * kBand * kPiece).data();
             for (int band = begin; band < end; ++band) {
                 const int y0 = band * kBand;
                 const int count = std::min(kBand, input.height - y0);
                 const int n = c * count;
                 // Each row goes into its lanes: pixel x of row r at lanes[x * n + c r]. A piece of
-                // kPiece columns of every row of the band at a time, so the lanes being written
-                // (kPiece * n floats) stay in the first-level cache while the band's rows fill them.
+                // kPiece columns of every row of the band at a time is made as planes and turned
+                // over into the lanes, all in the first-level cache.
                 for (int x0 = 0; x0 < width; x0 += kPiece) {
                     const int piece = std::min(kPiece, width - x0);
-                    float* at = lanes + size_t(x0) * n;
                     for (int r = 0; r < count; ++r)
-                        produce(input.y + y0 + r, input.x + x0, piece, at + c * r, n, c);
+                        produce(input.y + y0 + r, input.x + x0, piece, planes + size_t(c) * r * kPiece, 1,
+                                kPiece, c);
+                    transpose(planes, kPiece, n, piece, lanes + size_t(x0) * n, size_t(n));
                 }
                 float* outRows[kBand];
                 for (int r = 0; r < count; ++r)

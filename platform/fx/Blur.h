@@ -36,19 +36,20 @@ struct BlurFilter {
 };
 
 // Blurs the input into `out`, which covers `output` (its pixel (0, 0) is output's top-left
-// corner). `produceRow(y, x, count, rgba, stride, channels)` writes `count` premultiplied pixels of
-// the input's row y from column x, pixel i at rgba + i * stride floats (RGBA, or the colour alone
-// when `channels` is 3); it is asked only for pixels inside `input`, and everything outside
-// `input` counts as transparent. `output` must lie inside `input`.
+// corner). `produceRow(y, x, count, data, pixelStride, channelStride, channels)` writes `count`
+// premultiplied pixels of the input's row y from column x, channel k of pixel i at
+// data + i * pixelStride + k * channelStride floats (RGBA, or the colour alone when `channels` is
+// 3); it is asked only for pixels inside `input`, and everything outside `input` counts as
+// transparent. `output` must lie inside `input`.
 //
 // A three-channel `out` (recursive filters only) takes the colour alone: for an input whose alpha
 // is a product a(x) b(y) (an opaque photo: one inside its extent, zero outside), the blurred alpha
 // is the product of a and b each blurred along its line (blurLine), so it need not be carried
 // through the passes.
-void gaussianBlur(
-    const BlurFilter& filter, const Extent& input, const Extent& output,
-    const std::function<void(int y, int x, int count, float* rgba, int stride, int channels)>& produceRow,
-    FloatImage& out);
+void gaussianBlur(const BlurFilter& filter, const Extent& input, const Extent& output,
+                  const std::function<void(int y, int x, int count, float* data, int pixelStride,
+                                           int channelStride, int channels)>& produceRow,
+                  FloatImage& out);
 
 // The filter along one line of values, in place, taking everything beyond its ends as zero.
 void blurLine(const BlurFilter& filter, std::vector<float>& values);

@@ -101,6 +101,82 @@ void recursiveBlock(const Sections& s, float* data, size_t pitch, int count, int
     }
 }
 
+// Square tiles turned over in registers: unpack pairs of rows, then pairs of pairs, so that each
+// 128-bit block holds four rows of one column (u[g + m], block L: column 4 L + m of rows g to g + 3),
+// then move the blocks into place.
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+constexpr int kTile = 16;
+template <class V> void storeColumns(const V* u, float* out, size_t pitch) {
+    for (int m = 0; m < 4; ++m) {
+        const __m512 a = _mm512_shuffle_f32x4(u[m].raw, u[4 + m].raw, 0x44);
+        const __m512 b = _mm512_shuffle_f32x4(u[8 + m].raw, u[12 + m].raw, 0x44);
+        const __m512 c = _mm512_shuffle_f32x4(u[m].raw, u[4 + m].raw, 0xee);
+        const __m512 d = _mm512_shuffle_f32x4(u[8 + m].raw, u[12 + m].raw, 0xee);
+        _mm512_storeu_ps(out + size_t(m) * pitch, _mm512_shuffle_f32x4(a, b, 0x88));
+        _mm512_storeu_ps(out + size_t(4 + m) * pitch, _mm512_shuffle_f32x4(a, b, 0xdd));
+        _mm512_storeu_ps(out + size_t(8 + m) * pitch, _mm512_shuffle_f32x4(c, d, 0x88));
+        _mm512_storeu_ps(out + size_t(12 + m) * pitch, _mm512_shuffle_f32x4(c, d, 0xdd));
+    }
+}
+#elif HWY_ARCH_X86 && HWY_TARGET == HWY_AVX2
+constexpr int kTile = 8;
+template <class V> void storeColumns(const V* u, float* out, size_t pitch) {
+    for (int m = 0; m < 4; ++m) {
+        _mm256_storeu_ps(out + size_t(m) * pitch, _mm256_permute2f128_ps(u[m].raw, u[4 + m].raw, 0x20));
+        _mm256_storeu_ps(out + size_t(4 + m) * pitch, _mm256_permute2f128_ps(u[m].raw, u[4 + m].raw, 0x31));
+    }
+}
+#else
+constexpr int kTile = 0;
+#endif
+
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+void transposeTile(const float* in, size_t inPitch, float* out, size_t outPitch) {
+    const hn::ScalableTag<float> d;
+    const hn::Repartition<double, decltype(d)> dd;
+    using V = hn::Vec<decltype(d)>;
+    auto low64 = [&](V a, V b) {
+        return hn::BitCast(d, hn::InterleaveLower(dd, hn::BitCast(dd, a), hn::BitCast(dd, b)));
+    };
+    auto high64 = [&](V a, V b) {
+        return hn::BitCast(d, hn::InterleaveUpper(dd, hn::BitCast(dd, a), hn::BitCast(dd, b)));
+    };
+    V t[kTile], u[kTile];
+    for (int i = 0; i < kTile; i += 2) {
+        const V a = hn::LoadU(d, in + size_t(i) * inPitch), b = hn::LoadU(d, in + size_t(i + 1) * inPitch);
+        t[i] = hn::InterleaveLower(d, a, b);
+        t[i + 1] = hn::InterleaveUpper(d, a, b);
+    }
+    for (int g = 0; g < kTile; g += 4) {
+        u[g] = low64(t[g], t[g + 2]);
+        u[g + 1] = high64(t[g], t[g + 2]);
+        u[g + 2] = low64(t[g + 1], t[g + 3]);
+        u[g + 3] = high64(t[g + 1], t[g + 3]);
+    }
+    storeColumns(u, out, outPitch);
+}
+#else
+void transposeTile(const float*, size_t, float*, size_t) {}
+#endif
+
+void transposeAll(const float* in, size_t inPitch, int rows, int columns, float* out, size_t outPitch) {
+    int i0 = 0;
+    if constexpr (kTile > 0) {
+        for (; i0 + kTile <= rows; i0 += kTile) {
+            int j0 = 0;
+            for (; j0 + kTile <= columns; j0 += kTile)
+                transposeTile(in + size_t(i0) * inPitch + j0, inPitch, out + size_t(j0) * outPitch + i0,
+                              outPitch);
+            for (; j0 < columns; ++j0)
+                for (int i = i0; i < i0 + kTile; ++i)
+                    out[size_t(j0) * outPitch + i] = in[size_t(i) * inPitch + j0];
+        }
+    }
+    for (; i0 < rows; ++i0)
+        for (int j = 0; j < columns; ++j)
+            out[size_t(j) * outPitch + i0] = in[size_t(i0) * inPitch + j];
+}
+
 // Lanes left over beyond whole vectors: both passes with the state in memory.
 void recursiveRest(const Sections& s, float* data, size_t pitch, int count, int n, int tailLength,
                    float* tail, float* scratch) {
@@ -156,34 +232,47 @@ void recursiveAll(const BlurFilter& f, float* data, size_t pitch, int count, int
 }
 
 // The band's lanes out to its rows, a piece of columns of every row at a time: the piece's lanes
-// stay in the first-level cache while each row is written in order. Whole aligned vectors go
-// straight to memory (the rows are read next by another pass, long after this cache has moved on),
-// so their lines are not first read in.
+// are turned back into a plane per channel of every row (in the first-level cache), and each row's
+// piece is interleaved and written in order. Whole aligned vectors go straight to memory (the rows
+// are read next by another pass, long after this cache has moved on), so their lines are not first
+// read in.
 template <size_t C> void writeBand(const float* lanes, int n, const BandOutput& out) {
     constexpr int kPiece = 64;
     const hn::ScalableTag<float> d;
     const size_t lanesPerVector = hn::Lanes(d);
     HWY_ALIGN float gathered[C * kPiece];
+    // Row r's channel k at planes + (C r + k) kPiece; n is at most four channels of 16 rows.
+    HWY_ALIGN float planes[64 * kPiece];
     const int rows = n / int(C);
     bool streamed = false;
     for (int x0 = 0; x0 < out.width; x0 += kPiece) {
         const int piece = std::min(kPiece, out.width - x0);
-        const float* from = lanes + size_t(out.from + x0) * size_t(n);
+        transposeAll(lanes + size_t(out.from + x0) * size_t(n), size_t(n), piece, n, planes, kPiece);
         for (int r = 0; r < rows; ++r) {
+            const float* p = planes + C * size_t(r) * kPiece;
+            int x = 0;
+            for (; x + int(lanesPerVector) <= piece; x += int(lanesPerVector)) {
+                if constexpr (C == 3)
+                    hn::StoreInterleaved3(hn::Load(d, p + x), hn::Load(d, p + kPiece + x),
+                                          hn::Load(d, p + 2 * kPiece + x), d, gathered + C * size_t(x));
+                else
+                    hn::StoreInterleaved4(hn::Load(d, p + x), hn::Load(d, p + kPiece + x),
+                                          hn::Load(d, p + 2 * kPiece + x), hn::Load(d, p + 3 * kPiece + x), d,
+                                          gathered + C * size_t(x));
+            }
+            for (; x < piece; ++x)
+                for (size_t k = 0; k < C; ++k)
+                    gathered[C * size_t(x) + k] = p[k * kPiece + size_t(x)];
             float* __restrict to = out.rows[r] + C * size_t(x0);
-            const float* __restrict src = from + C * size_t(r);
             const size_t floats = C * size_t(piece);
             if (piece == kPiece && reinterpret_cast<uintptr_t>(to) % (lanesPerVector * sizeof(float)) == 0 &&
                 floats % lanesPerVector == 0) {
-                for (int x = 0; x < piece; ++x)
-                    std::memcpy(gathered + C * size_t(x), src + size_t(x) * size_t(n), C * sizeof(float));
                 for (size_t i = 0; i < floats; i += lanesPerVector)
                     hn::Stream(hn::Load(d, gathered + i), d, to + i);
                 streamed = true;
                 continue;
             }
-            for (int x = 0; x < piece; ++x)
-                std::memcpy(to + C * size_t(x), src + size_t(x) * size_t(n), C * sizeof(float));
+            std::memcpy(to, gathered, floats * sizeof(float));
         }
     }
     if (streamed) hwy::FlushStream();
@@ -203,6 +292,10 @@ void RecursiveBand(const BlurFilter& f, float* lanes, int count, int n, float* t
         writeBand<3>(lanes, n, out);
     else
         writeBand<4>(lanes, n, out);
+}
+
+void Transpose(const float* in, size_t inPitch, int rows, int columns, float* out, size_t outPitch) {
+    transposeAll(in, inPitch, rows, columns, out, outPitch);
 }
 
 // Symmetric weights: the outer taps are added in pairs.
@@ -232,6 +325,11 @@ namespace fx::detail {
 HWY_EXPORT(RecursiveLines);
 HWY_EXPORT(RecursiveBand);
 HWY_EXPORT(ExactColumns);
+HWY_EXPORT(Transpose);
+
+void transpose(const float* in, size_t inPitch, int rows, int columns, float* out, size_t outPitch) {
+    HWY_DYNAMIC_DISPATCH(Transpose)(in, inPitch, rows, columns, out, outPitch);
+}
 
 void recursiveLines(const BlurFilter& filter, float* data, size_t pitch, int count, int n, float* tailRows,
                     float* scratch) {

@@ -31,6 +31,10 @@ struct BandOutput {
 void recursiveBand(const BlurFilter& filter, float* lanes, int count, int n, float* tailRows, float* scratch,
                    const BandOutput& out);
 
+// A block of floats turned over: out[j * outPitch + i] = in[i * inPitch + j] for i < rows and
+// j < columns (the row pass lays the same pixel of several rows side by side).
+void transpose(const float* in, size_t inPitch, int rows, int columns, float* out, size_t outPitch);
+
 // The exact kernel along one row of interleaved RGBA: out[4 i + c] = sum over k in [0, taps) of
 // weights[k] in[4 (i + k) + c], for i in [0, count).
 void exactRow(const float* weights, int taps, const float* in, float* out, int count);

@@ -307,8 +307,9 @@ private:
             m_jobs.push_back([in, buffer, input, output, height, &filter] {
                 gaussianBlur(
                     filter, input, output,
-                    [&](int y, int x, int count, float* rgba, int stride, int channels) {
-                        in->produceRow(y, x, count, height, rgba, stride, channels);
+                    [&](int y, int x, int count, float* data, int pixelStride, int channelStride,
+                        int channels) {
+                        in->produceRow(y, x, count, height, data, pixelStride, channels, channelStride);
                     },
                     *buffer);
             });

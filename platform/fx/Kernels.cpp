@@ -733,14 +733,23 @@ std::shared_ptr<const PixelSource> MakeLinearGradient(const Vector& p0, const Ve
 }
 
 void ProduceRow(const Program& program, int y, int x, int count, float frameHeight, float* rgba, int stride,
-                int channels) {
+                int channels, int channelStride) {
     Block k;
     for (int done = 0; done < count; done += kBlockPixels) {
         const int n = std::min(kBlockPixels, count - done);
         k.reset(x + done, y, n, frameHeight);
         produce(program, k);
         float* __restrict out = rgba + size_t(stride) * size_t(done);
-        if (channels == 3) {
+        if (stride == 1) { // a plane per channel
+            const float* planes[4] = {k.r, k.g, k.b, k.a};
+            for (int c = 0; c < channels; ++c) {
+                float* to = out + size_t(c) * size_t(channelStride);
+                if (n == kBlockPixels) // a copy of a known size is a few vector moves
+                    std::memcpy(to, planes[c], sizeof k.r);
+                else
+                    std::memcpy(to, planes[c], size_t(n) * sizeof(float));
+            }
+        } else if (channels == 3) {
             for (int i = 0; i < n; ++i) {
                 float* p = out + size_t(stride) * i;
                 p[0] = k.r[i];
@@ -1000,8 +1009,9 @@ HWY_EXPORT(MakeBlend);
 HWY_EXPORT(MakeLinearGradient);
 
 void Program::produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride,
-                         int channels) const {
-    HWY_DYNAMIC_DISPATCH(ProduceRow)(*this, y, x, count, frameHeight, rgba, pixelStride, channels);
+                         int channels, int channelStride) const {
+    HWY_DYNAMIC_DISPATCH(ProduceRow)
+    (*this, y, x, count, frameHeight, rgba, pixelStride, channels, channelStride);
 }
 
 void Program::produceARGB32Row(int y, int x, int count, float frameHeight, uint8_t* pixels) const {

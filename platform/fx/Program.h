@@ -39,10 +39,11 @@ struct Program {
     }
 
     // Writes `count` pixels of frame row y from column x as premultiplied RGBA (or, with
-    // `channels` 3, the colour alone), pixel i at rgba + i * pixelStride floats. `frameHeight` is
-    // the bottom edge of the chain's frame (for gradients).
+    // `channels` 3, the colour alone), channel k of pixel i at
+    // rgba + i * pixelStride + k * channelStride floats. `frameHeight` is the bottom edge of the
+    // chain's frame (for gradients).
     void produceRow(int y, int x, int count, float frameHeight, float* rgba, int pixelStride = 4,
-                    int channels = 4) const;
+                    int channels = 4, int channelStride = 1) const;
     // The same as 8-bit premultiplied ARGB32 words, converted as storeARGB32Row converts.
     void produceARGB32Row(int y, int x, int count, float frameHeight, uint8_t* pixels) const;
 };

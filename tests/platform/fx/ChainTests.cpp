@@ -3,6 +3,7 @@
 
 #include "FxTestSupport.h"
 
+#include "platform/fx/BlurLines.h"
 #include "platform/gfx/Image.h"
 
 #include <hwy/targets.h>
@@ -177,6 +178,33 @@ TEST(FxBlur, EdgesFadeBecauseTheOutsideIsTransparent) {
     EXPECT_NEAR(at(wide, 100, 100)[3], 0.84f, 0.03f);
     EXPECT_NEAR(at(wide, 0, 100)[3], at(wide, 199, 100)[3], 1e-3f);
     EXPECT_NEAR(at(wide, 100, 0)[3], at(wide, 100, 199)[3], 1e-3f);
+}
+
+// The row pass turns pieces of its rows over into lanes and back, in tiles of a vector's width where
+// the target has them: whole tiles, what is left beside and below them, on every target, touching
+// nothing outside the block.
+TEST(FxBlur, BlocksOfFloatsAreTurnedOverOnEveryTarget) {
+    const struct { int rows, columns; } sizes[] = {{48, 64}, {64, 64}, {6, 22}, {17, 33}, {1, 5}};
+    for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(size.rows * 100 + size.columns);
+            const size_t inPitch = size_t(size.columns) + 1, outPitch = size_t(size.rows) + 2;
+            std::vector<float> in(size_t(size.rows) * inPitch), out(size_t(size.columns) * outPitch, -1.0f);
+            for (size_t i = 0; i < in.size(); ++i)
+                in[i] = float(i);
+            fx::detail::transpose(in.data(), inPitch, size.rows, size.columns, out.data(), outPitch);
+            int wrong = 0;
+            for (int j = 0; j < size.columns; ++j)
+                for (size_t i = 0; i < outPitch; ++i) {
+                    const float expected = i < size_t(size.rows) ? in[i * inPitch + size_t(j)] : -1.0f;
+                    wrong += out[size_t(j) * outPitch + i] != expected;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
 }
 
 // An opaque photo's wide blurs carry its colour alone and work its alpha out along each axis: the
