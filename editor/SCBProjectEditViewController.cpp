@@ -26,6 +26,7 @@
 #include "panels/SCBWatermarkSettingsView.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/ImageNamed.h"
 #include "platform/gfx/ImageOps.h"
@@ -866,13 +867,18 @@ void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
         copy->setSelected(false);
         const gfx::Size thumbnail = element->bounds().size;
         std::weak_ptr<SCBTextStylesHistoryView> history = textStylesHistoryView;
+        // Its picture and the strip's new item wait for the next turn: the tap's frame shows the
+        // new element first.
         copy->showSubViewsWithAnimationDuration(0, [copy, slabText, thumbnail, history] {
-            const double screenScale = core::SystemInfo::shared().screenScale();
-            auto image = ui::Renderer::snapshot(
-                *copy->layer(), 0.3 * screenScale * thumbnail.width / std::max(copy->bounds().width(), 1.0),
-                ui::LayerTree::Model);
-            if (image) slabText->snapshotImage = (*image)->withScale(screenScale);
-            if (auto panel = history.lock()) panel->addNewStyleItem(slabText);
+            core::RunLoop::main().postToNextTurn([copy, slabText, thumbnail, history] {
+                const double screenScale = core::SystemInfo::shared().screenScale();
+                auto image = ui::Renderer::snapshot(*copy->layer(),
+                                                    0.3 * screenScale * thumbnail.width /
+                                                        std::max(copy->bounds().width(), 1.0),
+                                                    ui::LayerTree::Model);
+                if (image) slabText->snapshotImage = (*image)->withScale(screenScale);
+                if (auto panel = history.lock()) panel->addNewStyleItem(slabText);
+            });
         });
     }
 
@@ -882,14 +888,17 @@ void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
     std::weak_ptr<SCBSlabTextElementView> weakElement = element;
     auto finish = std::make_shared<std::function<void()>>(std::move(completionBlock));
     element->showSubViewsWithAnimationDuration(d, [weak, weakElement, designData, d, finish] {
-        auto editor = weak.lock();
         if (auto element = weakElement.lock()) {
             if (designData->gradientFillOpacity > 0) element->setTextOpacity(0);
             element->setOpacity(designData->opacity);
             element->setGradientFillOpacity(designData->gradientFillOpacity);
             element->setShadowOpacity(designData->shadowOpacity, d);
         }
-        if (editor) editor->triggerAutoSaveCurrentDesignAsProject();
+        // The autosave's snapshot of the design waits for the next turn, out of the frame that
+        // ends the fade.
+        core::RunLoop::main().postToNextTurn([weak] {
+            if (auto editor = weak.lock()) editor->triggerAutoSaveCurrentDesignAsProject();
+        });
         if (*finish) std::exchange(*finish, nullptr)();
     });
 }

@@ -17,6 +17,16 @@ SCBSubMenuBarView::SCBSubMenuBarView(std::int32_t selectedItemIndex) {
 
 void SCBSubMenuBarView::setItems(std::vector<SCBSubMenuBarItemPtr> items) {
     m_items = std::move(items);
+    std::vector<std::optional<std::string>> titles;
+    for (const auto& item : m_items)
+        titles.push_back(item && !item->hidden ? std::optional(item->title) : std::nullopt);
+    if (titles == m_shownTitles) {
+        // New tabs would look the same; their constraints would cost a layout pass.
+        for (const auto& tab : tabButtons())
+            tab->setSelected(tab->tag() == selectedItemIndex);
+        return;
+    }
+    m_shownTitles = std::move(titles);
     for (const auto& view : std::vector<ui::ViewPtr>(subviews()))
         view->removeFromSuperview();
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class SCBSubMenuBarView;
@@ -40,7 +42,8 @@ public:
     }
 
     const std::vector<SCBSubMenuBarItemPtr>& items() const { return m_items; }
-    // Stores the list and rebuilds the tabs.
+    // Stores the list and rebuilds the tabs; when they would show the same titles, the tabs stay
+    // and only take the selection again.
     void setItems(std::vector<SCBSubMenuBarItemPtr> items);
     // Sets the hidden flag of the item at that index (an index outside the list changes nothing)
     // and rebuilds the tabs.
@@ -58,6 +61,8 @@ public:
 
 private:
     std::vector<SCBSubMenuBarItemPtr> m_items;
+    // The title of each item's tab as built, none for a hidden item.
+    std::vector<std::optional<std::string>> m_shownTitles;
 };
 
 using SCBSubMenuBarViewPtr = std::shared_ptr<SCBSubMenuBarView>;

@@ -1,5 +1,6 @@
 #include "foundation/SCBUserDefaults.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -21,4 +22,13 @@ void SCBSynchronizeAllUserDefaults() {
 void SCBWriteUserDefault(core::Value value, std::string_view key, core::UserDefaults& defaults) {
     defaults.setObject(std::move(value), key);
     SCBSynchronizeUserDefaults(defaults);
+}
+
+void SCBWriteUserDefaultInBackground(core::Value value, std::string_view key, core::UserDefaults& defaults) {
+    // Under a write hold the write waits in memory; the hold is let go on a low-priority worker,
+    // which writes what waits.
+    auto hold = core::UserDefaults::holdWrites();
+    SCBWriteUserDefault(std::move(value), key, defaults);
+    core::WorkerPool::shared().submit([hold = std::move(hold)]() mutable { hold.reset(); },
+                                      core::WorkerPool::Priority::Low);
 }

@@ -15,3 +15,8 @@ void SCBSynchronizeAllUserDefaults();
 // Sets the value under the key (a null value removes it), then writes the suite out.
 void SCBWriteUserDefault(core::Value value, std::string_view key,
                          core::UserDefaults& defaults = core::UserDefaults::standard());
+// Sets the value under the key at once (reads see it) and writes the suite out on a background
+// worker, for a moment that must not wait for the disk (a tap's frame). Quitting still writes it:
+// every suite is written then.
+void SCBWriteUserDefaultInBackground(core::Value value, std::string_view key,
+                                     core::UserDefaults& defaults = core::UserDefaults::standard());

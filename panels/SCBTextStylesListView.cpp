@@ -33,7 +33,7 @@ gfx::ImagePtr previewNamed(std::string_view name) {
 
 // The counter under `key`, stored as 1 first when absent (read as a 32-bit integer).
 int32_t counter(core::UserDefaults& defaults, std::string_view key) {
-    if (!defaults.has(key)) SCBWriteUserDefault(1, key, defaults);
+    if (!defaults.has(key)) SCBWriteUserDefaultInBackground(1, key, defaults);
     return static_cast<int32_t>(defaults.integerForKey(key));
 }
 
@@ -205,7 +205,7 @@ void SCBTextStylesListView::styleButtonTapped(SCBTextStyleButton& button) {
         core::Timer::scheduledTimer(kTapAgainDelay, core::Timer::Repeats::No, [weak](core::Timer&) {
             if (auto self = weak.lock()) self->showTapAgainNotification();
         });
-    SCBWriteUserDefault(count + 1, kTapAgainKey, defaults);
+    SCBWriteUserDefaultInBackground(count + 1, kTapAgainKey, defaults);
 }
 
 void SCBTextStylesListView::showFirstUseNotification() {
@@ -215,7 +215,7 @@ void SCBTextStylesListView::showFirstUseNotification() {
     isNotificationInProgress = true;
     selectedTextStyleButton = m_buttons.front();
     showNotificationWithRepeatCount(4);
-    SCBWriteUserDefault(count + 1, kFirstUseKey, defaults);
+    SCBWriteUserDefaultInBackground(count + 1, kFirstUseKey, defaults);
 }
 
 void SCBTextStylesListView::showTapAgainNotification() {

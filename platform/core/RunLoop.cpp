@@ -50,6 +50,24 @@ void RunLoop::post(Block block) {
     wake();
 }
 
+void RunLoop::postToNextTurn(Block block) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_nextTurn.push_back(std::move(block));
+    }
+    wake();
+}
+
+bool RunLoop::hasWorkForNextTurn() const {
+    std::lock_guard lock(m_mutex);
+    return !m_nextTurn.empty() && !m_nextTurnHeld;
+}
+
+void RunLoop::holdNextTurn(bool held) {
+    std::lock_guard lock(m_mutex);
+    m_nextTurnHeld = held;
+}
+
 void RunLoop::setWakeHandler(std::function<void()> handler) {
     std::lock_guard lock(m_mutex);
     m_wakeHandler = std::move(handler);
@@ -156,6 +174,15 @@ bool RunLoop::runOne() {
 }
 
 std::size_t RunLoop::runUntilIdle() {
+    {
+        // What waited for this turn joins the queue; what it posts for the next turn waits again.
+        std::lock_guard lock(m_mutex);
+        if (!m_nextTurnHeld) {
+            m_blocks.insert(m_blocks.end(), std::make_move_iterator(m_nextTurn.begin()),
+                            std::make_move_iterator(m_nextTurn.end()));
+            m_nextTurn.clear();
+        }
+    }
     std::size_t count = 0;
     while (runOne()) {
         if (++count >= kMaximumBlocksPerIdleRun) {
@@ -168,7 +195,7 @@ std::size_t RunLoop::runUntilIdle() {
 
 void RunLoop::waitForWork(double deadline) {
     std::unique_lock lock(m_mutex);
-    if (!m_blocks.empty() || m_stopRequested) return;
+    if (!m_blocks.empty() || (!m_nextTurn.empty() && !m_nextTurnHeld) || m_stopRequested) return;
     double until = deadline;
     if (!m_timers.empty()) until = std::min(until, m_timers.begin()->first.first);
     const double wait = until - Clock::current().now();

@@ -48,6 +48,14 @@ public:
     void post(Block block);
     // Runs block once, delay seconds from now (by Clock::current()); the returned timer cancels it.
     TimerPtr postAfter(double delay, Block block);
+    // Runs block in the loop's next turn: not in the runUntilIdle() under way but in a later one,
+    // after the window has drawn the frame this turn made.
+    void postToNextTurn(Block block);
+    // Whether a block waits for the next turn and may run (the window's loop then does not sleep).
+    bool hasWorkForNextTurn() const;
+    // The window holds the next turn back while a frame is due but not drawn yet (animations draw
+    // at the display's pace), so that frame comes first.
+    void holdNextTurn(bool held);
 
     // Runs every block and timer that is ready now, including those they post, until none is.
     // Returns how many ran.
@@ -80,6 +88,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Block> m_blocks;
+    std::deque<Block> m_nextTurn;
+    bool m_nextTurnHeld = false;
     // Ordered by fire time, then by scheduling order.
     std::map<std::pair<double, std::uint64_t>, TimerPtr> m_timers;
     std::uint64_t m_sequence = 0;

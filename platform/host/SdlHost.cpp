@@ -436,6 +436,7 @@ core::Result<bool> SdlHost::run() {
         while (!m_quitRequested && SDL_PollEvent(&event))
             handle(event);
     }
+    core::RunLoop::main().holdNextTurn(false);
     m_input->cancelAll();
     const bool finished = app.terminate();
     m_settingsHold.reset();
@@ -443,6 +444,9 @@ core::Result<bool> SdlHost::run() {
 }
 
 int SdlHost::waitTimeoutMilliseconds() const {
+    // Work left for the next turn runs now, after the frame this turn drew (unless that frame is
+    // still to come).
+    if (core::RunLoop::main().hasWorkForNextTurn()) return 0;
     double now = nowSeconds();
     double until = -1;
     if (WindowRenderer::isAnimating()) until = std::max(now, m_lastFrameTime + m_frameInterval);
@@ -452,8 +456,11 @@ int SdlHost::waitTimeoutMilliseconds() const {
 }
 
 void SdlHost::drawIfNeeded() {
-    // Animations draw at the display's pace, not faster.
-    if (WindowRenderer::isAnimating() && nowSeconds() < m_lastFrameTime + m_frameInterval - 0.001) return;
+    // Animations draw at the display's pace, not faster; the next turn's work waits for that frame.
+    const bool tooSoon =
+        WindowRenderer::isAnimating() && nowSeconds() < m_lastFrameTime + m_frameInterval - 0.001;
+    core::RunLoop::main().holdNextTurn(tooSoon);
+    if (tooSoon) return;
     auto drawn = m_renderer->drawIfNeeded();
     if (!drawn.ok()) {
         core::log("Drawing the window failed: ", drawn.error().description);

@@ -13,6 +13,8 @@
 #include "panels/SCBGradientSettingsView.h"
 #include "panels/SCBOverlaysListView.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/SystemInfo.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageOps.h"
 #include "platform/ui/controls/Button.h"
@@ -185,6 +187,33 @@ TEST_F(EditorScreen, AStyleTapRedrawsTheElementOnceAtATime) {
     EXPECT_TRUE(editor->textStylesHistoryView->slabTextItemsArray[0]->snapshotImage);
     EXPECT_EQ(visibleTabs(*editor->textSubMenuBarView).front(), "HISTORY");
     EXPECT_TRUE(editor->beganEditing);
+}
+
+TEST_F(EditorScreen, AStyleTapsHistoryItemComesInTheTurnAfterTheTap) {
+    auto editor = newDesign();
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView,
+                                                SCBTextStylesManager::sharedManager().getTextStyles().at(2));
+    const auto& history = editor->textStylesHistoryView->slabTextItemsArray;
+    // The tap's turn (its frame) holds the new element only.
+    core::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(elements(*editor).size(), 1u);
+    EXPECT_TRUE(history.empty());
+    core::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(history.size(), 1u);
+    // The picture: the element's text drawn black at 0.3 of its size.
+    const gfx::ImagePtr& picture = history[0]->snapshotImage;
+    ASSERT_TRUE(picture);
+    const double scale = core::SystemInfo::shared().screenScale();
+    EXPECT_NEAR(picture->pixelWidth(), 0.3 * scale * elements(*editor)[0]->bounds().width(), 1);
+    int ink = 0, coloured = 0;
+    for (int y = 0; y < picture->pixelHeight(); ++y)
+        for (int x = 0; x < picture->pixelWidth(); ++x) {
+            const uint32_t pixel = picture->row(y)[x];
+            ink += (pixel >> 24) > 0;
+            coloured += (pixel & 0xffffffu) != 0;
+        }
+    EXPECT_GT(ink, picture->pixelWidth() * picture->pixelHeight() / 50);
+    EXPECT_EQ(coloured, 0);
 }
 
 TEST_F(EditorScreen, DeletingAnElementMidFadeClearsTheDrawingGuard) {

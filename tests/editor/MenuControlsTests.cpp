@@ -105,6 +105,26 @@ TEST_F(MenuControls, TabsCarryTheirItemIndexHiddenItemsCounted) {
     testing_support::saveScreenshot(*screen.window(), "editor-tab-bar-text");
 }
 
+TEST_F(MenuControls, TheSameTabsAgainKeepTheirButtonsAndTakeTheSelection) {
+    auto bar = SCBSubMenuBarView::create(textItems(false, false), 1);
+    show(bar, {0, 0, 375, 35});
+    const auto before = bar->tabButtons();
+    bar->selectedItemIndex = 3;
+    bar->setItems(textItems(false, false));
+    EXPECT_EQ(bar->tabButtons(), before);
+    for (const auto& tab : before)
+        EXPECT_EQ(tab->isSelected(), tab->tag() == 3) << tab->tag();
+
+    // An item changed in place (hidden now) builds the row anew.
+    bar->updateItemAtIndex(4, true);
+    layout();
+    const auto after = bar->tabButtons();
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_EQ(after[4]->tag(), 5);
+    EXPECT_NEAR(after[4]->frame().x(), before[4]->frame().x(), 0.01);
+}
+
 TEST_F(MenuControls, TabsAreAsWideAsTheirTitlesInARowThatScrolls) {
     auto bar = SCBSubMenuBarView::create(textItems(false, false), 1);
     show(bar, {0, 0, 375, 35});

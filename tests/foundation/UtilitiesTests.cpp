@@ -4,15 +4,22 @@
 #include "foundation/QRVErrors.h"
 #include "foundation/QRVFileUtils.h"
 #include "foundation/QRVStrings.h"
+#include "foundation/SCBUserDefaults.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/core/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <memory>
+#include <thread>
 
+using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
@@ -163,4 +170,42 @@ TEST(QRVDevice, ModelNameAndDetailedInfo) {
         " \r\n App Name : " + core::Resources::infoValue("CFBundleExecutable") + " \r\n";
     EXPECT_EQ(qrv_detailedDeviceInfo(), expected);
     info.resetOverrides();
+}
+
+TEST(SCBUserDefaults, ABackgroundWriteIsReadAtOnceAndOnDiskAfterTheWorkerOrAQuit) {
+    TempDir home;
+    ScopedEnv env("SCRIBLO_HOME", home.path().string());
+    auto& defaults = core::UserDefaults::standard();
+    auto onDisk = [&] {
+        core::UserDefaults file(defaults.file());
+        return file.has("counter") ? std::optional(file.integerForKey("counter")) : std::nullopt;
+    };
+
+    // With every low-priority worker busy the write has to wait; the caller does not.
+    auto& pool = core::WorkerPool::shared();
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    std::atomic<unsigned> waiting{0};
+    for (unsigned i = 0; i < pool.threadCount(); ++i)
+        pool.submit(
+            [&waiting, gate] {
+                ++waiting;
+                gate.wait();
+            },
+            core::WorkerPool::Priority::Low);
+    while (waiting < pool.threadCount())
+        std::this_thread::yield();
+    SCBWriteUserDefaultInBackground(7, "counter", defaults);
+    EXPECT_EQ(defaults.integerForKey("counter"), 7);
+    EXPECT_EQ(onDisk(), std::nullopt);
+    // A quit writes every suite.
+    SCBSynchronizeAllUserDefaults();
+    EXPECT_EQ(onDisk(), 7);
+    open.set_value();
+    pool.waitIdle();
+
+    // Else the worker writes it.
+    SCBWriteUserDefaultInBackground(8, "counter", defaults);
+    pool.waitIdle();
+    EXPECT_EQ(onDisk(), 8);
 }

@@ -1,5 +1,6 @@
 #include "tests/panels/PanelHarness.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/View.h"
@@ -37,6 +38,8 @@ PanelHost::PanelHost()
 PanelHost::~PanelHost() {
     m_screen.window()->setRootViewController(nullptr);
     core::RunLoop::main().cancelAllTimers();
+    // Settings written in the background land before the data folder goes.
+    core::WorkerPool::shared().waitIdle();
 }
 
 const ui::ViewPtr& PanelHost::root() const {

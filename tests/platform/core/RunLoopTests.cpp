@@ -26,6 +26,44 @@ TEST(RunLoop, BlocksRunInPostingOrderIncludingThosePostedWhileRunning) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }
 
+TEST(RunLoop, ABlockForTheNextTurnWaitsOutTheTurnUnderWay) {
+    std::vector<int> order;
+    dispatchMain([&] {
+        order.push_back(1);
+        RunLoop::main().postToNextTurn([&] {
+            order.push_back(3);
+            RunLoop::main().postToNextTurn([&] { order.push_back(4); });
+        });
+        dispatchMain([&] { order.push_back(2); });
+    });
+    EXPECT_EQ(RunLoop::main().runUntilIdle(), 2u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(RunLoop::main().hasWorkForNextTurn());
+    EXPECT_EQ(RunLoop::main().runUntilIdle(), 1u);
+    EXPECT_EQ(RunLoop::main().runUntilIdle(), 1u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(RunLoop::main().hasWorkForNextTurn());
+
+    // A window waiting to draw a frame holds the next turn back until that frame is drawn.
+    bool ran = false;
+    RunLoop::main().postToNextTurn([&] { ran = true; });
+    RunLoop::main().holdNextTurn(true);
+    EXPECT_FALSE(RunLoop::main().hasWorkForNextTurn());
+    RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(ran);
+    RunLoop::main().holdNextTurn(false);
+    EXPECT_TRUE(RunLoop::main().hasWorkForNextTurn());
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(ran);
+
+    // Time passing runs the turns it holds.
+    ManualClockScope time;
+    ran = false;
+    RunLoop::main().postToNextTurn([&] { ran = true; });
+    time.advance(0);
+    EXPECT_TRUE(ran);
+}
+
 TEST(RunLoop, DelayedBlockFiresAtItsManualClockTime) {
     ManualClockScope time;
     std::vector<double> firedAt;
