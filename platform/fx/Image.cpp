@@ -62,6 +62,9 @@ public:
         if (k.y < 0 || k.y >= m_pixels.height || x1 <= x0) return;
         const uint8_t* row = m_pixels.data + static_cast<size_t>(k.y) * m_pixels.stride;
         detail::loadARGB32(row + 4 * static_cast<size_t>(x0), x1 - x0, k, x0 - k.x);
+        detail::prefetch(
+            row + 4 * static_cast<size_t>(x1),
+            std::min(4 * static_cast<size_t>(m_pixels.width - x1), size_t(4 * detail::kBlockPixels)));
     }
 
 private:
@@ -145,11 +148,16 @@ void FloatSource::load(Block& k) const {
     const int x0 = std::max(k.x, m_originX), x1 = std::min(k.x + k.count, m_originX + img.width());
     if (x0 != k.x || x1 != k.x + k.count || y < 0 || y >= img.height()) k.clear();
     if (y < 0 || y >= img.height() || x1 <= x0) return;
+    // The next block of this row, which a blur's row pass reads after a block of each other row.
+    const size_t next = std::min(size_t(m_originX + img.width() - x1), size_t(kBlockPixels)) *
+                        size_t(img.channels()) * sizeof(float);
     if (img.channels() == 4) {
         loadInterleaved(img.pixel(x0 - m_originX, y), x1 - x0, k, x0 - k.x);
+        prefetch(img.pixel(x1 - m_originX, y), next);
         return;
     }
     loadInterleaved3(img.pixel(x0 - m_originX, y), x1 - x0, k, x0 - k.x);
+    prefetch(img.pixel(x1 - m_originX, y), next);
     const SeparableAlpha& alpha = *m_alpha;
     const int row = k.y - alpha.y0;
     const float ay = row >= 0 && row < int(alpha.ay.size()) ? alpha.ay[size_t(row)] : 0.0f;

@@ -66,6 +66,11 @@ public:
     }
 };
 
+// Asks for `bytes` from `from` on to be brought into the cache ahead of their use. Sources ask for
+// the next block of a row as they load one: a blur's row pass reads a block of each of several rows
+// in turn, and the processor does not fetch ahead on so many rows at once by itself.
+void prefetch(const void* from, size_t bytes);
+
 class PixelSource {
 public:
     virtual ~PixelSource() = default;

@@ -586,45 +586,57 @@ private:
 void produce(const Program& p, Block& k) {
     p.base->load(k);
     k.premultiplied = true;
+    // A blend writes into the other of two blocks, which carries on from there; the pixels end in k.
+    Block spare;
+    Block* c = &k;
     bool unclean = false; // straight colour whose alpha a kernel changed, not yet re-checked
     for (const Program::Step& s : p.steps) {
         const Kernel::Domain d = s.domain;
         if (s.blend) {
             Block o;
-            o.reset(k.x, k.y, k.count, k.frameHeight);
+            o.reset(c->x, c->y, c->count, c->frameHeight);
             produce(*s.other, o);
-            if (!k.premultiplied) premultiply(k);
-            Block result;
+            if (!c->premultiplied) premultiply(*c);
+            Block* result = c == &k ? &spare : &k;
+            result->x = c->x;
+            result->y = c->y;
+            result->count = c->count;
+            result->frameHeight = c->frameHeight;
+            result->premultiplied = true;
             if (s.otherIsBackground)
-                s.kernel->blend(result, k, o);
+                s.kernel->blend(*result, *c, o);
             else
-                s.kernel->blend(result, o, k);
-            std::memcpy(k.r, result.r, sizeof k.r);
-            std::memcpy(k.g, result.g, sizeof k.g);
-            std::memcpy(k.b, result.b, sizeof k.b);
-            std::memcpy(k.a, result.a, sizeof k.a);
+                s.kernel->blend(*result, o, *c);
+            c = result;
             continue;
         }
         if (d == Kernel::Domain::Straight) {
-            if (k.premultiplied) {
-                unpremultiply(k);
+            if (c->premultiplied) {
+                unpremultiply(*c);
             } else if (unclean) {
                 // What a premultiply and unpremultiply between the stages would leave.
                 for (int i = 0; i < kBlockPixels; ++i) {
-                    const bool keep = k.a[i] > 0.0f;
-                    k.r[i] = keep ? k.r[i] : 0.0f;
-                    k.g[i] = keep ? k.g[i] : 0.0f;
-                    k.b[i] = keep ? k.b[i] : 0.0f;
+                    const bool keep = c->a[i] > 0.0f;
+                    c->r[i] = keep ? c->r[i] : 0.0f;
+                    c->g[i] = keep ? c->g[i] : 0.0f;
+                    c->b[i] = keep ? c->b[i] : 0.0f;
                 }
             }
             unclean = false;
-        } else if (d == Kernel::Domain::Premultiplied && !k.premultiplied) {
-            premultiply(k);
+        } else if (d == Kernel::Domain::Premultiplied && !c->premultiplied) {
+            premultiply(*c);
         }
-        s.kernel->apply(k);
+        s.kernel->apply(*c);
         if (d == Kernel::Domain::Straight && s.changesAlpha) unclean = true;
     }
-    if (!k.premultiplied) premultiply(k);
+    if (!c->premultiplied) premultiply(*c);
+    if (c != &k) {
+        std::memcpy(k.r, c->r, sizeof k.r);
+        std::memcpy(k.g, c->g, sizeof k.g);
+        std::memcpy(k.b, c->b, sizeof k.b);
+        std::memcpy(k.a, c->a, sizeof k.a);
+        k.premultiplied = true;
+    }
 }
 
 } // namespace
@@ -919,6 +931,12 @@ void Block::reset(int x0, int row, int pixels, float height) {
     count = pixels;
     frameHeight = height;
     premultiplied = true;
+}
+
+void prefetch(const void* from, size_t bytes) {
+    const char* p = static_cast<const char*>(from);
+    for (size_t i = 0; i < bytes; i += 64)
+        hwy::Prefetch(p + i);
 }
 
 void Kernel::apply(Block&) const {}
