@@ -54,7 +54,11 @@ gfx::ImagePtr SCBDecorationPictures::decode(const std::string& name) {
     m_decoded[name] =
         made ? std::optional<Decoded>(Decoded{made->pixelWidth(), made->pixelHeight(), made->scale()})
              : std::nullopt;
-    m_lastDecoded = {name, made};
+    std::erase_if(m_lastDecoded, [&](const auto& kept) { return kept.first == name; });
+    if (made) {
+        m_lastDecoded.emplace_front(name, made);
+        if (m_lastDecoded.size() > kDecodedKept) m_lastDecoded.pop_back();
+    }
     return made;
 }
 
@@ -68,7 +72,8 @@ gfx::ImagePtr SCBDecorationPictures::picture(const std::string& name, int level)
     gfx::ImagePtr decoded = level == 0 ? nullptr : cached({name, 0});
     if (!decoded) {
         std::lock_guard lock(m_mutex);
-        if (m_lastDecoded.first == name) decoded = m_lastDecoded.second;
+        for (const auto& [kept, picture] : m_lastDecoded)
+            if (kept == name) decoded = picture;
     }
     if (!decoded) decoded = decode(name);
     if (!decoded) return nullptr;
@@ -131,7 +136,7 @@ size_t SCBDecorationPictures::bytesUsed() const {
 void SCBDecorationPictures::clear() {
     std::lock_guard lock(m_mutex);
     m_levels.clear();
-    m_lastDecoded = {};
+    m_lastDecoded.clear();
 }
 
 std::optional<gfx::Size> SCBTintedPicture::size() const {

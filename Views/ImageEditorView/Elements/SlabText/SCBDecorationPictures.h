@@ -19,6 +19,7 @@
 #include "platform/ui/View.h"
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -64,9 +65,11 @@ private:
     size_t m_budget = 64u << 20;
     // The levels made, by name and level.
     core::RecentlyUsedStore<Key, gfx::ImagePtr> m_levels;
-    // The picture decoded last, kept apart from the levels: learning a picture's size decodes it,
-    // and the level it is then shown at is made from it.
-    std::pair<std::string, gfx::ImagePtr> m_lastDecoded;
+    // The pictures decoded last, newest first, kept apart from the levels: learning a picture's
+    // size decodes it, and the levels it is then shown at are made from it (a new element, its
+    // history picture and the sizes it grows through while it fades in, one picture after another).
+    static constexpr size_t kDecodedKept = 4;
+    std::deque<std::pair<std::string, gfx::ImagePtr>> m_lastDecoded;
     // What every name decoded to so far; none for a name that did not decode.
     std::map<std::string, std::optional<Decoded>, std::less<>> m_decoded;
 };
