@@ -64,7 +64,6 @@ function(scriblo_on_use name)
 endfunction()
 scriblo_on_use(heif heif)
 scriblo_on_use(curl curl)
-scriblo_on_use(hwy hwy)
 scriblo_on_use(gstreamer gstreamer-1.0 gstapp-1.0 gstvideo-1.0)
 
 find_package(nlohmann_json REQUIRED)

@@ -8,7 +8,6 @@
 #include "platform/core/ThreadLocale.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/SimdLibrary.h"
 #include "platform/host/InputMapper.h"
 #include "platform/host/InstanceChannel.h"
 #include "platform/host/ThreadPrivateFiles.h"
@@ -297,9 +296,6 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
         connection.connect();
         connection.done = true;
     }
-    // The first frame's pixel kernels need the SIMD library, which takes a few milliseconds to
-    // load: a worker opens it while the application launches.
-    gfx::openSimdLibrarySoon();
 
     // Until the display answers, the window is taken to be the profile's size at the configured
     // scale (1 when none); a display lower than the profile or of 192 dpi or more changes it before
