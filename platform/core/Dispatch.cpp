@@ -24,6 +24,17 @@ thread_local WorkerPool::Priority t_priority = WorkerPool::Priority::Normal;
 // value needs no privilege; it is never lowered again.
 constexpr int kLowPriorityNiceness = 10;
 
+// Takes the pool's lock, trying for a moment before sleeping on it. It is held only to push or pop
+// blocks, and when a parallel loop queues its helpers every watching worker comes for them at once:
+// a thread put to sleep there waits for the kernel to wake it, far longer than the lock is held.
+std::unique_lock<std::mutex> lockSoon(std::mutex& mutex) {
+    for (int i = 0; i < 128; ++i) {
+        if (mutex.try_lock()) return std::unique_lock(mutex, std::adopt_lock);
+        relax();
+    }
+    return std::unique_lock(mutex);
+}
+
 void lowerThisThreadsPriority() {
     t_priority = WorkerPool::Priority::Low;
     const auto self = static_cast<id_t>(gettid());
@@ -76,29 +87,41 @@ unsigned WorkerPool::configuredWidth() {
 }
 
 void WorkerPool::submit(Block block, Priority priority) {
+    submitCopies(std::move(block), 1, priority);
+}
+
+void WorkerPool::submitCopies(Block block, int copies, Priority priority) {
+    if (copies <= 0) return;
+    auto push = [&](std::deque<Block>& blocks) {
+        for (int i = 1; i < copies; ++i)
+            blocks.push_back(block);
+        blocks.push_back(std::move(block));
+    };
     if (priority == Priority::Low) {
         {
-            std::lock_guard lock(m_mutex);
+            const auto lock = lockSoon(m_mutex);
             if (m_lowThreads.empty()) {
                 m_lowThreads.reserve(m_threads.size());
                 for (size_t i = 0; i < m_threads.size(); ++i)
                     m_lowThreads.emplace_back([this] { workAtLowPriority(); });
             }
-            m_lowBlocks.push_back(std::move(block));
+            push(m_lowBlocks);
         }
-        m_lowWake.notify_one();
+        for (int i = 0; i < copies; ++i)
+            m_lowWake.notify_one();
         return;
     }
-    bool wake = false;
+    int sleepersToWake = 0;
     {
-        std::lock_guard lock(m_mutex);
-        m_blocks.push_back(std::move(block));
-        m_queued.fetch_add(1);
+        const auto lock = lockSoon(m_mutex);
+        push(m_blocks);
+        m_queued.fetch_add(copies);
         // Watching workers take queued blocks by themselves; wake a sleeper for any beyond them.
         // (A watcher that gives up looks at the queue under the lock before it sleeps.)
-        wake = int(m_blocks.size()) > m_watching.load();
+        sleepersToWake = std::min(copies, int(m_blocks.size()) - m_watching.load());
     }
-    if (wake) m_wake.notify_one();
+    for (int i = 0; i < sleepersToWake; ++i)
+        m_wake.notify_one();
 }
 
 WorkerPool::Priority WorkerPool::currentPriority() {
@@ -123,15 +146,19 @@ void relax() {
 #endif
 }
 
-void WorkerPool::watch() {
+bool WorkerPool::watch(std::chrono::steady_clock::time_point until) {
     m_watching.fetch_add(1);
-    const auto until = std::chrono::steady_clock::now() + kWatch;
+    bool came = true;
     for (int i = 0;
          m_queued.load(std::memory_order_relaxed) == 0 && !m_stopFlag.load(std::memory_order_relaxed); ++i) {
-        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
+        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) {
+            came = false;
+            break;
+        }
         relax();
     }
     m_watching.fetch_sub(1);
+    return came;
 }
 
 void WorkerPool::work() {
@@ -149,9 +176,20 @@ void WorkerPool::serve(std::deque<Block>& blocks, std::condition_variable& wake,
     const bool watches = priority == Priority::Normal;
     for (;;) {
         Block block;
-        if (watches) watch();
         {
-            std::unique_lock lock(m_mutex);
+            std::unique_lock lock(m_mutex, std::defer_lock);
+            if (watches) {
+                // Every watching worker sees a new block at once and one of them takes it; the others
+                // watch on for the rest of their time instead of sleeping, so the next block (a
+                // parallel loop queues one per helper) finds them awake.
+                const auto until = std::chrono::steady_clock::now() + kWatch;
+                while (watch(until)) {
+                    lock = lockSoon(m_mutex);
+                    if (m_stopping || !blocks.empty()) break;
+                    lock.unlock();
+                }
+            }
+            if (!lock.owns_lock()) lock.lock();
             wake.wait(lock, [&] { return m_stopping || !blocks.empty(); });
             if (blocks.empty()) return;
             block = std::move(blocks.front());
@@ -161,7 +199,7 @@ void WorkerPool::serve(std::deque<Block>& blocks, std::condition_variable& wake,
         }
         invokeBlock(block, watches ? "background queue" : "low-priority background queue");
         {
-            std::lock_guard lock(m_mutex);
+            const auto lock = lockSoon(m_mutex);
             --m_running;
             if (idle()) m_idle.notify_all();
         }

@@ -45,6 +45,9 @@ public:
     // takes it at once; the others sleep and are woken only when no watching worker is left.
     // Low-priority blocks go to the low-priority workers (as many as the normal ones).
     void submit(Block block, Priority priority = Priority::Normal);
+    // Queues `copies` runs of one block at once (a parallel loop's helpers): one turn of the lock,
+    // and the sleepers they need woken together.
+    void submitCopies(Block block, int copies, Priority priority = Priority::Normal);
     // The priority of the worker that calls this; Normal on any thread that is not a worker.
     static Priority currentPriority();
     // Blocks the caller until every submitted block, of either priority, has finished (tests,
@@ -66,8 +69,8 @@ private:
     // A worker's loop: takes the blocks of `blocks` (woken through `wake`) until the pool stops.
     void serve(std::deque<Block>& blocks, std::condition_variable& wake, Priority priority);
     bool idle() const { return m_blocks.empty() && m_lowBlocks.empty() && m_running == 0; }
-    // Watches the queue until a block (or the stop) comes, for kWatch at most.
-    void watch();
+    // Watches the queue until a block (or the stop) comes, or `until`; whether one came.
+    bool watch(std::chrono::steady_clock::time_point until);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -155,11 +155,12 @@ TEST(RunLoop, RunForOnTheSystemClockWakesForAPostFromAnotherThread) {
 }
 
 // Workers that have just finished watch the queue instead of being woken; blocks beyond what
-// they can take must still wake sleeping workers, whether the others are watching or asleep.
+// they can take must still wake sleeping workers, whether the others are watching or asleep, and
+// whether the blocks come one by one or as copies queued at once (low-priority ones too).
 TEST(WorkerPool, BlocksBeyondTheWatchingWorkersWakeSleepingOnes) {
     constexpr int kWorkers = 3;
     WorkerPool pool(kWorkers);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 60; ++round) {
         // Every worker asleep, or (in odd rounds) the one that ran a block watching, the others asleep.
         std::this_thread::sleep_for(3 * WorkerPool::kWatch);
         if (round % 2) {
@@ -169,18 +170,30 @@ TEST(WorkerPool, BlocksBeyondTheWatchingWorkersWakeSleepingOnes) {
         // Each block waits for all of them to be running at once: one left in the queue fails.
         std::atomic<int> arrived{0};
         std::atomic<bool> together{true};
-        for (int i = 0; i < kWorkers; ++i)
-            pool.submit([&] {
-                arrived.fetch_add(1);
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (arrived.load() < kWorkers)
-                    if (std::chrono::steady_clock::now() > until) {
-                        together = false;
-                        break;
-                    }
-            });
+        auto block = [&] {
+            arrived.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (arrived.load() < kWorkers)
+                if (std::chrono::steady_clock::now() > until) {
+                    together = false;
+                    break;
+                }
+        };
+        switch (round % 3) {
+        case 0:
+            for (int i = 0; i < kWorkers; ++i)
+                pool.submit(block);
+            break;
+        case 1:
+            pool.submitCopies(block, kWorkers);
+            break;
+        default:
+            pool.submitCopies(block, kWorkers, WorkerPool::Priority::Low);
+            break;
+        }
         pool.waitIdle();
         ASSERT_TRUE(together.load()) << "round " << round;
+        EXPECT_EQ(arrived.load(), kWorkers) << "round " << round;
     }
 }
 
