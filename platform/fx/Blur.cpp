@@ -173,29 +173,22 @@ void recursiveRows(const BlurFilter& f, const Extent& input, const Extent& outpu
 }
 
 // The recursive column pass, in place down strips of columns; the output's rows are then where
-// the input's rows were. The strips are whole units of 16 pixels (whole vectors of lanes), four
-// strips per thread at least so the threads finish together (narrower ones, a unit each, cost the
-// threads more time in memory than they gain in balance), and narrower where the tail is long so
-// each thread's scratch stays within a few megabytes.
+// the input's rows were. Every float of a row is a lane of its own, so a strip is a run of kStrip
+// floats whatever pixels they belong to: whole blocks of vectors whose state stays in registers
+// (the last strip takes what is left), and enough strips that the threads finish together.
 void recursiveColumns(const BlurFilter& f, const Extent& input, FloatImage& rows) {
-    constexpr int kUnit = 16;
-    const int width = rows.width(), c = rows.channels();
-    const int units = (width + kUnit - 1) / kUnit;
-    const int budget = int((size_t(4) << 20) / (size_t(std::max(f.tail, 1)) * 4 * sizeof(float) * kUnit));
-    const int strips =
-        std::min(units, std::max(4 * gfx::parallelism(), (units + budget - 1) / std::max(budget, 1)));
+    constexpr int kStrip = 128;
+    const int floats = int(rows.rowFloats());
+    const int strips = (floats + kStrip - 1) / kStrip;
     gfx::parallelFor(
         0, strips, 1,
         [&](int begin, int end) {
-            const int widest = kUnit * ((units + strips - 1) / strips);
-            const int n = c * widest;
-            float* tailRows = scratch(2, size_t(f.tail + 4) * n).data();
-            float* state = tailRows + size_t(f.tail) * n;
+            float* tailRows = scratch(2, size_t(f.tail + 4) * kStrip).data();
+            float* state = tailRows + size_t(f.tail) * kStrip;
             for (int s = begin; s < end; ++s) {
-                const int x0 = kUnit * int(size_t(units) * s / strips);
-                const int x1 = std::min(width, kUnit * int(size_t(units) * (s + 1) / strips));
-                recursiveLines(f, rows.pixel(x0, 0), rows.rowFloats(), input.height, c * (x1 - x0), tailRows,
-                               state);
+                const int from = s * kStrip;
+                recursiveLines(f, rows.row(0) + from, rows.rowFloats(), input.height,
+                               std::min(kStrip, floats - from), tailRows, state);
             }
         },
         gfx::kFineChunks);
