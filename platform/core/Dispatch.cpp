@@ -147,7 +147,13 @@ void relax() {
 }
 
 bool WorkerPool::watch(std::chrono::steady_clock::time_point until) {
-    m_watching.fetch_add(1);
+    // Watching workers and those running blocks leave a processor of the pool's width to the thread
+    // that queues the work (the main thread, or a parallel loop's caller running its share):
+    // another watcher would only take a processor from one of them.
+    int watching = m_watching.load();
+    do {
+        if (watching + m_busy.load() >= int(m_width) - 1) return false;
+    } while (!m_watching.compare_exchange_weak(watching, watching + 1));
     bool came = true;
     for (int i = 0;
          m_queued.load(std::memory_order_relaxed) == 0 && !m_stopFlag.load(std::memory_order_relaxed); ++i) {
@@ -194,12 +200,16 @@ void WorkerPool::serve(std::deque<Block>& blocks, std::condition_variable& wake,
             if (blocks.empty()) return;
             block = std::move(blocks.front());
             blocks.pop_front();
-            if (watches) m_queued.fetch_sub(1);
+            if (watches) {
+                m_queued.fetch_sub(1);
+                m_busy.fetch_add(1);
+            }
             ++m_running;
         }
         invokeBlock(block, watches ? "background queue" : "low-priority background queue");
         {
             const auto lock = lockSoon(m_mutex);
+            if (watches) m_busy.fetch_sub(1);
             --m_running;
             if (idle()) m_idle.notify_all();
         }

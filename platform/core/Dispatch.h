@@ -59,9 +59,10 @@ public:
     unsigned width() const { return m_width; }
 
     // How long a worker keeps watching the queue after its last block before it sleeps: long
-    // enough to bridge the gaps between the passes of one render, short enough to cost nothing
-    // worth measuring when the pool is idle.
-    static constexpr std::chrono::microseconds kWatch{200};
+    // enough to bridge the gaps between the passes of one render (the threads of a pass finish up
+    // to a few hundred microseconds apart, and a worker woken from sleep took 0.05-0.7 ms to start
+    // on a virtual machine), short enough to cost nothing worth measuring when the pool is idle.
+    static constexpr std::chrono::microseconds kWatch{500};
 
 private:
     void work();
@@ -69,7 +70,8 @@ private:
     // A worker's loop: takes the blocks of `blocks` (woken through `wake`) until the pool stops.
     void serve(std::deque<Block>& blocks, std::condition_variable& wake, Priority priority);
     bool idle() const { return m_blocks.empty() && m_lowBlocks.empty() && m_running == 0; }
-    // Watches the queue until a block (or the stop) comes, or `until`; whether one came.
+    // Watches the queue until a block (or the stop) comes, or `until`; whether one came. A worker
+    // does not watch when the watching and busy workers already fill the pool's width but one.
     bool watch(std::chrono::steady_clock::time_point until);
 
     std::mutex m_mutex;
@@ -84,6 +86,8 @@ private:
     // Blocks queued and workers watching, read without the lock while watching.
     std::atomic<int> m_queued{0};
     std::atomic<int> m_watching{0};
+    // Normal workers running a block.
+    std::atomic<int> m_busy{0};
     std::atomic<bool> m_stopFlag{false};
     unsigned m_width = 1;
     bool m_stopping = false;
