@@ -233,21 +233,27 @@ for file in project.SCB thumbnailImage.png backgroundImage.png; do
     [[ -s "${projects[0]}$file" ]] || fail "the project has no $file"
 done
 
-# The next start lists it: the home screen opens on PROJECTS, whose first tile is the project's
-# thumbnail, the photo's red top over its blue bottom (dimmed when the start's prompt about news
-# shows over it, so only which colour leads is checked).
-start
-leads() {
-    local rgb
-    IFS=, read -ra rgb <<<"$(pixel "$1" "$2" "$3")"
-    ((rgb[$4] > 120 && rgb[($4 + 1) % 3] < 60 && rgb[($4 + 2) % 3] < 60))
+# The next start lists it: the home screen opens on PROJECTS, whose first tile (124 points square at
+# 1,166) shows the project's thumbnail centred and cut to a square. The style's variant is random and
+# its text may cover any one point of the tile, so the tile's inside is compared with the same part
+# of the thumbnail as a whole, both made small, by normalised cross-correlation: the start's prompt
+# about news dims the tile as it fades in over it.
+thumbnail="${projects[0]}thumbnailImage.png"
+side=$(identify -format '%[fx:min(w,h)]' "$thumbnail")
+inside=$((side * 117 / 124))
+convert "$thumbnail" -gravity center -crop "${side}x${side}+0+0" +repage -crop "${inside}x${inside}+0+0" \
+    +repage -resize '24x24!' "$work/thumbnail-small.png"
+tile_correlation() {
+    convert "$1" -crop 117x117+4+169 +repage -resize '24x24!' "$work/tile-small.png" &&
+        compare -metric NCC "$work/tile-small.png" "$work/thumbnail-small.png" null: 2>&1
 }
 home_with_project() {
-    shot "$shots/projects.png" && leads "$shots/projects.png" 62 175 0 &&
-        leads "$shots/projects.png" 62 280 2
+    shot "$shots/projects.png" &&
+        awk -v c="$(tile_correlation "$shots/projects.png")" 'BEGIN { exit !(c > 0.95) }'
 }
+start
 until_ok 60 home_with_project ||
-    fail "the project is not listed: tile $(pixel "$shots/projects.png" 62 175)" \
-        "over $(pixel "$shots/projects.png" 62 280)"
+    fail "the project is not listed: the first tile's correlation with its thumbnail is" \
+        "$(tile_correlation "$shots/projects.png")"
 quit
 echo "1 passed, 0 failed"
