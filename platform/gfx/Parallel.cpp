@@ -81,8 +81,7 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
     int helpers = std::min(chunks - 1, threads - 1);
     core::WorkerPool& workers = pool();
     const core::WorkerPool::Priority priority = core::WorkerPool::currentPriority();
-    for (int i = 0; i < helpers; ++i)
-        workers.submit([state, run] { run(*state); }, priority);
+    workers.submitCopies([state, run] { run(*state); }, helpers, priority);
     run(*state);
     // The last chunks are moments from done: watch for them before sleeping.
     const auto until = std::chrono::steady_clock::now() + core::WorkerPool::kWatch;
