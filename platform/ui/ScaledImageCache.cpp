@@ -79,13 +79,6 @@ std::pair<int, int> ScaledImageCache::levelSize(const gfx::Image& image, int pix
     return {w, h};
 }
 
-gfx::ImagePtr ScaledImageCache::levelCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight) {
-    if (!image || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
-    const auto [w, h] = levelSize(*image, pixelWidth, pixelHeight);
-    if (w == image->pixelWidth() && h == image->pixelHeight()) return image;
-    return scaledCopy(image, w, h);
-}
-
 gfx::ImagePtr ScaledImageCache::cachedCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight) {
     if (!image) return nullptr;
     const uint64_t version = image->version();

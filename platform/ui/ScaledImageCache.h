@@ -42,10 +42,8 @@ public:
     // the first), remembering it. A picture that is shown at several sizes at once (the same
     // thumbnail in two places) counts as moving, which costs only filtering.
     bool isShownSizeSettled(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight);
-    // `image` halved as often as keeps it at least pixelWidth x pixelHeight: the image itself
-    // when halving once is already too much; the level is made once and kept like a copy.
-    gfx::ImagePtr levelCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight);
-    // The size of that level: the image's own when halving once is already too much.
+    // The size of `image` halved as often as keeps it at least pixelWidth x pixelHeight: the
+    // image's own when halving once is already too much. A level is made and kept like a copy.
     static std::pair<int, int> levelSize(const gfx::Image& image, int pixelWidth, int pixelHeight);
 
     // The copy of that size when it is there and up to date; null otherwise (nothing is made).

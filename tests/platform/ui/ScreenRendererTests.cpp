@@ -310,8 +310,10 @@ TEST_F(ScreenRendererTest, APictureShownAtANewSizeEveryFrameComesFromAPowerOfTwo
     EXPECT_EQ(cache.count(), 2u);
     EXPECT_TRUE(pixelAt(*screen.frame(), 100, 100).near({255, 51, 102, 204}, 3))
         << pixelAt(*screen.frame(), 100, 100);
-    EXPECT_EQ(cache.levelCopy(photo, 360, 270)->pixelWidth(), 400);
-    EXPECT_EQ(cache.levelCopy(photo, 1000, 750), photo) << "halving once is already too much";
+    EXPECT_EQ(ui::ScaledImageCache::levelSize(*photo, 360, 270), std::pair(400, 300));
+    EXPECT_TRUE(cache.cachedCopy(photo, 400, 300));
+    EXPECT_EQ(ui::ScaledImageCache::levelSize(*photo, 1000, 750), std::pair(1600, 1200))
+        << "halving once is already too much";
     // Held still: the exact copy of that size.
     screen.setNeedsFullRedraw();
     screen.render(*root->layer());
