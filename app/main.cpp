@@ -5,6 +5,7 @@
 #include "app/SCBArchiveClasses.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
+#include "platform/core/Resources.h"
 #include "platform/core/RunLoop.h"
 #include "platform/host/InstanceChannel.h"
 #include "platform/host/SdlHost.h"
@@ -15,6 +16,25 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The folders of pictures that the build draws (tools/). A build that skipped drawing them still
+// starts, without those pictures: one line for each folder says so.
+void reportMissingPictures() {
+    const auto missing = core::Resources::missingFolders({"CropRatios", "Elements", "FilterPreviews",
+                                                          "Overlays", "StylePreviews", "home", "images",
+                                                          "interface", "promotion", "share"});
+    if (missing.empty()) return;
+    std::string searched;
+    for (const auto& folder : core::Resources::searchFolders())
+        searched += (searched.empty() ? "" : ", ") + folder.string();
+    for (const auto& folder : missing)
+        core::log("Resources: the folder ", folder, " is missing or empty in ", searched,
+                  "; its pictures will not show (build the scriblo target to draw them)");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     core::keepLargeBlocksForReuse();
@@ -56,6 +76,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    reportMissingPictures();
     auto created = host::SdlHost::create(host::ScreenProfile::configured());
     if (!created.ok()) {
         core::log("Scriblo cannot open its window: ", created.error().description);

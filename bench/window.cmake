@@ -4,5 +4,4 @@
 scriblo_bench(bench_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/window/WindowFramesBench.cpp
               DEPS scriblo_appdelegate scriblo_archiveclasses scriblo_host scriblo_home scriblo_editor scriblo_panels
                    deps::sdl2)
-add_dependencies(bench_window scriblo_interface_pictures scriblo_generated_pictures scriblo_share_icons
-                 scriblo_style_previews scriblo_home_pictures scriblo_slabart_pictures scriblo_promotion_resources)
+add_dependencies(bench_window scriblo_resources)

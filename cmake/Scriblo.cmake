@@ -53,3 +53,12 @@ function(scriblo_tool target)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} Threads::Threads)
 endfunction()
+
+# scriblo_drawn_resources(<target> <stamp>)
+# The target of a build-time picture program under tools/, whose custom command writes <stamp> once
+# it has drawn its pictures into the build's resources. Every such target is gathered into
+# `scriblo_resources` (tools/CMakeLists.txt), which the program and everything that runs it depend on.
+function(scriblo_drawn_resources target stamp)
+    add_custom_target(${target} ALL DEPENDS "${stamp}")
+    set_property(GLOBAL APPEND PROPERTY SCRIBLO_DRAWN_RESOURCES ${target})
+endfunction()

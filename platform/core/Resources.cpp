@@ -1,5 +1,6 @@
 #include "platform/core/Resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -111,6 +112,20 @@ std::vector<fs::path> Resources::pathsForResources(std::string_view type, std::s
     for (auto& [file, path] : found)
         result.push_back(std::move(path));
     return result;
+}
+
+std::vector<std::string> Resources::missingFolders(const std::vector<std::string_view>& names) {
+    const auto folders = searchFolders();
+    std::vector<std::string> missing;
+    for (auto name : names) {
+        const bool found = std::any_of(folders.begin(), folders.end(), [name](const fs::path& folder) {
+            std::error_code error;
+            const fs::path path = folder / name;
+            return fs::is_directory(path, error) && !fs::is_empty(path, error) && !error;
+        });
+        if (!found) missing.emplace_back(name);
+    }
+    return missing;
 }
 
 std::string Resources::infoValue(std::string_view key) {

@@ -27,6 +27,9 @@ public:
     static std::string infoValue(std::string_view key);
 
     static std::vector<std::filesystem::path> searchFolders();
+    // Those of the named folders that no search folder holds at its top with anything in it: the
+    // pictures a build draws into folders of their own, when the build skipped drawing them.
+    static std::vector<std::string> missingFolders(const std::vector<std::string_view>& names);
     // Forgets the index, so folders and files added since are found (tests).
     static void reload();
 };

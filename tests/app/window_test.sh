@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The application on a virtual display, driven as a person would: it starts and shows the home
-# screen (screenshot), a mouse click on a tab reaches the tab's button, a second start hands its
+# screen with its logo (screenshot), a mouse click on a tab reaches the tab's button, a second start hands its
 # URL to the running instance, and Ctrl+Q quits cleanly. Then the main road: a start given a photo
-# opens it on the crop screen, NEXT leads to the editor, a tap on a text style changes the canvas,
+# opens it on the crop screen, NEXT leads to the editor with the styles' previews, a tap on a text style changes the canvas,
 # Ctrl+Q keeps the project on disk, and the next start lists it. Run under xvfb-run by CTest; in the
 # sanitizer build every quit must end with status 0, with no suppressions but the program's own.
 # Arguments: the scriblo executable, a folder for the screenshots.
@@ -24,6 +24,12 @@ if ! until_ok 60 shot "$shots/home.png" 10 10 "8,7,5" 187 160 "64,67,78" 187 230
     fail "home screen colours: header $(pixel "$shots/home.png" 10 10)," \
         "selection bar $(pixel "$shots/home.png" 187 160), page $(pixel "$shots/home.png" 187 230)"
 fi
+
+# The header shows the product's mark (drawn by the build, as every picture the program reads: a
+# build that skipped them starts without them, and says so in its log).
+logo() { shot "$shots/home.png" && near "$shots/home.png" 160 60 "235,37,65"; }
+until_ok 30 logo || fail "no logo in the header: $(pixel "$shots/home.png" 160 60)"
+! grep -q "is missing or empty" "$work/log" || fail "pictures missing: $(grep "is missing or empty" "$work/log")"
 
 # A click on COLORS (right of STOCK IMAGES) shows the colour page: its second tile, the palette's
 # first colour (black), fills the middle of the first row. The pointer is moved over the tab,
@@ -78,6 +84,12 @@ click_next() {
     until_ok 30 editor_screen
 }
 until_ok 90 click_next || fail "NEXT did not open the editor: styles list $(pixel "$shots/editor.png" 370 615)"
+# The styles list shows the styles' previews, not its plain background.
+strip_spread() {
+    convert "$shots/editor.png" -crop 375x70+0+630 +repage -colorspace gray -format '%[fx:standard_deviation]' info:
+}
+previews() { shot "$shots/editor.png" && awk -v d="$(strip_spread)" 'BEGIN { exit !(d > 0.05) }'; }
+until_ok 30 previews || fail "the styles list shows no previews (spread $(strip_spread))"
 
 # The canvas (the photo's frame, 375 x 281 points at 185) before a style tap, once it stays still.
 canvas() {

@@ -59,6 +59,18 @@ TEST(Resources, FindsByNameTypeAndSubfolder) {
     Resources::reload();
 }
 
+TEST(Resources, MissingFoldersAreThoseWithNothingInAnySearchFolder) {
+    TempDir dir;
+    writeFile(dir.path() / "drawn/mark.png", "a");
+    std::filesystem::create_directories(dir.path() / "undrawn");
+    writeFile(dir.path() / "nested/deeper/mark.png", "b");
+    ScopedEnv env("SCRIBLO_RESOURCES", dir.path().string());
+    // A folder counts at the top of a search folder only; the source tree's en.lproj is found after
+    // the test folder.
+    EXPECT_EQ(Resources::missingFolders({"drawn", "undrawn", "absent", "deeper", "en.lproj"}),
+              (std::vector<std::string>{"undrawn", "absent", "deeper"}));
+}
+
 TEST(Resources, InfoValues) {
     EXPECT_EQ(Resources::infoValue("CFBundleExecutable"), "scriblo");
     EXPECT_FALSE(Resources::infoValue("CFBundleShortVersionString").empty());
