@@ -1,28 +1,34 @@
 #include "platform/core/Config.h"
 
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Folder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Resources.h"
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace core {
 
 namespace {
 
-// Reads a JSON object from a file; nullopt (with a log line) when absent, unreadable or not an object.
+// Far more than any configuration holds; a larger file is not one.
+constexpr std::size_t kMaximumFileSize = 1 << 20;
+
+// Reads a JSON object from a regular file, opened without blocking (a pipe or device in its place
+// never holds up the start); nullopt, with a log line, when it is anything else. A missing file
+// is logged only when `logMissing`.
 std::optional<Value::Dictionary> readObject(const std::filesystem::path& path, bool logMissing) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (logMissing) log("Configuration: cannot read ", path.string(), "; using the defaults");
+    auto data = readFileData(path, kMaximumFileSize);
+    if (!data) {
+        if (logMissing || data.error().code != kFolderErrorNotFound)
+            log("Configuration: cannot read ", path.string(), " (", data.error().description,
+                "); using the defaults");
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = Value::fromJson(text.str());
+    auto parsed =
+        Value::fromJson(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     if (!parsed || !parsed->dictionary()) {
         log("Configuration: ", path.string(), " is not a JSON object; using the defaults");
         return std::nullopt;
@@ -75,13 +81,9 @@ void Config::reload() {
     } else {
         log("Configuration: the resource config.default.json is missing");
     }
-    const auto userFile = paths::configFile();
-    std::error_code error;
-    if (std::filesystem::exists(userFile, error)) {
-        if (auto user = readObject(userFile, true))
-            for (auto& [key, value] : *user)
-                values[key] = std::move(value);
-    }
+    if (auto user = readObject(paths::configFile(), false))
+        for (auto& [key, value] : *user)
+            values[key] = std::move(value);
     for (auto& [key, value] : values) {
         if (const char* env = std::getenv(environmentName(key).c_str())) value = parseLike(value, env);
     }

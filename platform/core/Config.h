@@ -4,7 +4,8 @@
 //   1. the "config.default" resource (resources/config.default.json), which names every key;
 //   2. the user's file, paths::configFile();
 //   3. environment variables: key "stock.pixabayKey" is read from SCRIBLO_STOCK_PIXABAYKEY.
-// A missing or malformed user file gives a log line and the defaults; never a failure.
+// A missing or malformed user file, or anything but a regular file of at most 1 MiB in its place,
+// gives a log line and the defaults; never a failure, and never a wait.
 // Values may be secrets: Config never logs or prints a value.
 
 #include "platform/core/Value.h"

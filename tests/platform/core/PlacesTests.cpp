@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 
 using namespace core;
@@ -120,6 +122,33 @@ TEST(Config, MissingOrMalformedUserFileFallsBackToDefaults) {
         EXPECT_EQ(Config::shared().string("systemVersion"), "13.0") << bad;
         EXPECT_EQ(Config::shared().string("idiom"), "phone") << bad;
     }
+}
+
+TEST(Config, AnythingButARegularFileOfBoundedSizeGivesTheDefaultsWithoutWaiting) {
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    const auto file = dir.path() / "scriblo/config.json";
+    const std::string tablet = R"({"idiom": "tablet"})";
+    const std::function<std::shared_ptr<void>()> cases[] = {
+        // A pipe: read as a file, its reader would wait for a writer for ever.
+        [&] { return std::make_shared<testing_support::FeedingPipe>(file, tablet); },
+        [&] {
+            std::filesystem::create_directories(file);
+            return nullptr;
+        },
+        [&] {
+            writeFile(file, tablet + std::string(std::size_t(1) << 20, ' '));
+            return nullptr;
+        },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::filesystem::remove_all(file);
+        auto inPlace = cases[i]();
+        Config::shared().reload();
+        EXPECT_EQ(Config::shared().string("idiom"), "phone") << "case " << i;
+    }
+    std::filesystem::remove_all(file);
+    Config::shared().reload();
 }
 
 TEST(Config, EnvironmentNames) {
