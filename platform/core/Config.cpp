@@ -6,8 +6,12 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Resources.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <locale>
+#include <sstream>
 
 namespace core {
 
@@ -46,8 +50,12 @@ Value parseLike(const Value& model, const std::string& text) {
         char* end = nullptr;
         const double number = std::strtod(text.c_str(), &end);
         if (end && *end == '\0' && end != text.c_str()) {
-            return model.kind() == Value::Kind::Integer ? Value(static_cast<std::int64_t>(number))
-                                                        : Value(number);
+            // A whole number an integer holds stays one; any other (a fraction, 1e308, nan) stays
+            // a real, for the reader to bound.
+            const bool whole =
+                std::isfinite(number) && number == std::trunc(number) && std::abs(number) < 9.2e18;
+            return model.kind() == Value::Kind::Integer && whole ? Value(static_cast<std::int64_t>(number))
+                                                                 : Value(number);
         }
         return model;
     }
@@ -108,6 +116,27 @@ std::string Config::string(std::string_view key, std::string fallback) const {
 
 double Config::number(std::string_view key, double fallback) const {
     return value(key).doubleOr(fallback);
+}
+
+double Config::numberWithin(std::string_view key, double fallback, double lowest, double highest) const {
+    const Value given = value(key);
+    const auto show = [](double number) {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << number;
+        return text.str();
+    };
+    if (given.isNull()) return fallback;
+    if (!given.isNumber() || std::isnan(given.doubleOr(0))) {
+        log("Configuration: ", key, " is not a number; using ", show(fallback));
+        return fallback;
+    }
+    const double number = given.doubleOr(fallback);
+    const double used = std::clamp(number, lowest, highest);
+    if (used != number)
+        log("Configuration: ", key, " ", show(number), " is outside ", show(lowest), " to ", show(highest),
+            "; using ", show(used));
+    return used;
 }
 
 bool Config::boolean(std::string_view key, bool fallback) const {

@@ -151,6 +151,46 @@ TEST(Config, AnythingButARegularFileOfBoundedSizeGivesTheDefaultsWithoutWaiting)
     Config::shared().reload();
 }
 
+TEST(Config, NumberWithinTakesTheNearerBoundOrTheFallbackAndSaysSo) {
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    struct Case {
+        const char* json;   // the user file's value of "scale"
+        const char* env;    // SCRIBLO_SCALE, or none
+        double expected;    // within 0 to 4, fallback 1
+        const char* logged; // the log line, or "" for none
+    };
+    const Case cases[] = {
+        {"2.5", nullptr, 2.5, ""},
+        {"0", nullptr, 0, ""},
+        {"4", nullptr, 4, ""},
+        {"1e308", nullptr, 4, "Configuration: scale 1e+308 is outside 0 to 4; using 4"},
+        {"-3", nullptr, 0, "Configuration: scale -3 is outside 0 to 4; using 0"},
+        {"\"big\"", nullptr, 1, "Configuration: scale is not a number; using 1"},
+        {"2", "1e308", 4, "using 4"},
+        {"2", "-inf", 0, "using 0"},
+        {"2", "nan", 1, "scale is not a number; using 1"},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir.path() / "scriblo/config.json", std::string(R"({"scale": )") + c.json + "}");
+        std::optional<ScopedEnv> env;
+        if (c.env) env.emplace("SCRIBLO_SCALE", c.env);
+        testing::internal::CaptureStderr();
+        Config::shared().reload();
+        EXPECT_EQ(Config::shared().numberWithin("scale", 1, 0, 4), c.expected)
+            << c.json << " " << (c.env ? c.env : "");
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (*c.logged)
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("scale"), std::string::npos) << log;
+    }
+    // A key that is not there is the fallback, silently.
+    EXPECT_EQ(Config::shared().numberWithin("absent", 1, 0, 4), 1);
+    std::filesystem::remove(dir.path() / "scriblo/config.json");
+    Config::shared().reload();
+}
+
 TEST(Config, EnvironmentNames) {
     EXPECT_EQ(Config::environmentName("stock.pixabayKey"), "SCRIBLO_STOCK_PIXABAYKEY");
     EXPECT_EQ(Config::environmentName("systemVersion"), "SCRIBLO_SYSTEMVERSION");
