@@ -4,14 +4,19 @@
 #include "platform/core/Log.h"
 #include "platform/core/Uuid.h"
 
-#include <fstream>
+namespace {
+
+constexpr std::size_t kMaximumFileSize = 4096;
+
+} // namespace
 
 std::string SCBAnalyticsUserId::installUserId(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / "analytics-user-id";
-    {
-        std::ifstream in(file);
-        std::string stored;
-        if (in && std::getline(in, stored) && core::isUuidString(stored)) return stored;
+    // A regular file of one line; anything else (a pipe, a folder, a large file) is replaced.
+    if (auto data = core::readFileData(file, kMaximumFileSize)) {
+        const std::string text(data->begin(), data->end());
+        const std::string stored = text.substr(0, text.find('\n'));
+        if (core::isUuidString(stored)) return stored;
     }
     const std::string id = core::uuidString();
     std::error_code error;

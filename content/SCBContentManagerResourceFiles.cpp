@@ -6,6 +6,8 @@
 #include "foundation/QRVErrors.h"
 #include "model/SCBFilter.h"
 
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Resources.h"
 #include "platform/gfx/ImageDecoder.h"
@@ -17,18 +19,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace {
+
+// Far more than a list of the application's resources holds.
+constexpr std::size_t kMaximumListSize = 16 << 20;
 
 // A resource list that is missing, unreadable, not an array or empty: error 2 "File not found".
 core::Result<core::Value::Array> readResourceList(const std::optional<std::filesystem::path>& path) {
     if (!path) return qrv_Error(QRVErrorTypeFileNotFound);
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) return qrv_Error(QRVErrorTypeFileNotFound);
-    const core::Data bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    auto list = core::PropertyList::read(bytes);
+    auto bytes = core::readFileData(*path, kMaximumListSize);
+    if (!bytes) {
+        core::log("Content: cannot read ", path->string(), " (", bytes.error().description, ")");
+        return qrv_Error(QRVErrorTypeFileNotFound);
+    }
+    auto list = core::PropertyList::read(*bytes);
     if (!list || !list->array() || list->array()->empty()) return qrv_Error(QRVErrorTypeFileNotFound);
     return *list->array();
 }

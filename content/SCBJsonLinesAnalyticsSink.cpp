@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 SCBJsonLinesAnalyticsSink::SCBJsonLinesAnalyticsSink(std::filesystem::path file)
@@ -11,8 +12,11 @@ SCBJsonLinesAnalyticsSink::SCBJsonLinesAnalyticsSink(std::filesystem::path file)
 void SCBJsonLinesAnalyticsSink::writeRecord(std::string json) {
     std::lock_guard lock(m_mutex);
     // One write per record with O_APPEND, so a crash never leaves half a line in the middle.
-    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    // Opened without blocking and only as a regular file: a pipe in its place waits for no reader.
+    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (fd >= 0) ::close(fd);
         core::log("analytics: cannot open the event log");
         return;
     }

@@ -585,10 +585,12 @@ void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
 }
 
 void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed) {
-    // A project whose background picture is gone cannot be opened: say so and open nothing.
-    gfx::ImagePtr background = SCBProjectsManager::getBackgroundImageWithProjectID(listed->projectID);
+    // A project whose background picture is gone, damaged or too large cannot be opened: say which
+    // and open nothing.
+    auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(listed->projectID);
     if (!background) {
-        ui::ProgressHUD::showErrorWithStatus(SCBConstants::getLocalizedString("File not found"));
+        ui::ProgressHUD::showErrorWithStatus(
+            SCBConstants::getLocalizedString(background.error().description));
         return;
     }
     // The list holds the archive without its pictures; the editor gets the whole project.
@@ -599,7 +601,7 @@ void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed)
     }
     const SCBProjectPtr& project = *whole;
     ui::ProgressHUD::show();
-    project->backgroundImage = background;
+    project->backgroundImage = *background;
     project->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
     presentEditorForProject(project);
 }

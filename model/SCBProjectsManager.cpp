@@ -478,11 +478,30 @@ std::string cachePath(std::string_view projectID, std::string_view name) {
         .string();
 }
 
-gfx::ImagePtr readPicture(const Folder& folder, std::string_view name) {
+core::Result<gfx::ImagePtr> readPicture(const Folder& folder, std::string_view name) {
     auto data = folder.readFile(name, kMaximumPictureFileSize);
-    if (!data) return nullptr;
+    if (!data) return data.error();
     auto image = gfx::decodeImage(*data);
-    return image ? *image : nullptr;
+    if (!image) return image.error();
+    return *image;
+}
+
+// What a person is told of a picture that cannot be opened: "File not found" when it (or its
+// project) is not there, that it is too large, or "Cannot get data" when it is unreadable or
+// damaged.
+core::Error pictureError(const core::Error& error) {
+    if (error.domain == kSCBStoreErrorDomain) {
+        const auto code = Code(error.code);
+        if (code == Code::ProjectFolderMissing || code == Code::NotAFolder || code == Code::InvalidIdentifier)
+            return qrv_Error(QRVErrorTypeFileNotFound);
+    } else if (error.domain == core::kPlatformErrorDomain) {
+        if (error.code == core::kFolderErrorNotFound || error.code == core::kFolderErrorNotAFile)
+            return qrv_Error(QRVErrorTypeFileNotFound);
+        if (error.code == gfx::kDecodeErrorTooLarge) return error;
+        if (error.code == core::kFolderErrorTooLarge)
+            return core::platformError(gfx::kDecodeErrorTooLarge, "The image is too large");
+    }
+    return qrv_Error(QRVErrorTypeCannotGetData);
 }
 
 } // namespace
@@ -611,7 +630,7 @@ gfx::ImagePtr SCBProjectsManager::getThumbnailImageWithProjectID(std::string_vie
         auto stamp = folder.stampOf(kThumbnailFileName);
         if (!stamp) return nullptr;
         if (auto kept = thumbnails().find(path, *stamp)) return *kept;
-        gfx::ImagePtr image = readPicture(folder, kThumbnailFileName);
+        gfx::ImagePtr image = readPicture(folder, kThumbnailFileName).valueOr(nullptr);
         if (image)
             thumbnails().keep(path, *stamp, image,
                               std::size_t(image->stride()) * std::size_t(image->pixelHeight()));
@@ -619,9 +638,17 @@ gfx::ImagePtr SCBProjectsManager::getThumbnailImageWithProjectID(std::string_vie
     });
 }
 
+core::Result<gfx::ImagePtr> SCBProjectsManager::loadBackgroundImageWithProjectID(std::string_view projectID) {
+    auto image = readFromProject(
+        projectID, [&](const Folder& folder) { return readPicture(folder, kBackgroundFileName); });
+    if (image) return image;
+    core::log("The background picture ", cachePath(projectID, kBackgroundFileName), " of ",
+              theProject(projectID), " cannot be opened: ", image.error().description);
+    return pictureError(image.error());
+}
+
 gfx::ImagePtr SCBProjectsManager::getBackgroundImageWithProjectID(std::string_view projectID) {
-    return readFromProject(projectID,
-                           [&](const Folder& folder) { return readPicture(folder, kBackgroundFileName); });
+    return loadBackgroundImageWithProjectID(projectID).valueOr(nullptr);
 }
 
 void SCBProjectsManager::waitUntilAllWritesFinish() {

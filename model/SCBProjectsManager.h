@@ -81,6 +81,10 @@ public:
     // The decoded thumbnails kept in memory: many screens of the home grid, not every project.
     static constexpr std::size_t kThumbnailMemoryBudget = 32u << 20;
     static gfx::ImagePtr getBackgroundImageWithProjectID(std::string_view projectID);
+    // The same picture, or why there is none, in words for a person: "File not found" (no such
+    // file or project), "The image is too large" (beyond what a picture may be), or "Cannot get
+    // data" (unreadable or damaged). Every failure is logged with the file.
+    static core::Result<gfx::ImagePtr> loadBackgroundImageWithProjectID(std::string_view projectID);
 
     // Blocks until every save and duplication handed to the background queue has written its files
     // (quitting, tests). Their completion blocks still go through the main queue.

@@ -81,9 +81,9 @@ WorkerPool& WorkerPool::shared() {
 }
 
 unsigned WorkerPool::configuredWidth() {
-    const double setting = Config::shared().number("workerThreads", 0);
-    if (setting >= 1 && std::isfinite(setting)) return unsigned(std::min(setting, 256.0));
-    return unsigned(usableProcessorCount());
+    const int usable = usableProcessorCount();
+    const double setting = Config::shared().numberWithin("workerThreads", 0, 0, usable);
+    return setting >= 1 ? unsigned(setting) : unsigned(usable);
 }
 
 void WorkerPool::submit(Block block, Priority priority) {

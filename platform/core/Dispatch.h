@@ -38,7 +38,8 @@ public:
     // long background block never holds up every other.
     static WorkerPool& shared();
     // The "workerThreads" setting when it is positive, else the processors this process may use
-    // (affinity mask and control-group quota, not the machine's hardware threads).
+    // (affinity mask and control-group quota, not the machine's hardware threads); a setting above
+    // those processors is taken as their number.
     static unsigned configuredWidth();
 
     // Queues a block. A worker that finished a block moments ago is still watching the queue and

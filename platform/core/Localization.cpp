@@ -1,15 +1,14 @@
 #include "platform/core/Localization.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Value.h"
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
 namespace core {
 
@@ -17,16 +16,21 @@ namespace {
 
 std::mutex g_mutex;
 std::optional<Value::Dictionary> g_table;
+// Far more than a table of the application's texts holds.
+constexpr std::size_t kMaximumTableSize = 16 << 20;
 
 Value::Dictionary loadTable() {
     const Locale locale = Locale::current();
     for (const std::string& folder : {locale.languageCode + ".lproj", std::string("en.lproj")}) {
         auto path = Resources::pathForResource("Localizable", "json", folder);
         if (!path) continue;
-        std::ifstream in(*path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        auto parsed = Value::fromJson(text.str());
+        auto data = readFileData(*path, kMaximumTableSize);
+        if (!data) {
+            log("Localization: cannot read ", path->string(), " (", data.error().description, ")");
+            continue;
+        }
+        auto parsed =
+            Value::fromJson(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
         if (parsed && parsed->dictionary()) return *parsed->dictionary();
         log("Localization: ", path->string(), " is not a JSON object");
     }

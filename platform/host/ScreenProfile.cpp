@@ -17,7 +17,7 @@ ScreenProfile ScreenProfile::configured() {
     bool tablet = core::Config::shared().string("idiom", "phone") == "tablet";
     ScreenProfile profile = tablet ? ScreenProfile::tablet() : ScreenProfile::phone();
     profile.scale = 1;
-    profile.safeArea = ui::Window::configuredSafeAreaInsets();
+    profile.safeArea = ui::Window::configuredSafeAreaInsets(profile.size.height);
     return profile;
 }
 

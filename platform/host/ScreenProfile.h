@@ -2,8 +2,9 @@
 // The screen a host shows the application on: its size in points, pixels per point, whether the
 // application lays out as on a phone or on a tablet, and the safe-area insets. The desktop window
 // starts as the phone profile (375 x 812 points) unless the "idiom" setting asks for a tablet
-// (768 x 1024); "safeArea.top" and "safeArea.bottom" set the insets (0 by default; the phone
-// profile's 44 and 34 make a window that lays out like a phone with a notch).
+// (768 x 1024); "safeArea.top" and "safeArea.bottom" set the insets, each at most a third of the
+// window's height (0 by default; the phone profile's 44 and 34 make a window that lays out like a
+// phone with a notch).
 
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Geometry.h"

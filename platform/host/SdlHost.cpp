@@ -277,7 +277,7 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     host->m_profile = profile;
     host->m_connection = std::make_shared<Connection>();
     Connection& connection = *host->m_connection;
-    const double configuredScale = core::Config::shared().number("window.scale", 0);
+    const double configuredScale = core::Config::shared().numberWithin("window.scale", 0, 0, 4);
     connection.profile = profile;
     connection.title = std::move(title);
     connection.configuredScale = configuredScale;

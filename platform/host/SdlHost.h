@@ -18,7 +18,8 @@
 // its first frame on the main thread; the window shows that frame once the display has answered.
 //
 // Scale: the window is the profile's size in points; a point is one window unit times the
-// "window.scale" setting (default: 2 on a display of 192 dpi or more, else 1), times the display's
+// "window.scale" setting (0 to 4; 0, the default, takes 2 on a display of 192 dpi or more, else 1;
+// any other below 1 takes 1), times the display's
 // own pixel ratio where the desktop has one.
 
 #include "platform/core/Error.h"

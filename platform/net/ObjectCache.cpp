@@ -8,8 +8,13 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
 
 namespace net {
 
@@ -22,6 +27,27 @@ double nowSeconds() {
 bool isDamage(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Why the path cannot be had for `mode` (access(2)); nullopt when it can, or is not there.
+std::optional<std::string> refused(const std::filesystem::path& path, int mode) {
+    if (::access(path.c_str(), mode) == 0 || errno == ENOENT) return std::nullopt;
+    return path.string() + ": " + std::strerror(errno);
+}
+
+// Why a cache file that can be read cannot be written: the file, its journal files or its folder
+// refuse it. nullopt when it can be written, or cannot even be read.
+std::optional<std::string> whyNotWritable(const std::filesystem::path& file) {
+    if (refused(file, R_OK)) return std::nullopt;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (auto reason = refused(file.string() + suffix, R_OK | W_OK)) return reason;
+    return refused(file.parent_path(), W_OK | X_OK);
+}
+
+std::optional<std::string> whyNotReadable(const std::filesystem::path& file) {
+    auto reason = refused(file, R_OK);
+    if (reason) return "cannot be read (" + *reason + ")";
+    return std::nullopt;
 }
 
 // Binds a key as text without copying it; the statement is reset before the key goes away.
@@ -63,9 +89,19 @@ ObjectCache::~ObjectCache() {
 }
 
 void ObjectCache::open() {
-    if (openAt(m_file.string())) return;
+    const bool opened = openAt(m_file.string());
+    if (opened && sqlite3_db_readonly(m_db, "main") != 1) return;
+    // A cache that can be read but not written (a read-only file, folder or file system) stays as
+    // it is: this run caches in memory.
+    if (auto refused = whyNotWritable(m_file)) {
+        core::log("object cache: the cache file ", m_file.string(), " cannot be written (", *refused,
+                  "); caching in memory for this run");
+        openAt(":memory:");
+        return;
+    }
+    if (opened) return;
     // Anything but a readable database: set it aside and start again.
-    rebuild();
+    rebuild(whyNotReadable(m_file).value_or("is damaged"));
     if (m_db) return;
     core::log("object cache: cannot open the cache file; caching in memory for this run");
     openAt(":memory:");
@@ -135,9 +171,9 @@ void ObjectCache::close() {
     m_db = nullptr;
 }
 
-void ObjectCache::rebuild() {
+void ObjectCache::rebuild(const std::string& reason) {
     close();
-    core::log("object cache: the cache database was damaged; starting an empty one");
+    core::log("object cache: the cache file ", m_file.string(), " ", reason, "; starting an empty one");
     std::error_code ignored;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         std::filesystem::remove(m_file.string() + suffix, ignored);
@@ -146,7 +182,7 @@ void ObjectCache::rebuild() {
 
 bool ObjectCache::damaged(int resultCode) {
     if (!isDamage(resultCode)) return false;
-    rebuild();
+    rebuild("is damaged");
     if (!m_db) openAt(":memory:");
     return true;
 }

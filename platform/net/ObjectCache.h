@@ -6,8 +6,10 @@
 // One SQLite database in WAL mode; keys are bound parameters, never file names, so any text is a
 // safe key. Values are stored as binary property lists (dictionaries, arrays, strings, numbers,
 // data, dates; not null); pictures as the bytes they arrived in, decoded with limits when read.
-// Every method is safe from any thread. A damaged database is replaced by an empty one, with a log
-// line; a database that cannot be opened at all gives an in-memory cache for the run.
+// Every method is safe from any thread. A damaged or unreadable database is replaced by an empty
+// one, with a log line; one that can be read but not written (a read-only file, folder or file
+// system) is left as it is, with a log line saying so, and the run caches in memory, as it does
+// when no database can be opened at all.
 
 #include "platform/core/Value.h"
 #include "platform/gfx/Forward.h"
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -63,7 +66,8 @@ private:
     void open();
     bool openAt(const std::string& location);
     void close();
-    void rebuild();
+    // Removes the file (with its journal files) and opens a new one; `reason` says why, in the log.
+    void rebuild(const std::string& reason);
     // True when the result code says the file is damaged; the database is then rebuilt.
     bool damaged(int resultCode);
     std::optional<Row> read(std::string_view key);

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +99,29 @@ TEST(Analytics, InstallUserIdIsARandomUuidKeptAcrossRuns) {
     const std::string replaced = SCBAnalyticsUserId::installUserId(folder.path());
     EXPECT_TRUE(core::isUuidString(replaced));
     EXPECT_NE(replaced, first);
+}
+
+TEST(Analytics, APipeInPlaceOfItsFilesHoldsNothingUp) {
+    testing_support::TempDir folder;
+    const std::string offered = core::uuidString();
+    std::string id;
+    {
+        testing_support::FeedingPipe pipe(folder.path() / "analytics-user-id", offered + "\n");
+        id = SCBAnalyticsUserId::installUserId(folder.path());
+    }
+    EXPECT_TRUE(core::isUuidString(id));
+    ASSERT_NE(id, offered);
+    EXPECT_EQ(SCBAnalyticsUserId::installUserId(folder.path()), id);
+
+    // An event log that is a pipe with a reader gets no record (and one without would block).
+    const auto log = folder.path() / "analytics.jsonl";
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    const int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    SCBJsonLinesAnalyticsSink(log).logEvent("user-1", "App Opened", {});
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
 }
 
 TEST(Analytics, CollectorMustBeHttps) {

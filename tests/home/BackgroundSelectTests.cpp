@@ -529,13 +529,18 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     ASSERT_EQ(home->projectsArray.size(), 1u);
     EXPECT_EQ(home->projectsArray[0]->projectID, first->projectID);
 
-    // A missing background picture: "File not found", nothing opens.
-    std::filesystem::remove(*SCBConstants::getProjectPathWithProjectID(first->projectID) /
-                            "backgroundImage.png");
-    choose(*openSheet(), "Edit");
-    EXPECT_EQ(home->presentedViewController(), nullptr);
-    EXPECT_TRUE(ui::ProgressHUD::isVisible());
-    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "File not found");
+    // A missing or damaged background picture: said so, nothing opens.
+    const auto background =
+        *SCBConstants::getProjectPathWithProjectID(first->projectID) / "backgroundImage.png";
+    for (const char* damage : {"", "not a picture"}) {
+        std::filesystem::remove(background);
+        if (*damage) testing_support::writeFile(background, damage);
+        choose(*openSheet(), "Edit");
+        EXPECT_EQ(home->presentedViewController(), nullptr);
+        EXPECT_TRUE(ui::ProgressHUD::isVisible());
+        EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(),
+                  *damage ? "Cannot get data" : "File not found");
+    }
 }
 
 // Mode 1 (PROJECTS, PRESETS, COLORS) and mode 2, on a phone and a tablet, to look at.

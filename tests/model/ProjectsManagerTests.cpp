@@ -7,9 +7,12 @@
 #include "platform/core/Resources.h"
 #include "platform/core/RunLoop.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace model_test;
 using testing_support::readFile;
@@ -137,6 +140,46 @@ TEST_F(ProjectStore, PicturesLiveBesideTheArchive) {
     EXPECT_FALSE(fs::exists(folderOf(id) / "thumbnailImage.png"));
     EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(id), nullptr);
     EXPECT_TRUE(SCBProjectsManager::getBackgroundImageWithProjectID(id));
+}
+
+// A background picture that cannot be opened says why, as a person reads it, and is logged with
+// its file.
+TEST_F(ProjectStore, AnUnopenableBackgroundPictureSaysWhy) {
+    auto project = createSaved(1);
+    const auto file = folderOf(project->projectID) / "backgroundImage.png";
+    const auto tooLarge = testing_support::streamedPng(gfx::kMaxImageDimension + 1, 1);
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* says; // the start of the description
+    };
+    const Case cases[] = {
+        {"missing", [&] { fs::remove(file); }, "File not found"},
+        {"damaged", [&] { writeFile(file, "\x89PNG\r\n\x1a\n not a picture"); }, "Cannot get data"},
+        {"a folder", [&] { fs::create_directory(file); }, "File not found"},
+        {"too many pixels", [&] { writeFile(file, std::string(tooLarge.begin(), tooLarge.end())); },
+         "The image is too large"},
+        {"too many bytes",
+         [&] {
+             writeFile(file, "");
+             fs::resize_file(file, std::uintmax_t(201) << 20); // sparse: nothing is written
+         },
+         "The image is too large"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(file);
+        c.spoil();
+        testing::internal::CaptureStderr();
+        auto image = SCBProjectsManager::loadBackgroundImageWithProjectID(project->projectID);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(image.ok()) << c.what;
+        EXPECT_TRUE(image.error().description.starts_with(c.says))
+            << c.what << ": " << image.error().description;
+        EXPECT_NE(log.find(file.string()), std::string::npos) << c.what << ": " << log;
+        EXPECT_EQ(SCBProjectsManager::getBackgroundImageWithProjectID(project->projectID), nullptr);
+    }
+    EXPECT_EQ(SCBProjectsManager::loadBackgroundImageWithProjectID("20261214101010-gone").error(),
+              qrv_Error(QRVErrorTypeFileNotFound));
 }
 
 TEST_F(ProjectStore, SaveWritesTheProjectAsItWasWhenAsked) {

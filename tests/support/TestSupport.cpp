@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,6 +29,27 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code error;
     fs::remove_all(m_path, error);
+}
+
+FeedingPipe::FeedingPipe(const fs::path& path, std::string contents) {
+    fs::create_directories(path.parent_path());
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("cannot make a pipe at " + path.string());
+    m_thread = std::thread([this, path, contents = std::move(contents)] {
+        while (!m_stop) {
+            // Opening the writing end without blocking succeeds only while a reader waits.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            struct stat status {};
+            if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) [[maybe_unused]]
+                auto written = ::write(fd, contents.data(), contents.size());
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+FeedingPipe::~FeedingPipe() {
+    m_stop = true;
+    m_thread.join();
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::string& value)

@@ -1,10 +1,12 @@
 #pragma once
 // Helpers shared by every test program.
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace testing_support {
 
@@ -33,6 +35,21 @@ private:
     std::string m_name;
     bool m_had = false;
     std::string m_old;
+};
+
+// A named pipe made at `path` where a file belongs, with a thread that writes `contents` to any
+// reader that opens it, until the object goes. Code that opens the pipe as a file (and would wait
+// there for ever) reads `contents` after all; code that refuses a pipe never sees them.
+class FeedingPipe {
+public:
+    FeedingPipe(const std::filesystem::path& path, std::string contents);
+    ~FeedingPipe();
+    FeedingPipe(const FeedingPipe&) = delete;
+    FeedingPipe& operator=(const FeedingPipe&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 std::string readFile(const std::filesystem::path& path);

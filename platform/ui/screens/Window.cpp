@@ -30,10 +30,11 @@ bool Window::isKeyWindow() const {
     return g_keyWindow == this;
 }
 
-gfx::EdgeInsets Window::configuredSafeAreaInsets() {
+gfx::EdgeInsets Window::configuredSafeAreaInsets(double windowHeight) {
     auto& config = core::Config::shared();
-    return {std::max(0.0, config.number("safeArea.top", 0)), 0,
-            std::max(0.0, config.number("safeArea.bottom", 0)), 0};
+    const double most = std::max(0.0, windowHeight / 3);
+    return {config.numberWithin("safeArea.top", 0, 0, most), 0,
+            config.numberWithin("safeArea.bottom", 0, 0, most), 0};
 }
 
 void Window::setWindowSafeAreaInsets(const gfx::EdgeInsets& insets) {

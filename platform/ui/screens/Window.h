@@ -41,8 +41,9 @@ public:
     gfx::EdgeInsets safeAreaInsets() const override { return m_safeAreaInsets; }
     // Lays the screens out again when the insets change.
     void setWindowSafeAreaInsets(const gfx::EdgeInsets& insets);
-    // The insets of the "safeArea.top" and "safeArea.bottom" settings (0 by default).
-    static gfx::EdgeInsets configuredSafeAreaInsets();
+    // The insets of the "safeArea.top" and "safeArea.bottom" settings (0 by default), each at most
+    // a third of a window of that height.
+    static gfx::EdgeInsets configuredSafeAreaInsets(double windowHeight);
 
     // The host's window changed size: the screens hear viewWillTransitionToSize with a
     // coordinator, the window takes the size and lays out, and the coordinator's completions run.

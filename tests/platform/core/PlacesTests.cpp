@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 
 using namespace core;
@@ -132,6 +134,73 @@ TEST(Config, MissingOrMalformedUserFileFallsBackToDefaults) {
         EXPECT_EQ(Config::shared().string("systemVersion"), "13.0") << bad;
         EXPECT_EQ(Config::shared().string("idiom"), "phone") << bad;
     }
+}
+
+TEST(Config, AnythingButARegularFileOfBoundedSizeGivesTheDefaultsWithoutWaiting) {
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    const auto file = dir.path() / "scriblo/config.json";
+    const std::string tablet = R"({"idiom": "tablet"})";
+    const std::function<std::shared_ptr<void>()> cases[] = {
+        // A pipe: read as a file, its reader would wait for a writer for ever.
+        [&] { return std::make_shared<testing_support::FeedingPipe>(file, tablet); },
+        [&] {
+            std::filesystem::create_directories(file);
+            return nullptr;
+        },
+        [&] {
+            writeFile(file, tablet + std::string(std::size_t(1) << 20, ' '));
+            return nullptr;
+        },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::filesystem::remove_all(file);
+        auto inPlace = cases[i]();
+        Config::shared().reload();
+        EXPECT_EQ(Config::shared().string("idiom"), "phone") << "case " << i;
+    }
+    std::filesystem::remove_all(file);
+    Config::shared().reload();
+}
+
+TEST(Config, NumberWithinTakesTheNearerBoundOrTheFallbackAndSaysSo) {
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    struct Case {
+        const char* json;   // the user file's value of "scale"
+        const char* env;    // SCRIBLO_SCALE, or none
+        double expected;    // within 0 to 4, fallback 1
+        const char* logged; // the log line, or "" for none
+    };
+    const Case cases[] = {
+        {"2.5", nullptr, 2.5, ""},
+        {"0", nullptr, 0, ""},
+        {"4", nullptr, 4, ""},
+        {"1e308", nullptr, 4, "Configuration: scale 1e+308 is outside 0 to 4; using 4"},
+        {"-3", nullptr, 0, "Configuration: scale -3 is outside 0 to 4; using 0"},
+        {"\"big\"", nullptr, 1, "Configuration: scale is not a number; using 1"},
+        {"2", "1e308", 4, "using 4"},
+        {"2", "-inf", 0, "using 0"},
+        {"2", "nan", 1, "scale is not a number; using 1"},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir.path() / "scriblo/config.json", std::string(R"({"scale": )") + c.json + "}");
+        std::optional<ScopedEnv> env;
+        if (c.env) env.emplace("SCRIBLO_SCALE", c.env);
+        testing::internal::CaptureStderr();
+        Config::shared().reload();
+        EXPECT_EQ(Config::shared().numberWithin("scale", 1, 0, 4), c.expected)
+            << c.json << " " << (c.env ? c.env : "");
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (*c.logged)
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("scale"), std::string::npos) << log;
+    }
+    // A key that is not there is the fallback, silently.
+    EXPECT_EQ(Config::shared().numberWithin("absent", 1, 0, 4), 1);
+    std::filesystem::remove(dir.path() / "scriblo/config.json");
+    Config::shared().reload();
 }
 
 TEST(Config, EnvironmentNames) {

@@ -93,10 +93,13 @@ TEST(Processors, PoolWidthFollowsTheProcessorsUnlessTheSettingSaysOtherwise) {
     EXPECT_GE(usable, 1);
     EXPECT_LE(usable, core::affinityProcessorCount());
 
-    core::Config::shared().set("workerThreads", core::Value(3));
-    EXPECT_EQ(core::WorkerPool::configuredWidth(), 3u);
-    core::Config::shared().set("workerThreads", core::Value(0));
-    EXPECT_EQ(core::WorkerPool::configuredWidth(), unsigned(usable));
+    // A setting within the usable processors is taken; any other gives one thread per processor.
+    const std::pair<double, int> settings[] = {{1, 1},       {usable, usable},     {0, usable},
+                                               {-2, usable}, {usable + 1, usable}, {1e308, usable}};
+    for (const auto& [setting, width] : settings) {
+        core::Config::shared().set("workerThreads", core::Value(setting));
+        EXPECT_EQ(core::WorkerPool::configuredWidth(), unsigned(width)) << setting;
+    }
     core::Config::shared().reload();
 
     // A pool's width is what a parallel loop keeps busy: its workers plus the caller by default.

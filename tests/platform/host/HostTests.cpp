@@ -1,4 +1,5 @@
 #include "platform/core/Clock.h"
+#include "platform/core/Config.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Image.h"
@@ -307,6 +308,27 @@ TEST_F(HostTest, ProfilesSetIdiomScaleAndSafeArea) {
     }
     screen.resize({812, 375});
     EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 812, 375}));
+}
+
+TEST(ScreenProfile, ConfiguredInsetsAreAtMostAThirdOfTheWindow) {
+    struct Case {
+        const char* idiom;
+        double top, bottom;
+        gfx::EdgeInsets expected;
+    };
+    const Case cases[] = {
+        {"phone", 44, 34, {44, 0, 34, 0}},
+        {"phone", 1e308, -5, {812.0 / 3, 0, 0, 0}},
+        {"tablet", 5000, 5000, {1024.0 / 3, 0, 1024.0 / 3, 0}},
+    };
+    auto& config = core::Config::shared();
+    for (const Case& c : cases) {
+        config.set("idiom", core::Value(c.idiom));
+        config.set("safeArea.top", core::Value(c.top));
+        config.set("safeArea.bottom", core::Value(c.bottom));
+        EXPECT_EQ(host::ScreenProfile::configured().safeArea, c.expected) << c.idiom << " " << c.top;
+    }
+    config.reload();
 }
 
 // The application's lifecycle messages, each once, in the platform's order.

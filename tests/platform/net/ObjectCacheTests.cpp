@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <grp.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +107,64 @@ TEST(ObjectCache, ADamagedFileIsRebuiltWithALogLine) {
     EXPECT_NE(log.find("object cache"), std::string::npos) << log;
     cache.setObject(core::Value("ok"), "k", 60);
     EXPECT_EQ(cache.objectForKey("k")->stringOr(""), "ok");
+}
+
+// As root, becomes nobody, so the permissions of the test's files hold (they are given to nobody
+// first); otherwise they hold already.
+constexpr uid_t kNobody = 65534;
+void dropRootPrivileges() {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                             ::setresuid(kNobody, kNobody, kNobody) != 0))
+        std::_Exit(3);
+}
+
+// A cache that cannot be written is used in memory for the run and left as it is; one that cannot
+// be read is set aside for a new one. The log says which.
+TEST(ObjectCache, ACacheThatCannotBeWrittenIsKeptAndOneThatCannotBeReadIsReplaced) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        fs::perms folder, file;
+        bool kept;
+        const char* logged;
+    };
+    const auto all = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto readOnlyFolder =
+        readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const Case cases[] = {
+        {"read-only file", all, readOnly, true, "cannot be written"},
+        {"read-only folder", readOnlyFolder, readOnly | fs::perms::owner_write, true, "cannot be written"},
+        {"unreadable file", all, fs::perms::none, false, "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto folder = dir.path() / "Caches";
+        const auto file = folder / "objects.sqlite";
+        {
+            net::ObjectCache cache(file);
+            cache.setObject(core::Value("kept"), "old", 600);
+        }
+        if (::geteuid() == 0)
+            for (const auto& path : {dir.path(), folder, file})
+                ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        const std::string before = testing_support::readFile(file);
+        fs::permissions(file, c.file);
+        fs::permissions(folder, c.folder);
+        EXPECT_EXIT(
+            {
+                dropRootPrivileges();
+                net::ObjectCache cache(file);
+                cache.setObject(core::Value("ok"), "k", 60);
+                auto stored = cache.objectForKey("k");
+                std::exit(stored && stored->stringOr("") == "ok" ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), c.logged)
+            << c.what;
+        fs::permissions(folder, all);
+        fs::permissions(file, all);
+        EXPECT_EQ(testing_support::readFile(file) == before, c.kept) << c.what;
+    }
 }
 
 TEST(ObjectCache, SafeFromSeveralThreads) {
