@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr double kTabFontSize = 17;
 constexpr double kUnselectedTabAlpha = 0.5;
 constexpr double kSelectionBarY = 32;
 constexpr double kSelectionBarHeight = 8;
@@ -128,7 +127,6 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     for (const auto& [slot, caption] : tabs) {
         auto button = SCBButton::create();
         button->setTitle(SCBConstants::getLocalizedString(caption));
-        button->titleLabel()->setFont(SCBUIManager::fontWithSize(kTabFontSize));
         button->setTitleColor(colour(SCBColorType::White, kUnselectedTabAlpha), ui::ControlState::Normal);
         button->setTitleColor(colour(SCBColorType::White), ui::ControlState::Selected);
         std::weak_ptr<SCBButton> weakButton = button;

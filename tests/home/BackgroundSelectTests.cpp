@@ -231,6 +231,9 @@ TEST_F(HomeScreenTest, TheOpeningOptionSelectsItsTabAndPage) {
         auto button = subject->buttonForBackgroundOption(c.option);
         EXPECT_EQ(subject->selectedBackgroundOptionButton, button);
         EXPECT_TRUE(button->isSelected());
+        // The tab titles keep the buttons' own 16-point font.
+        ASSERT_TRUE(button->titleLabel()->font());
+        EXPECT_EQ(button->titleLabel()->font()->pointSize(), 16);
         EXPECT_EQ(subject->selectedBackgroundOption, c.option);
         EXPECT_DOUBLE_EQ(bar.x(), button->frame().x());
         EXPECT_DOUBLE_EQ(bar.width(), button->frame().width());
