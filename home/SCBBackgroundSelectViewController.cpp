@@ -629,8 +629,10 @@ std::weak_ptr<SCBProjectEditViewControllerDelegate> SCBBackgroundSelectViewContr
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this()));
 }
 
-void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImagePtr& image) {
-    auto editor = SCBProjectEditViewController::create(image, sharedObjectForNewDesign(), editorDelegate());
+void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImagePtr& image,
+                                                               std::shared_ptr<SCBSharedObject> record) {
+    auto editor = SCBProjectEditViewController::create(
+        image, record ? std::move(record) : sharedObjectForNewDesign(), editorDelegate());
     if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
 }
 
@@ -734,9 +736,12 @@ void SCBBackgroundSelectViewController::cropViewControllerDidFinishCroppingWithI
     ui::ProgressHUD::show();
     std::weak_ptr<SCBBackgroundSelectViewController> weak =
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
-    dismissViewControllerAnimated(true, [weak, image] {
+    // The design's record as the choice left it: this screen's appearance, which the dismissal
+    // runs, opens the stock list, whose source would otherwise be taken for the design's.
+    auto record = sharedObjectForNewDesign();
+    dismissViewControllerAnimated(true, [weak, image, record] {
         ui::ProgressHUD::dismiss();
-        if (auto self = weak.lock()) self->presentEditorWithImage(image);
+        if (auto self = weak.lock()) self->presentEditorWithImage(image, record);
     });
 }
 

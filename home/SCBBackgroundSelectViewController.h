@@ -257,7 +257,9 @@ private:
     void selectProject(ui::CollectionView& grid, const ui::IndexPath& indexPath);
     void selectColor(int item);
     void editProject(const SCBProjectPtr& project);
-    void presentEditorWithImage(const gfx::ImagePtr& image);
+    // A new design on `image`, with `record` (by default a fresh one from this screen's record).
+    void presentEditorWithImage(const gfx::ImagePtr& image,
+                                std::shared_ptr<SCBSharedObject> record = nullptr);
     void presentEditorForProject(const SCBProjectPtr& project);
     std::weak_ptr<SCBProjectEditViewControllerDelegate> editorDelegate();
     void tappedInfoButton();
