@@ -605,7 +605,23 @@ void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed)
 void SCBBackgroundSelectViewController::tappedNoProjectsButton() {
     ui::ProgressHUD::show();
     sharedObject->transparent = true;
-    presentEditorWithImage(createBlankImageWithSize(SCBConstants::getOutPutResolutionSize()));
+    presentEditorOnBlankCanvas(SCBConstants::getOutPutResolutionSize());
+}
+
+// The canvas is made on a worker, so that a large one does not hold up the screen; the editor
+// opens on it a turn of the main queue later.
+void SCBBackgroundSelectViewController::presentEditorOnBlankCanvas(gfx::Size size) {
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    core::dispatchBackground([weak, size] {
+        gfx::ImagePtr canvas = createBlankImageWithSize(size);
+        core::dispatchMain([weak, canvas] {
+            if (auto self = weak.lock())
+                self->presentEditorWithImage(canvas);
+            else
+                ui::ProgressHUD::dismiss();
+        });
+    });
 }
 
 gfx::Size SCBBackgroundSelectViewController::presetCanvasSize(SCBCanvasRatio ratio, double outputWidth) {
@@ -885,9 +901,8 @@ void SCBBackgroundSelectViewController::collectionViewDidSelectItemAtIndexPath(
         if (indexPath.item < 0 || size_t(indexPath.item) >= canvasOptionsArray.size()) return;
         ui::ProgressHUD::show();
         sharedObject->transparent = true;
-        const gfx::Size size = presetCanvasSize(canvasOptionsArray[size_t(indexPath.item)].ratio,
-                                                SCBConstants::getOutPutResolutionSize().width);
-        presentEditorWithImage(createBlankImageWithSize(size));
+        presentEditorOnBlankCanvas(presetCanvasSize(canvasOptionsArray[size_t(indexPath.item)].ratio,
+                                                    SCBConstants::getOutPutResolutionSize().width));
     } else if (&grid == myPhotosCollectionView.get()) {
         selectPhoto(indexPath);
     } else if (&grid == stockImagesCollectionView.get()) {

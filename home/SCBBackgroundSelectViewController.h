@@ -261,6 +261,7 @@ private:
     void presentEditorWithImage(const gfx::ImagePtr& image,
                                 std::shared_ptr<SCBSharedObject> record = nullptr);
     void presentEditorForProject(const SCBProjectPtr& project);
+    void presentEditorOnBlankCanvas(gfx::Size size);
     std::weak_ptr<SCBProjectEditViewControllerDelegate> editorDelegate();
     void tappedInfoButton();
     std::shared_ptr<ui::CollectionView> makeGrid(const std::shared_ptr<ui::View>& page);
