@@ -88,16 +88,17 @@ void SCBBackgroundSelectViewController::openMyPhotos() {
     }
     std::weak_ptr<SCBBackgroundSelectViewController> weak =
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
-    askPermissonForPhotoLibraryAccessCompletionBlock([weak](int status) {
+    using Status = services::PhotoAuthorizationStatus;
+    // A library restricted before the question says so; any refusal of the question is a denial.
+    const bool restricted = services::PhotoLibrary::shared().authorizationStatus() == Status::Restricted;
+    askPermissonForPhotoLibraryAccessCompletionBlock([weak, restricted](int status) {
         auto self = weak.lock();
         if (!self) return;
-        using Status = services::PhotoAuthorizationStatus;
         if (status == int(Status::Authorized))
             self->fetchLibraryAssetsForImageType();
-        else if (services::PhotoLibrary::shared().authorizationStatus() == Status::Restricted)
-            self->showMyPhotosError(SCBConstants::getLocalizedString("PHOTOS ACCESS RESTRICTED"));
         else
-            self->showMyPhotosError(SCBConstants::getLocalizedString("PHOTOS ACCESS DENIED"));
+            self->showMyPhotosError(SCBConstants::getLocalizedString(restricted ? "PHOTOS ACCESS RESTRICTED"
+                                                                                : "PHOTOS ACCESS DENIED"));
     });
 }
 

@@ -167,6 +167,8 @@ TEST_F(PhotosTabTest, AccessStatesAndContent) {
         // A grant fills the grid without another tap.
         {Status::NotDetermined, Status::Authorized, 2, "", ""},
         {Status::NotDetermined, Status::Denied, 2, "PHOTOS ACCESS DENIED", ""},
+        // Restricted only by the answer to the question: a refusal like any other.
+        {Status::NotDetermined, Status::Restricted, 2, "PHOTOS ACCESS DENIED", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.status));
