@@ -296,4 +296,7 @@ private:
     double m_cellWidthBasis = -1;
     // The thumbnail request each photo cell waits for, cancelled when the cell shows another asset.
     std::unordered_map<const ui::CollectionViewCell*, services::PhotoLibrary::RequestId> m_photoRequests;
+    // The asset each photo cell was last filled with: a cell that comes back for another one
+    // drops the picture it drew.
+    std::unordered_map<const ui::CollectionViewCell*, std::string> m_photoCellAssets;
 };

@@ -200,6 +200,13 @@ SCBBackgroundSelectViewController::myPhotosCell(ui::CollectionView& grid, const 
         library.cancelImageRequest(previous->second);
         m_photoRequests.erase(previous);
     }
+    // A reload hands the cells out again in another order: a cell filled for another asset shows
+    // nothing until its own thumbnail comes, never a picture that a tap would not open.
+    const services::PhotoAsset& asset = photoAssetsFetchResult->objectAtIndex(index);
+    if (std::string& filledWith = m_photoCellAssets[cell.get()]; filledWith != asset.localIdentifier) {
+        cell->imageView->setImage(nullptr);
+        filledWith = asset.localIdentifier;
+    }
     cell->setTag(cell->tag() + 1);
     const int tag = cell->tag();
     // The thumbnail covers the cell at the screen's pixel density.
@@ -209,8 +216,7 @@ SCBBackgroundSelectViewController::myPhotosCell(ui::CollectionView& grid, const 
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
     const ui::CollectionViewCell* key = cell.get();
     auto id = std::make_shared<services::PhotoLibrary::RequestId>(0);
-    *id = library.requestImage(photoAssetsFetchResult->objectAtIndex(index), {side, side},
-                               services::PhotoContentMode::AspectFill,
+    *id = library.requestImage(asset, {side, side}, services::PhotoContentMode::AspectFill,
                                [weakCell, weak, tag, key, id](gfx::ImagePtr image, bool degraded) {
                                    auto cell = weakCell.lock();
                                    if (!cell || cell->tag() != tag) return;
