@@ -269,6 +269,8 @@ private:
     // MY PHOTOS (in its own file).
     void setUpMyPhotosPage();
     void openMyPhotos();
+    // A new answer to the consent question shows on a page that showed the old one.
+    void photoLibraryAccessDidChange();
     void showMyPhotosError(const std::string& title);
     std::shared_ptr<ui::CollectionViewCell> myPhotosCell(ui::CollectionView& grid,
                                                          const ui::IndexPath& indexPath);
@@ -292,6 +294,7 @@ private:
     std::shared_ptr<ui::TransitioningDelegate> m_customTransitionDelegate;
     gfx::ImagePtr m_handedOverImage; // on its way to the crop screen
     core::Observation m_progressTouchObservation;
+    core::Observation m_photoAccessObservation;
     bool m_didSetupConstraints = false;
     double m_cellWidthBasis = -1;
     // The thumbnail request each photo cell waits for, cancelled when the cell shows another asset.

@@ -15,6 +15,7 @@
 #include "home/SCBHomeCells.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageNamed.h"
@@ -77,6 +78,11 @@ void SCBBackgroundSelectViewController::setUpMyPhotosPage() {
     myPhotosCollectionView = makeGrid(myPhotosContainerView);
     myPhotosCollectionView->registerClass<SCBImageTextCell>(kBrowseAlbumCell);
     myPhotosCollectionView->registerClass<SCBBackgroundImageCell>(kPhotoCell);
+    m_photoAccessObservation = core::NotificationCenter::defaultCenter().addObserver(
+        services::kPhotoLibraryAuthorizationDidChangeNotification, nullptr,
+        [weak](const core::Notification&) {
+            if (auto self = weak.lock()) self->photoLibraryAccessDidChange();
+        });
 }
 
 // Access -------------------------------------------------------------------------------------------
@@ -109,6 +115,15 @@ void SCBBackgroundSelectViewController::tappedMyPhotosErrorButton() {
         services::PhotoLibrary::shared().authorizationStatus() ==
             services::PhotoAuthorizationStatus::Authorized)
         presentImagePickerController();
+}
+
+void SCBBackgroundSelectViewController::photoLibraryAccessDidChange() {
+    // A page that has shown nothing yet reads the library when its tab is chosen.
+    if (!photoAssetsFetchResult && myPhotosErrorButton->isHidden()) return;
+    if (services::PhotoLibrary::shared().authorizationStatus() ==
+        services::PhotoAuthorizationStatus::NotDetermined)
+        return;
+    fetchLibraryAssetsForImageType();
 }
 
 void SCBBackgroundSelectViewController::showMyPhotosError(const std::string& title) {

@@ -562,6 +562,31 @@ TEST_F(PicturesFolderTest, OneQuestionForTwoRequestsAndTheTurnedPicture) {
     EXPECT_FALSE(home->sharedObject->transparent);
 }
 
+// Access refused, then given through "Open Settings" of the warning the page's button brings up:
+// the page shows the photos at once, without another tap.
+TEST_F(PicturesFolderTest, AccessGivenInTheSettingsShowsAtOnce) {
+    useFolder();
+    write(root / "photo.jpg", picture_fixtures::jpeg(16, 16));
+    start();
+    ASSERT_EQ(questions.size(), 1u);
+    questions[0](false);
+    settle();
+    ASSERT_EQ(buttonTitle(), "PHOTOS ACCESS DENIED");
+
+    home->tappedMyPhotosErrorButton();
+    settle();
+    choose("Open Settings");
+    ASSERT_EQ(questions.size(), 2u);
+    questions[1](true);
+    settle();
+    EXPECT_EQ(defaults.integerForKey(services::FolderPhotoLibrary::kConsentKey), 3);
+    EXPECT_TRUE(home->myPhotosErrorButton->isHidden());
+    EXPECT_FALSE(grid().isHidden());
+    ASSERT_TRUE(home->photoAssetsFetchResult);
+    EXPECT_EQ(home->photoAssetsFetchResult->count(), 1u);
+    EXPECT_EQ(grid().numberOfItemsInSection(0), 2);
+}
+
 } // namespace
 
 namespace {
