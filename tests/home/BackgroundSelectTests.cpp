@@ -179,6 +179,11 @@ protected:
         auto* shown = home->presentedViewController();
         return shown ? std::dynamic_pointer_cast<SCBCropViewController>(shown->shared_from_this()) : nullptr;
     }
+    std::shared_ptr<SCBProjectEditViewController> editor() {
+        auto* shown = home->presentedViewController();
+        return shown ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
+                     : nullptr;
+    }
     std::shared_ptr<ui::AlertController> alert(ui::ViewController& on) {
         auto* shown = on.presentedViewController();
         return shown ? std::dynamic_pointer_cast<ui::AlertController>(shown->shared_from_this()) : nullptr;
@@ -580,11 +585,6 @@ namespace {
 // the editor shows the grid in place of the no-projects button.
 TEST_F(HomeScreenTest, EveryRoadOpensTheEditor) {
     start(5);
-    auto editor = [&] {
-        auto* shown = home->presentedViewController();
-        return shown ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
-                     : nullptr;
-    };
     auto close = [&] {
         home->dismissViewControllerAnimated(false);
         screen->runFor(0.5);
@@ -659,11 +659,6 @@ TEST_F(HomeScreenTest, EveryRoadOpensTheEditor) {
 // opens once the canvas is made.
 TEST_F(HomeScreenTest, BlankCanvasesAreMadeInTheBackground) {
     start(5);
-    auto editor = [&] {
-        auto* shown = home->presentedViewController();
-        return shown ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
-                     : nullptr;
-    };
     const struct {
         const char* road;
         std::function<void()> tap;
