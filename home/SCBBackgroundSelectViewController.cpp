@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr double kTabFontSize = 17;
 constexpr double kUnselectedTabAlpha = 0.5;
 constexpr double kSelectionBarY = 32;
 constexpr double kSelectionBarHeight = 8;
@@ -128,7 +127,6 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     for (const auto& [slot, caption] : tabs) {
         auto button = SCBButton::create();
         button->setTitle(SCBConstants::getLocalizedString(caption));
-        button->titleLabel()->setFont(SCBUIManager::fontWithSize(kTabFontSize));
         button->setTitleColor(colour(SCBColorType::White, kUnselectedTabAlpha), ui::ControlState::Normal);
         button->setTitleColor(colour(SCBColorType::White), ui::ControlState::Selected);
         std::weak_ptr<SCBButton> weakButton = button;
@@ -609,7 +607,23 @@ void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed)
 void SCBBackgroundSelectViewController::tappedNoProjectsButton() {
     ui::ProgressHUD::show();
     sharedObject->transparent = true;
-    presentEditorWithImage(createBlankImageWithSize(SCBConstants::getOutPutResolutionSize()));
+    presentEditorOnBlankCanvas(SCBConstants::getOutPutResolutionSize());
+}
+
+// The canvas is made on a worker, so that a large one does not hold up the screen; the editor
+// opens on it a turn of the main queue later.
+void SCBBackgroundSelectViewController::presentEditorOnBlankCanvas(gfx::Size size) {
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    core::dispatchBackground([weak, size] {
+        gfx::ImagePtr canvas = createBlankImageWithSize(size);
+        core::dispatchMain([weak, canvas] {
+            if (auto self = weak.lock())
+                self->presentEditorWithImage(canvas);
+            else
+                ui::ProgressHUD::dismiss();
+        });
+    });
 }
 
 gfx::Size SCBBackgroundSelectViewController::presetCanvasSize(SCBCanvasRatio ratio, double outputWidth) {
@@ -633,8 +647,10 @@ std::weak_ptr<SCBProjectEditViewControllerDelegate> SCBBackgroundSelectViewContr
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this()));
 }
 
-void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImagePtr& image) {
-    auto editor = SCBProjectEditViewController::create(image, sharedObjectForNewDesign(), editorDelegate());
+void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImagePtr& image,
+                                                               std::shared_ptr<SCBSharedObject> record) {
+    auto editor = SCBProjectEditViewController::create(
+        image, record ? std::move(record) : sharedObjectForNewDesign(), editorDelegate());
     if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
 }
 
@@ -738,9 +754,12 @@ void SCBBackgroundSelectViewController::cropViewControllerDidFinishCroppingWithI
     ui::ProgressHUD::show();
     std::weak_ptr<SCBBackgroundSelectViewController> weak =
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
-    dismissViewControllerAnimated(true, [weak, image] {
+    // The design's record as the choice left it: this screen's appearance, which the dismissal
+    // runs, opens the stock list, whose source would otherwise be taken for the design's.
+    auto record = sharedObjectForNewDesign();
+    dismissViewControllerAnimated(true, [weak, image, record] {
         ui::ProgressHUD::dismiss();
-        if (auto self = weak.lock()) self->presentEditorWithImage(image);
+        if (auto self = weak.lock()) self->presentEditorWithImage(image, record);
     });
 }
 
@@ -884,9 +903,8 @@ void SCBBackgroundSelectViewController::collectionViewDidSelectItemAtIndexPath(
         if (indexPath.item < 0 || size_t(indexPath.item) >= canvasOptionsArray.size()) return;
         ui::ProgressHUD::show();
         sharedObject->transparent = true;
-        const gfx::Size size = presetCanvasSize(canvasOptionsArray[size_t(indexPath.item)].ratio,
-                                                SCBConstants::getOutPutResolutionSize().width);
-        presentEditorWithImage(createBlankImageWithSize(size));
+        presentEditorOnBlankCanvas(presetCanvasSize(canvasOptionsArray[size_t(indexPath.item)].ratio,
+                                                    SCBConstants::getOutPutResolutionSize().width));
     } else if (&grid == myPhotosCollectionView.get()) {
         selectPhoto(indexPath);
     } else if (&grid == stockImagesCollectionView.get()) {

@@ -257,8 +257,11 @@ private:
     void selectProject(ui::CollectionView& grid, const ui::IndexPath& indexPath);
     void selectColor(int item);
     void editProject(const SCBProjectPtr& project);
-    void presentEditorWithImage(const gfx::ImagePtr& image);
+    // A new design on `image`, with `record` (by default a fresh one from this screen's record).
+    void presentEditorWithImage(const gfx::ImagePtr& image,
+                                std::shared_ptr<SCBSharedObject> record = nullptr);
     void presentEditorForProject(const SCBProjectPtr& project);
+    void presentEditorOnBlankCanvas(gfx::Size size);
     std::weak_ptr<SCBProjectEditViewControllerDelegate> editorDelegate();
     void tappedInfoButton();
     std::shared_ptr<ui::CollectionView> makeGrid(const std::shared_ptr<ui::View>& page);
@@ -266,6 +269,8 @@ private:
     // MY PHOTOS (in its own file).
     void setUpMyPhotosPage();
     void openMyPhotos();
+    // A new answer to the consent question shows on a page that showed the old one.
+    void photoLibraryAccessDidChange();
     void showMyPhotosError(const std::string& title);
     std::shared_ptr<ui::CollectionViewCell> myPhotosCell(ui::CollectionView& grid,
                                                          const ui::IndexPath& indexPath);
@@ -289,8 +294,12 @@ private:
     std::shared_ptr<ui::TransitioningDelegate> m_customTransitionDelegate;
     gfx::ImagePtr m_handedOverImage; // on its way to the crop screen
     core::Observation m_progressTouchObservation;
+    core::Observation m_photoAccessObservation;
     bool m_didSetupConstraints = false;
     double m_cellWidthBasis = -1;
     // The thumbnail request each photo cell waits for, cancelled when the cell shows another asset.
     std::unordered_map<const ui::CollectionViewCell*, services::PhotoLibrary::RequestId> m_photoRequests;
+    // The asset each photo cell was last filled with: a cell that comes back for another one
+    // drops the picture it drew.
+    std::unordered_map<const ui::CollectionViewCell*, std::string> m_photoCellAssets;
 };

@@ -15,6 +15,7 @@
 #include "home/SCBHomeCells.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageNamed.h"
@@ -77,6 +78,11 @@ void SCBBackgroundSelectViewController::setUpMyPhotosPage() {
     myPhotosCollectionView = makeGrid(myPhotosContainerView);
     myPhotosCollectionView->registerClass<SCBImageTextCell>(kBrowseAlbumCell);
     myPhotosCollectionView->registerClass<SCBBackgroundImageCell>(kPhotoCell);
+    m_photoAccessObservation = core::NotificationCenter::defaultCenter().addObserver(
+        services::kPhotoLibraryAuthorizationDidChangeNotification, nullptr,
+        [weak](const core::Notification&) {
+            if (auto self = weak.lock()) self->photoLibraryAccessDidChange();
+        });
 }
 
 // Access -------------------------------------------------------------------------------------------
@@ -88,16 +94,17 @@ void SCBBackgroundSelectViewController::openMyPhotos() {
     }
     std::weak_ptr<SCBBackgroundSelectViewController> weak =
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
-    askPermissonForPhotoLibraryAccessCompletionBlock([weak](int status) {
+    using Status = services::PhotoAuthorizationStatus;
+    // A library restricted before the question says so; any refusal of the question is a denial.
+    const bool restricted = services::PhotoLibrary::shared().authorizationStatus() == Status::Restricted;
+    askPermissonForPhotoLibraryAccessCompletionBlock([weak, restricted](int status) {
         auto self = weak.lock();
         if (!self) return;
-        using Status = services::PhotoAuthorizationStatus;
         if (status == int(Status::Authorized))
             self->fetchLibraryAssetsForImageType();
-        else if (services::PhotoLibrary::shared().authorizationStatus() == Status::Restricted)
-            self->showMyPhotosError(SCBConstants::getLocalizedString("PHOTOS ACCESS RESTRICTED"));
         else
-            self->showMyPhotosError(SCBConstants::getLocalizedString("PHOTOS ACCESS DENIED"));
+            self->showMyPhotosError(SCBConstants::getLocalizedString(restricted ? "PHOTOS ACCESS RESTRICTED"
+                                                                                : "PHOTOS ACCESS DENIED"));
     });
 }
 
@@ -108,6 +115,15 @@ void SCBBackgroundSelectViewController::tappedMyPhotosErrorButton() {
         services::PhotoLibrary::shared().authorizationStatus() ==
             services::PhotoAuthorizationStatus::Authorized)
         presentImagePickerController();
+}
+
+void SCBBackgroundSelectViewController::photoLibraryAccessDidChange() {
+    // A page that has shown nothing yet reads the library when its tab is chosen.
+    if (!photoAssetsFetchResult && myPhotosErrorButton->isHidden()) return;
+    if (services::PhotoLibrary::shared().authorizationStatus() ==
+        services::PhotoAuthorizationStatus::NotDetermined)
+        return;
+    fetchLibraryAssetsForImageType();
 }
 
 void SCBBackgroundSelectViewController::showMyPhotosError(const std::string& title) {
@@ -199,6 +215,13 @@ SCBBackgroundSelectViewController::myPhotosCell(ui::CollectionView& grid, const 
         library.cancelImageRequest(previous->second);
         m_photoRequests.erase(previous);
     }
+    // A reload hands the cells out again in another order: a cell filled for another asset shows
+    // nothing until its own thumbnail comes, never a picture that a tap would not open.
+    const services::PhotoAsset& asset = photoAssetsFetchResult->objectAtIndex(index);
+    if (std::string& filledWith = m_photoCellAssets[cell.get()]; filledWith != asset.localIdentifier) {
+        cell->imageView->setImage(nullptr);
+        filledWith = asset.localIdentifier;
+    }
     cell->setTag(cell->tag() + 1);
     const int tag = cell->tag();
     // The thumbnail covers the cell at the screen's pixel density.
@@ -208,8 +231,7 @@ SCBBackgroundSelectViewController::myPhotosCell(ui::CollectionView& grid, const 
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
     const ui::CollectionViewCell* key = cell.get();
     auto id = std::make_shared<services::PhotoLibrary::RequestId>(0);
-    *id = library.requestImage(photoAssetsFetchResult->objectAtIndex(index), {side, side},
-                               services::PhotoContentMode::AspectFill,
+    *id = library.requestImage(asset, {side, side}, services::PhotoContentMode::AspectFill,
                                [weakCell, weak, tag, key, id](gfx::ImagePtr image, bool degraded) {
                                    auto cell = weakCell.lock();
                                    if (!cell || cell->tag() != tag) return;

@@ -3,6 +3,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageDecoder.h"
@@ -429,6 +430,10 @@ void FolderPhotoLibrary::requestAuthorization(AuthorizationHandler handler) {
         auto waiters = std::exchange(self->m_consentWaiters, {});
         for (auto& waiter : waiters)
             if (waiter) waiter(answered);
+        // Screens that showed the earlier answer follow, whoever asked.
+        if (answered != PhotoAuthorizationStatus::NotDetermined)
+            core::NotificationCenter::defaultCenter().post(kPhotoLibraryAuthorizationDidChangeNotification,
+                                                           self.get());
     });
 }
 

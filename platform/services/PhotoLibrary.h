@@ -61,6 +61,11 @@ public:
     virtual void photoLibraryDidChange(const PhotoLibraryChange& change) = 0;
 };
 
+// Posted on core::NotificationCenter::defaultCenter(), on the main queue, when the answer to the
+// consent question changes (object: the library).
+inline constexpr const char* kPhotoLibraryAuthorizationDidChangeNotification =
+    "PhotoLibraryAuthorizationDidChange";
+
 // The name of the application's own album.
 inline constexpr const char* kApplicationAlbumTitle = "Scriblo";
 

@@ -378,6 +378,7 @@ TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
     auto home = delegate->backgroundSelectViewController;
     auto openEditor = [&] {
         home->tappedNoProjectsButton();
+        core::WorkerPool::shared().waitIdle(); // the canvas
         screen.runFor(0.5);
         screen.window()->layoutIfNeeded(); // as the host's next frame would
         screen.runFor(1);

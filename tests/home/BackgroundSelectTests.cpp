@@ -13,6 +13,7 @@
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/scroll/ScrollView.h"
 #include "tests/home/FakePhotoLibrary.h"
 #include "tests/home/HomeTestSupport.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -177,6 +179,11 @@ protected:
         auto* shown = home->presentedViewController();
         return shown ? std::dynamic_pointer_cast<SCBCropViewController>(shown->shared_from_this()) : nullptr;
     }
+    std::shared_ptr<SCBProjectEditViewController> editor() {
+        auto* shown = home->presentedViewController();
+        return shown ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
+                     : nullptr;
+    }
     std::shared_ptr<ui::AlertController> alert(ui::ViewController& on) {
         auto* shown = on.presentedViewController();
         return shown ? std::dynamic_pointer_cast<ui::AlertController>(shown->shared_from_this()) : nullptr;
@@ -231,6 +238,9 @@ TEST_F(HomeScreenTest, TheOpeningOptionSelectsItsTabAndPage) {
         auto button = subject->buttonForBackgroundOption(c.option);
         EXPECT_EQ(subject->selectedBackgroundOptionButton, button);
         EXPECT_TRUE(button->isSelected());
+        // The tab titles keep the buttons' own 16-point font.
+        ASSERT_TRUE(button->titleLabel()->font());
+        EXPECT_EQ(button->titleLabel()->font()->pointSize(), 16);
         EXPECT_EQ(subject->selectedBackgroundOption, c.option);
         EXPECT_DOUBLE_EQ(bar.x(), button->frame().x());
         EXPECT_DOUBLE_EQ(bar.width(), button->frame().width());
@@ -580,16 +590,12 @@ namespace {
 // the editor shows the grid in place of the no-projects button.
 TEST_F(HomeScreenTest, EveryRoadOpensTheEditor) {
     start(5);
-    auto editor = [&] {
-        auto* shown = home->presentedViewController();
-        return shown ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
-                     : nullptr;
-    };
     auto close = [&] {
         home->dismissViewControllerAnimated(false);
         screen->runFor(0.5);
     };
     tap(*home->noProjectsButton);
+    core::WorkerPool::shared().waitIdle(); // the canvas
     screen->runFor(1);
     auto first = editor();
     ASSERT_TRUE(first);
@@ -610,6 +616,7 @@ TEST_F(HomeScreenTest, EveryRoadOpensTheEditor) {
         if (home->canvasOptionsArray[i].ratio == SCBCanvasRatio{3, 2}) preset = int(i);
     ASSERT_GE(preset, 0);
     select(*home, *home->canvasOptionsCollectionView, preset);
+    core::WorkerPool::shared().waitIdle();
     screen->runFor(1);
     ASSERT_TRUE(editor());
     EXPECT_EQ(editor()->initialImage->pixelWidth(), 1600);
@@ -650,6 +657,53 @@ TEST_F(HomeScreenTest, EveryRoadOpensTheEditor) {
     EXPECT_EQ(editor()->startingProject->projectID, project->projectID);
     EXPECT_TRUE(editor()->initialImage);
     close();
+}
+
+// The blank canvases of the no-projects button and of a preset are made on the background queue:
+// while every worker is busy the tap shows the progress and leaves the screen free, and the editor
+// opens once the canvas is made.
+TEST_F(HomeScreenTest, BlankCanvasesAreMadeInTheBackground) {
+    start(5);
+    const struct {
+        const char* road;
+        std::function<void()> tap;
+        int width, height;
+    } roads[] = {
+        {"no projects", [&] { tap(*home->noProjectsButton); }, 1600, 1600},
+        {"preset 16:9",
+         [&] {
+             for (size_t i = 0; i < home->canvasOptionsArray.size(); ++i)
+                 if (home->canvasOptionsArray[i].ratio == SCBCanvasRatio{16, 9})
+                     select(*home, *home->canvasOptionsCollectionView, int(i));
+         },
+         1600, 900},
+    };
+    auto& pool = core::WorkerPool::shared();
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        if (std::string(road.road) != "no projects") {
+            home->canvasButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+            screen->runFor(0.5);
+        }
+        testing_support::Gate gate;
+        for (unsigned i = 0; i < pool.threadCount(); ++i)
+            pool.submit([&gate] { gate.wait(); });
+        ASSERT_TRUE(gate.waitForWaiting(int(pool.threadCount())));
+        road.tap();
+        screen->runFor(0.5);
+        EXPECT_FALSE(editor());
+        EXPECT_TRUE(ui::ProgressHUD::isVisible());
+        gate.release();
+        pool.waitIdle();
+        screen->runFor(1);
+        ASSERT_TRUE(editor());
+        EXPECT_EQ(editor()->initialImage->pixelWidth(), road.width);
+        EXPECT_EQ(editor()->initialImage->pixelHeight(), road.height);
+        EXPECT_EQ(editor()->initialImage->colorAt(5, 5).alpha, 0);
+        EXPECT_FALSE(ui::ProgressHUD::isVisible());
+        home->dismissViewControllerAnimated(false);
+        screen->runFor(0.5);
+    }
 }
 
 } // namespace

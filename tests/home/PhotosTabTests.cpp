@@ -49,8 +49,8 @@ constexpr const char* kEmptyTitle = "No photos in your camera roll.\nTap here to
 // A home screen that counts how often it is about to appear.
 class CountingHome : public Home {
 public:
-    CountingHome()
-        : Home(1, 2, nullptr) {}
+    explicit CountingHome(std::int32_t mode = 1)
+        : Home(mode, 2, nullptr) {}
     int appearances = 0;
     void viewWillAppear(bool animated) override {
         ++appearances;
@@ -76,10 +76,10 @@ protected:
         services::PhotoLibrary::setShared(nullptr);
     }
 
-    // The home screen opened on MY PHOTOS.
-    void start() {
+    // The home screen (or, in mode 2, the editor's picker) opened on MY PHOTOS.
+    void start(std::int32_t mode = 1) {
         home_testing::replaceScreen(screen, host::ScreenProfile::phone());
-        home = std::make_shared<CountingHome>();
+        home = std::make_shared<CountingHome>(mode);
         screen->setRootViewController(home);
         settle();
     }
@@ -167,6 +167,8 @@ TEST_F(PhotosTabTest, AccessStatesAndContent) {
         // A grant fills the grid without another tap.
         {Status::NotDetermined, Status::Authorized, 2, "", ""},
         {Status::NotDetermined, Status::Denied, 2, "PHOTOS ACCESS DENIED", ""},
+        // Restricted only by the answer to the question: a refusal like any other.
+        {Status::NotDetermined, Status::Restricted, 2, "PHOTOS ACCESS DENIED", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.status));
@@ -322,6 +324,39 @@ TEST_F(PhotosTabTest, AReusedCellDropsItsStaleThumbnail) {
         if (name != "(not shown)") {
             EXPECT_NE(name, "");
         }
+}
+
+// The picker reads the library again each time it positions MY PHOTOS, and the grid's reload hands
+// its cells out in another order. A cell that comes back for another photo draws nothing until its
+// own thumbnail comes: what is drawn under the pointer is always what a tap opens.
+TEST_F(PhotosTabTest, AReloadDrawsNoPhotoInAnotherPlace) {
+    std::vector<PhotoAsset> assets;
+    for (int i = 0; i < 10; ++i)
+        assets.push_back(FakePhotoLibrary::asset("IMG_0" + std::to_string(i), 100 + i));
+    library->setAssets(assets);
+    library->answerThumbnails = false;
+    auto answerWaiting = [&] {
+        for (size_t i = 0; i < library->imageRequests.size(); ++i)
+            if (!library->imageRequests[i].cancelled) {
+                library->imageRequests[i].cancelled = true; // answered once
+                library->answer(library->imageRequests[i]);
+            }
+    };
+    start(2);
+    answerWaiting();
+    ASSERT_EQ(shown(), listing());
+
+    const int fetches = library->fetches;
+    home->tappedBackgroundOptionButton(home->myPhotosButton);
+    settle();
+    ASSERT_GT(library->fetches, fetches);
+    const auto order = listing();
+    const auto drawn = shown();
+    ASSERT_EQ(drawn.size(), order.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_TRUE(drawn[i] == order[i] || drawn[i].empty()) << "item " << i + 1 << " draws " << drawn[i];
+    answerWaiting();
+    EXPECT_EQ(shown(), listing());
 }
 
 // A photo only in the cloud: the alert, then the download's progress, its failures and its success.
@@ -525,6 +560,31 @@ TEST_F(PicturesFolderTest, OneQuestionForTwoRequestsAndTheTurnedPicture) {
     EXPECT_GT(bottom.blue, 0.8);
     EXPECT_LT(bottom.red, 0.2);
     EXPECT_FALSE(home->sharedObject->transparent);
+}
+
+// Access refused, then given through "Open Settings" of the warning the page's button brings up:
+// the page shows the photos at once, without another tap.
+TEST_F(PicturesFolderTest, AccessGivenInTheSettingsShowsAtOnce) {
+    useFolder();
+    write(root / "photo.jpg", picture_fixtures::jpeg(16, 16));
+    start();
+    ASSERT_EQ(questions.size(), 1u);
+    questions[0](false);
+    settle();
+    ASSERT_EQ(buttonTitle(), "PHOTOS ACCESS DENIED");
+
+    home->tappedMyPhotosErrorButton();
+    settle();
+    choose("Open Settings");
+    ASSERT_EQ(questions.size(), 2u);
+    questions[1](true);
+    settle();
+    EXPECT_EQ(defaults.integerForKey(services::FolderPhotoLibrary::kConsentKey), 3);
+    EXPECT_TRUE(home->myPhotosErrorButton->isHidden());
+    EXPECT_FALSE(grid().isHidden());
+    ASSERT_TRUE(home->photoAssetsFetchResult);
+    EXPECT_EQ(home->photoAssetsFetchResult->count(), 1u);
+    EXPECT_EQ(grid().numberOfItemsInSection(0), 2);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "content/SCBBackgroundImageObject.h"
 #include "content/SCBContentManager.h"
+#include "editor/SCBProjectEditViewController.h"
 #include "foundation/SCBButton.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBWebViewController.h"
@@ -548,6 +549,32 @@ TEST_F(StockTabTest, TheKeyboardGoesAwayWithThePage) {
     home->colorsButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
     screen->runFor(0.5);
     EXPECT_FALSE(home->stockImageSearchTextField->isEditing());
+}
+
+// A colour through the crop screen, with a default keyword: the crop screen's dismissal brings the
+// start screen back, whose stock list opens the keyword's search on the first service, and the new
+// design's record (and so its usage events) still says its picture came from no stock service.
+TEST_F(StockTabTest, TheCropRoadKeepsTheDesignsSource) {
+    core::UserDefaults::standard().setObject(core::Value("forest"), kDefaultKeyword);
+    start(4);
+    ASSERT_TRUE(listed(3));
+    home->collectionViewDidSelectItemAtIndexPath(*home->backgroundColorsCollectionView,
+                                                 ui::IndexPath::forItem(3, 0));
+    screen->runFor(0.5);
+    auto* shown = home->presentedViewController();
+    auto crop = shown ? std::dynamic_pointer_cast<SCBCropViewController>(shown->shared_from_this()) : nullptr;
+    ASSERT_TRUE(crop);
+    home->cropViewControllerDidFinishCroppingWithImage(*crop, crop->initialImage);
+    screen->runFor(1.5);
+    // The start screen's own record follows its stock list.
+    EXPECT_EQ(home->activeStockImagesSource, SCBStockImagesSourcePixabay);
+    EXPECT_EQ(home->sharedObject->stockImagesSource, SCBStockImagesSourcePixabay);
+    shown = home->presentedViewController();
+    auto editor =
+        shown ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this()) : nullptr;
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->sharedObject->stockImagesSource, SCBStockImagesSourceNone);
+    EXPECT_EQ(editor->sharedObject->stockImagesSourceString(), "None");
 }
 
 // The picker opened from a design on the second service, with a default keyword: its searches
