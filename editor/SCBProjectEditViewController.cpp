@@ -45,14 +45,10 @@
 
 namespace {
 
-// The layout values every editor shares (one editor exists at a time): the canvas size of the first
-// fit and whether the window was portrait when the layout was installed.
+// The layout values every editor shares (one editor exists at a time): the canvas size of the last
+// fit and the size the window had then.
 gfx::Size g_rememberedCanvasSize;
-bool g_layoutOrientationIsPortrait = true;
-
-bool isPortrait(gfx::Size size) {
-    return size.height >= size.width;
-}
+gfx::Size g_rememberedWindowSize;
 
 enum Section { kTextSection = 0, kBackgroundSection = 1, kWatermarkSection = 2 };
 
@@ -457,7 +453,7 @@ void SCBProjectEditViewController::updateViewConstraints() {
         button->setSelected(false, false);
     }
     g_rememberedCanvasSize = {0, 0};
-    g_layoutOrientationIsPortrait = isPortrait(root->bounds().size);
+    g_rememberedWindowSize = {0, 0};
     didSetupConstraints = true;
 }
 
@@ -471,16 +467,22 @@ void SCBProjectEditViewController::viewDidLayoutSubviews() {
     const double W = area.width(), H = area.height();
     const double a = initialImageSize.height > 0 ? initialImageSize.width / initialImageSize.height : 1;
     const double c = H > 0 ? W / H : 0;
-    const bool sameClass = isPortrait(view()->bounds().size) == g_layoutOrientationIsPortrait;
-
+    // The canvas keeps its fit while the window keeps its size (share mode only moves the area);
+    // a window of another size is a new fit into the room the header and the menus leave.
+    const gfx::Size window = view()->bounds().size;
     gfx::Size size;
-    if (sameClass && g_rememberedCanvasSize.width > 0)
+    if (window == g_rememberedWindowSize && g_rememberedCanvasSize.width > 0)
         size = g_rememberedCanvasSize;
+    else if (!(W > 0 && H > 0))
+        size = {0, 0};
     else if (a > c)
         size = {W, a > 0 ? W / a : 0};
     else
         size = {a * H, H};
-    if (size.width > 0 && !(g_rememberedCanvasSize.width > 0) && sameClass) g_rememberedCanvasSize = size;
+    if (size.width > 0 && size.height > 0) {
+        g_rememberedCanvasSize = size;
+        g_rememberedWindowSize = window;
+    }
 
     imageEditorView->setBounds({0, 0, size.width, size.height});
     imageEditorView->setCenter({area.x() + W / 2, area.y() + H / 2});
