@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The application on a screen lower than the phone layout (1024 x 768, run by CTest under xvfb-run):
+# the first window takes the layout's shape scaled to the screen's height, 354 x 768 points. Then,
+# in the editor, windows of other sizes: the canvas fits between the header and the menus, in the
+# photo's proportion, and never covers the header's bar and buttons.
+# Arguments: the scriblo executable, a folder for the screenshots.
+set -euo pipefail
+app="$1"
+shots="$2"
+window_width=354
+source "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
+
+# A photo whose top half is red and bottom half blue.
+convert -size 800x300 xc:'rgb(230,20,20)' xc:'rgb(20,20,230)' -append -quality 95 "$work/photo.jpg"
+start "$work/photo.jpg"
+[[ "$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')" == 354x768 ]] ||
+    fail "the first window is $(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p'), not 354x768"
+
+# The crop screen (its header bar, the photo's red top half in the middle of the stage), then NEXT
+# (the header's right end) to the editor, whose text styles' list lies under the canvas. A click
+# made while the crop screen still opens is lost, so it is made again while the crop screen stays.
+crop_screen() { shot "$shots/sizes-crop.png" 177 22 "64,67,78" && near "$shots/sizes-crop.png" 177 240 "230,20,20"; }
+until_ok 120 crop_screen || fail "no crop screen: header $(pixel "$shots/sizes-crop.png" 177 22)"
+editor_screen() { shot "$shots/sizes-editor.png" 120 22 "64,67,78" 350 571 "237,242,243"; }
+click_next() {
+    running || return 1
+    if crop_screen; then
+        xdotool mousemove --window "$wid" 328 22 click 1 || return 1
+        until_ok 5 eval '! crop_screen' || return 1
+    fi
+    until_ok 30 editor_screen
+}
+until_ok 90 click_next || fail "NEXT did not open the editor: styles list $(pixel "$shots/sizes-editor.png" 350 571)"
+
+# resized WIDTH HEIGHT: the window takes that size and the editor lays out for it; the header's
+# colour at its left and in its lowest row at both ends, the photo's red at the canvas's top and
+# blue at its bottom, the styles' list 8 points into the menu area.
+resized() {
+    local w=$1 h=$2 file="$shots/sizes-editor-$1x$2.png"
+    # The room between the header (44) and the menus (205), and the 4:3 canvas centred in it.
+    local room=$((h - 249)) canvas=$((w * 3 / 4))
+    ((canvas < room)) || canvas=$room
+    local top=$((44 + (room - canvas) / 2 + 3)) bottom=$((44 + (room + canvas) / 2 - 3))
+    local menu=$((h - 205 + 8)) middle=$((w / 2))
+    shot "$file" 120 22 "64,67,78" 20 43 "64,67,78" "$((w - 20))" 43 "64,67,78" "$((w - 10))" "$menu" "237,242,243" &&
+        near "$file" "$middle" "$top" "230,20,20" && near "$file" "$middle" "$bottom" "20,20,230"
+}
+# A screenshot shows only what lies on the screen: the window goes to its top left corner first.
+xdotool windowmove "$wid" 0 0
+for size in "700 600" "320 480" "375 600"; do
+    read -r w h <<<"$size"
+    xdotool windowsize "$wid" "$w" "$h"
+    window_width=$w
+    until_ok 30 resized "$w" "$h" || fail "the editor at ${w}x${h}: header $(pixel "$shots/sizes-editor-${w}x${h}.png" 20 43)," \
+        "canvas middle $(pixel "$shots/sizes-editor-${w}x${h}.png" "$((w / 2))" "$((44 + (h - 249) / 2))")"
+done
+quit
+echo "1 passed, 0 failed"
