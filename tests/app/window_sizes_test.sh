@@ -18,20 +18,11 @@ start "$work/photo.jpg"
     fail "the first window is $(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p'), not 354x768"
 
 # The crop screen (its header bar, the photo's red top half in the middle of the stage), then NEXT
-# (the header's right end) to the editor, whose text styles' list lies under the canvas. A click
-# made while the crop screen still opens is lost, so it is made again while the crop screen stays.
+# (the header's right end) to the editor, whose text styles' list lies under the canvas.
 crop_screen() { shot "$shots/sizes-crop.png" 177 22 "64,67,78" && near "$shots/sizes-crop.png" 177 240 "230,20,20"; }
 until_ok 120 crop_screen || fail "no crop screen: header $(pixel "$shots/sizes-crop.png" 177 22)"
 editor_screen() { shot "$shots/sizes-editor.png" 120 22 "64,67,78" 350 571 "237,242,243"; }
-click_next() {
-    running || return 1
-    if crop_screen; then
-        xdotool mousemove --window "$wid" 328 22 click 1 || return 1
-        until_ok 5 eval '! crop_screen' || return 1
-    fi
-    until_ok 30 editor_screen
-}
-until_ok 90 click_next || fail "NEXT did not open the editor: styles list $(pixel "$shots/sizes-editor.png" 350 571)"
+until_ok 90 click_next 328 || fail "NEXT did not open the editor: styles list $(pixel "$shots/sizes-editor.png" 350 571)"
 
 # The canvas of a screenshot, its top three fifths (the style hint may cover its bottom left) brought
 # to one size, to compare between window sizes: canvas_part FILE X Y WIDTH HEIGHT OUT.
