@@ -484,8 +484,16 @@ void SCBProjectEditViewController::viewDidLayoutSubviews() {
         g_rememberedWindowSize = window;
     }
 
+    // An area with no room leaves the canvas as it is, to be fitted when there is room again.
+    if (!(size.width > 0 && size.height > 0)) return;
+    // A canvas of another size takes its elements with it, whether the window changed size now or
+    // while another screen covered the editor.
+    const gfx::Size before = imageEditorView->bounds().size;
+    const bool resized = before.width > 0 && before.height > 0 && before != size;
+    if (resized) imageEditorView->prepareSubViewsBeforeOrientationChange();
     imageEditorView->setBounds({0, 0, size.width, size.height});
     imageEditorView->setCenter({area.x() + W / 2, area.y() + H / 2});
+    if (resized) imageEditorView->prepareSubViewsAfterOrientationChange();
     imageEditorView->setAutoresizingMask(
         ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin |
         ui::AutoresizingMask::FlexibleTopMargin | ui::AutoresizingMask::FlexibleBottomMargin);
@@ -494,17 +502,15 @@ void SCBProjectEditViewController::viewDidLayoutSubviews() {
 void SCBProjectEditViewController::viewWillTransitionToSize(gfx::Size size,
                                                             ui::TransitionCoordinator& coordinator) {
     SCBBaseViewController::viewWillTransitionToSize(size, coordinator);
-    imageEditorView->prepareSubViewsBeforeOrientationChange();
+    // The canvas's elements follow its size in the layout pass that fits it (viewDidLayoutSubviews).
     std::weak_ptr<SCBProjectEditViewController> weak = self();
     const bool running = coordinator.animateAlongsideTransition({}, [weak](ui::TransitionCoordinator&) {
         auto editor = weak.lock();
         if (!editor) return;
-        editor->imageEditorView->prepareSubViewsAfterOrientationChange();
         editor->saveWatermarkPositioning();
         editor->watermarkSettingsView->reloadDataRecreatingButtons(false);
     });
     if (!running) {
-        imageEditorView->prepareSubViewsAfterOrientationChange();
         saveWatermarkPositioning();
         watermarkSettingsView->reloadDataRecreatingButtons(false);
     }

@@ -117,7 +117,8 @@ double normalisedRmse(const gfx::Image& a, const gfx::Image& b) {
 
 // A window of another size is a new fit: the canvas fills the room between the header and the
 // menus, and the text (moved, turned and tilted) and the watermark keep their places and sizes on
-// it, so that the saved picture is the design's at every size.
+// it, so that the saved picture is the design's at every size, also after a resize made while
+// another screen covered the editor.
 TEST_F(EditorScreen, AResizedWindowFitsTheCanvasIntoItsRoomAndKeepsTheDesign) {
     auto editor = newDesign({1600, 1000});
     auto text = elements(*editor).at(0);
@@ -152,9 +153,21 @@ TEST_F(EditorScreen, AResizedWindowFitsTheCanvasIntoItsRoomAndKeepsTheDesign) {
     const gfx::Size sizes[] = {{700, 600}, {375, 600}, {320, 480}, {1024, 768}, {375, 812}};
     for (const gfx::Size window : sizes) {
         SCOPED_TRACE(testing::Message() << window.width << " x " << window.height);
+        // Once while another screen covers the editor, which lays out again when it shows.
+        const bool covered = window == gfx::Size{1024, 768};
+        if (covered) {
+            ASSERT_TRUE(editor->presentViewController(std::make_shared<ui::ViewController>(), false));
+            host.advance(1);
+            ASSERT_EQ(editor->view()->superview(), nullptr);
+        }
         host.screen().resize(window);
         host.layout();
         host.advance(1);
+        if (covered) {
+            editor->dismissViewControllerAnimated(false);
+            host.layout();
+            host.advance(1);
+        }
         ui::View* root = editor->view().get();
         const gfx::Rect canvas =
             editor->imageEditorView->convertRectTo(editor->imageEditorView->bounds(), root);
