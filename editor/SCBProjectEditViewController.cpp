@@ -45,14 +45,10 @@
 
 namespace {
 
-// The layout values every editor shares (one editor exists at a time): the canvas size of the first
-// fit and whether the window was portrait when the layout was installed.
+// The layout values every editor shares (one editor exists at a time): the canvas size of the last
+// fit and the size the window had then.
 gfx::Size g_rememberedCanvasSize;
-bool g_layoutOrientationIsPortrait = true;
-
-bool isPortrait(gfx::Size size) {
-    return size.height >= size.width;
-}
+gfx::Size g_rememberedWindowSize;
 
 enum Section { kTextSection = 0, kBackgroundSection = 1, kWatermarkSection = 2 };
 
@@ -457,7 +453,7 @@ void SCBProjectEditViewController::updateViewConstraints() {
         button->setSelected(false, false);
     }
     g_rememberedCanvasSize = {0, 0};
-    g_layoutOrientationIsPortrait = isPortrait(root->bounds().size);
+    g_rememberedWindowSize = {0, 0};
     didSetupConstraints = true;
 }
 
@@ -471,19 +467,33 @@ void SCBProjectEditViewController::viewDidLayoutSubviews() {
     const double W = area.width(), H = area.height();
     const double a = initialImageSize.height > 0 ? initialImageSize.width / initialImageSize.height : 1;
     const double c = H > 0 ? W / H : 0;
-    const bool sameClass = isPortrait(view()->bounds().size) == g_layoutOrientationIsPortrait;
-
+    // The canvas keeps its fit while the window keeps its size (share mode only moves the area);
+    // a window of another size is a new fit into the room the header and the menus leave.
+    const gfx::Size window = view()->bounds().size;
     gfx::Size size;
-    if (sameClass && g_rememberedCanvasSize.width > 0)
+    if (window == g_rememberedWindowSize && g_rememberedCanvasSize.width > 0)
         size = g_rememberedCanvasSize;
+    else if (!(W > 0 && H > 0))
+        size = {0, 0};
     else if (a > c)
         size = {W, a > 0 ? W / a : 0};
     else
         size = {a * H, H};
-    if (size.width > 0 && !(g_rememberedCanvasSize.width > 0) && sameClass) g_rememberedCanvasSize = size;
+    if (size.width > 0 && size.height > 0) {
+        g_rememberedCanvasSize = size;
+        g_rememberedWindowSize = window;
+    }
 
+    // An area with no room leaves the canvas as it is, to be fitted when there is room again.
+    if (!(size.width > 0 && size.height > 0)) return;
+    // A canvas of another size takes its elements with it, whether the window changed size now or
+    // while another screen covered the editor.
+    const gfx::Size before = imageEditorView->bounds().size;
+    const bool resized = before.width > 0 && before.height > 0 && before != size;
+    if (resized) imageEditorView->prepareSubViewsBeforeOrientationChange();
     imageEditorView->setBounds({0, 0, size.width, size.height});
     imageEditorView->setCenter({area.x() + W / 2, area.y() + H / 2});
+    if (resized) imageEditorView->prepareSubViewsAfterOrientationChange();
     imageEditorView->setAutoresizingMask(
         ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin |
         ui::AutoresizingMask::FlexibleTopMargin | ui::AutoresizingMask::FlexibleBottomMargin);
@@ -492,17 +502,15 @@ void SCBProjectEditViewController::viewDidLayoutSubviews() {
 void SCBProjectEditViewController::viewWillTransitionToSize(gfx::Size size,
                                                             ui::TransitionCoordinator& coordinator) {
     SCBBaseViewController::viewWillTransitionToSize(size, coordinator);
-    imageEditorView->prepareSubViewsBeforeOrientationChange();
+    // The canvas's elements follow its size in the layout pass that fits it (viewDidLayoutSubviews).
     std::weak_ptr<SCBProjectEditViewController> weak = self();
     const bool running = coordinator.animateAlongsideTransition({}, [weak](ui::TransitionCoordinator&) {
         auto editor = weak.lock();
         if (!editor) return;
-        editor->imageEditorView->prepareSubViewsAfterOrientationChange();
         editor->saveWatermarkPositioning();
         editor->watermarkSettingsView->reloadDataRecreatingButtons(false);
     });
     if (!running) {
-        imageEditorView->prepareSubViewsAfterOrientationChange();
         saveWatermarkPositioning();
         watermarkSettingsView->reloadDataRecreatingButtons(false);
     }

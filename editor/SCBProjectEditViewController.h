@@ -349,7 +349,7 @@ public:
     void imageEditorViewWatermarkElementViewDoubledTapped(SCBImageEditorView& view,
                                                           SCBBaseElementView& element) override;
 
-    // The canvas size remembered for the orientation class of the layout pass ((0, 0): none).
+    // The canvas size of the last fit, kept while the window keeps its size ((0, 0): none).
     static gfx::Size rememberedCanvasSize();
 
 private:

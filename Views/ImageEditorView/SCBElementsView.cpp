@@ -94,6 +94,17 @@ void SCBElementsView::setElementViewRotationAnglesToOriginal() {
     forEachElement([](SCBBaseElementView& element) { SCBRestoreElementRotation(element); });
 }
 
+void SCBElementsView::scaleElementViewsWithCanvas(double k) {
+    if (!(k > 0) || !std::isfinite(k) || k == 1) return;
+    forEachElement([k](SCBBaseElementView& element) {
+        const gfx::Point c = element.center();
+        element.setCenter({c.x * k, c.y * k});
+        element.setTransform(element.transform().scaledBy(k, k));
+        element.setScale(element.xscale());
+        element.setButtonsZoomScale(float(1 / element.scale()));
+    });
+}
+
 void SCBElementsView::setElementViewSubViewsTransformsToOriginal() {
     forEachSlabTextElement([](SCBSlabTextElementView& element) { element.handleSubViewTransforms(); });
 }

@@ -56,6 +56,9 @@ public:
     void resetElementViewCATransform3D();
     // Turns each element by its rotationAngle again.
     void setElementViewRotationAnglesToOriginal();
+    // For a canvas grown by k, with the rotations taken out: each element's centre and scale grow
+    // by k, so that it keeps its place and size on the canvas.
+    void scaleElementViewsWithCanvas(double k);
     void setElementViewSubViewsTransformsToOriginal();
     // For a canvas grown by s: perspective p becomes 0.5 + (p - 0.5) / s, so the tilt looks the
     // same at the new size, and the tilt is applied again.

@@ -356,9 +356,12 @@ void SCBImageEditorView::prepareSubViewsAfterOrientationChange() {
     m_imageScrollView->setZoomScale(m_imageScrollViewZoomScaleBeforeRotate * c);
     m_imageScrollView->setContentOffset(
         {c * m_imageScrollViewContentOffsetBeforeRotate.x, c * m_imageScrollViewContentOffsetBeforeRotate.y});
+    // Every element keeps its place and size on the canvas; scaled with it, a tilt keeps its look
+    // with the same perspective.
+    m_elementsView->scaleElementViewsWithCanvas(c);
     m_elementsView->setElementViewRotationAnglesToOriginal();
     m_elementsView->setElementViewSubViewsTransformsToOriginal();
-    m_elementsView->setElementViewCATransform3DToOriginalWithScale(c);
+    m_elementsView->setElementViewCATransform3DToOriginalWithScale(1);
     m_elementsView->setElementViewEraseMasksToNewSize();
     m_elementsView->setElementViewGradientMasksToNewSize();
     m_elementsView->makeAllElementsHidden(false);

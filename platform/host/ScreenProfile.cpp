@@ -3,6 +3,9 @@
 #include "platform/core/Config.h"
 #include "platform/ui/screens/Window.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace host {
 
 ScreenProfile ScreenProfile::phone() {
@@ -19,6 +22,13 @@ ScreenProfile ScreenProfile::configured() {
     profile.scale = 1;
     profile.safeArea = ui::Window::configuredSafeAreaInsets(profile.size.height);
     return profile;
+}
+
+gfx::Size ScreenProfile::windowSizeFitting(gfx::Size room) const {
+    if (!(room.width > 0 && room.height > 0) || !(size.width > 0 && size.height > 0)) return size;
+    const double fit = std::min({1.0, room.width / size.width, room.height / size.height});
+    return {std::max(kSmallestWindow.width, std::floor(size.width * fit)),
+            std::max(kSmallestWindow.height, std::floor(size.height * fit))};
 }
 
 } // namespace host

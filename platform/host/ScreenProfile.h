@@ -24,6 +24,13 @@ struct ScreenProfile {
     // The desktop window's start: phone or tablet by the "idiom" setting, the configured insets,
     // scale 1 (the host takes the display's).
     static ScreenProfile configured();
+
+    // The smallest window the screens lay out in.
+    static constexpr gfx::Size kSmallestWindow{320, 480};
+    // The size the first window takes in a work area of `room` points: the profile's own size, or,
+    // on a smaller screen, that size scaled down in proportion to fit, in whole points; never below
+    // the smallest window on either side (a screen too small even for that cuts it).
+    gfx::Size windowSizeFitting(gfx::Size room) const;
 };
 
 } // namespace host

@@ -218,11 +218,9 @@ void SdlHost::Connection::connect() {
     }
     size = profile.size;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-        // A screen lower than the profile gets a lower window; the screens lay out for it.
-        size.height = std::min(size.height, std::floor(usable.h / uiScale));
-        size.width = std::min(size.width, std::floor(usable.w / uiScale));
-    }
+    // A screen smaller than the profile gets the same shape, smaller; the screens lay out for it.
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+        size = profile.windowSizeFitting({std::floor(usable.w / uiScale), std::floor(usable.h / uiScale)});
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               int(size.width * uiScale), int(size.height * uiScale),
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
@@ -230,7 +228,8 @@ void SdlHost::Connection::connect() {
         fail(std::string("SDL window: ") + SDL_GetError());
         return;
     }
-    SDL_SetWindowMinimumSize(window, int(320 * uiScale), int(480 * uiScale));
+    SDL_SetWindowMinimumSize(window, int(ScreenProfile::kSmallestWindow.width * uiScale),
+                             int(ScreenProfile::kSmallestWindow.height * uiScale));
     // A desktop without window surfaces gets an SDL renderer instead.
     if (!SDL_GetWindowSurface(window)) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);

@@ -128,3 +128,16 @@ quit() {
     [[ ! -e "$XDG_RUNTIME_DIR/scriblo.socket" ]] || fail "socket left behind"
 }
 
+
+# Clicks NEXT at (X, 22) on the crop screen until the editor shows: click_next X. The sourcing
+# script defines crop_screen and editor_screen, each true while its screen shows. A click made while
+# the crop screen still opens is lost, so it is made again while the crop screen stays; never once
+# it has gone, where the editor's OK, SHARE! takes that place.
+click_next() {
+    running || return 1
+    if crop_screen; then
+        xdotool mousemove --window "$wid" "$1" 22 click 1 || return 1
+        until_ok 5 eval '! crop_screen' || return 1
+    fi
+    until_ok 30 editor_screen
+}

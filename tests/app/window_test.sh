@@ -71,19 +71,9 @@ until_ok 120 crop_screen ||
         "photo $(pixel "$shots/crop.png" 187 240)"
 
 # NEXT (the header's right end) opens the editor: the text styles' list under the canvas (its light
-# background at the right end). A click made while the crop screen still opens is lost, so it is
-# made again while the crop screen stays; never once it has gone, where the editor's OK, SHARE!
-# takes that place.
+# background at the right end).
 editor_screen() { shot "$shots/editor.png" 120 22 "64,67,78" 370 615 "237,242,243"; }
-click_next() {
-    running || return 1
-    if crop_screen; then
-        xdotool mousemove --window "$wid" 349 22 click 1 || return 1
-        until_ok 5 eval '! crop_screen' || return 1
-    fi
-    until_ok 30 editor_screen
-}
-until_ok 90 click_next || fail "NEXT did not open the editor: styles list $(pixel "$shots/editor.png" 370 615)"
+until_ok 90 click_next 349 || fail "NEXT did not open the editor: styles list $(pixel "$shots/editor.png" 370 615)"
 # The styles list shows the styles' previews, not its plain background.
 strip_spread() {
     convert "$shots/editor.png" -crop 375x70+0+630 +repage -colorspace gray -format '%[fx:standard_deviation]' info:

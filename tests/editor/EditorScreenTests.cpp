@@ -12,6 +12,7 @@
 #include "panels/SCBFiltersListView.h"
 #include "panels/SCBGradientSettingsView.h"
 #include "panels/SCBOverlaysListView.h"
+#include "panels/SCBWatermarkDesignerViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
@@ -22,6 +23,9 @@
 #include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -87,6 +91,105 @@ TEST_F(EditorScreen, TheCanvasFitsItsAreaAndKeepsItsSizeInShareMode) {
     host.layout();
     EXPECT_EQ(editor->imageEditorView->bounds().size, gfx::Size(375, 375 / 1.6));
     host.screenshot("editor-new-design-landscape-photo");
+}
+
+// The design as OK, SHARE! saves it, 1000 x 625 pixels.
+gfx::ImagePtr savedPicture(EditorHost& host, SCBProjectEditViewController& editor) {
+    gfx::ImagePtr picture;
+    editor.imageEditorView->getOutputImageAtResolution({1000, 625}, false, false,
+                                                       [&](gfx::ImagePtr image) { picture = image; });
+    host.advance(0.1);
+    return picture;
+}
+
+// The root mean square of the channels' differences, 0 (the same) to 1.
+double normalisedRmse(const gfx::Image& a, const gfx::Image& b) {
+    double sum = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            for (int shift = 0; shift < 32; shift += 8) {
+                const double d =
+                    double((a.pixel(x, y) >> shift) & 0xFF) - double((b.pixel(x, y) >> shift) & 0xFF);
+                sum += d * d;
+            }
+    return std::sqrt(sum / (4.0 * a.pixelWidth() * a.pixelHeight())) / 255;
+}
+
+// A window of another size is a new fit: the canvas fills the room between the header and the
+// menus, and the text (moved, turned and tilted) and the watermark keep their places and sizes on
+// it, so that the saved picture is the design's at every size, also after a resize made while
+// another screen covered the editor.
+TEST_F(EditorScreen, AResizedWindowFitsTheCanvasIntoItsRoomAndKeepsTheDesign) {
+    auto editor = newDesign({1600, 1000});
+    auto text = elements(*editor).at(0);
+    text->setCenter({120, 80});
+    text->setTransform(text->transform().rotatedBy(0.5));
+    text->setRotationAngle(0.5 * 180 / std::numbers::pi);
+    text->setThreeDimensionRotateAngleForX(25);
+    text->setThreeDimensionRotateAngleForY(-15);
+    text->setThreeDimensionalPerspectiveValue(0.3);
+    SCBWatermarkDesignerViewController designer;
+    editor->watermarkDesignerViewControllerDismissedWithText(designer, "SUNNY STUDIO");
+    host.advance(1);
+    text->setSelected(false);
+    editor->imageEditorView->watermarkElementView()->setSelected(false);
+    const auto design = savedPicture(host, *editor);
+    ASSERT_NE(design, nullptr);
+    // An element's frame in canvas widths.
+    const auto onCanvas = [&](const ui::View& element) {
+        const double w = editor->imageEditorView->bounds().width();
+        const gfx::Rect f = element.frame();
+        return gfx::Rect{f.x() / w, f.y() / w, f.width() / w, f.height() / w};
+    };
+    const auto& watermark = *editor->imageEditorView->watermarkElementView();
+    const gfx::Rect textPlace = onCanvas(*text), watermarkPlace = onCanvas(watermark);
+    const auto expectNear = [](const gfx::Rect& a, const gfx::Rect& b) {
+        EXPECT_NEAR(a.x(), b.x(), 1e-3);
+        EXPECT_NEAR(a.y(), b.y(), 1e-3);
+        EXPECT_NEAR(a.width(), b.width(), 1e-3);
+        EXPECT_NEAR(a.height(), b.height(), 1e-3);
+    };
+
+    const gfx::Size sizes[] = {{700, 600}, {375, 600}, {320, 480}, {1024, 768}, {375, 812}};
+    for (const gfx::Size window : sizes) {
+        SCOPED_TRACE(testing::Message() << window.width << " x " << window.height);
+        // Once while another screen covers the editor, which lays out again when it shows.
+        const bool covered = window == gfx::Size{1024, 768};
+        if (covered) {
+            ASSERT_TRUE(editor->presentViewController(std::make_shared<ui::ViewController>(), false));
+            host.advance(1);
+            ASSERT_EQ(editor->view()->superview(), nullptr);
+        }
+        host.screen().resize(window);
+        host.layout();
+        host.advance(1);
+        if (covered) {
+            editor->dismissViewControllerAnimated(false);
+            host.layout();
+            host.advance(1);
+        }
+        ui::View* root = editor->view().get();
+        const gfx::Rect canvas =
+            editor->imageEditorView->convertRectTo(editor->imageEditorView->bounds(), root);
+        const gfx::Rect room =
+            editor->editingAreaCenteringView->convertRectTo(editor->editingAreaCenteringView->bounds(), root);
+        EXPECT_GE(canvas.minY(), editor->headerView->frame().maxY() - 1e-6);
+        EXPECT_GE(canvas.minY(), room.minY() - 1e-6);
+        EXPECT_LE(canvas.maxY(), room.maxY() + 1e-6);
+        EXPECT_LE(canvas.maxX(), room.maxX() + 1e-6);
+        EXPECT_TRUE(std::abs(canvas.width() - room.width()) < 1e-6 ||
+                    std::abs(canvas.height() - room.height()) < 1e-6)
+            << "the canvas fills its room on one side";
+        expectNear(onCanvas(*text), textPlace);
+        expectNear(onCanvas(watermark), watermarkPlace);
+        // The watermark's text is set anew at its new size: its glyphs' edges may fall a pixel
+        // apart, nothing more (a text 7 % too large gives 0.08).
+        const auto picture = savedPicture(host, *editor);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_LT(normalisedRmse(*picture, *design), 0.04);
+        if (window == gfx::Size{700, 600}) host.screenshot("editor-resized-700x600");
+        if (window == gfx::Size{320, 480}) host.screenshot("editor-resized-320x480");
+    }
 }
 
 TEST_F(EditorScreen, APortraitPhotoIsAsHighAsTheArea) {

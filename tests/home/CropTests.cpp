@@ -400,6 +400,29 @@ TEST_F(CropScreenTest, ACtrlWheelPinchSnapsToFillAfterTheLastNotch) {
     }
 }
 
+// Alt+drag until the two fingers nearly meet, held: the picture stays in the middle of the frame,
+// no smaller than half its fit size, and settles back at the fit size when they lift.
+TEST_F(CropScreenTest, FingersThatMeetLeaveThePictureCentredAboveAFloor) {
+    auto crop = present(picture);
+    choose(*crop, "1:1");
+    ui::ScrollView& scroll = *crop->imageScrollView;
+    ui::View* window = screen->window().get();
+    const gfx::Point middle = scroll.convertPointTo(scroll.bounds().center(), window);
+    screen->input().mouseDown(middle + gfx::Point{120, 0}, ui::KeyModifiers::Alt);
+    for (double x : {80.0, 40.0, 12.0, 1.0}) {
+        screen->input().mouseMove(middle + gfx::Point{x, 0});
+        screen->runFor(0.02);
+        const gfx::Rect shown = crop->mainImageView->convertRectTo(crop->mainImageView->bounds(), window);
+        EXPECT_NEAR(shown.center().x, middle.x, 0.5) << x;
+        EXPECT_NEAR(shown.center().y, middle.y, 0.5) << x;
+        EXPECT_GE(shown.width(), 0.5 * 1600 * crop->minZoomScale - 1e-6) << x;
+    }
+    screenshot("crop-square-pinch-held");
+    screen->input().mouseUp(middle + gfx::Point{1, 0});
+    screen->runFor(1);
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), crop->minZoomScale);
+}
+
 TEST_F(CropScreenTest, TheFirstNextOrCancelEndsTheScreen) {
     for (int second : {0, 1}) {
         receiver->images.clear();

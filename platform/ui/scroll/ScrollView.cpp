@@ -31,8 +31,10 @@ constexpr double kPageTurnSpeed = 300;
 // over-scroll (as a share of the view) beyond which a move back is no longer resisted.
 constexpr double kRubberBandFactor = 0.55;
 constexpr double kRubberBandDeepest = 0.8;
-// Zooming past a limit with the fingers: the scale past the limit is square-rooted.
+// Zooming past a limit with the fingers: the scale past the limit is square-rooted, and never
+// goes below this share of the minimum, however close the fingers come.
 constexpr double kZoomResistance = 0.5;
+constexpr double kZoomFloor = 0.5;
 
 double now() {
     return core::Clock::current().now();
@@ -669,10 +671,17 @@ void ScrollView::zoomChanged() {
     double raw = m_zoomStartScale * m_pinch->scale();
     double scale = std::clamp(raw, lo, hi);
     if (m_bouncesZoom && raw > hi) scale = hi * std::pow(raw / hi, kZoomResistance);
-    if (m_bouncesZoom && raw < lo) scale = lo * std::pow(raw / lo, kZoomResistance);
+    if (m_bouncesZoom && raw < lo) scale = lo * std::max(std::pow(raw / lo, kZoomResistance), kZoomFloor);
     gfx::Point viewport = m_pinch->locationInView(this) - contentOffset();
     applyZoomScale(scale);
-    changeOffset(offsetKeeping(m_zoomAnchor, viewport));
+    // The point under the fingers stays under them; along an axis where the content is now
+    // smaller than the view, though, it stays where the delegate puts it (centred, mostly), not
+    // dragged off towards the fingers.
+    gfx::Point offset = offsetKeeping(m_zoomAnchor, viewport);
+    const gfx::Point clamped = clampedOffset(offset);
+    if (contentSize().width <= bounds().width()) offset.x = clamped.x;
+    if (contentSize().height <= bounds().height()) offset.y = clamped.y;
+    changeOffset(offset);
     tellDelegate([&](ScrollViewDelegate& d) { d.scrollViewDidZoom(*this); });
 }
 

@@ -31,6 +31,7 @@ namespace {
 
 using gfx::Point;
 using gfx::Rect;
+using gfx::Size;
 using Log = std::vector<std::string>;
 
 class HostTest : public ::testing::Test {
@@ -329,6 +330,25 @@ TEST(ScreenProfile, ConfiguredInsetsAreAtMostAThirdOfTheWindow) {
         EXPECT_EQ(host::ScreenProfile::configured().safeArea, c.expected) << c.idiom << " " << c.top;
     }
     config.reload();
+}
+
+// The first window on screens of every size: the profile's own size where it fits, else its shape
+// scaled down, but never below the smallest window.
+TEST(ScreenProfileWindow, FitsTheWorkAreaInProportion) {
+    const struct {
+        host::ScreenProfile profile;
+        Size room, window;
+    } cases[] = {
+        {host::ScreenProfile::phone(), {1280, 1024}, {375, 812}},
+        {host::ScreenProfile::phone(), {1366, 740}, {341, 740}},
+        {host::ScreenProfile::phone(), {1024, 768}, {354, 768}},
+        {host::ScreenProfile::phone(), {1024, 600}, {320, 600}},
+        {host::ScreenProfile::phone(), {300, 400}, {320, 480}},
+        {host::ScreenProfile::tablet(), {1280, 740}, {555, 740}},
+        {host::ScreenProfile::phone(), {0, 0}, {375, 812}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.profile.windowSizeFitting(c.room), c.window) << c.room.width << " x " << c.room.height;
 }
 
 // The application's lifecycle messages, each once, in the platform's order.

@@ -45,7 +45,11 @@ public:
     Point velocity, target;
     ui::View* zoomView = nullptr;
     double endZoomScale = 0;
-    double minimumOffsetY = 1e9, maximumZoom = 0;
+    double minimumOffsetY = 1e9, maximumZoom = 0, minimumZoom = 1e9;
+    // Centres the zooming view when it is smaller than the scroll view, as the application's
+    // delegates do, and notes the farthest its middle came from the scroll view's middle.
+    bool centres = false;
+    double farthestFromMiddle = 0;
 
     void scrollViewDidScroll(ui::ScrollView& s) override {
         minimumOffsetY = std::min(minimumOffsetY, s.contentOffset().y);
@@ -68,6 +72,18 @@ public:
     void scrollViewWillBeginZooming(ui::ScrollView&, ui::View*) override { note("willBeginZooming"); }
     void scrollViewDidZoom(ui::ScrollView& s) override {
         maximumZoom = std::max(maximumZoom, s.zoomScale());
+        minimumZoom = std::min(minimumZoom, s.zoomScale());
+        if (centres && zoomView) {
+            const Size content = s.contentSize(), shown = s.bounds().size;
+            const double x = std::max(0.0, (shown.width - content.width) / 2);
+            const double y = std::max(0.0, (shown.height - content.height) / 2);
+            zoomView->setCenter({x + content.width / 2, y + content.height / 2});
+            if (content.width <= shown.width && content.height <= shown.height) {
+                const Point middle = zoomView->center() - s.contentOffset();
+                farthestFromMiddle = std::max(
+                    farthestFromMiddle, std::hypot(middle.x - shown.width / 2, middle.y - shown.height / 2));
+            }
+        }
         note("didZoom");
     }
     void scrollViewDidEndZooming(ui::ScrollView&, ui::View*, double scale) override {
@@ -390,6 +406,29 @@ TEST_F(ScrollViewTest, AnimatedOffsetAndScrollRectToVisible) {
         scroll->setContentOffset({0, 300});
         scroll->scrollRectToVisible(c.rect, false);
         EXPECT_EQ(scroll->contentOffset(), Point(0, c.offset)) << c.rect.y();
+    }
+}
+
+// Fingers that come close, away from the middle: the picture shrinks no further than half its
+// minimum and stays in the middle while they are down.
+TEST_F(ScrollViewTest, APinchWhoseFingersMeetKeepsThePictureCentredAboveAFloor) {
+    auto picture = ui::View::create({0, 0, 300, 400});
+    content->removeFromSuperview();
+    scroll->addSubview(picture);
+    recorder->zoomView = picture.get();
+    recorder->centres = true;
+    scroll->setMinimumZoomScale(1);
+    scroll->setMaximumZoomScale(2);
+    for (double end : {32.0, 16.0, 0.0}) {
+        recorder->minimumZoom = 1e9;
+        recorder->farthestFromMiddle = 0;
+        fingers.pinch({200, 300}, 160, end);
+        EXPECT_GE(recorder->minimumZoom, 0.5) << end;
+        EXPECT_LT(recorder->minimumZoom, 1) << end;
+        EXPECT_LT(recorder->farthestFromMiddle, 0.5) << end;
+        clock.advance(1);
+        EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1) << end;
+        EXPECT_EQ(scroll->contentOffset(), Point(0, 0)) << end;
     }
 }
 
