@@ -393,7 +393,10 @@ void SCBSlabTextElementView::setTextOpacity(double opacity) {
 SCBSlabTextElementViewDesignDataPtr SCBSlabTextElementView::designData() {
     if (!m_designData) m_designData = std::make_shared<SCBSlabTextElementViewDesignData>();
     SCBSlabTextElementViewDesignData& data = *m_designData;
-    data.textStyle = m_slabText->textStyle;
+    // The style the record names is the editor's, the one last chosen for the element: a style
+    // tapped while a drawing fades in, or a history item shown in another style, leaves it for the
+    // next text edit. Only a record without one takes the drawn instance's.
+    if (!data.textStyle) data.textStyle = m_slabText->textStyle;
     data.colors = colors();
     data.opacity = opacity();
     data.scale = scale();
