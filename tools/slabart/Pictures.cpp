@@ -278,10 +278,10 @@ Draw floralRing(int i) {
                 fillBlack(cr);
                 circle(cr, bx, by, 0.9);
                 cut(cr);
-                // A pair of leaves on each inner bend, pointing along the vine both ways.
+                // A pair of leaves on each inner bend, leaning out along the vine both ways.
                 const auto [lx, ly] = at(in, radius(in));
                 for (double turn : {-1.0, 1.0}) {
-                    leaf(cr, lx, ly, 5, 1.8, in + turn * kPi / 2 + 0.5 * turn);
+                    leaf(cr, lx, ly, 5, 1.8, in + turn * (kPi / 2 - 0.5));
                     fillBlack(cr);
                 }
             }
