@@ -10,6 +10,8 @@
 #include "platform/gfx/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/Font.h"
+#include "platform/text/TextDirection.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/controls/Button.h"
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextMeasuring.h"
@@ -132,6 +134,10 @@ void SCBSlabTextElementView::addContainers(TreeLayout& tree) {
     tree.paragraph.alignment = slab.textAlignment == 0   ? txt::TextAlignment::Left
                                : slab.textAlignment == 2 ? txt::TextAlignment::Right
                                                          : txt::TextAlignment::Center;
+    // The engine breaks the text into lines itself unless each typed line is to be one: then the
+    // whole text is one paragraph, and every line reads in the direction of its first strong letter.
+    if (!slab.forcesManualLineBreaks)
+        tree.paragraph.baseWritingDirection = txt::paragraphDirection(txt::toUtf16(slab.text()));
 }
 
 void SCBSlabTextElementView::addHeaderOrnament(TreeLayout& tree) {
