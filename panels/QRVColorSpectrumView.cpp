@@ -24,10 +24,6 @@ void QRVColorSpectrumView::setTouchPointViewHidden(bool) {
 void QRVColorSpectrumView::layoutSubviews() {
     ui::View::layoutSubviews();
     const gfx::Size size = bounds().size;
-    // Only a new size puts the marker back: a pass run for any other reason leaves it where the
-    // finger put it.
-    if (size == m_laidOutSize) return;
-    m_laidOutSize = size;
     spectrumView->setFrame({0, 0, size.width, size.height});
     spectrumView->setNeedsDisplay();
     touchPointView->setFrame({-9, (size.height - 18) / 2, 18, 18});

@@ -1,7 +1,8 @@
 #pragma once
 // The hue bar: a spectrum (QRVSpectrumView) with a marker. A touch anywhere (above, below or
 // beside the bar too) picks the column under its x, kept between 0 and W - 2, shows the marker
-// there and reports the column's colour.
+// there and reports the column's colour. Every layout pass puts the marker back on the left edge
+// at mid-height.
 
 #include "platform/gfx/Color.h"
 #include "platform/ui/View.h"
@@ -32,7 +33,4 @@ public:
     void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
     void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
     void handleTouchWithEvent(const ui::Event& event);
-
-private:
-    gfx::Size m_laidOutSize{-1, -1};
 };

@@ -12,12 +12,20 @@
 
 namespace {
 
-double saturationAt(double x, double width) {
+// How far the gradient across has gone from white to the hue.
+double hueShareAt(double x, double width) {
     return std::clamp((x / width - 0.05) / 0.85, 0.0, 1.0);
 }
 
-double brightnessAt(double y, double height) {
-    return 1 - std::clamp((y / height - 0.1) / 0.8, 0.0, 1.0);
+// How far the overlay has gone from clear white to opaque black: its alpha.
+double overlayAt(double y, double height) {
+    return std::clamp((y / height - 0.1) / 0.8, 0.0, 1.0);
+}
+
+// A channel of the gradient across (0-1) under the overlay at alpha u, whose unpremultiplied grey
+// is 1 - u.
+double underOverlay(double across, double u) {
+    return (1 - u) * u + across * (1 - u);
 }
 
 // The middle of the device pixel that holds the coordinate.
@@ -25,9 +33,9 @@ double pixelMiddle(double coordinate, double scale) {
     return (std::floor(coordinate * scale) + 0.5) / scale;
 }
 
-// The pure hue (largest component 1, smallest 0) at that saturation and brightness.
-gfx::Color shade(const gfx::Color& hue, double saturation, double brightness) {
-    auto channel = [&](double c) { return brightness * (1 - saturation + saturation * c); };
+// The gradient across at that share of the pure hue (largest component 1, smallest 0).
+gfx::Color across(const gfx::Color& hue, double share) {
+    auto channel = [&](double c) { return 1 - share + share * c; };
     return {channel(hue.red), channel(hue.green), channel(hue.blue), 1};
 }
 
@@ -59,8 +67,9 @@ double QRVGradientPickerView::pickScale() const {
 gfx::Color QRVGradientPickerView::colorAtPoint(gfx::Point point, double scale) const {
     const gfx::Size size = bounds().size;
     if (size.width < 1 || size.height < 1) return gfx::Color::clear();
-    return shade(m_inputColor, saturationAt(pixelMiddle(point.x, scale), size.width),
-                 brightnessAt(pixelMiddle(point.y, scale), size.height));
+    const gfx::Color c = across(m_inputColor, hueShareAt(pixelMiddle(point.x, scale), size.width));
+    const double u = overlayAt(pixelMiddle(point.y, scale), size.height);
+    return {underOverlay(c.red, u), underOverlay(c.green, u), underOverlay(c.blue, u), 1};
 }
 
 gfx::Color QRVGradientPickerView::colorOfTouchPoint() const {
@@ -74,9 +83,6 @@ void QRVGradientPickerView::setTouchPointViewHidden(bool) {
 void QRVGradientPickerView::layoutSubviews() {
     ui::View::layoutSubviews();
     const gfx::Size size = bounds().size;
-    // Only a new size puts the marker back in the corner; moving the marker lays nothing out.
-    if (size == m_laidOutSize) return;
-    m_laidOutSize = size;
     touchPoint = {size.width - 2, 2};
     touchPointView->setFrame({0, 0, 18, 18});
     touchPointView->setCenter(touchPoint);
@@ -90,20 +96,21 @@ gfx::ImagePtr QRVGradientPickerView::squareImage(gfx::Size size, double scale) {
               pixelHeight = int(std::ceil(size.height * scale));
     auto image = gfx::Image::create(pixelWidth, pixelHeight, scale);
     if (!image.ok()) return nullptr;
-    // Each column has one saturation and each row one brightness: a pixel is its column's colour
-    // (in levels 0-255) times its row's brightness, rounded.
+    // Each column has one colour across and each row one overlay: a pixel is its column's colour
+    // (in levels 0-255) under its row's overlay, rounded.
     std::vector<std::array<double, 3>> columns(static_cast<size_t>(pixelWidth));
     for (int i = 0; i < pixelWidth; ++i) {
-        const gfx::Color c = shade(m_inputColor, saturationAt((i + 0.5) / scale, size.width), 1);
+        const gfx::Color c = across(m_inputColor, hueShareAt((i + 0.5) / scale, size.width));
         columns[size_t(i)] = {c.red * 255, c.green * 255, c.blue * 255};
     }
     for (int j = 0; j < pixelHeight; ++j) {
-        const double brightness = brightnessAt((j + 0.5) / scale, size.height);
+        const double u = overlayAt((j + 0.5) / scale, size.height);
+        const double grey = (1 - u) * u * 255;
         uint32_t* row = (*image)->row(j);
+        auto level = [&](double c) { return uint32_t(grey + c * (1 - u) + 0.5); };
         for (int i = 0; i < pixelWidth; ++i) {
             const auto& c = columns[size_t(i)];
-            row[i] = 0xFF000000u | uint32_t(c[0] * brightness + 0.5) << 16 |
-                     uint32_t(c[1] * brightness + 0.5) << 8 | uint32_t(c[2] * brightness + 0.5);
+            row[i] = 0xFF000000u | level(c[0]) << 16 | level(c[1]) << 8 | level(c[2]);
         }
     }
     (*image)->markDirty();

@@ -1,12 +1,15 @@
 #pragma once
-// The saturation and brightness square of one hue. The colour at a point (x, y) of a square w x h
-// is the hue at saturation clamp((x/w - 0.05) / 0.85) and brightness 1 - clamp((y/h - 0.1) / 0.8):
-// white at the left edge, the pure hue at the top right, black along the bottom. Drawing and
-// picking use that one formula, at the middle of the device pixel that holds the point, so a
-// pick is what the square shows there. Nothing is drawn below 1 x 1 point.
+// The saturation and brightness square of one hue, w x h: a gradient across from white (up to
+// 0.05 w) to the hue (from 0.9 w), with a gradient down from clear white (up to 0.1 h) to opaque
+// black (from 0.9 h) laid over it. The overlay's colour and alpha are blended unpremultiplied, so
+// at u = clamp((y/h - 0.1) / 0.8) it is grey 1 - u at alpha u, and a point whose colour across is
+// c shows (1 - u) (u + c): white at the left edge, the pure hue at the top right, black along the
+// bottom, a soft grey-tinted middle. Drawing and picking use that one formula, at the middle of the
+// device pixel that holds the point, so a pick is what the square shows there. Nothing is drawn
+// below 1 x 1 point.
 //
 // A touch inside the square moves the marker there and reports the colour; a touch outside is
-// ignored. A new size puts the marker back at the top right corner (W - 2, 2).
+// ignored. Every layout pass puts the marker back at the top right corner (W - 2, 2).
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
@@ -58,7 +61,6 @@ private:
     gfx::ImagePtr squareImage(gfx::Size size, double scale);
 
     gfx::Color m_inputColor{1, 0, 0};
-    gfx::Size m_laidOutSize{-1, -1};
     double m_drawnScale = 0;
     gfx::ImagePtr m_image;
     gfx::Size m_imageSize;

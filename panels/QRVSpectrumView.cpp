@@ -43,7 +43,7 @@ gfx::Color QRVSpectrumView::columnColor(int column, int width) {
 void QRVSpectrumView::drawRect(gfx::Context& context, const gfx::Rect&) {
     const int w = int(bounds().width()), h = int(bounds().height());
     if (w < 1 || h < 1) return;
-    // One pixel per column, stretched over the bar's height without smoothing.
+    // One pixel per column, stretched over the bar's height and smoothed between columns.
     auto image = gfx::Image::create(w, 1);
     if (!image.ok()) return;
     uint32_t* row = (*image)->row(0);
@@ -52,8 +52,5 @@ void QRVSpectrumView::drawRect(gfx::Context& context, const gfx::Rect&) {
         row[j] = 0xFF000000u | uint32_t(bytes.red) << 16 | uint32_t(bytes.green) << 8 | uint32_t(bytes.blue);
     }
     (*image)->markDirty();
-    context.save();
-    context.setInterpolationQuality(gfx::InterpolationQuality::None);
     context.drawImage(**image, {0, 0, double(w), double(h)});
-    context.restore();
 }

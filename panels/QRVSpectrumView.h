@@ -1,7 +1,8 @@
 #pragma once
-// The hue bar's picture: for a bar W points wide (whole points), column j (one point wide, drawn
-// unsmoothed) runs red, yellow, green, cyan, blue, magenta and back towards red in six segments
-// of t = 6j / W; every row is alike. Nothing is drawn below 1 x 1 point.
+// The hue bar's picture: for a bar W points wide (whole points), column j (one point wide) runs
+// red, yellow, green, cyan, blue, magenta and back towards red in six segments of t = 6j / W; every
+// row is alike. The columns are drawn smoothed, so on a screen of more than one pixel a point the
+// pixels between two column middles blend them. Nothing is drawn below 1 x 1 point.
 
 #include "platform/gfx/Color.h"
 #include "platform/ui/View.h"

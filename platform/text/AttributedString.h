@@ -11,6 +11,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/text/Font.h"
+#include "platform/text/TextDirection.h"
 
 namespace txt {
 
@@ -28,6 +29,8 @@ enum class LineBreakMode {
 struct ParagraphStyle {
     TextAlignment alignment = TextAlignment::Natural;
     LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
+    // Natural: the direction of the paragraph's first strong character.
+    TextDirection baseWritingDirection = TextDirection::Natural;
 };
 
 struct TextAttributes {

@@ -20,28 +20,33 @@ namespace {
 struct CacheKey {
     const FontFace* face;
     std::u16string_view text;
+    TextDirection direction;
 };
 
 struct StoredKey {
     const FontFace* face;
     std::u16string text;
+    TextDirection direction;
 };
 
 struct KeyHash {
     using is_transparent = void;
     size_t operator()(const CacheKey& key) const {
-        return std::hash<std::u16string_view>()(key.text) ^ (std::hash<const void*>()(key.face) * 31);
+        return std::hash<std::u16string_view>()(key.text) ^ (std::hash<const void*>()(key.face) * 31) ^
+               size_t(key.direction);
     }
-    size_t operator()(const StoredKey& key) const { return (*this)(CacheKey{key.face, key.text}); }
+    size_t operator()(const StoredKey& key) const {
+        return (*this)(CacheKey{key.face, key.text, key.direction});
+    }
 };
 
 struct KeyEqual {
     using is_transparent = void;
     static CacheKey view(const CacheKey& key) { return key; }
-    static CacheKey view(const StoredKey& key) { return {key.face, key.text}; }
+    static CacheKey view(const StoredKey& key) { return {key.face, key.text, key.direction}; }
     template <typename A, typename B> bool operator()(const A& a, const B& b) const {
         CacheKey x = view(a), y = view(b);
-        return x.face == y.face && x.text == y.text;
+        return x.face == y.face && x.text == y.text && x.direction == y.direction;
     }
 };
 
@@ -255,20 +260,23 @@ void shapeRun(ShapedText& shaped, const FontFace& primary, const Run& run, std::
 }
 
 // The line's directional runs in visual order, from the bidirectional algorithm with the
-// direction of the line's first strong character.
+// paragraph's direction (Natural: that of the line's first strong character).
 struct DirectionalRun {
     size_t start = 0, end = 0;
     bool rtl = false;
 };
 
-std::vector<DirectionalRun> visualRuns(std::u16string_view text) {
+std::vector<DirectionalRun> visualRuns(std::u16string_view text, TextDirection direction) {
     std::vector<DirectionalRun> runs;
     if (text.empty()) return runs;
     UErrorCode status = U_ZERO_ERROR;
     UBiDi* bidi = ubidi_openSized(int32_t(text.size()), 0, &status);
     if (U_SUCCESS(status))
         ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()),
-                      UBIDI_DEFAULT_LTR, nullptr, &status);
+                      direction == TextDirection::LeftToRight   ? UBiDiLevel(UBIDI_LTR)
+                      : direction == TextDirection::RightToLeft ? UBiDiLevel(UBIDI_RTL)
+                                                                : UBiDiLevel(UBIDI_DEFAULT_LTR),
+                      nullptr, &status);
     const int32_t count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
     for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
         int32_t start = 0, length = 0;
@@ -280,7 +288,8 @@ std::vector<DirectionalRun> visualRuns(std::u16string_view text) {
     return runs;
 }
 
-std::shared_ptr<const ShapedText> shapeUncached(const FontFace& primary, std::u16string_view text) {
+std::shared_ptr<const ShapedText> shapeUncached(const FontFace& primary, std::u16string_view text,
+                                                TextDirection direction) {
     auto shaped = std::make_shared<ShapedText>();
     const EmMetrics& metrics = primary.metrics();
     shaped->ascender = metrics.ascender;
@@ -308,7 +317,7 @@ std::shared_ptr<const ShapedText> shapeUncached(const FontFace& primary, std::u1
     // Each directional run is split by script and face in logical order; a right-to-left run's
     // pieces are shaped right to left and placed last to first, so the glyphs come out in visual
     // order.
-    for (const DirectionalRun& directional : visualRuns(text)) {
+    for (const DirectionalRun& directional : visualRuns(text, direction)) {
         std::vector<Run> runs;
         for (const ScriptRun& scriptRun : scriptRuns(text, directional.start, directional.end))
             addFaceRuns(runs, primary, text, scriptRun);
@@ -333,15 +342,16 @@ std::shared_ptr<const ShapedText> shapeUncached(const FontFace& primary, std::u1
 
 } // namespace
 
-std::shared_ptr<const ShapedText> shapeText(const FontFace& face, std::u16string_view text) {
+std::shared_ptr<const ShapedText> shapeText(const FontFace& face, std::u16string_view text,
+                                            TextDirection direction) {
     {
         std::lock_guard guard(gCacheLock);
-        if (auto it = gCache.find(CacheKey{&face, text}); it != gCache.end()) return it->second;
+        if (auto it = gCache.find(CacheKey{&face, text, direction}); it != gCache.end()) return it->second;
     }
-    auto shaped = shapeUncached(face, text);
+    auto shaped = shapeUncached(face, text, direction);
     std::lock_guard guard(gCacheLock);
     if (gCache.size() >= kCacheLimit) gCache.clear();
-    gCache.emplace(StoredKey{&face, std::u16string(text)}, shaped);
+    gCache.emplace(StoredKey{&face, std::u16string(text), direction}, shaped);
     return shaped;
 }
 

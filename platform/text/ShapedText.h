@@ -1,6 +1,7 @@
 #pragma once
 // ShapedText is one line of text shaped by HarfBuzz, in em units, so one shaping serves every
-// size. The line is put in visual order by the bidirectional algorithm and split into runs of one
+// size. The line is put in visual order by the bidirectional algorithm, from its paragraph's
+// direction (TextDirection.h), and split into runs of one
 // script; a run whose letters the font lacks is set whole (its spaces and punctuation too) in one
 // fallback face, an emoji sequence in a face that has it, and each run is shaped with its face. Measuring and
 // drawing both start from it, so what is measured is what is drawn. shapeText() keeps recent results, because
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/text/FontFace.h"
+#include "platform/text/TextDirection.h"
 
 namespace txt {
 
@@ -37,7 +39,8 @@ struct ShapedText {
 };
 
 // Never null; an empty text gives no glyphs and the face's own metrics.
-std::shared_ptr<const ShapedText> shapeText(const FontFace& face, std::u16string_view text);
+std::shared_ptr<const ShapedText> shapeText(const FontFace& face, std::u16string_view text,
+                                            TextDirection direction = TextDirection::Natural);
 
 // Forgets every cached shaping (tests and benchmarks).
 void clearShapingCache();

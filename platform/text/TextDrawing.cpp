@@ -342,8 +342,8 @@ void drawGlyphRun(gfx::Context& context, const Font& font, const GlyphRun& run, 
 }
 
 void drawText(gfx::Context& context, const Font& font, std::u16string_view text, gfx::Point baseline,
-              const gfx::Color& color, double kern) {
-    drawGlyphRun(context, font, layoutGlyphs(font, text, kern), baseline, color);
+              const gfx::Color& color, double kern, TextDirection direction) {
+    drawGlyphRun(context, font, layoutGlyphs(font, text, kern, direction), baseline, color);
 }
 
 void drawGlyph(gfx::Context& context, const Font& font, const Glyph& glyph, gfx::Point origin,

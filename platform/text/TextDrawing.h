@@ -17,7 +17,7 @@ namespace txt {
 
 // One line with its baseline origin at `baseline`.
 void drawText(gfx::Context& context, const Font& font, std::u16string_view text, gfx::Point baseline,
-              const gfx::Color& color, double kern = 0);
+              const gfx::Color& color, double kern = 0, TextDirection direction = TextDirection::Natural);
 void drawGlyphRun(gfx::Context& context, const Font& font, const GlyphRun& run, gfx::Point baseline,
                   const gfx::Color& color);
 

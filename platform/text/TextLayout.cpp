@@ -157,11 +157,18 @@ TextLayout::TextLayout(const AttributedString& text, double maxWidth) {
         const ParagraphStyle& style = text.attributesAt(paragraphStart).paragraphStyle;
         const bool wraps = style.lineBreakMode == LineBreakMode::WordWrapping ||
                            style.lineBreakMode == LineBreakMode::CharWrapping;
+        const size_t first = m_lines.size();
         if (paragraphStart == paragraphEnd || !limited || !wraps)
             m_lines.push_back(LayoutLine{paragraphStart, paragraphEnd});
         else
             breakParagraph(text, paragraphStart, paragraphEnd, maxWidth,
                            style.lineBreakMode == LineBreakMode::CharWrapping, m_lines);
+        const TextDirection direction = style.baseWritingDirection != TextDirection::Natural
+                                            ? style.baseWritingDirection
+                                            : paragraphDirection(std::u16string_view(s).substr(
+                                                  paragraphStart, paragraphEnd - paragraphStart));
+        for (size_t i = first; i < m_lines.size(); ++i)
+            m_lines[i].direction = direction;
         if (paragraphEnd == s.size()) break;
         // "\r\n" is one separator.
         paragraphStart =
@@ -201,7 +208,7 @@ void drawLine(gfx::Context& context, const AttributedString& text, const LayoutL
         FontPtr font = fontOf(*piece.attributes);
         if (!font) return;
         auto slice = s.substr(piece.start, piece.end - piece.start);
-        GlyphRun run = layoutGlyphs(*font, slice, piece.attributes->kern);
+        GlyphRun run = layoutGlyphs(*font, slice, piece.attributes->kern, line.direction);
         if (const auto& background = piece.attributes->backgroundColor) {
             cairo_save(cr);
             cairo_set_source_rgba(cr, background->red, background->green, background->blue,
@@ -220,6 +227,7 @@ void drawLine(gfx::Context& context, const AttributedString& text, const LayoutL
 void drawAttributedString(gfx::Context& context, const AttributedString& text, gfx::Point point) {
     if (text.empty()) return;
     LayoutLine line{0, text.length()};
+    line.direction = text.attributesAt(0).paragraphStyle.baseWritingDirection;
     setVerticalMetrics(text, line);
     drawLine(context, text, line, point.x, point.y);
 }

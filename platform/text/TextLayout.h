@@ -4,7 +4,8 @@
 // that does not fit on a line of its own between characters; character wrapping breaks between
 // any two characters; clipping and the truncating modes keep each paragraph on one line. A line's
 // width leaves out its trailing white space; its height is the largest ascent, descent and
-// leading of the fonts it uses. Nothing is rounded.
+// leading of the fonts it uses. Every line takes its paragraph's direction: the paragraph style's,
+// or that of the paragraph's first strong character. Nothing is rounded.
 
 #include <limits>
 #include <vector>
@@ -24,6 +25,8 @@ struct LayoutLine {
     double ascent = 0;
     double descent = 0;
     double leading = 0;
+    // The paragraph's: every line of a paragraph is ordered from its direction.
+    TextDirection direction = TextDirection::Natural;
     double height() const { return ascent + descent + leading; }
 };
 

@@ -7,8 +7,8 @@
 
 namespace txt {
 
-LineMetrics measureLine(const Font& font, std::u16string_view text, double kern) {
-    auto shaped = shapeText(font.face(), text);
+LineMetrics measureLine(const Font& font, std::u16string_view text, double kern, TextDirection direction) {
+    auto shaped = shapeText(font.face(), text, direction);
     const double size = font.pointSize();
     LineMetrics metrics;
     metrics.width = shaped->advance * size + kern * shaped->clusterCount;
@@ -18,8 +18,8 @@ LineMetrics measureLine(const Font& font, std::u16string_view text, double kern)
     return metrics;
 }
 
-gfx::Rect inkBounds(const Font& font, std::u16string_view text, double kern) {
-    auto shaped = shapeText(font.face(), text);
+gfx::Rect inkBounds(const Font& font, std::u16string_view text, double kern, TextDirection direction) {
+    auto shaped = shapeText(font.face(), text, direction);
     const double size = font.pointSize();
     // The pen runs in em units with the kern converted, so the union is scaled once at the end.
     const double kernEm = size != 0 ? kern / size : 0;
@@ -40,8 +40,8 @@ gfx::Rect inkBounds(const Font& font, std::u16string_view text, double kern) {
     return gfx::Rect{{x0 * size, y0 * size}, {(x1 - x0) * size, (y1 - y0) * size}};
 }
 
-GlyphRun layoutGlyphs(const Font& font, std::u16string_view text, double kern) {
-    auto shaped = shapeText(font.face(), text);
+GlyphRun layoutGlyphs(const Font& font, std::u16string_view text, double kern, TextDirection direction) {
+    auto shaped = shapeText(font.face(), text, direction);
     const double size = font.pointSize();
     GlyphRun run;
     run.glyphs.reserve(shaped->glyphs.size());

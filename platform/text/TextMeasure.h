@@ -2,7 +2,8 @@
 // Measuring one line of text in one font: the whole text is shaped as a single line, never
 // wrapped. `kern` is the kerning attribute: extra advance in points after every character
 // (cluster), on top of the font's own pair kerning, which is always applied (a kern of 0 keeps
-// it). Everything scales with the font size exactly: shapes are unhinted outlines.
+// it). `direction` is the direction of the paragraph the line belongs to. Everything scales with the
+// font size exactly: shapes are unhinted outlines.
 
 #include <cstdint>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/text/Font.h"
+#include "platform/text/TextDirection.h"
 
 namespace txt {
 
@@ -24,12 +26,14 @@ struct LineMetrics {
     double height() const { return ascent + descent + leading; }
 };
 
-LineMetrics measureLine(const Font& font, std::u16string_view text, double kern = 0);
+LineMetrics measureLine(const Font& font, std::u16string_view text, double kern = 0,
+                        TextDirection direction = TextDirection::Natural);
 
 // The ink of a line: the union of the glyphs' outline boxes at their pen positions, in points,
 // y up, relative to the line's origin on the baseline. origin.y is the bottom of the ink (negative
 // with descenders). Glyphs without an outline add nothing; no ink gives {0, 0, 0, 0}.
-gfx::Rect inkBounds(const Font& font, std::u16string_view text, double kern = 0);
+gfx::Rect inkBounds(const Font& font, std::u16string_view text, double kern = 0,
+                    TextDirection direction = TextDirection::Natural);
 
 // One glyph of a shaped line, in points, for code that places glyphs itself (text on an arc).
 struct Glyph {
@@ -49,6 +53,7 @@ struct GlyphRun {
     double width = 0; // the sum of the advances, trailing spaces included
 };
 
-GlyphRun layoutGlyphs(const Font& font, std::u16string_view text, double kern = 0);
+GlyphRun layoutGlyphs(const Font& font, std::u16string_view text, double kern = 0,
+                      TextDirection direction = TextDirection::Natural);
 
 } // namespace txt

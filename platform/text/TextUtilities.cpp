@@ -1,8 +1,11 @@
 #include "platform/text/TextUtilities.h"
 
+#include "platform/text/TextDirection.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
@@ -21,6 +24,12 @@ std::string toUtf8(std::u16string_view utf16) {
     std::string out;
     icu::UnicodeString(false, utf16.data(), static_cast<int32_t>(utf16.size())).toUTF8String(out);
     return out;
+}
+
+TextDirection paragraphDirection(std::u16string_view text) {
+    const UBiDiDirection direction =
+        ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()));
+    return direction == UBIDI_RTL ? TextDirection::RightToLeft : TextDirection::LeftToRight;
 }
 
 size_t utf16Length(std::string_view utf8) {

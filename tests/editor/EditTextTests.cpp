@@ -7,10 +7,13 @@
 #include "foundation/SCBButton.h"
 #include "foundation/SCBLabel.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/alerts/AlertAction.h"
 #include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/screens/ViewController.h"
+#include "platform/ui/text/TextEditLayout.h"
+#include "platform/ui/text/TextEditingView.h"
 #include "platform/ui/text/TextView.h"
 #include "tests/support/ScreenSupport.h"
 
@@ -71,6 +74,20 @@ TEST_F(EditText, TheDefaultTextOpensAnEmptyView) {
     EXPECT_TRUE(screen->deleteTextButton->isHidden());
     EXPECT_EQ(screen->remainingCharacterCountLabel->text(), "350");
     testing_support::saveScreenshot(*host.screen().window(), "editor-text-entry-empty");
+}
+
+// A paragraph begun in Latin reads left to right on every line: its wrapped line that starts in
+// Arabic ends with "end" on the right.
+TEST_F(EditText, AWrappedLineReadsInItsParagraphsDirection) {
+    const std::string text = "Hello world, this is a test مرحبا بالعالم يا أصدقاء end";
+    auto screen = open(text);
+    const auto& layout = screen->textTextView->editingView().textLayout();
+    const std::u16string utf16 = txt::toUtf16(text);
+    const size_t arabic = utf16.find(u"مرحبا"), end = utf16.rfind(u"end");
+    ASSERT_GE(layout.lineCount(), 2u);
+    ASSERT_EQ(layout.lineStart(end), layout.lineStart(arabic)) << "the Arabic and \"end\" share a line";
+    EXPECT_GT(layout.caretRect(end).x(), layout.caretRect(arabic).x() + 100);
+    testing_support::saveScreenshot(*host.screen().window(), "editor-text-entry-mixed-scripts");
 }
 
 TEST_F(EditText, KeystrokesAndPastesStayWithin350Units) {

@@ -363,6 +363,41 @@ TEST_F(EditorScreen, AnEditedTextIsCleanedAndRedrawnInTheRecordsStyle) {
     EXPECT_EQ(elements(*editor)[0]->slabText()->text(), "hello world");
 }
 
+// A text edit redraws in the style the record names: the last one chosen from the list, even when
+// it was tapped while another drawing faded in, and not the style of a history item shown since.
+TEST_F(EditorScreen, AnEditedTextTakesTheLastStyleChosenFromTheList) {
+    auto editor = newDesign();
+    const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    auto edit = [&](const char* text) {
+        editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr),
+                                                        text);
+        host.advance(2);
+        ASSERT_EQ(elements(*editor).size(), 1u);
+        EXPECT_EQ(elements(*editor)[0]->slabText()->text(), text);
+    };
+    auto shownStyle = [&] { return elements(*editor).at(0)->slabText()->textStyle->name; };
+
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(2));
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(3));
+    host.advance(2);
+    EXPECT_EQ(shownStyle(), styles.at(2)->name); // the second tap drew nothing
+    edit("the tapped style comes with the text");
+    EXPECT_EQ(shownStyle(), styles.at(3)->name);
+
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(4));
+    host.advance(2);
+    const auto& history = editor->textStylesHistoryView->slabTextItemsArray;
+    const auto old = std::find_if(history.begin(), history.end(), [&](const auto& item) {
+        return item->textStyle->name == styles.at(2)->name;
+    });
+    ASSERT_NE(old, history.end());
+    editor->textStylesHistoryViewSelectedStyleItem(*editor->textStylesHistoryView, *old);
+    host.advance(2);
+    EXPECT_EQ(shownStyle(), styles.at(2)->name);
+    edit("and the list's style after a history pick");
+    EXPECT_EQ(shownStyle(), styles.at(4)->name);
+}
+
 TEST_F(EditorScreen, TheAddButtonAddsADefaultElementBesideTheOthers) {
     auto editor = newDesign();
     editor->tappedHeaderLogoButton();

@@ -87,17 +87,26 @@ TEST(HueBar, ColumnsOfABarOf120) {
                           {80, {0, 0, 255}},   {100, {255, 0, 255}}, {119, {255, 0, 12}}};
     for (const auto& c : cases)
         EXPECT_EQ(QRVSpectrumView::columnBytes(c.column, 120), c.bytes) << c.column;
-    // Drawn one point a column at two pixels a point, without blending neighbours.
+    // Drawn one point a column: at one pixel a point each pixel is its column; at two the columns
+    // are smoothed, so a pixel between two column middles blends them.
     QRVSpectrumView spectrum({0, 0, 120.6, 3});
-    auto context = gfx::Context::create({121, 3}, 2).value();
-    spectrum.drawRect(*context, spectrum.bounds());
-    const auto image = context->target();
-    for (int column : {0, 1, 20, 59, 60, 100, 119}) {
-        const auto expected = QRVSpectrumView::columnColor(column, 120);
-        for (int px : {2 * column, 2 * column + 1})
-            EXPECT_EQ(describe(image->colorAt(px, 3)), describe(expected)) << column;
+    for (double scale : {1.0, 2.0}) {
+        auto context = gfx::Context::create({121, 3}, scale).value();
+        spectrum.drawRect(*context, spectrum.bounds());
+        const auto image = context->target();
+        const int middle = int(1.5 * scale);
+        if (scale == 1) {
+            for (int column : {0, 1, 20, 59, 60, 100, 119})
+                EXPECT_EQ(describe(image->colorAt(column, middle)),
+                          describe(QRVSpectrumView::columnColor(column, 120)))
+                    << column;
+        } else {
+            const double green = image->colorAt(3, middle).green * 255; // between columns 1 and 2
+            EXPECT_GT(green, QRVSpectrumView::columnBytes(1, 120).green + 1);
+            EXPECT_LT(green, QRVSpectrumView::columnBytes(2, 120).green - 1);
+        }
+        EXPECT_EQ(image->colorAt(int(120 * scale), middle).alpha, 0) << scale; // past the 120 whole columns
     }
-    EXPECT_EQ(image->colorAt(240, 3).alpha, 0); // past the 120 whole columns
 }
 
 TEST(ColorPickerDrawing, NothingBelowOnePoint) {
@@ -139,7 +148,7 @@ TEST_F(ColorPickerTest, LayoutAndSilentSeeding) {
     host.screenshot("panels-color-picker-orange");
 }
 
-TEST_F(ColorPickerTest, SquarePicksInsideOnlyAndKeepsItsMarkerThroughLayout) {
+TEST_F(ColorPickerTest, SquarePicksInsideOnlyAndLayoutPutsTheMarkersBack) {
     panel->setColor({1, 0, 0});
     touch(square, {{100, 60}, {200, 60}, {400, 60}, {200, 130}, {250, 30}});
     const Calls picks = recorder->log.take();
@@ -148,19 +157,44 @@ TEST_F(ColorPickerTest, SquarePicksInsideOnlyAndKeepsItsMarkerThroughLayout) {
     EXPECT_EQ(square.touchPointView->center(), (gfx::Point{250, 30}));
     EXPECT_FALSE(square.touchPointView->isHidden());
     EXPECT_EQ(picks[2].arguments, describe(square.colorAtPoint({250, 30}, 2)));
-    // A layout pass without a new size leaves the marker; a new size puts it in the corner.
-    square.setNeedsLayout();
-    panel->colorPickerView->setNeedsLayout();
-    host.layout();
-    EXPECT_EQ(square.touchPoint, (gfx::Point{250, 30}));
-    host.show(panel, {300, 200});
-    EXPECT_EQ(square.touchPoint, (gfx::Point{282, 2}));
-    EXPECT_EQ(square.touchPointView->center(), (gfx::Point{282, 2}));
     // DONE reports the last pick and keeps it.
     host.tap(*panel->closeButton);
     host.tap(*panel->closeButton);
     EXPECT_EQ(recorder->log.calls, (Calls{{"colorPickerView:closedWithColor:", picks[2].arguments, ""},
                                           {"colorPickerView:closedWithColor:", picks[2].arguments, ""}}));
+    // Every layout pass puts both markers back where they start: the square's in its top right
+    // corner, the bar's on its left edge.
+    touch(bar, {{200, 17}});
+    square.setNeedsLayout();
+    bar.setNeedsLayout();
+    host.layout();
+    EXPECT_EQ(square.touchPoint, (gfx::Point{357, 2}));
+    EXPECT_EQ(square.touchPointView->center(), (gfx::Point{357, 2}));
+    EXPECT_EQ(bar.touchPointView->center(), (gfx::Point{0, 17}));
+    host.show(panel, {300, 200});
+    EXPECT_EQ(square.touchPoint, (gfx::Point{282, 2}));
+    EXPECT_EQ(square.touchPointView->center(), (gfx::Point{282, 2}));
+}
+
+// White across to the hue, with clear white to black laid over it from top to bottom: half way down
+// the overlay is mid grey at half alpha, so the orange's right edge shows about (191, 115, 64).
+TEST_F(ColorPickerTest, TheSquareIsAHueGradientUnderAWhiteToBlackOne) {
+    panel->setColor({0.8, 0.4, 0.2});
+    struct Case {
+        gfx::Point point;
+        gfx::Color shown;
+    };
+    const Case cases[] = {
+        {{357, 2}, gfx::Color::fromBytes(255, 102, 0)}, {{357, 60}, gfx::Color::fromBytes(191, 115, 64)},
+        {{2, 2}, gfx::Color::fromBytes(255, 255, 255)}, {{2, 60}, gfx::Color::fromBytes(191, 191, 191)},
+        {{180, 117}, gfx::Color::fromBytes(0, 0, 0)},   {{357, 30}, gfx::Color::fromBytes(246, 122, 39)},
+    };
+    for (const auto& c : cases) {
+        recorder->log.calls.clear();
+        touch(square, {c.point});
+        EXPECT_LE(levelDifference(square.colorOfTouchPoint(), c.shown), 1)
+            << c.point.x << ", " << c.point.y << ": " << describe(square.colorOfTouchPoint());
+    }
 }
 
 TEST_F(ColorPickerTest, HuePickReportsTheSquaresColourAtItsMarker) {

@@ -127,20 +127,27 @@ TEST(SlabArt, NumberedSetsDifferAtThumbnailSize) {
 }
 
 // Pairs that once were near-copies of each other are designs of their own: they differ over as
-// large a share of their ink as any two ornaments of a set.
+// large a share of their ink as any two ornaments of a set. Two wreaths share their round outline,
+// and at list size any ring of small leaves blurs into one band, so wreaths that only differ in
+// their leaves still stand about a quarter apart: wreaths of their own design stand twice as far.
 TEST(SlabArt, FormerNearCopiesDiffer) {
     std::map<std::string, Thumbnail> drawn;
     for (const auto& picture : slabart::allPictures())
         drawn.emplace(picture.name, drawThumbnail(picture));
-    const std::pair<const char*, const char*> pairs[] = {
-        {"Floral4.png", "Floral6.png"},
-        {"Divider3.png", "Divider9.png"},
-        {"CharcuterieFooter1", "CharcuterieFooter2"},
-        {"Anchor", "Anchor2"},
+    struct Pair {
+        const char *a, *b;
+        double least;
     };
-    for (const auto& [a, b] : pairs) {
+    const Pair pairs[] = {
+        {"Floral4.png", "Floral6.png", 0.4},
+        {"Floral3.png", "Floral5.png", 0.4},
+        {"Divider3.png", "Divider9.png", 0.2},
+        {"CharcuterieFooter1", "CharcuterieFooter2", 0.2},
+        {"Anchor", "Anchor2", 0.2},
+    };
+    for (const auto& [a, b, least] : pairs) {
         ASSERT_TRUE(drawn.contains(a) && drawn.contains(b)) << a << " " << b;
-        EXPECT_GE(difference(drawn.at(a), drawn.at(b)), 0.2) << a << " and " << b;
+        EXPECT_GE(difference(drawn.at(a), drawn.at(b)), least) << a << " and " << b;
     }
 }
 

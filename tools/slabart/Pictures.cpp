@@ -258,8 +258,37 @@ Draw floralRing(int i) {
             ring(cr, 50, 50, 48.3, 0.7);
             return;
         }
+        if (i == 5) { // a rose vine winding in and out, a blossom on each outer bend
+            const int bends = 12;
+            auto at = [](double a, double r) {
+                return std::pair{50 + r * std::cos(a), 50 + r * std::sin(a)};
+            };
+            auto radius = [&](double a) { return 45.3 + 1.2 * std::sin(bends * a); };
+            for (int k = 0; k <= 720; ++k) {
+                const double a = k * 2 * kPi / 720;
+                const auto [x, y] = at(a, radius(a));
+                k == 0 ? cairo_move_to(cr, x, y) : cairo_line_to(cr, x, y);
+            }
+            cairo_close_path(cr);
+            strokeBlack(cr, 1.1);
+            for (int k = 0; k < bends; ++k) {
+                const double out = (k + 0.25) * 2 * kPi / bends, in = (k + 0.75) * 2 * kPi / bends;
+                const auto [bx, by] = at(out, radius(out));
+                wavyCircle(cr, bx, by, 1.6, 3.0, 5, false);
+                fillBlack(cr);
+                circle(cr, bx, by, 0.9);
+                cut(cr);
+                // A pair of leaves on each inner bend, leaning out along the vine both ways.
+                const auto [lx, ly] = at(in, radius(in));
+                for (double turn : {-1.0, 1.0}) {
+                    leaf(cr, lx, ly, 5, 1.8, in + turn * (kPi / 2 - 0.5));
+                    fillBlack(cr);
+                }
+            }
+            return;
+        }
         const int leaves = 28 + 6 * (i % 3);
-        const bool laurel = i == 2 || i == 5;
+        const bool laurel = i == 2;
         for (int k = 0; k < leaves; ++k) {
             const double a = k * 2 * kPi / leaves;
             if (laurel && std::fabs(std::remainder(a + kPi / 2, 2 * kPi)) < 0.35) continue; // gap at the top

@@ -46,7 +46,8 @@ TextEditLayout::TextEditLayout(std::u16string_view text, txt::FontPtr font, txt:
         line.ascent = from.ascent;
         line.height = from.height();
         line.run =
-            txt::layoutGlyphs(*m_font, std::u16string_view(m_text).substr(from.start, from.end - from.start));
+            txt::layoutGlyphs(*m_font, std::u16string_view(m_text).substr(from.start, from.end - from.start),
+                              0, from.direction);
         if (limited) {
             double free = std::max(0.0, width - from.width);
             switch (alignment) {

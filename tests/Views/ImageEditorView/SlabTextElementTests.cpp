@@ -251,6 +251,41 @@ TEST_F(SlabElement, SideItemsByLengthWithTheirWidthsAndMirror) {
     }
 }
 
+// A text the engine breaks into lines is one paragraph: every line reads in the direction of the
+// text's first strong letter, also a line that starts in the other script. Typed lines kept as
+// they are each read in their own direction.
+TEST_F(SlabElement, LinesOfOneParagraphTakeItsDirection) {
+    struct Case {
+        std::string text;
+        bool manualLineBreaks;
+        txt::TextDirection direction;
+    };
+    const Case cases[] = {
+        {"Hello world, this is a test مرحبا بالعالم يا أصدقاء end", false, txt::TextDirection::LeftToRight},
+        {"مرحبا بالعالم يا أصدقاء Hello world, this is a test", false, txt::TextDirection::RightToLeft},
+        {"Hello world\nمرحبا بالعالم", true, txt::TextDirection::Natural},
+    };
+    for (const auto& c : cases) {
+        SCBSlabTextStyleValues values;
+        values.name = "Test";
+        values.fonts = {font()};
+        values.averageCharacterCountPerLineRange = {12, 0};
+        auto style = std::make_shared<const SCBSlabTextStyle>(values);
+        slab = std::make_shared<SCBSlabText>(style, c.text, kBox, std::vector<gfx::Color>{kRed},
+                                             c.manualLineBreaks);
+        ASSERT_GE(slab->lines().size(), 2u) << c.text;
+        SCBSlabTextElementView view({0, 0, kBox, kBox}, slab);
+        size_t lines = 0;
+        for (const auto& piece : view.slabTextContainerView()->subviews())
+            if (auto line = dynamic_cast<SCBSlabTextLineView*>(piece.get())) {
+                ++lines;
+                EXPECT_EQ(line->textAttributes().paragraphStyle.baseWritingDirection, c.direction)
+                    << line->text();
+            }
+        EXPECT_EQ(lines, slab->lines().size()) << c.text;
+    }
+}
+
 TEST_F(SlabElement, SideItemsMarkedWithoutItemsAreLeftOut) {
     // A style that asks for side items but lists none must build the line without them.
     auto view =

@@ -10,6 +10,8 @@
 #include "platform/gfx/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/Font.h"
+#include "platform/text/TextDirection.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/controls/Button.h"
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextMeasuring.h"
@@ -132,6 +134,10 @@ void SCBSlabTextElementView::addContainers(TreeLayout& tree) {
     tree.paragraph.alignment = slab.textAlignment == 0   ? txt::TextAlignment::Left
                                : slab.textAlignment == 2 ? txt::TextAlignment::Right
                                                          : txt::TextAlignment::Center;
+    // The engine breaks the text into lines itself unless each typed line is to be one: then the
+    // whole text is one paragraph, and every line reads in the direction of its first strong letter.
+    if (!slab.forcesManualLineBreaks)
+        tree.paragraph.baseWritingDirection = txt::paragraphDirection(txt::toUtf16(slab.text()));
 }
 
 void SCBSlabTextElementView::addHeaderOrnament(TreeLayout& tree) {
@@ -393,7 +399,10 @@ void SCBSlabTextElementView::setTextOpacity(double opacity) {
 SCBSlabTextElementViewDesignDataPtr SCBSlabTextElementView::designData() {
     if (!m_designData) m_designData = std::make_shared<SCBSlabTextElementViewDesignData>();
     SCBSlabTextElementViewDesignData& data = *m_designData;
-    data.textStyle = m_slabText->textStyle;
+    // The style the record names is the editor's, the one last chosen for the element: a style
+    // tapped while a drawing fades in, or a history item shown in another style, leaves it for the
+    // next text edit. Only a record without one takes the drawn instance's.
+    if (!data.textStyle) data.textStyle = m_slabText->textStyle;
     data.colors = colors();
     data.opacity = opacity();
     data.scale = scale();

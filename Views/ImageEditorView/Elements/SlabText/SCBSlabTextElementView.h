@@ -62,7 +62,8 @@ public:
     void setTextOpacity(double opacity);
 
     // The one design record of the element: the record last set (made on the first read when none
-    // was), refreshed from the element on every read. The record's text is the editor's.
+    // was), refreshed from the element on every read. The record's text is the editor's, and so is
+    // its style once it names one.
     SCBSlabTextElementViewDesignDataPtr designData();
     // Keeps the record (no copy) and applies its opacity, scale, shadow, gradient points, eraser,
     // tilt and gradient colours to the element.

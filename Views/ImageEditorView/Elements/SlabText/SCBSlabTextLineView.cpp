@@ -37,7 +37,9 @@ SCBSlabTextLineView::SCBSlabTextLineView(gfx::Point position, std::string text,
 }
 
 void SCBSlabTextLineView::measure() {
-    m_textBoundingRect = m_font ? txt::inkBounds(*m_font, m_utf16, m_letterKerning) : gfx::Rect();
+    m_textBoundingRect = m_font ? txt::inkBounds(*m_font, m_utf16, m_letterKerning,
+                                                 m_textAttributes.paragraphStyle.baseWritingDirection)
+                                : gfx::Rect();
 }
 
 void SCBSlabTextLineView::setColor(const gfx::Color& color) {
@@ -78,7 +80,8 @@ void SCBSlabTextLineView::layoutSubviews() {
 
 void SCBSlabTextLineView::drawText(gfx::Context& context, const txt::Font& font, double kerning,
                                    gfx::Point point) const {
-    txt::drawText(context, font, m_utf16, {point.x, point.y + font.metrics().ascender}, m_color, kerning);
+    txt::drawText(context, font, m_utf16, {point.x, point.y + font.metrics().ascender}, m_color, kerning,
+                  m_textAttributes.paragraphStyle.baseWritingDirection);
 }
 
 void SCBSlabTextLineView::drawRect(gfx::Context& context, const gfx::Rect& rect) {

@@ -6,6 +6,7 @@
 #include "platform/ui/text/TextEditingView.h"
 
 #include "platform/text/FontRegistry.h"
+#include "platform/text/TextMeasure.h"
 
 #include "TextRangePrinting.h"
 
@@ -33,6 +34,34 @@ TEST(TextEditLayout, EveryCaretPositionIsWhereAClickThereLands) {
             EXPECT_TRUE(hit == i || layout.caretRect(hit) == caret) << i << " came back as " << hit;
             if (i == text.size()) break;
         }
+    }
+}
+
+// Every line of a paragraph reads in the paragraph's direction, that of its first strong letter: a
+// paragraph begun in Latin keeps its wrapped line that starts in Arabic left to right, its last
+// word on the right; one begun in Arabic keeps a wrapped line that starts in Latin right to left.
+TEST(TextEditLayout, AWrappedLineKeepsItsParagraphsDirection) {
+    struct Case {
+        std::u16string firstLine, secondLine;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {u"Hello world, this is a longer test ", u"مرحبا بالعالم يا أصدقاء end", false},
+        {u"مرحبا بالعالم يا أصدقاء مرة أخرى ", u"Hello world again نهاية", true},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = c.firstLine + c.secondLine;
+        const double width = txt::measureLine(*font(), c.firstLine).width + 4;
+        ui::TextEditLayout layout(text, font(), txt::TextAlignment::Left, width, true);
+        ASSERT_EQ(layout.lineCount(), 2u);
+        ASSERT_EQ(layout.lineStart(text.size()), c.firstLine.size());
+        const size_t lastWord = text.rfind(u' ') + 1;
+        const double lineWidth = txt::measureLine(*font(), c.secondLine).width;
+        const double x = layout.caretRect(lastWord).x();
+        if (c.rightToLeft)
+            EXPECT_LT(x, lineWidth / 2) << "the last word reads on the left";
+        else
+            EXPECT_GT(x, lineWidth / 2) << "the last word reads on the right";
     }
 }
 
