@@ -161,6 +161,15 @@ void AlertController::chooseAction(const AlertActionPtr& action) {
     }
 }
 
+bool AlertController::chooseActionForKey(Key key) {
+    const AlertActionPtr* action = nullptr;
+    if (key == Key::Escape) action = cancelAction();
+    if (key == Key::Return && m_preferredAction) action = &m_preferredAction;
+    if (!action || m_chosen) return false;
+    chooseAction(*action);
+    return true;
+}
+
 AlertPresentable::Motion AlertController::presentationMotion() const {
     if (m_style == AlertControllerStyle::Alert) return Motion::ScaleAndFade;
     return isPopover() ? Motion::Fade : Motion::SlideUp;

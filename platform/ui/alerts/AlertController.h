@@ -18,6 +18,7 @@
 #include "platform/ui/alerts/AlertAction.h"
 #include "platform/ui/alerts/AlertPresentation.h"
 #include "platform/ui/screens/ViewController.h"
+#include "platform/ui/text/TextInput.h"
 
 #include <functional>
 #include <optional>
@@ -65,6 +66,9 @@ public:
 
     // Chooses an action as a tap on its button does (for tests and keyboard shortcuts).
     void chooseAction(const AlertActionPtr& action);
+    // The keyboard: Escape chooses the cancel action, Return the preferred one. Whether the key
+    // chose an action.
+    bool chooseActionForKey(Key key);
 
     // Alert style only: text fields below the message, each configured by the handler once made.
     void addTextFieldWithConfigurationHandler(std::function<void(TextField&)> configuration = {});

@@ -11,6 +11,7 @@
 #include "platform/ui/alerts/PickerWheel.h"
 #include "platform/ui/alerts/StringPickerSheet.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Window.h"
 #include "platform/ui/text/TextField.h"
 #include "tests/support/ScreenSupport.h"
@@ -97,6 +98,41 @@ TEST_F(AlertTest, AnActionRunsItsHandlerOnceAfterTheDismissal) {
     root->dismissViewControllerAnimated(false);
     settle();
     EXPECT_EQ(log, (Log{"No"}));
+}
+
+// A question asked while the progress indicator shows lies above it and takes the taps and keys.
+TEST_F(AlertTest, AnAlertOverTheProgressIndicatorTakesTapsAndKeys) {
+    ui::ProgressHUD::setDefaultMaskType(ui::ProgressHUDMaskType::Gradient); // it takes every touch
+    ui::ProgressHUD::show();
+    settle();
+    auto ask = [&] {
+        auto alert = ui::AlertController::create("Allow?", "Scriblo saves into your Pictures folder.",
+                                                 ui::AlertControllerStyle::Alert);
+        auto ok = action("OK", ui::AlertActionStyle::Default);
+        alert->addAction(action("Don't Allow", ui::AlertActionStyle::Cancel));
+        alert->addAction(ok);
+        alert->setPreferredAction(ok);
+        EXPECT_TRUE(root->presentViewController(alert, true));
+        settle();
+        return alert;
+    };
+    auto alert = ask();
+    screenshot("alert-over-progress");
+    fingers.tap(buttonFrame(*alert, "OK").center());
+    settle();
+    EXPECT_EQ(log, (Log{"OK"}));
+    // Escape answers with the cancel action, Return with the preferred one; other keys nothing.
+    alert = ask();
+    EXPECT_FALSE(alert->chooseActionForKey(ui::Key::Tab));
+    EXPECT_TRUE(alert->chooseActionForKey(ui::Key::Escape));
+    settle();
+    EXPECT_TRUE(ask()->chooseActionForKey(ui::Key::Return));
+    settle();
+    EXPECT_EQ(log, (Log{"OK", "Don't Allow", "OK"}));
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    ui::ProgressHUD::dismiss();
+    ui::ProgressHUD::setDefaultMaskType(ui::ProgressHUDMaskType::None);
+    settle();
 }
 
 TEST_F(AlertTest, AlertCardLayout) {
