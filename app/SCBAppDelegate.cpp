@@ -240,8 +240,7 @@ void SCBAppDelegate::setUpAppearance() {
     slider.thumbImage = gfx::imageNamed("SliderKnob");
     slider.minimumTrackTintColor = SCBUIManager::colorWithType(SCBColorType::DarkSlate);
     slider.maximumTrackTintColor = SCBUIManager::colorWithType(SCBColorType::LightGrey);
-
-    ui::AlertController::setLabelNumberOfLinesAppearance(2);
+    // Labels in alerts are not limited to two lines: a message is read in full.
 }
 
 // Lifecycle --------------------------------------------------------------------------------------

@@ -619,6 +619,33 @@ TEST_F(AppDelegateTest, PushMessageTable) {
     core::Config::shared().set("store.webHost", core::Value("apps.apple.com"));
 }
 
+// The appearance the start-up sets leaves an alert's message whole, however many lines it takes.
+TEST_F(AppDelegateTest, AnAlertShowsItsWholeMessage) {
+    launch();
+    const std::string body = "We would love to inform you of new features and content. If you're OK with "
+                             "this, please allow Scriblo to send you push notifications in the next prompt.";
+    push->deliverReceived(core::Value(core::Value::Dictionary{
+        {"aps", core::Value(core::Value::Dictionary{
+                    {"alert", core::Value(core::Value::Dictionary{{"title", core::Value("Hello there!")},
+                                                                  {"body", core::Value(body)}})}})}}));
+    ASSERT_NE(shownAlert(), nullptr);
+    screen.runFor(1);
+    std::vector<ui::View*> stack{shownAlert()->view().get()};
+    const ui::Label* message = nullptr;
+    while (!stack.empty()) {
+        ui::View* v = stack.back();
+        stack.pop_back();
+        if (auto* label = dynamic_cast<ui::Label*>(v); label && label->text() == body) message = label;
+        for (auto& sub : v->subviews())
+            stack.push_back(sub.get());
+    }
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->numberOfLines(), 0);
+    EXPECT_GT(message->frame().height(), 3 * message->font()->metrics().lineHeight);
+    shownAlert()->chooseAction(shownAlert()->actions().back());
+    screen.runFor(1);
+}
+
 TEST_F(AppDelegateTest, LifecycleMessages) {
     launch();
     // Becoming active on both sides of system 10.0.
