@@ -3,6 +3,7 @@
 #include "content/SCBAnalyticsManager.h"
 #include "content/SCBContentManager.h"
 #include "content/SCBRemoteConfigQualitySource.h"
+#include "editor/SCBProjectEditViewController.h"
 #include "foundation/SCBBaseViewController.h"
 #include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
@@ -246,8 +247,34 @@ void SCBAppDelegate::setUpAppearance() {
 // Lifecycle --------------------------------------------------------------------------------------
 
 void SCBAppDelegate::applicationDidEnterBackground(ui::Application&) {
-    core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
+    if (!m_quitting) core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
     SCBSynchronizeAllUserDefaults();
+}
+
+ui::TerminateReply SCBAppDelegate::applicationShouldTerminate(ui::Application&) {
+    if (m_quitSaveFailed) {
+        m_quitting = true;
+        return ui::TerminateReply::Now;
+    }
+    std::shared_ptr<SCBProjectEditViewController> editor;
+    for (ui::ViewController* c = backgroundSelectViewController.get(); c && !editor;
+         c = c->presentedViewController())
+        editor = std::dynamic_pointer_cast<SCBProjectEditViewController>(c->shared_from_this());
+    if (!editor) return ui::TerminateReply::Now;
+    std::weak_ptr<SCBAppDelegate> weak = weak_from_this();
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, [weak](std::optional<core::Error> error) {
+        auto delegate = weak.lock();
+        if (!delegate) return;
+        if (error) {
+            core::log("Saving before the quit failed: ", error->description);
+            delegate->m_quitSaveFailed = true;
+            ui::ProgressHUD::showErrorWithStatus(error->description);
+        } else {
+            delegate->m_quitting = true;
+        }
+        ui::Application::shared().replyToTerminateRequest(!error);
+    });
+    return ui::TerminateReply::Later;
 }
 
 void SCBAppDelegate::applicationWillTerminate(ui::Application&) {

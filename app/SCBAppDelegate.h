@@ -50,6 +50,10 @@ public:
     void applicationDidEnterBackground(ui::Application& application) override;
     void applicationDidBecomeActive(ui::Application& application) override;
     void applicationWillTerminate(ui::Application& application) override;
+    // A quit with a design open saves it first and goes ahead once it is saved. A save that fails
+    // shows its error and keeps the window, so that nothing is lost unseen; the next quit goes
+    // ahead without saving.
+    ui::TerminateReply applicationShouldTerminate(ui::Application& application) override;
     bool applicationOpenURL(ui::Application& application, const std::string& url,
                             const ui::OpenURLOptions& options) override;
 
@@ -67,6 +71,10 @@ public:
     std::shared_ptr<SCBBackgroundSelectViewController> backgroundSelectViewController;
 
 private:
+    // A quit went ahead with the design saved, or after a failed save: terminating saves nothing.
+    bool m_quitting = false;
+    // The save of the last quit request failed.
+    bool m_quitSaveFailed = false;
     // The launch steps that show nothing, after the first frame.
     void startServices();
     void configureRemoteConfig();

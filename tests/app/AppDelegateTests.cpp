@@ -163,6 +163,28 @@ protected:
             delegate->backgroundSelectViewController->presentedViewController());
     }
     Log buttons() { return testing_support::alertActionTitles(shownAlert()); }
+    // The editor of a new design, opened from the home screen with no projects.
+    std::shared_ptr<SCBProjectEditViewController> openEditor() {
+        auto home = delegate->backgroundSelectViewController;
+        home->tappedNoProjectsButton();
+        screen.runFor(0.5);
+        screen.window()->layoutIfNeeded(); // as the host's next frame would
+        screen.runFor(1);
+        auto* shown = home->presentedViewController();
+        auto editor = shown
+                          ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
+                          : nullptr;
+        EXPECT_TRUE(editor);
+        return editor;
+    }
+    void waitForSaves() {
+        for (int i = 0; i < 20; ++i) {
+            core::WorkerPool::shared().waitIdle();
+            SCBProjectsManager::waitUntilAllWritesFinish();
+            core::RunLoop::main().runUntilIdle();
+            screen.runFor(0.1);
+        }
+    }
 };
 
 TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {
@@ -376,18 +398,6 @@ TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
         SCBProjectsManager::deleteProjectWithID(id);
     launch();
     auto home = delegate->backgroundSelectViewController;
-    auto openEditor = [&] {
-        home->tappedNoProjectsButton();
-        screen.runFor(0.5);
-        screen.window()->layoutIfNeeded(); // as the host's next frame would
-        screen.runFor(1);
-        auto* shown = home->presentedViewController();
-        auto editor = shown
-                          ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
-                          : nullptr;
-        EXPECT_TRUE(editor);
-        return editor;
-    };
     // Decoding, the editor's render and write, then the screens' moves, a step at a time.
     auto handOverAndWaitUntil = [&](const std::function<bool()>& done) {
         handOver({}, png(1200, 1600));
@@ -437,6 +447,45 @@ TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
     ASSERT_NE(crop, nullptr);
     EXPECT_TRUE(crop->showExplanationLabel);
     EXPECT_EQ(crop->initialImage->pixelHeight(), 1600);
+}
+
+// A quit with a design open saves it first. One whose save fails shows the error and keeps the
+// window; the next quit goes ahead without trying again.
+TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
+    registerArchiveClasses();
+    for (const auto& id : SCBProjectsManager::getProjectIDs())
+        SCBProjectsManager::deleteProjectWithID(id);
+    launch();
+    int quits = 0;
+    application.onQuitRequested = [&] { ++quits; };
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+
+    // Saved, then gone.
+    application.requestQuit();
+    application.requestQuit(); // while the save runs: waits for it
+    EXPECT_EQ(quits, 0);
+    waitForSaves();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(SCBProjectsManager::getProjectIDs().size(), 1u);
+
+    // A save that cannot be written: its error, the window stays; asked again, it quits.
+    editor->startingProject = nullptr; // a new project, whose folder cannot be made
+    const auto projects = SCBConstants::getApplicationProjectsDirectory();
+    std::filesystem::rename(projects, projects.string() + "-kept");
+    std::ofstream(projects) << "in the way";
+    application.requestQuit();
+    waitForSaves();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "The folder of a new project cannot be made");
+    EXPECT_EQ(delegate->backgroundSelectViewController->presentedViewController(), editor.get());
+    application.requestQuit();
+    EXPECT_EQ(quits, 2);
+    std::filesystem::remove(projects);
+    std::filesystem::rename(projects.string() + "-kept", projects);
+    ui::ProgressHUD::dismiss();
+    screen.runFor(1);
 }
 
 TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
