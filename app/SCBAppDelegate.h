@@ -14,6 +14,7 @@
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/ui/screens/Application.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,15 @@ public:
     ui::TerminateReply applicationShouldTerminate(ui::Application& application) override;
     bool applicationOpenURL(ui::Application& application, const std::string& url,
                             const ui::OpenURLOptions& options) override;
+
+    // A picture file handed over (given on the command line, dropped on the window): its bytes once
+    // its header shows a picture within the limits, else the error the photos tab shows for such a
+    // file. Then the picture, decoded no larger than `maxPixelSize` on its longer side, or "Cannot
+    // get data". Both run on any thread.
+    static core::Result<core::Data> readHandedOverPictureFile(const std::filesystem::path& path);
+    static core::Result<gfx::ImagePtr> decodeHandedOverPicture(const core::Data& bytes, int maxPixelSize);
+    // The file of a file: URL; empty for any other URL.
+    static std::filesystem::path pathOfFileURL(const std::string& url);
 
     // Shows a push message: the payload's "aps" / "alert" title and body, and an OK that opens the
     // payload's "url" when it is a link to the store's web pages.

@@ -153,6 +153,19 @@ protected:
         EXPECT_TRUE(bytes.ok());
         return bytes.ok() ? *bytes : core::Data{};
     }
+    // A small PNG whose header claims the size given.
+    static core::Data pngClaiming(std::uint32_t width, std::uint32_t height) {
+        core::Data bytes = png(10, 10);
+        const size_t ihdr = 12; // the chunk type after the signature and the chunk length
+        for (auto [at, value] : {std::pair{ihdr + 4, width}, std::pair{ihdr + 8, height}}) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = std::uint8_t(value >> (24 - 8 * i));
+        }
+        uLong crc = crc32(0, bytes.data() + ihdr, 4 + 13);
+        for (int i = 0; i < 4; ++i)
+            bytes[ihdr + 17 + i] = std::uint8_t(crc >> (24 - 8 * i));
+        return bytes;
+    }
     void handOver(std::optional<std::string> text, std::optional<core::Data> image) {
         if (text) suite.setDictionary({{"text", core::Value(*text)}}, "inputText");
         if (image) suite.setDictionary({{"imgData", core::Value(*image)}}, "inputImage");
@@ -529,6 +542,39 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     EXPECT_EQ(handedPicture(*home), nullptr);
 }
 
+// A picture file that cannot be opened says why, as the photos tab does for such a file: the error
+// of its header, or "Cannot get data" when its pixels cannot be decoded.
+TEST_F(AppDelegateTest, APictureFileThatCannotBeOpenedShowsItsError) {
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    testing_support::TempDir folder;
+    const core::Data whole = png(320, 160);
+    struct Case {
+        const char* name;
+        core::Data bytes;
+        std::string error; // the start of the message shown
+    };
+    const Case cases[] = {
+        {"truncated.png", core::Data(whole.begin(), whole.begin() + long(whole.size() / 2)),
+         "Cannot get data"},
+        {"half-written.png", core::Data(whole.begin(), whole.begin() + 20), "The image is damaged"},
+        {"huge.png", pngClaiming(20000, 20000), "The image is too large"},
+        {"tall.png", pngClaiming(1, 40000), "The image is too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(core::writeFileAtomically(folder.path() / c.name, c.bytes).ok());
+        delegate->applicationOpenURL(application, "file://" + (folder.path() / c.name).string(), {});
+        settle();
+        ASSERT_TRUE(ui::ProgressHUD::isVisible());
+        EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text().rfind(c.error, 0), 0u)
+            << ui::ProgressHUD::shared()->statusLabel()->text();
+        EXPECT_EQ(handedPicture(*home), nullptr);
+        ui::ProgressHUD::dismiss();
+        screen.runFor(1);
+    }
+}
+
 // A picture of 49 million pixels (a few hundred kilobytes stored) handed over is decoded on a
 // worker, scaled to the output size as it is read: the main thread goes on with the progress
 // indicator up, and memory stays far below the picture's full size (196 MB).
@@ -561,15 +607,7 @@ TEST_F(AppDelegateTest, AnOversizedPictureIsRefusedBeforeItIsDecoded) {
     launch();
     // A small picture whose header claims 8000 x 8000, 64 million pixels: more than a handed-over
     // picture may have. It must be refused from the header, before anything is allocated.
-    core::Data bytes = png(10, 10);
-    const size_t ihdr = 12; // the chunk type after the signature and the chunk length
-    for (size_t at : {ihdr + 4, ihdr + 8}) {
-        bytes[at] = 0, bytes[at + 1] = 0, bytes[at + 2] = 0x1f, bytes[at + 3] = 0x40;
-    }
-    uLong crc = crc32(0, bytes.data() + ihdr, 4 + 13);
-    for (int i = 0; i < 4; ++i)
-        bytes[ihdr + 17 + i] = std::uint8_t(crc >> (24 - 8 * i));
-    handOver({}, bytes);
+    handOver({}, pngClaiming(8000, 8000));
     EXPECT_FALSE(delegate->applicationOpenURL(application, "scriblo://open", {}));
     settle();
     EXPECT_EQ(handedPicture(*delegate->backgroundSelectViewController), nullptr);

@@ -48,6 +48,17 @@ grep -q 'Refused an argument that is not UTF-8 text: scriblo://bad\\xFF' "$work/
 timeout 120 "$app" "scriblo://$(head -c 70000 /dev/zero | tr '\0' a)" >"$work/third.log" 2>&1 ||
     fail "third start failed: $(cat "$work/third.log")"
 grep -q "Refused an argument longer than" "$work/third.log" || fail "the long argument was not logged"
+# A second start given a picture whose end is missing says why and ends unsuccessfully; the running
+# window shows the same error (screenshot).
+photo "$work/whole.jpg"
+head -c 4000 "$work/whole.jpg" >"$work/truncated.jpg"
+if timeout 120 "$app" "$work/truncated.jpg" >"$work/fourth.log" 2>&1; then
+    fail "a start given a truncated picture ended successfully"
+fi
+grep -q "truncated.jpg: Cannot get data" "$work/fourth.log" || fail "no error for the truncated picture: $(cat "$work/fourth.log")"
+until_ok 30 grep -q "The picture handed over cannot be read" "$work/log" || fail "the picture did not reach the first instance"
+sleep 0.5
+shot "$shots/unreadable-picture.png" || fail "no screenshot of the unreadable picture's error"
 
 quit
 
