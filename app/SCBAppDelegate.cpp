@@ -3,6 +3,8 @@
 #include "content/SCBAnalyticsManager.h"
 #include "content/SCBContentManager.h"
 #include "content/SCBRemoteConfigQualitySource.h"
+#include "editor/SCBProjectEditViewController.h"
+#include "foundation/QRVErrors.h"
 #include "foundation/SCBBaseViewController.h"
 #include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
@@ -45,24 +47,6 @@ namespace {
 constexpr char kFileScheme[] = "file://";
 constexpr std::int32_t kDefaultOpeningBackgroundOption = 3; // stock images
 constexpr std::int64_t kLaunchCountLimit = 120;
-
-// The path of a file: URL (percent escapes decoded); empty for anything else.
-std::filesystem::path pathOfFileURL(const std::string& url) {
-    if (url.rfind(kFileScheme, 0) != 0) return {};
-    std::string encoded = url.substr(sizeof kFileScheme - 1), path;
-    if (encoded.empty() || encoded[0] != '/') return {}; // a host part is not this machine's file
-    for (size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] == '%' && i + 2 < encoded.size() && std::isxdigit((unsigned char)encoded[i + 1]) &&
-            std::isxdigit((unsigned char)encoded[i + 2])) {
-            path += char(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            path += encoded[i];
-        }
-    }
-    if (path.find('\0') != std::string::npos) return {};
-    return path;
-}
 
 // The text cut to at most `limit` UTF-16 code units, at the end of a grapheme cluster (a letter is
 // never parted from its marks, nor an emoji from its modifiers).
@@ -240,15 +224,40 @@ void SCBAppDelegate::setUpAppearance() {
     slider.thumbImage = gfx::imageNamed("SliderKnob");
     slider.minimumTrackTintColor = SCBUIManager::colorWithType(SCBColorType::DarkSlate);
     slider.maximumTrackTintColor = SCBUIManager::colorWithType(SCBColorType::LightGrey);
-
-    ui::AlertController::setLabelNumberOfLinesAppearance(2);
+    // Labels in alerts are not limited to two lines: a message is read in full.
 }
 
 // Lifecycle --------------------------------------------------------------------------------------
 
 void SCBAppDelegate::applicationDidEnterBackground(ui::Application&) {
-    core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
+    if (!m_quitting) core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
     SCBSynchronizeAllUserDefaults();
+}
+
+ui::TerminateReply SCBAppDelegate::applicationShouldTerminate(ui::Application&) {
+    if (m_quitSaveFailed) {
+        m_quitting = true;
+        return ui::TerminateReply::Now;
+    }
+    std::shared_ptr<SCBProjectEditViewController> editor;
+    for (ui::ViewController* c = backgroundSelectViewController.get(); c && !editor;
+         c = c->presentedViewController())
+        editor = std::dynamic_pointer_cast<SCBProjectEditViewController>(c->shared_from_this());
+    if (!editor) return ui::TerminateReply::Now;
+    std::weak_ptr<SCBAppDelegate> weak = weak_from_this();
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, [weak](std::optional<core::Error> error) {
+        auto delegate = weak.lock();
+        if (!delegate) return;
+        if (error) {
+            core::log("Saving before the quit failed: ", error->description);
+            delegate->m_quitSaveFailed = true;
+            ui::ProgressHUD::showErrorWithStatus(error->description);
+        } else {
+            delegate->m_quitting = true;
+        }
+        ui::Application::shared().replyToTerminateRequest(!error);
+    });
+    return ui::TerminateReply::Later;
 }
 
 void SCBAppDelegate::applicationWillTerminate(ui::Application&) {
@@ -310,14 +319,54 @@ std::optional<core::Data> SCBAppDelegate::takeHandedOverImage(core::UserDefaults
     // A picture file (dropped on the window, or given on the command line).
     std::filesystem::path path = pathOfFileURL(url);
     if (path.empty()) return std::nullopt;
-    auto bytes = core::readFileData(path, kMaxHandedOverBytes);
-    auto info = bytes.ok() ? gfx::readImageInfo(*bytes, limits) : core::Result<gfx::ImageInfo>(bytes.error());
-    if (!info.ok()) {
-        core::log("Opening ", path.string(), ": not a picture that can be read (", info.error().description,
+    auto bytes = readHandedOverPictureFile(path);
+    if (!bytes.ok()) {
+        core::log("Opening ", path.string(), ": not a picture that can be read (", bytes.error().description,
                   ")");
+        ui::ProgressHUD::showErrorWithStatus(bytes.error().description);
         return std::nullopt;
     }
     return std::move(*bytes);
+}
+
+std::filesystem::path SCBAppDelegate::pathOfFileURL(const std::string& url) {
+    if (url.rfind(kFileScheme, 0) != 0) return {};
+    std::string encoded = url.substr(sizeof kFileScheme - 1), path;
+    if (encoded.empty() || encoded[0] != '/') return {}; // a host part is not this machine's file
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size() && std::isxdigit((unsigned char)encoded[i + 1]) &&
+            std::isxdigit((unsigned char)encoded[i + 2])) {
+            path += char(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += encoded[i];
+        }
+    }
+    if (path.find('\0') != std::string::npos) return {};
+    return path;
+}
+
+core::Result<core::Data> SCBAppDelegate::readHandedOverPictureFile(const std::filesystem::path& path) {
+    gfx::DecodeLimits limits;
+    limits.maxBytes = kMaxHandedOverBytes;
+    limits.maxPixels = kMaxHandedOverPixels;
+    auto bytes = core::readFileData(path, kMaxHandedOverBytes);
+    if (!bytes.ok()) return bytes.error();
+    // Only the header is read here; the pixels are decoded on a worker.
+    if (auto info = gfx::readImageInfo(*bytes, limits); !info.ok()) return info.error();
+    return std::move(*bytes);
+}
+
+core::Result<gfx::ImagePtr> SCBAppDelegate::decodeHandedOverPicture(const core::Data& bytes,
+                                                                    int maxPixelSize) {
+    gfx::DecodeOptions options;
+    options.limits.maxBytes = kMaxHandedOverBytes;
+    options.limits.maxPixels = kMaxHandedOverPixels;
+    options.maxPixelSize = maxPixelSize;
+    auto decoded = gfx::decodeImage(bytes, options);
+    if (decoded.ok()) return decoded;
+    core::log("The picture handed over cannot be read: ", decoded.error().description);
+    return qrv_Error(QRVErrorTypeCannotGetData);
 }
 
 void SCBAppDelegate::decodeAndDeliverImage(core::Data bytes) {
@@ -327,17 +376,14 @@ void SCBAppDelegate::decodeAndDeliverImage(core::Data bytes) {
     const gfx::Size output = SCBConstants::getOutPutResolutionSize();
     auto home = backgroundSelectViewController;
     core::WorkerPool::shared().submit([home, output, bytes = std::move(bytes)] {
-        gfx::DecodeOptions options;
-        options.limits.maxBytes = kMaxHandedOverBytes;
-        options.limits.maxPixels = kMaxHandedOverPixels;
-        options.maxPixelSize = int(std::max(output.width, output.height));
-        auto decoded = std::make_shared<core::Result<gfx::ImagePtr>>(gfx::decodeImage(bytes, options));
+        auto decoded = std::make_shared<core::Result<gfx::ImagePtr>>(
+            decodeHandedOverPicture(bytes, int(std::max(output.width, output.height))));
         core::dispatchMain([home, output, decoded] {
-            ui::ProgressHUD::dismiss();
             if (!decoded->ok()) {
-                core::log("The picture handed over cannot be read: ", decoded->error().description);
+                ui::ProgressHUD::showErrorWithStatus(decoded->error().description);
                 return;
             }
+            ui::ProgressHUD::dismiss();
             gfx::ImagePtr image = qrv_imageWithNewSizeRespectToLongerSide(**decoded, output, true);
             if (home && image) home->processHandedOverImage(image);
         });

@@ -14,6 +14,7 @@
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/ui/screens/Application.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,8 +51,21 @@ public:
     void applicationDidEnterBackground(ui::Application& application) override;
     void applicationDidBecomeActive(ui::Application& application) override;
     void applicationWillTerminate(ui::Application& application) override;
+    // A quit with a design open saves it first and goes ahead once it is saved. A save that fails
+    // shows its error and keeps the window, so that nothing is lost unseen; the next quit goes
+    // ahead without saving.
+    ui::TerminateReply applicationShouldTerminate(ui::Application& application) override;
     bool applicationOpenURL(ui::Application& application, const std::string& url,
                             const ui::OpenURLOptions& options) override;
+
+    // A picture file handed over (given on the command line, dropped on the window): its bytes once
+    // its header shows a picture within the limits, else the error the photos tab shows for such a
+    // file. Then the picture, decoded no larger than `maxPixelSize` on its longer side, or "Cannot
+    // get data". Both run on any thread.
+    static core::Result<core::Data> readHandedOverPictureFile(const std::filesystem::path& path);
+    static core::Result<gfx::ImagePtr> decodeHandedOverPicture(const core::Data& bytes, int maxPixelSize);
+    // The file of a file: URL; empty for any other URL.
+    static std::filesystem::path pathOfFileURL(const std::string& url);
 
     // Shows a push message: the payload's "aps" / "alert" title and body, and an OK that opens the
     // payload's "url" when it is a link to the store's web pages.
@@ -67,6 +81,10 @@ public:
     std::shared_ptr<SCBBackgroundSelectViewController> backgroundSelectViewController;
 
 private:
+    // A quit went ahead with the design saved, or after a failed save: terminating saves nothing.
+    bool m_quitting = false;
+    // The save of the last quit request failed.
+    bool m_quitSaveFailed = false;
     // The launch steps that show nothing, after the first frame.
     void startServices();
     void configureRemoteConfig();

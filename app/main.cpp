@@ -1,8 +1,10 @@
 // The entry point of the scriblo executable: one instance per user; a later start hands its
-// arguments (URLs, picture files) to the running one and ends.
+// arguments (URLs, picture files) to the running one and ends, unsuccessfully when a picture file
+// among them cannot be opened.
 
 #include "app/SCBAppDelegate.h"
 #include "app/SCBArchiveClasses.h"
+#include "foundation/SCBConstants.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Resources.h"
@@ -11,9 +13,11 @@
 #include "platform/host/SdlHost.h"
 #include "platform/ui/screens/Application.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,26 @@ void reportMissingPictures() {
     for (const auto& folder : missing)
         core::log("Resources: the folder ", folder, " is missing or empty in ", searched,
                   "; its pictures will not show (build the scriblo target to draw them)");
+}
+
+// The picture files among what a start handed over that cannot be opened: the running window
+// shows why, and this start says so too. Whether there was one.
+bool reportUnreadablePictures(const std::vector<std::string>& urls) {
+    const gfx::Size output = SCBConstants::getOutPutResolutionSize();
+    bool unreadable = false;
+    for (const auto& url : urls) {
+        std::filesystem::path path = SCBAppDelegate::pathOfFileURL(url);
+        if (path.empty()) continue;
+        auto bytes = SCBAppDelegate::readHandedOverPictureFile(path);
+        auto picture =
+            bytes.ok()
+                ? SCBAppDelegate::decodeHandedOverPicture(*bytes, int(std::max(output.width, output.height)))
+                : core::Result<gfx::ImagePtr>(bytes.error());
+        if (picture.ok()) continue;
+        std::fprintf(stderr, "scriblo: %s: %s\n", path.c_str(), picture.error().description.c_str());
+        unreadable = true;
+    }
+    return unreadable;
 }
 
 } // namespace
@@ -65,7 +89,7 @@ int main(int argc, char** argv) {
                 core::log("Could not reach the running Scriblo: ", handed.error().description);
                 return 1;
             }
-            if (*handed) return 0;
+            if (*handed) return reportUnreadablePictures(urls) ? 1 : 0;
             auto listening = host::InstanceChannel::listen(*socket, deliver);
             if (listening.ok()) {
                 channel = std::move(*listening);

@@ -405,9 +405,9 @@ void SCBSharingOptionsView::saveToGalleryWithAutoSave(bool autoSave) {
     std::weak_ptr<SCBSharingOptionsView> weak = self();
     if (autoSave) {
         if (!controller->checkPhotoLibraryAccessShowWarning(false)) return;
+        // Silent: the hand-off under way owns the progress indicator, so a failure is only logged.
         saveToPhotosCompletionBlock([](std::optional<core::Error> error) {
-            // Not silent when it fails: the user hears of a picture that did not reach the album.
-            if (error) ui::ProgressHUD::showErrorWithStatus(error->description);
+            if (error) core::log("Share: the picture did not reach the album: ", error->description);
         });
         return;
     }

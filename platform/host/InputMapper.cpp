@@ -4,6 +4,7 @@
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/View.h"
+#include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
 #include "platform/ui/scroll/ScrollView.h"
@@ -178,6 +179,11 @@ bool InputMapper::keyDown(const ui::KeyPress& key) {
         ui::hasModifier(key.modifiers, ui::KeyModifiers::Control)) {
         ui::Application::shared().requestQuit();
         return true;
+    }
+    // An alert on top answers Escape and Return.
+    if (ui::Window* window = ui::Window::keyWindow()) {
+        if (auto* alert = dynamic_cast<ui::AlertController*>(window->topmostPresentedViewController()))
+            return alert->chooseActionForKey(key.key);
     }
     return false;
 }

@@ -254,6 +254,8 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Closing the window is a request the application may refuse, not a quit of its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Our renderer draws every pixel and hands over the changed rectangles: the window's own
     // surface shows them without loading a GL driver (on a machine without a GPU, a software
@@ -589,6 +591,7 @@ void SdlHost::handle(const SDL_Event& e) {
     auto& app = ui::Application::shared();
     switch (e.type) {
     case SDL_QUIT:
+        // Only a signal (SIGTERM, SIGINT) or the session ending: no question, the program ends.
         quit();
         break;
     case SDL_WINDOWEVENT:
@@ -609,7 +612,7 @@ void SdlHost::handle(const SDL_Event& e) {
             app.activate();
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            quit();
+            app.requestQuit();
             break;
         default:
             break;

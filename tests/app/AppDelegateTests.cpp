@@ -153,6 +153,19 @@ protected:
         EXPECT_TRUE(bytes.ok());
         return bytes.ok() ? *bytes : core::Data{};
     }
+    // A small PNG whose header claims the size given.
+    static core::Data pngClaiming(std::uint32_t width, std::uint32_t height) {
+        core::Data bytes = png(10, 10);
+        const size_t ihdr = 12; // the chunk type after the signature and the chunk length
+        for (auto [at, value] : {std::pair{ihdr + 4, width}, std::pair{ihdr + 8, height}}) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = std::uint8_t(value >> (24 - 8 * i));
+        }
+        uLong crc = crc32(0, bytes.data() + ihdr, 4 + 13);
+        for (int i = 0; i < 4; ++i)
+            bytes[ihdr + 17 + i] = std::uint8_t(crc >> (24 - 8 * i));
+        return bytes;
+    }
     void handOver(std::optional<std::string> text, std::optional<core::Data> image) {
         if (text) suite.setDictionary({{"text", core::Value(*text)}}, "inputText");
         if (image) suite.setDictionary({{"imgData", core::Value(*image)}}, "inputImage");
@@ -163,6 +176,29 @@ protected:
             delegate->backgroundSelectViewController->presentedViewController());
     }
     Log buttons() { return testing_support::alertActionTitles(shownAlert()); }
+    // The editor of a new design, opened from the home screen with no projects.
+    std::shared_ptr<SCBProjectEditViewController> openEditor() {
+        auto home = delegate->backgroundSelectViewController;
+        home->tappedNoProjectsButton();
+        core::WorkerPool::shared().waitIdle(); // the canvas
+        screen.runFor(0.5);
+        screen.window()->layoutIfNeeded(); // as the host's next frame would
+        screen.runFor(1);
+        auto* shown = home->presentedViewController();
+        auto editor = shown
+                          ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
+                          : nullptr;
+        EXPECT_TRUE(editor);
+        return editor;
+    }
+    void waitForSaves() {
+        for (int i = 0; i < 20; ++i) {
+            core::WorkerPool::shared().waitIdle();
+            SCBProjectsManager::waitUntilAllWritesFinish();
+            core::RunLoop::main().runUntilIdle();
+            screen.runFor(0.1);
+        }
+    }
 };
 
 TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {
@@ -376,19 +412,6 @@ TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
         SCBProjectsManager::deleteProjectWithID(id);
     launch();
     auto home = delegate->backgroundSelectViewController;
-    auto openEditor = [&] {
-        home->tappedNoProjectsButton();
-        core::WorkerPool::shared().waitIdle(); // the canvas
-        screen.runFor(0.5);
-        screen.window()->layoutIfNeeded(); // as the host's next frame would
-        screen.runFor(1);
-        auto* shown = home->presentedViewController();
-        auto editor = shown
-                          ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
-                          : nullptr;
-        EXPECT_TRUE(editor);
-        return editor;
-    };
     // Decoding, the editor's render and write, then the screens' moves, a step at a time.
     auto handOverAndWaitUntil = [&](const std::function<bool()>& done) {
         handOver({}, png(1200, 1600));
@@ -440,6 +463,45 @@ TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
     EXPECT_EQ(crop->initialImage->pixelHeight(), 1600);
 }
 
+// A quit with a design open saves it first. One whose save fails shows the error and keeps the
+// window; the next quit goes ahead without trying again.
+TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
+    registerArchiveClasses();
+    for (const auto& id : SCBProjectsManager::getProjectIDs())
+        SCBProjectsManager::deleteProjectWithID(id);
+    launch();
+    int quits = 0;
+    application.onQuitRequested = [&] { ++quits; };
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+
+    // Saved, then gone.
+    application.requestQuit();
+    application.requestQuit(); // while the save runs: waits for it
+    EXPECT_EQ(quits, 0);
+    waitForSaves();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(SCBProjectsManager::getProjectIDs().size(), 1u);
+
+    // A save that cannot be written: its error, the window stays; asked again, it quits.
+    editor->startingProject = nullptr; // a new project, whose folder cannot be made
+    const auto projects = SCBConstants::getApplicationProjectsDirectory();
+    std::filesystem::rename(projects, projects.string() + "-kept");
+    std::ofstream(projects) << "in the way";
+    application.requestQuit();
+    waitForSaves();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "The folder of a new project cannot be made");
+    EXPECT_EQ(delegate->backgroundSelectViewController->presentedViewController(), editor.get());
+    application.requestQuit();
+    EXPECT_EQ(quits, 2);
+    std::filesystem::remove(projects);
+    std::filesystem::rename(projects.string() + "-kept", projects);
+    ui::ProgressHUD::dismiss();
+    screen.runFor(1);
+}
+
 TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     launch();
     testing_support::TempDir folder;
@@ -481,6 +543,39 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     EXPECT_EQ(handedPicture(*home), nullptr);
 }
 
+// A picture file that cannot be opened says why, as the photos tab does for such a file: the error
+// of its header, or "Cannot get data" when its pixels cannot be decoded.
+TEST_F(AppDelegateTest, APictureFileThatCannotBeOpenedShowsItsError) {
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    testing_support::TempDir folder;
+    const core::Data whole = png(320, 160);
+    struct Case {
+        const char* name;
+        core::Data bytes;
+        std::string error; // the start of the message shown
+    };
+    const Case cases[] = {
+        {"truncated.png", core::Data(whole.begin(), whole.begin() + long(whole.size() / 2)),
+         "Cannot get data"},
+        {"half-written.png", core::Data(whole.begin(), whole.begin() + 20), "The image is damaged"},
+        {"huge.png", pngClaiming(20000, 20000), "The image is too large"},
+        {"tall.png", pngClaiming(1, 40000), "The image is too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(core::writeFileAtomically(folder.path() / c.name, c.bytes).ok());
+        delegate->applicationOpenURL(application, "file://" + (folder.path() / c.name).string(), {});
+        settle();
+        ASSERT_TRUE(ui::ProgressHUD::isVisible());
+        EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text().rfind(c.error, 0), 0u)
+            << ui::ProgressHUD::shared()->statusLabel()->text();
+        EXPECT_EQ(handedPicture(*home), nullptr);
+        ui::ProgressHUD::dismiss();
+        screen.runFor(1);
+    }
+}
+
 // A picture of 49 million pixels (a few hundred kilobytes stored) handed over is decoded on a
 // worker, scaled to the output size as it is read: the main thread goes on with the progress
 // indicator up, and memory stays far below the picture's full size (196 MB).
@@ -513,15 +608,7 @@ TEST_F(AppDelegateTest, AnOversizedPictureIsRefusedBeforeItIsDecoded) {
     launch();
     // A small picture whose header claims 8000 x 8000, 64 million pixels: more than a handed-over
     // picture may have. It must be refused from the header, before anything is allocated.
-    core::Data bytes = png(10, 10);
-    const size_t ihdr = 12; // the chunk type after the signature and the chunk length
-    for (size_t at : {ihdr + 4, ihdr + 8}) {
-        bytes[at] = 0, bytes[at + 1] = 0, bytes[at + 2] = 0x1f, bytes[at + 3] = 0x40;
-    }
-    uLong crc = crc32(0, bytes.data() + ihdr, 4 + 13);
-    for (int i = 0; i < 4; ++i)
-        bytes[ihdr + 17 + i] = std::uint8_t(crc >> (24 - 8 * i));
-    handOver({}, bytes);
+    handOver({}, pngClaiming(8000, 8000));
     EXPECT_FALSE(delegate->applicationOpenURL(application, "scriblo://open", {}));
     settle();
     EXPECT_EQ(handedPicture(*delegate->backgroundSelectViewController), nullptr);
@@ -618,6 +705,33 @@ TEST_F(AppDelegateTest, PushMessageTable) {
     screen.runFor(1);
     home->dismissViewControllerAnimated(false);
     core::Config::shared().set("store.webHost", core::Value("apps.apple.com"));
+}
+
+// The appearance the start-up sets leaves an alert's message whole, however many lines it takes.
+TEST_F(AppDelegateTest, AnAlertShowsItsWholeMessage) {
+    launch();
+    const std::string body = "We would love to inform you of new features and content. If you're OK with "
+                             "this, please allow Scriblo to send you push notifications in the next prompt.";
+    push->deliverReceived(core::Value(core::Value::Dictionary{
+        {"aps", core::Value(core::Value::Dictionary{
+                    {"alert", core::Value(core::Value::Dictionary{{"title", core::Value("Hello there!")},
+                                                                  {"body", core::Value(body)}})}})}}));
+    ASSERT_NE(shownAlert(), nullptr);
+    screen.runFor(1);
+    std::vector<ui::View*> stack{shownAlert()->view().get()};
+    const ui::Label* message = nullptr;
+    while (!stack.empty()) {
+        ui::View* v = stack.back();
+        stack.pop_back();
+        if (auto* label = dynamic_cast<ui::Label*>(v); label && label->text() == body) message = label;
+        for (auto& sub : v->subviews())
+            stack.push_back(sub.get());
+    }
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->numberOfLines(), 0);
+    EXPECT_GT(message->frame().height(), 3 * message->font()->metrics().lineHeight);
+    shownAlert()->chooseAction(shownAlert()->actions().back());
+    screen.runFor(1);
 }
 
 TEST_F(AppDelegateTest, LifecycleMessages) {

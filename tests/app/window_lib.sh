@@ -128,15 +128,28 @@ quit() {
     [[ ! -e "$XDG_RUNTIME_DIR/scriblo.socket" ]] || fail "socket left behind"
 }
 
-
-# Clicks NEXT at (X, 22) on the crop screen until the editor shows: click_next X. The sourcing
-# script defines crop_screen and editor_screen, each true while its screen shows. A click made while
-# the crop screen still opens is lost, so it is made again while the crop screen stays; never once
-# it has gone, where the editor's OK, SHARE! takes that place.
+# The road to the editor. `photo FILE` writes a photo, red above and blue below; a start given it
+# opens the crop screen: its header bar, the dark screen around the photo, the photo's red top half
+# in the middle.
+photo() {
+    convert -size 800x600 xc:'rgb(230,20,20)' xc:'rgb(20,20,230)' -append -resize 800x600! -quality 95 "$1"
+}
+crop_screen() {
+    shot "$shots/crop.png" 187 22 "64,67,78" 187 100 "20,20,20" 370 615 "20,20,20" &&
+        near "$shots/crop.png" 187 240 "230,20,20"
+}
+# NEXT (the header's right end) opens the editor: the text styles' list under the canvas (its light
+# background at the right end).
+editor_screen() { shot "$shots/editor.png" 120 22 "64,67,78" 370 615 "237,242,243"; }
+# Clicks NEXT at (X, 22) on the crop screen until the editor shows: click_next [X] (349, the 375
+# wide window's). A test of other window sizes defines its own crop_screen and editor_screen, each
+# true while its screen shows. A click made while the crop screen still opens is lost, so it is
+# made again while the crop screen stays; never once it has gone, where the editor's OK, SHARE!
+# takes that place.
 click_next() {
     running || return 1
     if crop_screen; then
-        xdotool mousemove --window "$wid" "$1" 22 click 1 || return 1
+        xdotool mousemove --window "$wid" "${1:-349}" 22 click 1 || return 1
         until_ok 5 eval '! crop_screen' || return 1
     fi
     until_ok 30 editor_screen

@@ -54,26 +54,29 @@ grep -q 'Refused an argument that is not UTF-8 text: scriblo://bad\\xFF' "$work/
 timeout 120 "$app" "scriblo://$(head -c 70000 /dev/zero | tr '\0' a)" >"$work/third.log" 2>&1 ||
     fail "third start failed: $(cat "$work/third.log")"
 grep -q "Refused an argument longer than" "$work/third.log" || fail "the long argument was not logged"
+# A second start given a picture whose end is missing says why and ends unsuccessfully; the running
+# window shows the same error (screenshot).
+photo "$work/whole.jpg"
+head -c 4000 "$work/whole.jpg" >"$work/truncated.jpg"
+if timeout 120 "$app" "$work/truncated.jpg" >"$work/fourth.log" 2>&1; then
+    fail "a start given a truncated picture ended successfully"
+fi
+grep -q "truncated.jpg: Cannot get data" "$work/fourth.log" || fail "no error for the truncated picture: $(cat "$work/fourth.log")"
+until_ok 30 grep -q "The picture handed over cannot be read" "$work/log" || fail "the picture did not reach the first instance"
+sleep 0.5
+shot "$shots/unreadable-picture.png" || fail "no screenshot of the unreadable picture's error"
 
 quit
 
 # The main road. A photo given on the command line opens on the crop screen: its header bar, the
 # dark screen around the photo, the photo's red top half in the middle.
-convert -size 800x600 xc:'rgb(230,20,20)' xc:'rgb(20,20,230)' -append -resize 800x600! \
-    -quality 95 "$work/photo.jpg"
+photo "$work/photo.jpg"
 start "$work/photo.jpg"
-crop_screen() {
-    shot "$shots/crop.png" 187 22 "64,67,78" 187 100 "20,20,20" 370 615 "20,20,20" &&
-        near "$shots/crop.png" 187 240 "230,20,20"
-}
 until_ok 120 crop_screen ||
     fail "no crop screen: header $(pixel "$shots/crop.png" 187 22), around $(pixel "$shots/crop.png" 187 100)," \
         "photo $(pixel "$shots/crop.png" 187 240)"
 
-# NEXT (the header's right end) opens the editor: the text styles' list under the canvas (its light
-# background at the right end).
-editor_screen() { shot "$shots/editor.png" 120 22 "64,67,78" 370 615 "237,242,243"; }
-until_ok 90 click_next 349 || fail "NEXT did not open the editor: styles list $(pixel "$shots/editor.png" 370 615)"
+until_ok 90 click_next || fail "NEXT did not open the editor: styles list $(pixel "$shots/editor.png" 370 615)"
 # The styles list shows the styles' previews, not its plain background.
 strip_spread() {
     convert "$shots/editor.png" -crop 375x70+0+630 +repage -colorspace gray -format '%[fx:standard_deviation]' info:

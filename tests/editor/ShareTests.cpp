@@ -580,6 +580,14 @@ TEST_F(ShareTest, HandOffsSendTheirEventsAndSaveSilently) {
                                                         "clipvista://scriblo", "twitter://post"}));
     EXPECT_EQ(sharingTypes(), (std::vector<std::string>{"Instagram", "Whatsapp", "Clipvista", "Twitter"}));
     EXPECT_EQ(library->saved.size(), 4u);
+    // The silent save keeps a failure to the log: Facebook's dialog ends the progress indicator,
+    // and the album's answer, which comes after it, shows nothing.
+    library->fails = true;
+    kit->share = true;
+    share(Panel::Facebook);
+    EXPECT_EQ(kit->dialogs, 1);
+    EXPECT_EQ(hudStatus(), "");
+    library->fails = false;
 
     // Mail: a hand-off counts as sent; a cancelled one sends nothing.
     share(Panel::Mail);
@@ -591,7 +599,7 @@ TEST_F(ShareTest, HandOffsSendTheirEventsAndSaveSilently) {
     mail->answer = services::ComposeResult::Cancelled;
     share(Panel::Mail);
     EXPECT_EQ(sharingTypes().back(), "Mail");
-    EXPECT_EQ(sharingTypes().size(), 5u);
+    EXPECT_EQ(sharingTypes().size(), 6u);
 
     // Messenger: its own events at once, and Other's when the sheet completes.
     share(Panel::Messenger);
@@ -602,7 +610,7 @@ TEST_F(ShareTest, HandOffsSendTheirEventsAndSaveSilently) {
     sheet->performActivity(services::kActivityTypeCopyToPasteboard);
     screen->runFor(0.5);
     EXPECT_EQ(sharingTypes().back(), "Other");
-    EXPECT_EQ(sharingTypes().size(), 7u);
+    EXPECT_EQ(sharingTypes().size(), 8u);
     dismissPresented();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Look.h"
 #include "platform/ui/screens/PresentationController.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/text/TextField.h"
 
 #include <algorithm>
@@ -44,8 +45,6 @@ constexpr gfx::Color kPressedColor{0, 0, 0, 0.1};
 constexpr gfx::Color kPressedCancelColor{0.9, 0.9, 0.9, 1};
 constexpr gfx::Color kSheetHeaderColor{0.56, 0.56, 0.58, 1};
 
-int g_labelLines = 0;
-
 // A button of an action: its title in the action's colour, a grey wash while pressed.
 class ActionButton final : public Button {
 public:
@@ -76,10 +75,6 @@ AlertController::AlertController(std::optional<std::string> title, std::optional
     modalPresentationStyle = ModalPresentationStyle::Custom;
     transitioningDelegate = std::make_shared<AlertTransitioningDelegate>();
     if (m_title) this->title = *m_title;
-}
-
-void AlertController::setLabelNumberOfLinesAppearance(int lines) {
-    g_labelLines = std::max(0, lines);
 }
 
 void AlertController::setAlertTitle(std::optional<std::string> title) {
@@ -161,6 +156,15 @@ void AlertController::chooseAction(const AlertActionPtr& action) {
     }
 }
 
+bool AlertController::chooseActionForKey(Key key) {
+    const AlertActionPtr* action = nullptr;
+    if (key == Key::Escape) action = cancelAction();
+    if (key == Key::Return && m_preferredAction) action = &m_preferredAction;
+    if (!action || m_chosen) return false;
+    chooseAction(*action);
+    return true;
+}
+
 AlertPresentable::Motion AlertController::presentationMotion() const {
     if (m_style == AlertControllerStyle::Alert) return Motion::ScaleAndFade;
     return isPopover() ? Motion::Fade : Motion::SlideUp;
@@ -222,6 +226,9 @@ void AlertController::rebuild() {
     m_group->layer()->setCornerRadius(kAlertCornerRadius);
     m_group->setClipsToBounds(true);
     view()->addSubview(m_group);
+    // The title, the message and the text fields scroll when the alert is taller than the screen.
+    m_header = std::make_shared<ScrollView>();
+    m_group->addSubview(m_header);
 
     auto& fonts = txt::FontRegistry::shared();
     auto makeLabel = [&](const std::string& text, txt::FontPtr font, gfx::Color color) {
@@ -230,8 +237,8 @@ void AlertController::rebuild() {
         label->setFont(std::move(font));
         label->setTextColor(color);
         label->setTextAlignment(txt::TextAlignment::Center);
-        label->setNumberOfLines(g_labelLines);
-        m_group->addSubview(label);
+        label->setNumberOfLines(0);
+        m_header->addSubview(label);
         return label;
     };
     gfx::Color headerColor = sheet ? kSheetHeaderColor : gfx::Color::black();
@@ -247,7 +254,7 @@ void AlertController::rebuild() {
             : nullptr;
 
     for (auto& field : m_textFields)
-        m_group->addSubview(field);
+        m_header->addSubview(field);
 
     // Buttons: a phone sheet keeps its cancel action apart; a popover drops it.
     m_cancelGroup.reset();
@@ -306,15 +313,20 @@ double AlertController::contentHeight(double width) {
         if (m_titleLabel && m_messageLabel) header += kAlertTitleMessageGap;
         header += double(m_textFields.size()) * (kAlertTextFieldHeight + kAlertTextFieldGap);
     }
+    double height = header + buttonsHeight(width);
+    if (m_cancelGroup) height += kSheetMargin + kSheetButtonHeight;
+    return height;
+}
+
+double AlertController::buttonsHeight(double width) const {
+    bool sheet = m_style == AlertControllerStyle::ActionSheet;
     double rowHeight = sheet ? kSheetButtonHeight : kAlertButtonHeight;
     size_t rows = 0;
     for (auto& [action, button] : m_buttons) {
         if (!m_cancelGroup || button->superview() != m_cancelGroup.get()) ++rows;
     }
     if (sideBySide(m_buttons, width, sheet)) rows = 1;
-    double height = header + double(rows) * rowHeight;
-    if (m_cancelGroup) height += kSheetMargin + kSheetButtonHeight;
-    return height;
+    return double(rows) * rowHeight;
 }
 
 gfx::Rect AlertController::presentedFrame(const gfx::Rect& container, const gfx::EdgeInsets& safeArea) {
@@ -373,6 +385,11 @@ void AlertController::layoutContent(double width) {
         }
         y += headerInset;
     }
+    // The buttons keep their rows; a header taller than the rest of the alert scrolls.
+    double header = y;
+    y = std::min(header, std::max(0.0, groupHeight - buttonsHeight(width)));
+    m_header->setFrame({0, 0, width, y});
+    m_header->setContentSize({width, header});
     for (auto& s : m_separators)
         s->removeFromSuperview();
     m_separators.clear();

@@ -2,8 +2,9 @@
 // The system alert: a title, a message and buttons (actions), in one of two styles:
 //
 // - Alert: a 270-point card in the middle of the screen over a dimmed backdrop, title in bold,
-//   message below, buttons underneath (two side by side when they fit, else one per row with the
-//   cancel button last); it fades and shrinks into place.
+//   message below, both wrapped in full (the card grows up to the screen's height, then they
+//   scroll), buttons underneath (two side by side when they fit, else one per row with the cancel
+//   button last); it fades and shrinks into place.
 // - Action sheet: on a phone, a column of buttons at the bottom of the screen, slid up from the
 //   bottom edge, with the cancel button apart below the others; a tap on the backdrop chooses
 //   cancel. On a tablet it is a card next to its popover source view, without the cancel button
@@ -18,6 +19,7 @@
 #include "platform/ui/alerts/AlertAction.h"
 #include "platform/ui/alerts/AlertPresentation.h"
 #include "platform/ui/screens/ViewController.h"
+#include "platform/ui/text/TextInput.h"
 
 #include <functional>
 #include <optional>
@@ -28,6 +30,7 @@ namespace ui {
 
 class Button;
 class Label;
+class ScrollView;
 class TextField;
 
 enum class AlertControllerStyle { ActionSheet = 0, Alert = 1 };
@@ -59,12 +62,11 @@ public:
     std::weak_ptr<View> popoverSourceView;
     std::optional<gfx::Rect> popoverSourceRect;
 
-    // The maximum number of lines of the title and message labels of every alert shown from now
-    // on (0: no limit), as the application's appearance settings set it.
-    static void setLabelNumberOfLinesAppearance(int lines);
-
     // Chooses an action as a tap on its button does (for tests and keyboard shortcuts).
     void chooseAction(const AlertActionPtr& action);
+    // The keyboard: Escape chooses the cancel action, Return the preferred one. Whether the key
+    // chose an action.
+    bool chooseActionForKey(Key key);
 
     // Alert style only: text fields below the message, each configured by the handler once made.
     void addTextFieldWithConfigurationHandler(std::function<void(TextField&)> configuration = {});
@@ -85,6 +87,8 @@ private:
     void rebuild();
     void layoutContent(double width);
     double contentHeight(double width);
+    // The height of the rows of buttons in the main group.
+    double buttonsHeight(double width) const;
     const AlertActionPtr* cancelAction() const;
     std::shared_ptr<Button> makeButton(const AlertActionPtr& action, bool sheetCancel);
 
@@ -100,6 +104,7 @@ private:
     // The views: the main group (header and buttons) and, for a phone sheet, the cancel group.
     ViewPtr m_group;
     ViewPtr m_cancelGroup;
+    std::shared_ptr<ScrollView> m_header;
     std::shared_ptr<Label> m_titleLabel;
     std::shared_ptr<Label> m_messageLabel;
     std::vector<std::pair<AlertActionPtr, std::shared_ptr<Button>>> m_buttons;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/TransitionCoordinator.h"
 #include "platform/ui/screens/Window.h"
 
@@ -142,6 +143,8 @@ gfx::Rect AlertPresentationController::frameOfPresentedViewInContainerView() {
 
 void AlertPresentationController::presentationTransitionWillBegin() {
     View* container = containerView();
+    // A question asked while the progress indicator shows comes above it, as a system alert does.
+    container->layer()->setZPosition(ProgressHUD::kZPosition + 1);
     m_dimming->setFrame(container->bounds());
     m_dimming->setAlpha(0);
     container->insertSubview(m_dimming, 0);

@@ -2,7 +2,7 @@
 // How alerts, action sheets and the picker sheet come and go: over a backdrop dimmed to 20 %
 // black that fades in along, an alert fades in while shrinking from 1.2 times its size and fades
 // out; a sheet slides up from the bottom edge and back down; a tablet popover fades. A tap on the
-// backdrop goes to the presented screen.
+// backdrop goes to the presented screen. They lie above the progress indicator.
 
 #include "platform/ui/screens/PresentationController.h"
 #include "platform/ui/screens/Transitioning.h"

@@ -45,8 +45,6 @@ constexpr double kMaximumLabelWidth = 200;
 constexpr double kMinimumPanelSide = 100;
 constexpr double kRingRadius = 18;
 constexpr double kImageSide = 28;
-// Above whatever else the container holds.
-constexpr double kOnTop = 1e6;
 
 gfx::Color foreground(ProgressHUDStyle style) {
     return style == ProgressHUDStyle::Dark ? gfx::Color::white() : gfx::Color::black();
@@ -159,7 +157,7 @@ ProgressHUD::ProgressHUD(const gfx::Rect& frame)
     , m_imageView(std::make_shared<ImageView>(gfx::Rect{0, 0, kImageSide, kImageSide}))
     , m_statusLabel(std::make_shared<Label>()) {
     setContentMode(ContentMode::Redraw);
-    layer()->setZPosition(kOnTop);
+    layer()->setZPosition(kZPosition);
     m_panel->setClipsToBounds(true);
     m_imageView->setContentMode(ContentMode::ScaleAspectFit);
     m_statusLabel->setNumberOfLines(0);

@@ -46,6 +46,9 @@ public:
     static constexpr const char* kDidDisappearNotification = "ProgressHUDDidDisappearNotification";
 
     static constexpr double kFadeDuration = 0.15;
+    // The HUD's place above whatever else its container holds; only system alerts and sheets lie
+    // higher, so that a question asked while it shows can be answered.
+    static constexpr double kZPosition = 1e6;
 
     // Settings.
     static void setDefaultStyle(ProgressHUDStyle style);

@@ -23,6 +23,7 @@ void Application::reset() {
     m_launched = false;
     m_terminated = false;
     m_firstFrameShown = false;
+    m_terminateRequestPending = false;
     m_afterFirstFrame.clear();
     onQuitRequested = nullptr;
 }
@@ -84,6 +85,20 @@ bool Application::openURL(const std::string& url, const OpenURLOptions& options)
 }
 
 void Application::requestQuit() {
+    if (m_terminateRequestPending) return;
+    // Pending while the delegate is asked: it may reply before it answers.
+    m_terminateRequestPending = true;
+    TerminateReply reply = m_delegate ? m_delegate->applicationShouldTerminate(*this) : TerminateReply::Now;
+    if (reply == TerminateReply::Now) replyToTerminateRequest(true);
+}
+
+void Application::replyToTerminateRequest(bool quit) {
+    if (!m_terminateRequestPending) return;
+    m_terminateRequestPending = false;
+    if (quit) this->quit();
+}
+
+void Application::quit() {
     if (onQuitRequested) {
         onQuitRequested();
     } else {

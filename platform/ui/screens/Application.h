@@ -29,6 +29,9 @@
 namespace ui {
 
 enum class ApplicationState { Active, Inactive, Background };
+// The delegate's answer to a quit the user asked for: go ahead now, or later, once it has called
+// Application::replyToTerminateRequest.
+enum class TerminateReply { Now, Later };
 
 struct OpenURLOptions {
     // The program that handed the URL over ("" for the window itself, e.g. a dropped file).
@@ -44,6 +47,8 @@ public:
     virtual void applicationWillEnterForeground(Application&) {}
     virtual void applicationDidBecomeActive(Application&) {}
     virtual void applicationWillTerminate(Application&) {}
+    // A quit the user asked for (Ctrl+Q, closing the window), before anything ends.
+    virtual TerminateReply applicationShouldTerminate(Application&) { return TerminateReply::Now; }
     // A URL (or a file as a file: URL) handed to the running program.
     virtual bool applicationOpenURL(Application&, const std::string& /*url*/, const OpenURLOptions&) {
         return false;
@@ -89,9 +94,12 @@ public:
     int backgroundTaskCount() const;
 
     // Asks the host to quit (the host installs it; Ctrl+Q and the window's close button come
-    // here too).
+    // here too). The delegate is asked first; while it has put a quit off, further requests wait
+    // for its reply.
     std::function<void()> onQuitRequested;
     void requestQuit();
+    // The delegate's reply to a quit it put off: true quits, false keeps the program running.
+    void replyToTerminateRequest(bool quit);
 
     // Tests: back to a fresh, unlaunched application without a delegate.
     void reset();
@@ -104,6 +112,8 @@ private:
     bool m_launched = false;
     bool m_terminated = false;
     bool m_firstFrameShown = false;
+    bool m_terminateRequestPending = false;
+    void quit();
     std::vector<std::function<void()>> m_afterFirstFrame;
 };
 

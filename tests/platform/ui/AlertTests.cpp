@@ -11,7 +11,10 @@
 #include "platform/ui/alerts/PickerWheel.h"
 #include "platform/ui/alerts/StringPickerSheet.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/text/TextField.h"
 #include "tests/support/ScreenSupport.h"
 
@@ -99,6 +102,41 @@ TEST_F(AlertTest, AnActionRunsItsHandlerOnceAfterTheDismissal) {
     EXPECT_EQ(log, (Log{"No"}));
 }
 
+// A question asked while the progress indicator shows lies above it and takes the taps and keys.
+TEST_F(AlertTest, AnAlertOverTheProgressIndicatorTakesTapsAndKeys) {
+    ui::ProgressHUD::setDefaultMaskType(ui::ProgressHUDMaskType::Gradient); // it takes every touch
+    ui::ProgressHUD::show();
+    settle();
+    auto ask = [&] {
+        auto alert = ui::AlertController::create("Allow?", "Scriblo saves into your Pictures folder.",
+                                                 ui::AlertControllerStyle::Alert);
+        auto ok = action("OK", ui::AlertActionStyle::Default);
+        alert->addAction(action("Don't Allow", ui::AlertActionStyle::Cancel));
+        alert->addAction(ok);
+        alert->setPreferredAction(ok);
+        EXPECT_TRUE(root->presentViewController(alert, true));
+        settle();
+        return alert;
+    };
+    auto alert = ask();
+    screenshot("alert-over-progress");
+    fingers.tap(buttonFrame(*alert, "OK").center());
+    settle();
+    EXPECT_EQ(log, (Log{"OK"}));
+    // Escape answers with the cancel action, Return with the preferred one; other keys nothing.
+    alert = ask();
+    EXPECT_FALSE(alert->chooseActionForKey(ui::Key::Tab));
+    EXPECT_TRUE(alert->chooseActionForKey(ui::Key::Escape));
+    settle();
+    EXPECT_TRUE(ask()->chooseActionForKey(ui::Key::Return));
+    settle();
+    EXPECT_EQ(log, (Log{"OK", "Don't Allow", "OK"}));
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    ui::ProgressHUD::dismiss();
+    ui::ProgressHUD::setDefaultMaskType(ui::ProgressHUDMaskType::None);
+    settle();
+}
+
 TEST_F(AlertTest, AlertCardLayout) {
     struct Case {
         std::vector<std::pair<std::string, ui::AlertActionStyle>> actions;
@@ -147,6 +185,69 @@ TEST_F(AlertTest, AlertCardLayout) {
         // In a column the cancel button is the last one.
         if (!c.sideBySide && c.actions.size() > 2)
             EXPECT_NEAR(buttonFrame(*alert, "Dismiss").maxY(), card.maxY(), 0.01);
+        root->dismissViewControllerAnimated(false);
+    }
+}
+
+// A message is read in full: it wraps, the card grows with it up to the screen's height, and past
+// that the title and message scroll above buttons that keep their rows.
+TEST_F(AlertTest, ALongMessageWrapsInFullAndScrollsPastTheScreen) {
+    const std::string sentence = "Scriblo shows the pictures of your Pictures folder and saves your "
+                                 "designs into its album \"Scriblo\" there. ";
+    struct Case {
+        const char* name;
+        Rect screen;
+        int sentences;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"phone", {0, 0, 375, 812}, 2, false},
+        {"tablet", {0, 0, 768, 1024}, 2, false},
+        {"phone-overflow", {0, 0, 375, 812}, 40, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setFrame(c.screen);
+        window->layoutIfNeeded();
+        std::string message;
+        for (int i = 0; i < c.sentences; ++i)
+            message += sentence;
+        auto alert = ui::AlertController::create("Allow Scriblo to use your Pictures folder, please?",
+                                                 message, ui::AlertControllerStyle::Alert);
+        alert->addAction(action("Don't Allow", ui::AlertActionStyle::Cancel));
+        alert->addAction(action("OK", ui::AlertActionStyle::Default));
+        ASSERT_TRUE(root->presentViewController(alert, false));
+        window->layoutIfNeeded();
+        screenshot(std::string("alert-long-message-") + c.name);
+        Rect card = alert->view()->convertRectTo(alert->view()->bounds(), window.get());
+        EXPECT_GE(card.minY(), c.screen.minY() + 44);
+        EXPECT_LE(card.maxY(), c.screen.maxY() - 34);
+        ui::ScrollView* header = nullptr;
+        std::vector<ui::View*> stack{alert->view().get()};
+        while (!stack.empty()) {
+            ui::View* v = stack.back();
+            stack.pop_back();
+            if (auto* label = dynamic_cast<ui::Label*>(v); label && label->text() == message) {
+                // Every line of the text: the label is as high as the text unlimited needs.
+                ui::Label whole;
+                whole.setFont(label->font());
+                whole.setNumberOfLines(0);
+                whole.setText(message);
+                EXPECT_GE(label->frame().height(), whole.sizeThatFits({label->frame().width(), 0}).height);
+                EXPECT_GT(label->frame().height(), 3 * label->font()->metrics().lineHeight);
+                header = dynamic_cast<ui::ScrollView*>(label->superview());
+            }
+            for (auto& sub : v->subviews())
+                stack.push_back(sub.get());
+        }
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->contentSize().height > header->bounds().height() + 0.5, c.scrolls);
+        for (const char* title : {"OK", "Don't Allow"}) {
+            Rect button = buttonFrame(*alert, title);
+            EXPECT_EQ(button.height(), 44) << title;
+            EXPECT_LE(button.maxY(), card.maxY() + 0.01) << title;
+            EXPECT_GE(button.minY(), header->convertRectTo(header->bounds(), window.get()).maxY() - 0.01);
+        }
         root->dismissViewControllerAnimated(false);
     }
 }
