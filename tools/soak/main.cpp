@@ -18,8 +18,10 @@
 // replay, the kept regressions included, starts from its own seed.
 //
 // A failure is any crash or sanitizer report, a project folder that does not load (status 1), or
-// a hang: the application's main thread busy with one event for longer than --hang-seconds
-// (default 2), which ends the run at once (abort) naming the event.
+// a hang: the application's main thread busy with one event for longer than --hang-seconds,
+// which ends the run at once (abort) naming the event. The limit is 2 s in an optimised build; the
+// sanitizers make the same work about five times slower, and a busy machine slower again, so a
+// sanitizer build allows 15 times as long unless --hang-seconds is given.
 
 #include "platform/core/Memory.h"
 #include "platform/core/Random.h"
@@ -61,11 +63,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How much slower this build runs the application than an optimised one, as far as the hang
+// limit goes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kBuildSlowdown = 15;
+constexpr const char* kBuildName = "a sanitizer build";
+#else
+constexpr double kBuildSlowdown = 1;
+constexpr const char* kBuildName = "an optimised build";
+#endif
+
 struct Options {
     std::optional<std::uint64_t> seed;
     long events = 2000;
     std::string log;
-    double hangSeconds = 2;
+    double hangSeconds = 2 * kBuildSlowdown;
     std::string regressions;
     std::string replay;
     std::string reduce;
@@ -422,6 +434,8 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) return 2;
+    std::printf("soak: hang limit %g s (%s)\n", options.hangSeconds, kBuildName);
+    std::fflush(stdout);
     if (!options.reduce.empty()) return reduce(options);
 
     // As the program starts: the heap keeps large blocks for reuse, the main thread runs the loop.

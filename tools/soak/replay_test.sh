@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A soak run's log names its seed in its first line, and a replay of it starts the application's
 # random choices (the text styles drawn, the colours suggested) from that seed, unless --seed
-# says otherwise.
-#   replay_test.sh SOAK_PROGRAM
+# says otherwise. Also checks the hang limit the program chose for its build.
+#   replay_test.sh SOAK_PROGRAM EXPECTED_HANG_LIMIT
 set -euo pipefail
 soak="$1"
+limit="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -18,6 +19,7 @@ expect() { # FILE PATTERN WHAT
 }
 
 "$soak" --seed 7 --events 20 --log run.log >run.out
+expect run.out "^soak: hang limit $limit s " "expected a hang limit of $limit s"
 head -n 1 run.log >first-line
 expect first-line '^# scriblo_soak --seed 7 --events 20$' "the log's first line does not name the seed"
 
