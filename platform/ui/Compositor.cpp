@@ -373,10 +373,12 @@ void Compositor::drawContents(const Layer& layer, const gfx::ImagePtr& picture, 
         if (shownW < kShrinkThreshold * image.pixelWidth() &&
             shownH < kShrinkThreshold * image.pixelHeight()) {
             int w = std::max(1, int(std::lround(shownW))), h = std::max(1, int(std::lround(shownH)));
-            // A picture whose shown size keeps changing (a pinch) comes from its level instead of
-            // a new exact copy every frame.
+            // In a window, a picture whose shown size keeps changing (a pinch) comes from its level
+            // instead of a new exact copy every frame. A whole picture (a snapshot, an export) is
+            // always drawn from the exact copy and leaves the window's record of sizes alone: what
+            // it shows must not hang on what the window drew before it.
             ScaledImageCache& cache = ScaledImageCache::shared();
-            const bool settled = cache.isShownSizeSettled(picture, w, h);
+            const bool settled = !m_frame || cache.isShownSizeSettled(picture, w, h);
             const auto [cw, ch] = settled ? std::pair{w, h} : ScaledImageCache::levelSize(image, w, h);
             gfx::ImagePtr copy;
             if (cw == image.pixelWidth() && ch == image.pixelHeight()) copy = picture;

@@ -5,10 +5,11 @@
 // was made from; a picture drawn into in place (a mask under an eraser) has its copy redone where it
 // changed. The cache keeps the copies used most recently within a memory budget.
 //
-// A picture whose shown size changes from one frame to the next (a photo being pinched) would need
-// a new copy every frame: while it moves it is drawn instead from a power-of-two level, the picture
-// halved as often as leaves it no smaller than shown, made once and filtered on the fly; once its
-// size holds still, the exact copy is made again.
+// A picture whose shown size changes from one frame of a window to the next (a photo being pinched)
+// would need a new copy every frame: while it moves it is drawn instead from a power-of-two level,
+// the picture halved as often as leaves it no smaller than shown, made once and filtered on the
+// fly; once its size holds still, the exact copy is made again. Whole pictures (snapshots,
+// exports) always use the exact copy.
 //
 // A window's frame need not wait for a copy: while one is made on a worker, the copy of the same
 // picture nearest in size that is already there can stand in (see Compositor::drawContents).
@@ -38,7 +39,7 @@ public:
     // kept), made on the first request; null when it cannot be made.
     gfx::ImagePtr scaledCopy(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight);
 
-    // Whether the size the compositor shows `image` at now is the one it showed it at last (or
+    // Whether the size a window's frame shows `image` at now is the one it showed it at last (or
     // the first), remembering it. A picture that is shown at several sizes at once (the same
     // thumbnail in two places) counts as moving, which costs only filtering.
     bool isShownSizeSettled(const gfx::ImagePtr& image, int pixelWidth, int pixelHeight);

@@ -6,15 +6,22 @@
 //       soak-SEED.log) before it runs, so the log of a run that failed ends with the event that
 //       failed it, and the log is itself a replay. The resident memory is printed at every tenth
 //       of the run; the end quits the application and loads every project folder.
-//   scriblo_soak --replay FILE [--hang-seconds S]
+//   scriblo_soak --replay FILE [--seed N] [--hang-seconds S]
 //       Runs the events of a log (lines starting with # are comments).
-//   scriblo_soak --reduce LOG --out FILE [--hang-seconds S]
+//   scriblo_soak --reduce LOG --out FILE [--seed N] [--hang-seconds S]
 //       Reduces a failing log to a shortest replay that still fails, running this program on
 //       ever smaller parts of it (delta debugging), and writes it to FILE.
 //
+// The seed also drives the application's own random choices (the text styles drawn, the colours
+// suggested). A log's first line names it (`# scriblo_soak --seed N ...`), and a replay or a
+// reduction takes it from there unless --seed says otherwise (a file without it: seed 1); every
+// replay, the kept regressions included, starts from its own seed.
+//
 // A failure is any crash or sanitizer report, a project folder that does not load (status 1), or
-// a hang: the application's main thread busy with one event for longer than --hang-seconds
-// (default 2), which ends the run at once (abort) naming the event.
+// a hang: the application's main thread busy with one event for longer than --hang-seconds,
+// which ends the run at once (abort) naming the event. The limit is 2 s in an optimised build; the
+// sanitizers make the same work about five times slower, and a busy machine slower again, so a
+// sanitizer build allows 15 times as long unless --hang-seconds is given.
 
 #include "platform/core/Memory.h"
 #include "platform/core/Random.h"
@@ -32,6 +39,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,11 +63,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How much slower this build runs the application than an optimised one, as far as the hang
+// limit goes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kBuildSlowdown = 15;
+constexpr const char* kBuildName = "a sanitizer build";
+#else
+constexpr double kBuildSlowdown = 1;
+constexpr const char* kBuildName = "an optimised build";
+#endif
+
 struct Options {
-    std::uint64_t seed = 1;
+    std::optional<std::uint64_t> seed;
     long events = 2000;
     std::string log;
-    double hangSeconds = 2;
+    double hangSeconds = 2 * kBuildSlowdown;
     std::string regressions;
     std::string replay;
     std::string reduce;
@@ -126,27 +145,60 @@ private:
     std::thread m_thread;
 };
 
-std::vector<soak::Event> readEvents(const fs::path& file, bool& ok) {
+// A log's first line: the command that gives the run again.
+std::string header(std::uint64_t seed, long events) {
+    std::string line = "# scriblo_soak --seed " + std::to_string(seed);
+    if (events >= 0) line += " --events " + std::to_string(events);
+    return line;
+}
+
+// The events of a log, and the seed its first line names.
+struct Log {
+    std::optional<std::uint64_t> seed;
     std::vector<soak::Event> events;
+};
+
+Log readLog(const fs::path& file, bool& ok) {
+    Log log;
     std::ifstream in(file);
     ok = bool(in);
     if (!ok) std::fprintf(stderr, "soak: cannot read %s\n", file.c_str());
     std::string line;
-    while (std::getline(in, line)) {
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first && line.starts_with("# scriblo_soak ")) {
+            std::istringstream words(line.substr(2));
+            std::string word;
+            while (words >> word && word != "--seed") {
+            }
+            std::uint64_t seed = 0;
+            if (word == "--seed" && words >> seed)
+                log.seed = seed;
+            else {
+                std::fprintf(stderr, "soak: %s: the first line names no seed\n", file.c_str());
+                ok = false;
+            }
+        }
         if (line.empty() || line[0] == '#') continue;
         auto event = soak::Event::parse(line);
         if (!event) {
             ok = false;
             continue;
         }
-        events.push_back(*event);
+        log.events.push_back(*event);
     }
-    return events;
+    return log;
 }
 
-// Runs the events on a fresh application; the number of projects at the end, -1 when one does
-// not load.
-int replay(const std::vector<soak::Event>& events, Watchdog& watchdog, const std::string& name) {
+// The application's random choices start again from the seed.
+void seedRandom(std::uint64_t seed) {
+    core::RandomSource::install(std::make_shared<core::SeededRandom>(seed));
+}
+
+// Runs the events on a fresh application from the seed; the number of projects at the end, -1 when
+// one does not load.
+int replay(const std::vector<soak::Event>& events, std::uint64_t seed, Watchdog& watchdog,
+           const std::string& name) {
+    seedRandom(seed);
     soak::SoakApp app;
     for (size_t i = 0; i < events.size(); ++i) {
         const std::string line = events[i].line();
@@ -160,21 +212,21 @@ int replay(const std::vector<soak::Event>& events, Watchdog& watchdog, const std
 }
 
 int runSeeded(const Options& options, Watchdog& watchdog) {
-    const std::string logName =
-        options.log.empty() ? "soak-" + std::to_string(options.seed) + ".log" : options.log;
+    const std::uint64_t seed = options.seed.value_or(1);
+    const std::string logName = options.log.empty() ? "soak-" + std::to_string(seed) + ".log" : options.log;
     std::FILE* log = std::fopen(logName.c_str(), "w");
     if (!log) {
         std::fprintf(stderr, "soak: cannot write %s\n", logName.c_str());
         return 2;
     }
-    std::fprintf(log, "# scriblo_soak --seed %llu --events %ld\n", (unsigned long long)options.seed,
-                 options.events);
+    std::fprintf(log, "%s\n", header(seed, options.events).c_str());
     const double started = steadySeconds();
+    seedRandom(seed);
     soak::SoakApp app;
-    soak::EventSource source(options.seed, app.width(), app.height());
+    soak::EventSource source(seed, app.width(), app.height());
     const std::size_t atStart = residentBytes();
-    std::printf("soak: seed %llu, %ld events, log %s; resident at start %.0f MB\n",
-                (unsigned long long)options.seed, options.events, logName.c_str(), megabytes(atStart));
+    std::printf("soak: seed %llu, %ld events, log %s; resident at start %.0f MB\n", (unsigned long long)seed,
+                options.events, logName.c_str(), megabytes(atStart));
     const long tenth = std::max(1L, options.events / 10);
     std::size_t firstPeak = 0;
     // The event that kept the main thread longest in one go, in this tenth and in the whole run.
@@ -249,13 +301,18 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
     return projects < 0 ? 1 : 0;
 }
 
-// Runs this program on the events, its output thrown away; true when it fails.
-bool fails(const std::vector<std::string>& lines, const fs::path& scratch, double hangSeconds) {
-    {
-        std::ofstream out(scratch);
-        for (const auto& line : lines)
-            out << line << '\n';
-    }
+// A replay file: the seed's line, then the events.
+void writeReplay(const fs::path& file, std::uint64_t seed, const std::vector<std::string>& lines) {
+    std::ofstream out(file, std::ios::trunc);
+    out << header(seed, -1) << '\n';
+    for (const auto& line : lines)
+        out << line << '\n';
+}
+
+// Runs this program on the events from the seed, its output thrown away; true when it fails.
+bool fails(const std::vector<std::string>& lines, std::uint64_t seed, const fs::path& scratch,
+           double hangSeconds) {
+    writeReplay(scratch, seed, lines);
     const std::string hang = std::to_string(hangSeconds);
     std::vector<std::string> arguments = {"/proc/self/exe", "--replay", scratch.string(), "--hang-seconds",
                                           hang};
@@ -282,17 +339,20 @@ bool fails(const std::vector<std::string>& lines, const fs::path& scratch, doubl
 
 int reduce(const Options& options) {
     std::vector<std::string> lines;
+    std::uint64_t seed = 1;
     {
         bool ok = true;
-        for (const auto& event : readEvents(options.reduce, ok))
-            lines.push_back(event.line());
+        const Log log = readLog(options.reduce, ok);
         if (!ok) return 2;
+        for (const auto& event : log.events)
+            lines.push_back(event.line());
+        seed = options.seed.value_or(log.seed.value_or(1));
     }
     const fs::path scratch = options.out + ".trying";
     int runs = 0;
     auto attempt = [&](const std::vector<std::string>& candidate) {
         ++runs;
-        return fails(candidate, scratch, options.hangSeconds);
+        return fails(candidate, seed, scratch, options.hangSeconds);
     };
     if (!attempt(lines)) {
         std::fprintf(stderr, "soak: the %zu events of %s do not fail again\n", lines.size(),
@@ -322,11 +382,7 @@ int reduce(const Options& options) {
         chunks = std::min(lines.size(), chunks * 2);
     }
     fs::remove(scratch);
-    {
-        std::ofstream out(options.out, std::ios::trunc);
-        for (const auto& line : lines)
-            out << line << '\n';
-    }
+    writeReplay(options.out, seed, lines);
     std::printf("soak: %zu events fail; written to %s after %d runs\n", lines.size(), options.out.c_str(),
                 runs);
     return 0;
@@ -378,22 +434,24 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) return 2;
+    std::printf("soak: hang limit %g s (%s)\n", options.hangSeconds, kBuildName);
+    std::fflush(stdout);
     if (!options.reduce.empty()) return reduce(options);
 
     // As the program starts: the heap keeps large blocks for reuse, the main thread runs the loop.
     core::keepLargeBlocksForReuse();
     core::RunLoop::main().bindToCurrentThread();
-    // The text styles' random choices follow the seed too.
-    core::RandomSource::install(std::make_shared<core::SeededRandom>(options.seed));
     Watchdog watchdog(options.hangSeconds);
 
     if (!options.replay.empty()) {
         bool ok = true;
-        auto events = readEvents(options.replay, ok);
+        const Log log = readLog(options.replay, ok);
         if (!ok) return 2;
-        const int projects = replay(events, watchdog, options.replay);
-        std::printf("soak: %zu events of %s replayed; %d projects%s\n", events.size(), options.replay.c_str(),
-                    std::max(projects, 0), projects < 0 ? ", ONE DOES NOT LOAD" : "");
+        const std::uint64_t seed = options.seed.value_or(log.seed.value_or(1));
+        const int projects = replay(log.events, seed, watchdog, options.replay);
+        std::printf("soak: %zu events of %s replayed from seed %llu; %d projects%s\n", log.events.size(),
+                    options.replay.c_str(), (unsigned long long)seed, std::max(projects, 0),
+                    projects < 0 ? ", ONE DOES NOT LOAD" : "");
         return projects < 0 ? 1 : 0;
     }
 
@@ -405,10 +463,11 @@ int main(int argc, char** argv) {
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
             bool ok = true;
-            auto events = readEvents(file, ok);
+            const Log log = readLog(file, ok);
             if (!ok) return 2;
-            if (replay(events, watchdog, file.filename().string()) < 0) return 1;
-            std::printf("soak: regression %s (%zu events) passes\n", file.filename().c_str(), events.size());
+            if (replay(log.events, log.seed.value_or(1), watchdog, file.filename().string()) < 0) return 1;
+            std::printf("soak: regression %s (%zu events) passes\n", file.filename().c_str(),
+                        log.events.size());
         }
     }
     return runSeeded(options, watchdog);

@@ -1009,10 +1009,14 @@ protected:
         const gfx::ImagePtr pixelsAgain = canvasPixels(*reopened);
         ASSERT_TRUE(pixels && pixelsAgain);
         // The archive keeps reals at single precision, so an element comes back a few millionths
-        // of a point off and a rare pixel of a smooth fill can land two levels away; more is a
+        // of a point off. Nearly every pixel stays within a level, but now and then that shift
+        // carries an edge across one of the rows a pixel's coverage is sampled at (15 in Cairo's
+        // rasterizer), and that pixel changes by up to that row's share of it: a few levels at the
+        // edge of a glyph. A wider difference, or more than a few pixels over one level, is a
         // fault.
+        constexpr int kOneSampleRow = 255 / 15;
         const Difference difference = differenceOf(*pixels, *pixelsAgain);
-        EXPECT_LE(difference.levels, 2)
+        EXPECT_LE(difference.levels, kOneSampleRow)
             << road << ": the canvas drawn again differs at pixel " << difference.x << ", " << difference.y;
         EXPECT_LE(difference.pixelsOverOne, pixels->pixelWidth() * pixels->pixelHeight() / 10000)
             << road << ": pixels more than one level off";

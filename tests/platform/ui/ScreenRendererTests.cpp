@@ -321,6 +321,30 @@ TEST_F(ScreenRendererTest, APictureShownAtANewSizeEveryFrameComesFromAPowerOfTwo
     EXPECT_EQ(cache.count(), 3u);
 }
 
+// A snapshot or an export shows a picture from its exact copy, however the window last showed it,
+// and leaves the window's record of sizes alone: the window's next frame at an unchanged size is
+// not taken for a pinch.
+TEST_F(ScreenRendererTest, AWholePictureIsDrawnFromTheExactCopyWhateverTheWindowShowed) {
+    // Stripes: drawn from a level, filtered on the fly, they come out differently.
+    auto photo = gfx::Image::create(1600, 1200).value();
+    for (int y = 0; y < photo->pixelHeight(); ++y)
+        for (int x = 0; x < photo->pixelWidth(); ++x)
+            photo->row(y)[x] = (x / 8 + y / 12) % 2 ? 0xFFFFFFFFu : 0xFF2040C0u;
+    photo->markDirty();
+    ui::ScaledImageCache& cache = ui::ScaledImageCache::shared();
+    auto view = showPhoto(photo);
+    auto snapshot = [&] { return ui::Renderer::snapshot(*view->layer(), 1.5).value(); };
+    const gfx::ImagePtr alone = snapshot(); // 240 x 180: the exact copy
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        screen.setNeedsFullRedraw();
+        screen.render(*root->layer()); // 320 x 240
+        core::WorkerPool::shared().waitIdle();
+        EXPECT_LE(maxDifference(*snapshot(), *alone), 2) << "the snapshot after a frame";
+    }
+    EXPECT_FALSE(cache.cachedCopy(photo, 400, 300)) << "no level was made: nothing moved";
+}
+
 // A frame does not wait for a shrunk copy it lacks when another copy of the picture is there: that
 // one stands in, the copy is made on a worker, and its arrival asks for a frame that shows it.
 TEST_F(ScreenRendererTest, AStandInShowsUntilTheCopyIsMadeThenTheCopyIsDrawn) {
