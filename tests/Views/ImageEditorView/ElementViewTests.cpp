@@ -76,6 +76,15 @@ protected:
         clock.advance(0.1);
         router->touchUp(1, to);
     }
+    // A hard blue shadow 6 points down-right, and a brush `brush` points wide that erases fully.
+    void castHardBlueShadowAndEraseFully(double brush) {
+        element->setShadowColor(gfx::Color(0, 0, 1));
+        element->setShadowOffset({6, 6});
+        element->setShadowBlurRadius(0);
+        element->setShadowOpacity(1);
+        element->setEraserIntesity(1);
+        element->setEraserSize(brush);
+    }
     // Alpha of the live mask at a point of the content.
     int maskAlpha(gfx::Point p) const {
         if (!element->highResolutionEraseMaskImage()) {
@@ -430,12 +439,7 @@ TEST_F(Element, ErasedAreaCastsNoShadow) {
     place({0, 0, 40, 40});
     drawing->setFrame({8, 8, 20, 20});
     drawing->setBackgroundColor(gfx::Color::black());
-    element->setShadowColor(gfx::Color(0, 0, 1));
-    element->setShadowOffset({6, 6});
-    element->setShadowBlurRadius(0);
-    element->setShadowOpacity(1);
-    element->setEraserIntesity(1);
-    element->setEraserSize(6);
+    castHardBlueShadowAndEraseFully(6);
     element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     stroke({18, 0}, {18, 40});
     element->setSelected(false); // the border's wash would cover the erased band
@@ -460,12 +464,7 @@ TEST_F(Element, AMaskThatErasesNothingLeavesTheShadowPastTheEdge) {
     square->setBackgroundColor(gfx::Color::black());
     square->setUserInteractionEnabled(false);
     element->contentView()->addSubview(square);
-    element->setShadowColor(gfx::Color(0, 0, 1));
-    element->setShadowOffset({6, 6});
-    element->setShadowBlurRadius(0);
-    element->setShadowOpacity(1);
-    element->setEraserIntesity(1);
-    element->setEraserSize(4);
+    castHardBlueShadowAndEraseFully(4);
     const ui::Layer& content = *element->contentView()->layer();
     const auto shadowPastTheEdge = [&] {
         element->setSelected(false); // the border's wash would cover it
