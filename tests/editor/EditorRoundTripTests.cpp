@@ -55,6 +55,9 @@ protected:
         return getSnapshotWithSize(canvas, canvas.bounds().size, 2, true);
     }
 
+    // A design made in `style` through every panel, closed with BACK and opened again.
+    void changeEveryPanelCloseAndReopen(const SCBSlabTextStylePtr& style);
+
     EditorHost host;
     std::shared_ptr<editor_testing::SavedProjects> receiver =
         std::make_shared<editor_testing::SavedProjects>();
@@ -157,7 +160,7 @@ int pixelsOutsideNeighbourhood(const gfx::Image& a, const gfx::Image& b, int tol
     return outside(a, b) + outside(b, a);
 }
 
-TEST_F(EditorRoundTrip, EveryPanelsChangeSurvivesClosingAndReopening) {
+void EditorRoundTrip::changeEveryPanelCloseAndReopen(const SCBSlabTextStylePtr& style) {
     auto editor =
         SCBProjectEditViewController::create(photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
                                              std::make_shared<SCBSharedObject>(), receiver);
@@ -169,9 +172,7 @@ TEST_F(EditorRoundTrip, EveryPanelsChangeSurvivesClosingAndReopening) {
     // with both ends picked, the eraser and the perspective.
     e.tappedHeaderLogoButton();
     host.advance(1);
-    const auto& styles = SCBTextStylesManager::sharedManager().allPresets();
-    ASSERT_GT(styles.size(), 5u);
-    e.textStylesListViewSelectedTextStyle(*e.textStylesListView, styles[5]);
+    e.textStylesListViewSelectedTextStyle(*e.textStylesListView, style);
     host.advance(1);
     ASSERT_EQ(e.imageEditorView->elementsView()->subviews().size(), 2u);
     e.colorSettingsViewSelectedColor(*e.textColorSettingsView, {{0.9, 0.1, 0.1, 1}, {0.1, 0.1, 0.9, 1}});
@@ -256,6 +257,20 @@ TEST_F(EditorRoundTrip, EveryPanelsChangeSurvivesClosingAndReopening) {
     ASSERT_NE(again, nullptr);
     SCOPED_TRACE("saved again");
     expectSameProject(*stored, *again);
+}
+
+TEST_F(EditorRoundTrip, EveryPanelsChangeSurvivesClosingAndReopening) {
+    auto& manager = SCBTextStylesManager::sharedManager();
+    const auto& styles = manager.allPresets();
+    ASSERT_GT(styles.size(), 5u);
+    // "Stripes" sets its border box inside the element's edge, so its shadow and its gradient fill
+    // reach past the box.
+    for (const auto& style : {styles[5], manager.getTextStyleWithName("Stripes")}) {
+        ASSERT_NE(style, nullptr);
+        SCOPED_TRACE(style->name);
+        receiver->told.clear();
+        changeEveryPanelCloseAndReopen(style);
+    }
 }
 
 // A design opened again shows its own style in the strip, selected and scrolled into view, and the

@@ -45,12 +45,17 @@ gfx::Rect grownHitArea(const gfx::Rect& frame) {
              frame.height() + SCBBaseElementView::kHitAreaGrowth}};
 }
 
-// A plain layer showing the mask picture stretched over (0, 0, size).
-ui::LayerPtr maskLayer(const gfx::ImagePtr& image, gfx::Size size) {
+// Replaces the content layer's mask by a plain layer showing the mask picture stretched over
+// (0, 0, size). A mask that erases nothing is left out: a mask hides everything outside its frame,
+// the content's shadow too, so a fully opaque one would cut the shadow off at the content's edges
+// where no mask shows it whole.
+void installMask(ui::Layer& content, const gfx::ImagePtr& image, gfx::Size size) {
+    content.setMask(nullptr);
+    if (image->isOpaque()) return;
     auto mask = ui::Layer::create();
     mask->setContents(image);
     mask->setFrame({{0, 0}, size});
-    return mask;
+    content.setMask(mask);
 }
 
 // Start and end of the gradient from the first two points; (0, 0) for a missing one.
@@ -654,7 +659,7 @@ void SCBBaseElementView::applyEraseMaskImage(const gfx::ImagePtr& image) {
         for (const ui::LayerPtr& sub : std::vector<ui::LayerPtr>(old->sublayers()))
             sub->removeFromSuperlayer();
     }
-    content->setMask(maskLayer(image, eraseMaskPointSize()));
+    installMask(*content, image, eraseMaskPointSize());
 }
 
 void SCBBaseElementView::setHighResolutionEraseMaskImage(gfx::ImagePtr image) {
@@ -665,9 +670,7 @@ void SCBBaseElementView::setHighResolutionEraseMaskImage(gfx::ImagePtr image) {
 void SCBBaseElementView::switchMask() {
     // Without a mask there is nothing to reinstall; an empty mask layer would hide the content.
     if (!m_eraseMask.liveMask()) return;
-    const ui::LayerPtr& content = m_contentView->layer();
-    content->setMask(nullptr);
-    content->setMask(maskLayer(m_eraseMask.liveMask(), eraseMaskPointSize()));
+    installMask(*m_contentView->layer(), m_eraseMask.liveMask(), eraseMaskPointSize());
 }
 
 void SCBBaseElementView::undoLastErase() {

@@ -255,9 +255,11 @@ public:
 
     // A fresh, fully opaque mask as both masks, pushed onto the undo stack; not installed.
     void createEreasingMask();
-    // Installs the image as contentView's mask over (0, 0, ⌈w⌉, ⌈h⌉); none changes nothing.
+    // Installs the image as contentView's mask over (0, 0, ⌈w⌉, ⌈h⌉); none changes nothing. A mask
+    // that erases nothing (fully opaque) leaves the content without a mask, which looks the same
+    // but keeps the whole shadow.
     void applyEraseMaskImage(const gfx::ImagePtr& image);
-    // Installs highResolutionEraseMaskImage again.
+    // Installs highResolutionEraseMaskImage again, as applyEraseMaskImage does.
     void switchMask();
     // Restores the mask before the last stroke (needs two masks on the stack).
     void undoLastErase();

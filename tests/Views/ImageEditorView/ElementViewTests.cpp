@@ -76,6 +76,15 @@ protected:
         clock.advance(0.1);
         router->touchUp(1, to);
     }
+    // A hard blue shadow 6 points down-right, and a brush `brush` points wide that erases fully.
+    void castHardBlueShadowAndEraseFully(double brush) {
+        element->setShadowColor(gfx::Color(0, 0, 1));
+        element->setShadowOffset({6, 6});
+        element->setShadowBlurRadius(0);
+        element->setShadowOpacity(1);
+        element->setEraserIntesity(1);
+        element->setEraserSize(brush);
+    }
     // Alpha of the live mask at a point of the content.
     int maskAlpha(gfx::Point p) const {
         if (!element->highResolutionEraseMaskImage()) {
@@ -430,12 +439,7 @@ TEST_F(Element, ErasedAreaCastsNoShadow) {
     place({0, 0, 40, 40});
     drawing->setFrame({8, 8, 20, 20});
     drawing->setBackgroundColor(gfx::Color::black());
-    element->setShadowColor(gfx::Color(0, 0, 1));
-    element->setShadowOffset({6, 6});
-    element->setShadowBlurRadius(0);
-    element->setShadowOpacity(1);
-    element->setEraserIntesity(1);
-    element->setEraserSize(6);
+    castHardBlueShadowAndEraseFully(6);
     element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
     stroke({18, 0}, {18, 40});
     element->setSelected(false); // the border's wash would cover the erased band
@@ -446,6 +450,42 @@ TEST_F(Element, ErasedAreaCastsNoShadow) {
     EXPECT_EQ(pixel(10, 10).a, 255); // the square beside the band
     EXPECT_GT(pixel(30, 30).b, 200); // its shadow beside the band
     EXPECT_EQ(pixel(30, 30).a, 255);
+}
+
+// A mask hides everything outside its frame, the shadow too; one that erases nothing is therefore
+// not installed, and the shadow past the element's edge stays: after the touch that made the fresh
+// mask, after an undo back to it, and with a stored mask that erases nothing (a reopened design).
+TEST_F(Element, AMaskThatErasesNothingLeavesTheShadowPastTheEdge) {
+    place({0, 0, 40, 40});
+    element->removeFromSuperview();
+    element = std::make_shared<MaskOnSelection>(gfx::Rect{100, 100, 40, 40});
+    root->addSubview(element);
+    auto square = ui::View::create({20, 20, 20, 20});
+    square->setBackgroundColor(gfx::Color::black());
+    square->setUserInteractionEnabled(false);
+    element->contentView()->addSubview(square);
+    castHardBlueShadowAndEraseFully(4);
+    const ui::Layer& content = *element->contentView()->layer();
+    const auto shadowPastTheEdge = [&] {
+        element->setSelected(false); // the border's wash would cover it
+        return canvas_test::at(*viewpixels::render(*element, 1, {60, 60}), 43, 43).b;
+    };
+
+    fingers->tap({120, 120});
+    EXPECT_EQ(element->eraser().eraseMaskImagesCount(), 1u);
+    EXPECT_FALSE(content.mask());
+    EXPECT_GT(shadowPastTheEdge(), 200);
+
+    element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
+    stroke({104, 114}, {104, 126});
+    EXPECT_TRUE(content.mask());
+    element->undoLastErase();
+    EXPECT_FALSE(content.mask());
+    EXPECT_GT(shadowPastTheEdge(), 200);
+
+    element->setHighResolutionEraseMaskImage(canvas_test::solid(160, 160, gfx::Color(1, 1, 1))->withScale(4));
+    EXPECT_FALSE(content.mask());
+    EXPECT_GT(shadowPastTheEdge(), 200);
 }
 
 // --- Gradient fill ------------------------------------------------------------------------------------
@@ -612,7 +652,7 @@ TEST_F(Element, MasksSetFromOutsideLeaveTheStackAlone) {
     element->removeFromSuperview();
     element = std::make_shared<MaskOnSelection>(gfx::Rect{100, 100, 100, 100});
     root->addSubview(element);
-    const gfx::ImagePtr stored = canvas_test::solid(400, 400, gfx::Color(1, 0, 0))->withScale(4);
+    const gfx::ImagePtr stored = canvas_test::solid(400, 400, gfx::Color(1, 0, 0, 0.5))->withScale(4);
     element->setHighResolutionEraseMaskImage(stored);
     element->setEraseMaskImage(stored);
     element->setSelected(true);

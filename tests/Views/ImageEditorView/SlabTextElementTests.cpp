@@ -505,6 +505,21 @@ TEST_F(SlabElementFadeIn, ZeroDurationShowsEverythingAtOnce) {
     EXPECT_EQ(view->slabTextContainerView()->alpha(), 0);
 }
 
+// A border box set inside the element's edge: the fill spans the items container both after the
+// fade-in and after each rebuild of its mask (a gradient change, an export), so a design shows the
+// same fill however it came to be drawn.
+TEST_F(SlabElementFadeIn, EveryRebuildOfTheFillSpansTheSameBoxAsTheFadeIn) {
+    auto view = element("ONE\nTWO", [](SCBSlabTextStyleValues& s) { s.widthBasedLineSpacingPercentage = 2; });
+    ASSERT_LT(view->textBorderView()->frame().width(), view->itemsContainerView()->frame().width());
+    view->showSubViewsWithAnimationDuration(0, [] {});
+    clock.advance(0);
+    ASSERT_TRUE(view->gradientLayer());
+    const gfx::Rect faded = view->gradientLayer()->frame();
+    EXPECT_EQ(faded.size, view->itemsContainerView()->frame().size);
+    view->resizeGradientMask();
+    EXPECT_EQ(view->gradientLayer()->frame(), faded);
+}
+
 // The history's thumbnail copy is a picture only: it makes no mask for a fill or the eraser and is
 // drawn the same.
 TEST_F(SlabElementFadeIn, APictureOnlyMakesNoMasksAndLooksTheSame) {

@@ -467,19 +467,18 @@ void SCBSlabTextElementView::adjustScaleToFitScreen() {
     setButtonsZoomScale(float(1 / scale()));
 }
 
-ui::View* SCBSlabTextElementView::gradientMaskingView(ui::View* fallback) const {
+ui::View* SCBSlabTextElementView::gradientMaskingView() const {
     if (m_slabText->badge && !m_slabText->badge->emptyCircle) return m_textBorderView.get();
     if (m_slabText->colorsBackground) return m_slabTextContainerView.get();
-    return fallback;
+    return m_itemsContainerView.get();
 }
 
 void SCBSlabTextElementView::resizeGradientMask() {
     if (!m_slabTextContainerView) return;
     m_slabTextContainerView->setAlpha(1);
-    ui::View* masking = gradientMaskingView(m_textBorderView.get());
     m_slabTextContainerView->setNeedsLayout();
     m_slabTextContainerView->layoutIfNeeded();
-    setupGradientWithView(*masking);
+    setupGradientWithView(*gradientMaskingView());
     m_slabTextContainerView->setAlpha(textOpacity());
 }
 
@@ -516,8 +515,7 @@ void SCBSlabTextElementView::showSubViewsWithAnimationDuration(double d, std::fu
 }
 
 void SCBSlabTextElementView::finishFadeIn(const std::function<void()>& completion) {
-    if (m_itemsContainerView && !m_pictureOnly)
-        setupGradientWithView(*gradientMaskingView(m_itemsContainerView.get()));
+    if (m_itemsContainerView && !m_pictureOnly) setupGradientWithView(*gradientMaskingView());
     if (completion) completion();
 }
 

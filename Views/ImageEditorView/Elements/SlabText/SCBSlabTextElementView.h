@@ -128,8 +128,10 @@ private:
     // The base element's views and handles over the element's final frame.
     void fitBaseViewsToFrame();
     // The view that gives the gradient fill its shape: the border box behind a filled badge, the
-    // container when the background is coloured, else `fallback`.
-    ui::View* gradientMaskingView(ui::View* fallback) const;
+    // container when the background is coloured, else the items container. The fade-in and every
+    // later rebuild of the mask take the same view, so a fill spans the same box however the
+    // element came to be (a tapped style, a gradient change, a reopened design, an export).
+    ui::View* gradientMaskingView() const;
     void finishFadeIn(const std::function<void()>& completion);
 
     std::shared_ptr<SCBSlabText> m_slabText;
