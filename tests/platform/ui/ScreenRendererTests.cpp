@@ -95,6 +95,16 @@ protected:
         EXPECT_LE(maxDifference(*screen.frame(), *expected), tolerance);
         return rects;
     }
+    // A 1600 x 1200 photo of white and blue checks, 8 x 12 pixels each: drawn from another copy
+    // than the exact one, it comes out visibly differently.
+    static gfx::ImagePtr stripedPhoto() {
+        auto photo = gfx::Image::create(1600, 1200).value();
+        for (int y = 0; y < photo->pixelHeight(); ++y)
+            for (int x = 0; x < photo->pixelWidth(); ++x)
+                photo->row(y)[x] = (x / 8 + y / 12) % 2 ? 0xFFFFFFFFu : 0xFF2040C0u;
+        photo->markDirty();
+        return photo;
+    }
     // A 160 x 120 view showing `photo`, added with no shrunk copies made yet; the next frame is
     // drawn whole.
     ui::ViewPtr showPhoto(const gfx::ImagePtr& photo) {
@@ -326,11 +336,7 @@ TEST_F(ScreenRendererTest, APictureShownAtANewSizeEveryFrameComesFromAPowerOfTwo
 // not taken for a pinch.
 TEST_F(ScreenRendererTest, AWholePictureIsDrawnFromTheExactCopyWhateverTheWindowShowed) {
     // Stripes: drawn from a level, filtered on the fly, they come out differently.
-    auto photo = gfx::Image::create(1600, 1200).value();
-    for (int y = 0; y < photo->pixelHeight(); ++y)
-        for (int x = 0; x < photo->pixelWidth(); ++x)
-            photo->row(y)[x] = (x / 8 + y / 12) % 2 ? 0xFFFFFFFFu : 0xFF2040C0u;
-    photo->markDirty();
+    auto photo = stripedPhoto();
     ui::ScaledImageCache& cache = ui::ScaledImageCache::shared();
     auto view = showPhoto(photo);
     auto snapshot = [&] { return ui::Renderer::snapshot(*view->layer(), 1.5).value(); };
@@ -349,11 +355,7 @@ TEST_F(ScreenRendererTest, AWholePictureIsDrawnFromTheExactCopyWhateverTheWindow
 // one stands in, the copy is made on a worker, and its arrival asks for a frame that shows it.
 TEST_F(ScreenRendererTest, AStandInShowsUntilTheCopyIsMadeThenTheCopyIsDrawn) {
     // Stripes: a copy of another size, stretched, shows them a little differently.
-    auto photo = gfx::Image::create(1600, 1200).value();
-    for (int y = 0; y < photo->pixelHeight(); ++y)
-        for (int x = 0; x < photo->pixelWidth(); ++x)
-            photo->row(y)[x] = (x / 8 + y / 12) % 2 ? 0xFFFFFFFFu : 0xFF2040C0u;
-    photo->markDirty();
+    auto photo = stripedPhoto();
     ui::ScaledImageCache& cache = ui::ScaledImageCache::shared();
     auto view = showPhoto(photo);
     frame(); // the first copy of a picture is made before it shows
