@@ -114,6 +114,19 @@ void addGlyphs(cairo_t* cr, const FontFace& face, double size, std::span<const c
     cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
 }
 
+// A device coordinate in FreeType's 1/64 pixel. Layouts place glyphs at short binary fractions
+// (sizes, kerning and places kept at single precision), so outline points often lie exactly
+// halfway between two steps, where the last bit of the translation, which depends on the order
+// the place was added up in, would decide which way a whole glyph rounds: 1/64 pixel, a few levels
+// along every upright edge, between two drawings of the same design. The value is first snapped
+// to 2^-32 pixel, far below any step a layout makes and far above that noise, and a half always
+// rounds up.
+FT_Pos toSubpixels(double pixels) {
+    constexpr double kFine = 4294967296.0, kFinePerStep = kFine / 64;
+    const double fine = std::nearbyint(pixels * kFine);
+    return FT_Pos(std::floor((fine + kFinePerStep / 2) / kFinePerStep));
+}
+
 // Outlines farther than this beyond the clip (in device pixels) are left to Cairo.
 constexpr double kRasterReach = 4096;
 
@@ -191,8 +204,7 @@ bool rasterizeGlyphs(cairo_t* cr, const FontFace& face, double size, std::span<c
     // FreeType's pixel rows count up from the bottom of the mask, in 1/64 pixel.
     std::vector<FT_Vector> points(device.size());
     for (size_t i = 0; i < device.size(); ++i)
-        points[i] = {FT_Pos(std::lround((device[i].x - left) * 64)),
-                     FT_Pos(std::lround((bottom - device[i].y) * 64))};
+        points[i] = {toSubpixels(device[i].x - left), toSubpixels(bottom - device[i].y)};
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
     if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(mask);

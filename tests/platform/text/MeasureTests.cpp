@@ -378,3 +378,33 @@ TEST(Drawing, TranslucentTextDoesNotDarkenWhereGlyphsOverlap) {
     EXPECT_LE(*std::max_element(a.begin(), a.end()), 129);
     EXPECT_GE(*std::max_element(a.begin(), a.end()), 126);
 }
+
+TEST(Drawing, AGlyphOnAHalfStepOfTheCoverageGridDrawsTheSameWhateverItsLastBit) {
+    // At this size one font unit is 1/64 pixel, so with the origin a 1/128 pixel past a whole pixel
+    // every outline point lies exactly halfway between two of the rasteriser's steps. An origin
+    // one bit short of that (the same place, added up in another order) must not move the glyphs.
+    for (const char* name : {"LeagueGothic-Regular", "Kristi"}) {
+        SCOPED_TRACE(name);
+        auto probe = font(name, 10);
+        ASSERT_TRUE(probe);
+        auto f = probe->withSize(probe->face().file().unitsPerEm() / 128.0);
+        std::vector<int> drawn[2];
+        const double x = 10 + 1.0 / 256, y = 40 + 1.0 / 256;
+        for (int i = 0; i < 2; ++i) {
+            auto context = gfx::Context::create(gfx::Size(200, 60), 2);
+            ASSERT_TRUE(context);
+            const gfx::Point baseline =
+                i == 0 ? gfx::Point{x, y} : gfx::Point{std::nextafter(x, 0.0), std::nextafter(y, 100.0)};
+            drawText(**context, *f, u"HUMS", baseline, gfx::Color::black());
+            drawn[i] = alphas(**context);
+        }
+        ASSERT_EQ(drawn[0].size(), drawn[1].size());
+        ASSERT_GT(std::count_if(drawn[0].begin(), drawn[0].end(), [](int a) { return a > 0; }), 100);
+        int moved = 0, largest = 0;
+        for (size_t i = 0; i < drawn[0].size(); ++i) {
+            moved += drawn[0][i] != drawn[1][i];
+            largest = std::max(largest, std::abs(drawn[0][i] - drawn[1][i]));
+        }
+        EXPECT_EQ(moved, 0) << "pixels, up to " << largest << " levels apart";
+    }
+}
