@@ -54,6 +54,7 @@
 #include "platform/core/Config.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/KeychainStore.h"
+#include "platform/core/Random.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Context.h"
@@ -91,9 +92,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -223,9 +227,15 @@ protected:
     int step = 0;
     int promotionsShown = 0;
 
+    // The text styles draw every variant from this seed: SCRIBLO_ROAD_SEED replays a run.
+    std::uint64_t seed = 0;
+
     fs::path pictures() const { return userFolder.path() / "Pictures"; }
 
     void SetUp() override {
+        const char* replay = std::getenv("SCRIBLO_ROAD_SEED");
+        seed = replay ? std::strtoull(replay, nullptr, 10) : std::random_device()();
+        core::RandomSource::install(std::make_shared<core::SeededRandom>(seed));
         serveTheCloud();
         auto& config = core::Config::shared();
         config.set("cloud.authURL", core::Value(server.url("/signin")));
@@ -264,6 +274,7 @@ protected:
         net::Reachability::shared().setStatusProvider({});
         core::RunLoop::main().cancelAllTimers();
         server.stop();
+        core::RandomSource::install(nullptr);
     }
 
     // The featured photos of the stock tab: two records of the catalogue.
@@ -1008,15 +1019,14 @@ protected:
         EXPECT_EQ(again.size(), design.size()) << road;
         const gfx::ImagePtr pixelsAgain = canvasPixels(*reopened);
         ASSERT_TRUE(pixels && pixelsAgain);
-        // The archive keeps reals at single precision, so an element comes back a few millionths
-        // of a point off. Nearly every pixel stays within a level, but now and then that shift
-        // carries an edge across one of the rows a pixel's coverage is sampled at (15 in Cairo's
-        // rasterizer), and that pixel changes by up to that row's share of it: a few levels at the
-        // edge of a glyph. A wider difference, or more than a few pixels over one level, is a
-        // fault.
-        constexpr int kOneSampleRow = 255 / 15;
+        // The archive keeps reals at single precision, so an element can come back a few millionths
+        // of a point off. Nearly every pixel stays within a level; now and then that shift carries
+        // an outline point of a glyph across one of the rasteriser's 1/64 pixel steps, and the
+        // pixels at that edge change by up to a step's share of it. A wider difference, or more
+        // than a few pixels over one level, is a fault.
+        constexpr int kOneRasterStep = (255 + 63) / 64;
         const Difference difference = differenceOf(*pixels, *pixelsAgain);
-        EXPECT_LE(difference.levels, kOneSampleRow)
+        EXPECT_LE(difference.levels, kOneRasterStep)
             << road << ": the canvas drawn again differs at pixel " << difference.x << ", " << difference.y;
         EXPECT_LE(difference.pixelsOverOne, pixels->pixelWidth() * pixels->pixelHeight() / 10000)
             << road << ": pixels more than one level off";
@@ -1050,6 +1060,8 @@ protected:
 };
 
 TEST_F(WholeRoad, EveryRoadFromTheFirstStartToTheAlbum) {
+    SCOPED_TRACE("styles drawn from seed " + std::to_string(seed) +
+                 " (SCRIBLO_ROAD_SEED=" + std::to_string(seed) + " draws the same)");
     // The quality line of the share panel, as the info card's switch allows it.
     core::UserDefaults::standard().setBool(true, "allow_quality_change");
     launchAndAcceptTheTerms();
