@@ -21,6 +21,7 @@
 #include "panels/SCBTextStylesListView.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
+#include "tests/support/ScreenSupport.h"
 #include "textstyles/SCBSlabTextStyle.h"
 #include "textstyles/SCBTextStylesManager.h"
 
@@ -130,36 +131,6 @@ void expectSameProject(const SCBProject& a, const SCBProject& b) {
     }
 }
 
-// The pixels of `b` whose colour lies outside the range of `a`'s 3 x 3 neighbourhood around them
-// (per channel, give or take `tolerance` of 255), counted both ways. An edge laid out a fraction of
-// a pixel elsewhere stays within the range; a changed colour, shadow or fill does not.
-int pixelsOutsideNeighbourhood(const gfx::Image& a, const gfx::Image& b, int tolerance) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
-    const int w = a.pixelWidth(), h = a.pixelHeight();
-    auto outside = [&](const gfx::Image& from, const gfx::Image& to) {
-        int count = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int shift = 0; shift < 32; shift += 8) {
-                    int low = 255, high = 0;
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
-                            const int v = int((from.pixel(nx, ny) >> shift) & 0xFF);
-                            low = std::min(low, v);
-                            high = std::max(high, v);
-                        }
-                    const int v = int((to.pixel(x, y) >> shift) & 0xFF);
-                    if (v < low - tolerance || v > high + tolerance) {
-                        ++count;
-                        break;
-                    }
-                }
-        return count;
-    };
-    return outside(a, b) + outside(b, a);
-}
-
 void EditorRoundTrip::changeEveryPanelCloseAndReopen(const SCBSlabTextStylePtr& style) {
     auto editor =
         SCBProjectEditViewController::create(photo({1200, 800}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
@@ -247,7 +218,7 @@ void EditorRoundTrip::changeEveryPanelCloseAndReopen(const SCBSlabTextStylePtr& 
     // The text is laid out again from the stored instance, its edges a fraction of a pixel from
     // where they were; with some styles a few edge pixels move further (up to 14 seen in 40 runs,
     // where a lost shadow puts some 30000 outside): at most 1 in 2000 may.
-    const int outside = pixelsOutsideNeighbourhood(*before, *after, 3);
+    const int outside = testing_support::pixelsOutsideNeighbourhood(*before, *after, 3);
     EXPECT_GE(outside, 0) << "the canvas changed size";
     EXPECT_LE(outside, before->pixelWidth() * before->pixelHeight() / 2000);
     host.screenshot("editor_reopened_design");

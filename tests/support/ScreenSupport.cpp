@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -45,6 +46,33 @@ void saveScreenshot(ui::Window& window, const std::string& name, double scale) {
         return;
     }
     saveScreenshot(**image, name);
+}
+
+int pixelsOutsideNeighbourhood(const gfx::Image& a, const gfx::Image& b, int tolerance) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
+    const int w = a.pixelWidth(), h = a.pixelHeight();
+    auto outside = [&](const gfx::Image& from, const gfx::Image& to) {
+        int count = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    int low = 255, high = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
+                            const int v = int((from.pixel(nx, ny) >> shift) & 0xFF);
+                            low = std::min(low, v);
+                            high = std::max(high, v);
+                        }
+                    const int v = int((to.pixel(x, y) >> shift) & 0xFF);
+                    if (v < low - tolerance || v > high + tolerance) {
+                        ++count;
+                        break;
+                    }
+                }
+        return count;
+    };
+    return outside(a, b) + outside(b, a);
 }
 
 std::vector<std::string> alertActionTitles(const ui::AlertController* alert) {

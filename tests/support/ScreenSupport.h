@@ -24,6 +24,12 @@ void saveScreenshot(const gfx::Image& image, const std::string& name);
 // the variable is unset.
 void saveScreenshot(ui::Window& window, const std::string& name, double scale = 2);
 
+// The pixels of `b` whose colour lies outside the range of `a`'s 3 x 3 neighbourhood around them
+// (per channel, give or take `tolerance` of 255), counted both ways; -1 when the sizes differ. An
+// edge drawn a fraction of a pixel elsewhere stays within the range; a changed colour, shadow or
+// fill does not.
+int pixelsOutsideNeighbourhood(const gfx::Image& a, const gfx::Image& b, int tolerance);
+
 // The titles of the alert's actions in their order; none without an alert.
 std::vector<std::string> alertActionTitles(const ui::AlertController* alert);
 

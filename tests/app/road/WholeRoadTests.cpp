@@ -190,31 +190,6 @@ DesignFields designOf(Editor& editor) {
     return fields;
 }
 
-// How two pictures of one size differ: the largest difference of one channel in levels of 255,
-// where it is (pixels), and how many pixels differ by more than one level.
-struct Difference {
-    int levels = 0;
-    int x = 0, y = 0;
-    int pixelsOverOne = 0;
-};
-Difference differenceOf(const gfx::Image& a, const gfx::Image& b) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return {255};
-    Difference found;
-    for (int y = 0; y < a.pixelHeight(); ++y) {
-        const auto* rowA = reinterpret_cast<const std::uint8_t*>(a.row(y));
-        const auto* rowB = reinterpret_cast<const std::uint8_t*>(b.row(y));
-        for (int x = 0; x < a.pixelWidth(); ++x) {
-            int largest = 0;
-            for (int channel = 0; channel < 4; ++channel)
-                largest =
-                    std::max(largest, std::abs(int(rowA[4 * x + channel]) - int(rowB[4 * x + channel])));
-            found.pixelsOverOne += largest > 1;
-            if (largest > found.levels) found = {largest, x, y, found.pixelsOverOne};
-        }
-    }
-    return found;
-}
-
 class WholeRoad : public ::testing::Test {
 protected:
     // The user's own folder, with the Pictures folder in it.
@@ -1019,18 +994,14 @@ protected:
         EXPECT_EQ(again.size(), design.size()) << road;
         const gfx::ImagePtr pixelsAgain = canvasPixels(*reopened);
         ASSERT_TRUE(pixels && pixelsAgain);
-        // The archive keeps reals at single precision, so an element can come back a few millionths
-        // of a point off. Nearly every pixel stays within a level; now and then that shift carries
-        // an outline point of a glyph across one of the rasteriser's 1/64 pixel steps, and the
-        // pixels at that edge change by up to a step's share of it. A wider difference, or more
-        // than a few pixels over one level, is a fault.
-        constexpr int kOneRasterStep = (255 + 63) / 64;
-        const Difference difference = differenceOf(*pixels, *pixelsAgain);
-        EXPECT_LE(difference.levels, kOneRasterStep)
-            << road << ": the canvas drawn again differs at pixel " << difference.x << ", " << difference.y;
-        EXPECT_LE(difference.pixelsOverOne, pixels->pixelWidth() * pixels->pixelHeight() / 10000)
-            << road << ": pixels more than one level off";
-        if (difference.levels > 1) {
+        // The archive keeps reals at single precision, so a text can come back a few millionths of
+        // a point off, and now and then that carries an outline point of a glyph across one of the
+        // rasteriser's 1/64 pixel steps: the pixels along its edges change by a few levels, each
+        // still within the range of the pixels around it before. A changed colour, fill, shadow or
+        // place is not.
+        const int outside = testing_support::pixelsOutsideNeighbourhood(*pixels, *pixelsAgain, 2);
+        EXPECT_EQ(outside, 0) << road << ": pixels of the canvas drawn again unlike any around them before";
+        if (outside != 0) {
             testing_support::saveScreenshot(*pixels, "road-" + road + "-canvas-before");
             testing_support::saveScreenshot(*pixelsAgain, "road-" + road + "-canvas-after");
         }
