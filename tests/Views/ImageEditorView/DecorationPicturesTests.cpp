@@ -106,6 +106,15 @@ TEST(DecorationPictures, ATintedPictureHasTheShownPixelsTheColourAndTheShape) {
             ASSERT_EQ(p, 0xffff0000u);
         }
     EXPECT_GT(inked, 1000);
+    // A count a hair past a whole number (a transform's rounding, a value kept at single precision)
+    // is that number, so the same piece drawn again gets the same picture; a real part of a pixel
+    // still counts.
+    const struct {
+        double asked;
+        double made;
+    } counts[] = {{105, 105}, {105.0000016, 105}, {104.9999984, 105}, {105.01, 106}, {105.5, 106}};
+    for (const auto& count : counts)
+        EXPECT_EQ(pixelsOf(picture.at({count.asked, count.asked / 5}, red)).width, count.made) << count.asked;
     // Never more pixels than the picture has.
     EXPECT_EQ(pixelsOf(picture.at({5000, 1000}, red)), (gfx::Size{1600, 320}));
 

@@ -16,6 +16,16 @@ int sideAtLevel(int side, int level) {
     return std::max(1, int(std::lround(std::ldexp(double(side), -level))));
 }
 
+// The whole pixels that cover `pixels`. The count comes down a chain of transforms, and a design
+// opened again has its perspective back at the single precision its project file keeps, so the 105
+// pixels a picture covered on the edited element may come back as 105.0000016: a count less than
+// 1/256 pixel past a whole number is that number, so both draw the same picture rather than one a
+// pixel larger.
+double wholePixelsCovering(double pixels) {
+    constexpr double kSlack = 1.0 / 256;
+    return std::ceil(pixels - kSlack);
+}
+
 size_t bytesOf(const gfx::Image& image) {
     return size_t(image.stride()) * size_t(image.pixelHeight());
 }
@@ -152,8 +162,8 @@ gfx::ImagePtr SCBTintedPicture::at(gfx::Size pixels, const std::optional<gfx::Co
     // The stored picture's axes; never more pixels than it has (shown larger, it is enlarged when
     // drawn).
     if (gfx::orientationSwapsAxes(m_orientation)) std::swap(pixels.width, pixels.height);
-    const double width = std::ceil(std::min(pixels.width, stored->width));
-    const double height = std::ceil(std::min(pixels.height, stored->height));
+    const double width = wholePixelsCovering(std::min(pixels.width, stored->width));
+    const double height = wholePixelsCovering(std::min(pixels.height, stored->height));
     if (!(width >= 1) || !(height >= 1)) return nullptr;
     const gfx::Size made =
         gfx::orientationSwapsAxes(m_orientation) ? gfx::Size{height, width} : gfx::Size{width, height};

@@ -85,9 +85,10 @@ public:
     gfx::ImageOrientation orientation() const { return m_orientation; }
     // The picture's size in points as shown (its orientation applied); none without a picture.
     std::optional<gfx::Size> size() const;
-    // The picture upright in `pixels` (rounded up, and no more than the picture has: shown larger,
-    // it is enlarged when drawn), its colour replaced by `color` when one is given (its alpha
-    // kept); null without a picture or pixels.
+    // The picture upright in `pixels` (rounded up, less than 1/256 pixel past a whole number counting
+    // as that number, and no more than the picture has: shown larger, it is enlarged when drawn),
+    // its colour replaced by `color` when one is given (its alpha kept); null without a picture or
+    // pixels.
     gfx::ImagePtr at(gfx::Size pixels, const std::optional<gfx::Color>& color);
 
 private:
