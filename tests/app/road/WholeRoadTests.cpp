@@ -89,6 +89,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -621,7 +622,11 @@ protected:
         EXPECT_EQ(elementCount(editor), 1);
         auto first = editor.selectedSlabTextElementView();
         ASSERT_TRUE(first);
-        EXPECT_GT(first->frame().width(), 100) << "the first text is drawn for the canvas";
+        // Drawn for the canvas: a wide text spans much of its width, a tall stack much of its
+        // height (a narrow stack on a wide canvas may be well under 100 points wide).
+        const gfx::Size room = editor.imageEditorView->elementsView()->bounds().size;
+        EXPECT_GT(std::max(first->frame().width() / room.width, first->frame().height() / room.height), 0.3)
+            << "the first text is drawn for the canvas";
         EXPECT_TRUE(editor.textMainMenuButtonView->selected());
         screenshot(road + "-editor");
 
