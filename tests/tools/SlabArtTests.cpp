@@ -62,8 +62,8 @@ Thumbnail drawAlpha(const slabart::Picture& picture, int width, int height) {
     return drawn;
 }
 
-Thumbnail drawThumbnail(const slabart::Picture& picture) {
-    const double scale = std::min(double(kThumbnail) / picture.width, double(kThumbnail) / picture.height);
+Thumbnail drawThumbnail(const slabart::Picture& picture, int side = kThumbnail) {
+    const double scale = std::min(double(side) / picture.width, double(side) / picture.height);
     return softened(drawAlpha(picture, std::max(1, int(std::lround(picture.width * scale))),
                               std::max(1, int(std::lround(picture.height * scale)))));
 }
@@ -88,6 +88,30 @@ std::pair<std::string, int> numbered(const std::string& name) {
     return {stem.substr(0, digits), std::stoi(stem.substr(digits))};
 }
 
+using NumberedSets = std::map<std::string, std::vector<std::pair<std::string, Thumbnail>>>;
+
+// Every numbered set of pictures, each fitted into a square of `side` pixels.
+NumberedSets numberedSets(int side) {
+    NumberedSets sets;
+    for (const auto& picture : slabart::allPictures()) {
+        auto [set, number] = numbered(picture.name);
+        if (!set.empty()) sets[set].emplace_back(picture.name, drawThumbnail(picture, side));
+    }
+    return sets;
+}
+
+// Calls `pair` with every two pictures of a set drawn at one size; pictures of different sizes are
+// told apart by their shape alone.
+template <typename Pair>
+void forEachPair(const std::vector<std::pair<std::string, Thumbnail>>& pictures, Pair pair) {
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j) {
+            const auto& [nameA, a] = pictures[i];
+            const auto& [nameB, b] = pictures[j];
+            if (a.width == b.width && a.height == b.height) pair(nameA, a, nameB, b);
+        }
+}
+
 } // namespace
 
 // Every name of a numbered set (NewRound1-17, Swash1-6, ...) is its own design, told apart from the
@@ -107,22 +131,13 @@ TEST(SlabArt, NumberedSetsDifferAtThumbnailSize) {
         {"ChalkRibbon", 0.08},  {"Divider", 0.08},
         {"Chalk", 0.08},        {"Waves", 0.08},
     };
-    std::map<std::string, std::vector<std::pair<std::string, Thumbnail>>> sets;
-    for (const auto& picture : slabart::allPictures()) {
-        auto [set, number] = numbered(picture.name);
-        if (!set.empty()) sets[set].emplace_back(picture.name, drawThumbnail(picture));
-    }
-    for (const auto& [set, pictures] : sets) {
+    for (const auto& [set, pictures] : numberedSets(kThumbnail)) {
         const double least = minimum.contains(set) ? minimum.at(set) : 0.2;
-        for (size_t i = 0; i < pictures.size(); ++i) {
-            for (size_t j = i + 1; j < pictures.size(); ++j) {
-                const auto& [nameA, a] = pictures[i];
-                const auto& [nameB, b] = pictures[j];
-                if (a.width != b.width || a.height != b.height) continue; // told apart by their shape
-                const double d = difference(a, b);
-                EXPECT_GE(d, least) << nameA << " and " << nameB << " differ by " << d;
-            }
-        }
+        forEachPair(pictures, [&](const std::string& nameA, const Thumbnail& a, const std::string& nameB,
+                                  const Thumbnail& b) {
+            const double d = difference(a, b);
+            EXPECT_GE(d, least) << nameA << " and " << nameB << " differ by " << d;
+        });
     }
 }
 
