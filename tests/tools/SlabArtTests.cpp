@@ -13,6 +13,8 @@ namespace {
 
 // The size a decoration is seen at in a list: fitted into a 110-point square.
 constexpr int kThumbnail = 110;
+// The size a badge is seen at in a style's preview, a 100-point picture that it nearly fills.
+constexpr int kPreview = 96;
 
 struct Thumbnail {
     int width = 0, height = 0;
@@ -141,6 +143,36 @@ TEST(SlabArt, NumberedSetsDifferAtThumbnailSize) {
     }
 }
 
+// At the size of a style's preview the floral rings are told apart as well as the pictures of the
+// other numbered sets: their closest two differ over no smaller a share of their ink than the
+// closest two of the middle set. Rings of small leaves, told apart by a few flowers only, blur into
+// one band there and share three quarters of their ink.
+TEST(SlabArt, FloralRingsDifferLikeOtherSetsAtPreviewSize) {
+    double floral = 1;
+    std::string floralPair;
+    std::vector<double> others;
+    for (const auto& [set, pictures] : numberedSets(kPreview)) {
+        double closest = 1;
+        std::string closestPair;
+        forEachPair(pictures, [&](const std::string& nameA, const Thumbnail& a, const std::string& nameB,
+                                  const Thumbnail& b) {
+            if (const double d = difference(a, b); d < closest)
+                closest = d, closestPair = nameA + " and " + nameB;
+        });
+        if (closestPair.empty()) continue; // a single picture
+        if (set == "Floral")
+            floral = closest, floralPair = closestPair;
+        else
+            others.push_back(closest);
+    }
+    ASSERT_FALSE(floralPair.empty());
+    ASSERT_GE(others.size(), 10u);
+    std::sort(others.begin(), others.end());
+    const double middle = others[others.size() / 2];
+    EXPECT_GE(floral, middle) << floralPair << " differ by " << floral << ", the middle set's closest two by "
+                              << middle;
+}
+
 // Pairs that once were near-copies of each other are designs of their own: they differ over as
 // large a share of their ink as any two ornaments of a set. Two wreaths share their round outline,
 // and at list size any ring of small leaves blurs into one band, so wreaths that only differ in
@@ -156,6 +188,8 @@ TEST(SlabArt, FormerNearCopiesDiffer) {
     const Pair pairs[] = {
         {"Floral4.png", "Floral6.png", 0.4},
         {"Floral3.png", "Floral5.png", 0.4},
+        {"Floral2.png", "Floral4.png", 0.4},
+        {"Floral1.png", "Floral3.png", 0.4},
         {"Divider3.png", "Divider9.png", 0.2},
         {"CharcuterieFooter1", "CharcuterieFooter2", 0.2},
         {"Anchor", "Anchor2", 0.2},
