@@ -396,7 +396,7 @@ bool SCBAppDelegate::applicationOpenURL(ui::Application&, const std::string& url
     bool handled = kits.openURL(url, options.sourceApplication);
     if (!handled) handled = kits.tweetKitOpenURL(url);
 
-    auto& suite = core::UserDefaults::suite(kApplicationGroupSuite);
+    auto& suite = core::UserDefaults::suite(kApplicationGroupSuite, kMaxApplicationGroupSuiteBytes);
     SCBSynchronizeUserDefaults(suite); // what another program wrote since
     bool text = takeHandedOverText(suite);
     std::optional<core::Data> image = takeHandedOverImage(suite, url);

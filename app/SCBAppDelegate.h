@@ -42,6 +42,9 @@ public:
     // The most a handed-over picture may be: the encoded bytes and the pixels it declares.
     static constexpr std::uint64_t kMaxHandedOverBytes = 64ull << 20;
     static constexpr std::uint64_t kMaxHandedOverPixels = gfx::kMaxOpenedPicturePixels;
+    // The largest container file read: room for the largest picture as an XML property list
+    // writes it (four base64 characters for three bytes) and a little more.
+    static constexpr std::size_t kMaxApplicationGroupSuiteBytes = kMaxHandedOverBytes / 3 * 4 + (1u << 20);
     // The most a handed-over text keeps, in UTF-16 code units: what the text entry screen accepts.
     static constexpr std::size_t kMaxHandedOverTextLength = 350;
     // URL schemes of the other applications it hands over to (allowed out at launch).

@@ -604,6 +604,26 @@ TEST_F(AppDelegateTest, ALargeHandedOverPictureIsDecodedOnTheWorkers) {
     std::printf("peak resident memory grew by %zu MB\n", grown >> 20);
 }
 
+// Another program leaves a picture of several megabytes in the container: far larger than a
+// settings file may be, but within what the container is read up to, so it arrives.
+TEST_F(AppDelegateTest, APictureLargerThanASettingsFileArrivesThroughTheContainer) {
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    const std::vector<uint8_t> noise =
+        testing_support::streamedPng(1400, 1400, false, [](uint32_t x, uint32_t y) {
+            return (x * 2654435761u) ^ (y * 40503u * 2246822519u);
+        });
+    ASSERT_GT(noise.size(), core::UserDefaults::kMaximumFileSize);
+    ASSERT_TRUE(suite.synchronize().ok());
+    core::UserDefaults other(suite.file(), SIZE_MAX); // the other program
+    other.setDictionary({{"imgData", core::Value(core::Data(noise.begin(), noise.end()))}}, "inputImage");
+    ASSERT_TRUE(other.synchronize().ok());
+    EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
+    settle();
+    ASSERT_NE(handedPicture(*home), nullptr);
+    EXPECT_EQ(handedPicture(*home)->pixelWidth(), handedPicture(*home)->pixelHeight());
+}
+
 TEST_F(AppDelegateTest, AnOversizedPictureIsRefusedBeforeItIsDecoded) {
     launch();
     // A small picture whose header claims 8000 x 8000, 64 million pixels: more than a handed-over

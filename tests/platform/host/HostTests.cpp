@@ -311,6 +311,25 @@ TEST_F(HostTest, ProfilesSetIdiomScaleAndSafeArea) {
     EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 812, 375}));
 }
 
+// The screen's insets are used up to a third of the window's height, whatever size it has now:
+// a window lowered by the person keeps most of its height, and takes the insets back when raised.
+TEST_F(HostTest, InsetsAreAtMostAThirdOfTheWindowAtEverySize) {
+    screen.window()->setWindowSafeAreaInsets({200, 0, 250, 0});
+    const struct {
+        Size size;
+        gfx::EdgeInsets used;
+    } cases[] = {
+        {{375, 812}, {200, 0, 250, 0}},
+        {{320, 480}, {160, 0, 160, 0}},
+        {{375, 675}, {200, 0, 225, 0}},
+        {{375, 812}, {200, 0, 250, 0}},
+    };
+    for (const auto& c : cases) {
+        screen.resize(c.size);
+        EXPECT_EQ(root->view()->safeAreaInsets(), c.used) << c.size.width << " x " << c.size.height;
+    }
+}
+
 TEST(ScreenProfile, ConfiguredInsetsAreAtMostAThirdOfTheWindow) {
     struct Case {
         const char* idiom;
