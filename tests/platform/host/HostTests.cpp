@@ -10,6 +10,7 @@
 #include "platform/host/WindowRenderer.h"
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/View.h"
+#include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/screens/Window.h"
@@ -181,6 +182,57 @@ TEST_F(HostTest, KeysAndTextGoToTheFirstResponderAndCtrlQQuits) {
                                "marked 4 cursor 3", "key " + std::to_string(int(ui::Key::Character))}));
     EXPECT_EQ(quits, 1);
     input->resignFirstResponder();
+    ui::Application::shared().onQuitRequested = nullptr;
+}
+
+// An alert on top takes every key: the text input behind it sees neither keys nor typed text,
+// one inside the alert does; Escape and Return answer the alert first; Ctrl+Q still quits.
+TEST_F(HostTest, AnAlertTakesEveryKeyFromTheTextInputBehindIt) {
+    auto behind = std::make_shared<FakeInput>();
+    root->view()->addSubview(behind);
+    ASSERT_TRUE(behind->becomeFirstResponder());
+    auto own = std::make_shared<FakeInput>();
+    Log chosen;
+    auto ask = [&] {
+        auto alert = ui::AlertController::create("Rename", std::nullopt, ui::AlertControllerStyle::Alert);
+        for (auto [title, style] : {std::pair{"Cancel", ui::AlertActionStyle::Cancel},
+                                    std::pair{"Rename", ui::AlertActionStyle::Default}})
+            alert->addAction(ui::AlertAction::create(
+                title, style,
+                [&chosen, title = std::string(title)](ui::AlertAction&) { chosen.push_back(title); }));
+        EXPECT_TRUE(root->presentViewController(alert, false));
+        screen.runFor(1);
+        return alert;
+    };
+    int quits = 0;
+    ui::Application::shared().onQuitRequested = [&] { ++quits; };
+
+    auto alert = ask();
+    EXPECT_TRUE(behind->isFirstResponder()) << "the text behind is still being edited";
+    screen.input().textInput("abc");
+    screen.input().textEditing("x", 1);
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Backspace}));
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Character, U'v', ui::KeyModifiers::Control}));
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Character, U'q', ui::KeyModifiers::Control}));
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(behind->log.empty()) << behind->log.front();
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Return}));
+    screen.runFor(1);
+    EXPECT_EQ(chosen, (Log{"Rename"}));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    // A text input of the alert's own types; Escape answers the alert even while it is edited.
+    alert = ask();
+    alert->view()->addSubview(own);
+    ASSERT_TRUE(own->becomeFirstResponder());
+    screen.input().textInput("ab");
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Backspace}));
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Escape}));
+    screen.runFor(1);
+    EXPECT_EQ(own->log, (Log{"insert 2 units", "key " + std::to_string(int(ui::Key::Backspace))}));
+    EXPECT_EQ(chosen, (Log{"Rename", "Cancel"}));
+    EXPECT_TRUE(behind->log.empty());
+    own->resignFirstResponder();
     ui::Application::shared().onQuitRequested = nullptr;
 }
 
