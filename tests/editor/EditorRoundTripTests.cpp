@@ -58,6 +58,26 @@ protected:
         return getSnapshotWithSize(canvas, canvas.bounds().size, 2, true);
     }
 
+    // BACK saves the design with a thumbnail and closes the editor: the project it reported, read
+    // back whole.
+    SCBProjectPtr closeWithBack(SCBProjectEditViewController& editor) {
+        editor.tappedBackButton();
+        host.settleSaves();
+        ui::ProgressHUD::dismiss();
+        EXPECT_FALSE(receiver->told.empty());
+        return receiver->told.empty() ? nullptr : load(receiver->told.back()->projectID);
+    }
+    // The canvas of a design opened again is the one it was made on. The text is laid out again
+    // from the stored instance, its edges a fraction of a pixel from where they were; with some
+    // styles a few edge pixels move further (up to 14 seen in 40 runs, where a lost shadow puts some
+    // 30000 outside): at most 1 in 2000 may.
+    static void expectSameCanvas(const gfx::ImagePtr& before, const gfx::ImagePtr& after) {
+        ASSERT_TRUE(before && after);
+        const int outside = testing_support::pixelsOutsideNeighbourhood(*before, *after, 3);
+        EXPECT_GE(outside, 0) << "the canvas changed size";
+        EXPECT_LE(outside, before->pixelWidth() * before->pixelHeight() / 2000);
+    }
+
     // A design made in `style` through every panel, closed with BACK and opened again.
     void changeEveryPanelCloseAndReopen(const SCBSlabTextStylePtr& style);
 
@@ -215,14 +235,7 @@ void EditorRoundTrip::changeEveryPanelCloseAndReopen(const SCBSlabTextStylePtr& 
     auto reopened = SCBProjectEditViewController::createWithProject(stored, receiver);
     host.show(reopened);
     host.advance(2);
-    const auto after = canvasPixels(*reopened);
-    ASSERT_TRUE(before && after);
-    // The text is laid out again from the stored instance, its edges a fraction of a pixel from
-    // where they were; with some styles a few edge pixels move further (up to 14 seen in 40 runs,
-    // where a lost shadow puts some 30000 outside): at most 1 in 2000 may.
-    const int outside = testing_support::pixelsOutsideNeighbourhood(*before, *after, 3);
-    EXPECT_GE(outside, 0) << "the canvas changed size";
-    EXPECT_LE(outside, before->pixelWidth() * before->pixelHeight() / 2000);
+    expectSameCanvas(before, canvasPixels(*reopened));
     host.screenshot("editor_reopened_design");
     reopened->saveCurrentDesignAsProjectUpdatingThumbnail(false, nullptr);
     host.settleSaves();
@@ -273,11 +286,7 @@ TEST_F(EditorRoundTrip, AReopenedDesignShowsItsStyleAndGradientDirection) {
     const auto points = editor->selectedSlabTextElementView()->designData()->gradientReferencePoints;
     ASSERT_EQ(points.size(), 2u);
 
-    editor->tappedBackButton();
-    host.settleSaves();
-    ui::ProgressHUD::dismiss();
-    ASSERT_FALSE(receiver->told.empty());
-    auto stored = load(receiver->told.back()->projectID);
+    auto stored = closeWithBack(*editor);
     ASSERT_NE(stored, nullptr);
     auto reopened = SCBProjectEditViewController::createWithProject(stored, receiver);
     host.show(reopened);
@@ -355,11 +364,7 @@ TEST_F(EditorRoundTrip, AfterAResizeAPinchActsOnTheDesignAndTheSaveKeepsIt) {
     EXPECT_NEAR(text->xscale(), 2 * scale, 1e-6);
     EXPECT_NEAR(text->scale(), text->xscale(), 1e-9);
 
-    editor->tappedBackButton();
-    host.settleSaves();
-    ui::ProgressHUD::dismiss();
-    ASSERT_FALSE(receiver->told.empty());
-    auto stored = load(receiver->told.back()->projectID);
+    auto stored = closeWithBack(*editor);
     ASSERT_NE(stored, nullptr);
     ASSERT_EQ(stored->slabTextItems.size(), 1u);
     const auto& design = *stored->slabTextItems[0]->designData;
@@ -372,11 +377,7 @@ TEST_F(EditorRoundTrip, AfterAResizeAPinchActsOnTheDesignAndTheSaveKeepsIt) {
     auto reopened = SCBProjectEditViewController::createWithProject(stored, receiver);
     host.show(reopened);
     host.advance(2);
-    const auto after = canvasPixels(*reopened);
-    ASSERT_TRUE(before && after);
-    const int outside = testing_support::pixelsOutsideNeighbourhood(*before, *after, 3);
-    EXPECT_GE(outside, 0) << "the canvas changed size";
-    EXPECT_LE(outside, before->pixelWidth() * before->pixelHeight() / 2000);
+    expectSameCanvas(before, canvasPixels(*reopened));
 
     // A text added on a grown canvas is laid out for the design's canvas and grown with it: the
     // design records it at its own scale, in the middle of the design's canvas.
