@@ -106,7 +106,9 @@ void InputMapper::wheel(gfx::Point at, gfx::Point notches, ui::KeyModifiers modi
         return;
     }
     if (m_window->isTransitioning()) return;
-    gfx::Point delta{-notches.x * kWheelStep, -notches.y * kWheelStep};
+    // The content follows the wheel as in any desktop list: scrolled down (y < 0) it shows what lies
+    // below, scrolled right (x > 0) what lies to the right.
+    gfx::Point delta{notches.x * kWheelStep, -notches.y * kWheelStep};
     // The innermost scroll view under the pointer that can move that way takes the whole step.
     for (ui::View* v = m_window->ui::View::hitTest(at); v; v = v->superview()) {
         auto* scroll = dynamic_cast<ui::ScrollView*>(v);

@@ -128,6 +128,8 @@ TEST_F(HostTest, AltDragAndCtrlWheelPinchAboutTheRightPoint) {
     EXPECT_EQ(probe->log.back(), "ended 2");
 }
 
+// The content follows the wheel as in any desktop list: scrolled down (y < 0) it shows what lies
+// below, scrolled right (x > 0) what lies to the right.
 TEST_F(HostTest, TheWheelScrollsTheInnermostScrollViewThatCanMove) {
     auto outer = ui::ScrollView::create({0, 0, 300, 400});
     outer->setContentSize({300, 1000});
@@ -138,9 +140,18 @@ TEST_F(HostTest, TheWheelScrollsTheInnermostScrollViewThatCanMove) {
     screen.input().wheel({50, 50}, {0, -2});
     EXPECT_EQ(inner->contentOffset(), (Point{0, 0}));
     EXPECT_EQ(outer->contentOffset(), (Point{0, 80}));
-    screen.input().wheel({50, 10}, {-1, 0}); // the inner view, moved up by 80
+    // The inner strip, moved up by 80: at its start, scrolling left shows nothing new and moves
+    // nothing; scrolling right brings in what lies to the right, scrolling left takes it back.
+    screen.input().wheel({50, 10}, {-1, 0});
+    EXPECT_EQ(inner->contentOffset(), (Point{0, 0}));
+    EXPECT_EQ(outer->contentOffset(), (Point{0, 80}));
+    screen.input().wheel({50, 10}, {2, 0});
+    EXPECT_EQ(inner->contentOffset(), (Point{80, 0}));
+    screen.input().wheel({50, 10}, {-1, 0});
     EXPECT_EQ(inner->contentOffset(), (Point{40, 0}));
     // Clamped at the ends of the range.
+    screen.input().wheel({50, 10}, {100, 0});
+    EXPECT_EQ(inner->contentOffset(), (Point{300, 0}));
     screen.input().wheel({200, 300}, {0, -100});
     EXPECT_EQ(outer->contentOffset(), (Point{0, 600}));
     screen.input().wheel({200, 300}, {0, 100});
