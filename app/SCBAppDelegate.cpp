@@ -80,6 +80,34 @@ bool isStoreLink(const std::string& link) {
     return url->scheme == "https" && url->host == host;
 }
 
+// The editor the home screen presents, directly or further up its chain; none when no design is
+// open.
+std::shared_ptr<SCBProjectEditViewController> openEditor(ui::ViewController* home) {
+    for (ui::ViewController* shown = home; shown; shown = shown->presentedViewController())
+        if (auto editor = std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this()))
+            return editor;
+    return nullptr;
+}
+
+// Why a quit stopped for its save and what quitting again does, in words for a person: no path, no
+// internal name (the log has those).
+std::string quitSaveMessage(const core::Error& error, bool savedBefore) {
+    using Code = SCBStoreErrorCode;
+    auto text = [](std::string_view english) { return SCBConstants::getLocalizedString(english); };
+    std::string why;
+    if (error.domain == kSCBStoreErrorDomain &&
+        (error.code == int(Code::CannotWrite) || error.code == int(Code::CannotCreateFolder) ||
+         error.code == int(Code::ProjectFolderMissing) || error.code == int(Code::NotAFolder))) {
+        why = text("The design could not be saved: its folder cannot be written.");
+    } else {
+        why = text("The design could not be saved.");
+    }
+    return why + "\n" +
+           text(savedBefore
+                    ? "Quit again to quit without saving: the changes since the last save will be lost."
+                    : "Quit again to quit without saving: the design will be lost.");
+}
+
 // The screens that a base class or a lower folder shows without knowing them: each is built
 // through a factory that start-up installs here.
 void installScreenFactories() {
@@ -229,35 +257,54 @@ void SCBAppDelegate::setUpAppearance() {
 
 // Lifecycle --------------------------------------------------------------------------------------
 
-void SCBAppDelegate::applicationDidEnterBackground(ui::Application&) {
-    if (!m_quitting) core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
+void SCBAppDelegate::applicationDidEnterBackground(ui::Application& application) {
+    // The way out of a quit that saved the design, or chose not to, saves nothing more.
+    if (!(m_quitting && application.isTerminating()))
+        core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
     SCBSynchronizeAllUserDefaults();
 }
 
 ui::TerminateReply SCBAppDelegate::applicationShouldTerminate(ui::Application&) {
-    if (m_quitSaveFailed) {
+    auto editor = openEditor(backgroundSelectViewController.get());
+    if (!editor) return ui::TerminateReply::Now;
+    if (mayQuitWithoutSaving(*editor)) {
+        core::log("Quitting without saving the design, as the message about its save said");
+        m_unsavedDesign.reset();
         m_quitting = true;
         return ui::TerminateReply::Now;
     }
-    std::shared_ptr<SCBProjectEditViewController> editor;
-    for (ui::ViewController* c = backgroundSelectViewController.get(); c && !editor;
-         c = c->presentedViewController())
-        editor = std::dynamic_pointer_cast<SCBProjectEditViewController>(c->shared_from_this());
-    if (!editor) return ui::TerminateReply::Now;
+    m_unsavedDesign.reset();
     std::weak_ptr<SCBAppDelegate> weak = weak_from_this();
-    editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, [weak](std::optional<core::Error> error) {
-        auto delegate = weak.lock();
-        if (!delegate) return;
-        if (error) {
-            core::log("Saving before the quit failed: ", error->description);
-            delegate->m_quitSaveFailed = true;
-            ui::ProgressHUD::showErrorWithStatus(error->description);
-        } else {
+    std::weak_ptr<SCBProjectEditViewController> weakEditor = editor;
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(
+        true, [weak, weakEditor](std::optional<core::Error> error) {
+            auto delegate = weak.lock();
+            if (!delegate) return;
+            if (error) {
+                core::log("Saving before the quit failed: ", error->description);
+                delegate->quitSaveDidNotSave(weakEditor.lock(), *error);
+                return;
+            }
             delegate->m_quitting = true;
-        }
-        ui::Application::shared().replyToTerminateRequest(!error);
-    });
+            ui::Application::shared().replyToTerminateRequest(true);
+        });
     return ui::TerminateReply::Later;
+}
+
+bool SCBAppDelegate::mayQuitWithoutSaving(SCBProjectEditViewController& editor) const {
+    return m_unsavedDesign && m_unsavedDesign->editor.lock().get() == &editor &&
+           m_unsavedDesign->succeededSaves == editor.succeededSaves() &&
+           m_unsavedDesign->fingerprint == editor.designFingerprint();
+}
+
+void SCBAppDelegate::quitSaveDidNotSave(const std::shared_ptr<SCBProjectEditViewController>& editor,
+                                        const core::Error& error) {
+    // A project folder with an archive stays as the last complete save made it.
+    const bool savedBefore = editor && editor->startingProject;
+    if (editor)
+        m_unsavedDesign = UnsavedDesign{editor, editor->designFingerprint(), editor->succeededSaves()};
+    ui::ProgressHUD::showErrorWithStatus(quitSaveMessage(error, savedBefore));
+    ui::Application::shared().replyToTerminateRequest(false);
 }
 
 void SCBAppDelegate::applicationWillTerminate(ui::Application&) {

@@ -20,6 +20,7 @@
 #include <string>
 
 class SCBBackgroundSelectViewController;
+class SCBProjectEditViewController;
 namespace core {
 class UserDefaults;
 }
@@ -52,8 +53,9 @@ public:
     void applicationDidBecomeActive(ui::Application& application) override;
     void applicationWillTerminate(ui::Application& application) override;
     // A quit with a design open saves it first and goes ahead once it is saved. A save that fails
-    // shows its error and keeps the window, so that nothing is lost unseen; the next quit goes
-    // ahead without saving.
+    // shows why and keeps the window, so that nothing is lost unseen; the quit right after that
+    // goes ahead without saving, as the message says; a save that succeeds, an edit or another
+    // design in between make the next quit save again.
     ui::TerminateReply applicationShouldTerminate(ui::Application& application) override;
     bool applicationOpenURL(ui::Application& application, const std::string& url,
                             const ui::OpenURLOptions& options) override;
@@ -81,10 +83,21 @@ public:
     std::shared_ptr<SCBBackgroundSelectViewController> backgroundSelectViewController;
 
 private:
-    // A quit went ahead with the design saved, or after a failed save: terminating saves nothing.
+    // A quit went ahead with the design saved, or without saving it: the termination that follows
+    // saves nothing.
     bool m_quitting = false;
-    // The save of the last quit request failed.
-    bool m_quitSaveFailed = false;
+    // The design that a quit's failed save left unsaved, as it was when the message about it
+    // showed: the next quit may drop exactly that.
+    struct UnsavedDesign {
+        std::weak_ptr<SCBProjectEditViewController> editor;
+        std::size_t fingerprint = 0;
+        int succeededSaves = 0;
+    };
+    std::optional<UnsavedDesign> m_unsavedDesign;
+    bool mayQuitWithoutSaving(SCBProjectEditViewController& editor) const;
+    // The quit's save failed.
+    void quitSaveDidNotSave(const std::shared_ptr<SCBProjectEditViewController>& editor,
+                            const core::Error& error);
     // The launch steps that show nothing, after the first frame.
     void startServices();
     void configureRemoteConfig();

@@ -1,13 +1,16 @@
 // The application delegate on an offscreen screen: start-up and its defaults, the hand-over of a
 // text or picture through the application-group container, push messages, and the lifecycle.
 
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "app/SCBAppDelegate.h"
 #include "app/SCBArchiveClasses.h"
+#include "editor/SCBProjectEditViewController.h"
 #include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
 #include "home/SCBCropViewController.h"
+#include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/AtomicFile.h"
@@ -463,8 +466,8 @@ TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
     EXPECT_EQ(crop->initialImage->pixelHeight(), 1600);
 }
 
-// A quit with a design open saves it first. One whose save fails shows the error and keeps the
-// window; the next quit goes ahead without trying again.
+// A quit with a design open saves it first. One whose save fails says so in plain words (no path)
+// and keeps the window; the next quit goes ahead without trying again.
 TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
     registerArchiveClasses();
     for (const auto& id : SCBProjectsManager::getProjectIDs())
@@ -492,7 +495,9 @@ TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
     waitForSaves();
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(ui::ProgressHUD::isVisible());
-    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "The folder of a new project cannot be made");
+    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(),
+              "The design could not be saved: its folder cannot be written.\nQuit again to quit without "
+              "saving: the design will be lost.");
     EXPECT_EQ(delegate->backgroundSelectViewController->presentedViewController(), editor.get());
     application.requestQuit();
     EXPECT_EQ(quits, 2);
@@ -500,6 +505,107 @@ TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
     std::filesystem::rename(projects.string() + "-kept", projects);
     ui::ProgressHUD::dismiss();
     screen.runFor(1);
+}
+
+// Only the quit right after a failed save goes ahead without saving, as the failure's message says:
+// a save that succeeds, an edit (of any kind, also one the autosave does not count) or another
+// design in between make the quit save again, and leaving the window still saves.
+TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
+    registerArchiveClasses();
+    for (const auto& id : SCBProjectsManager::getProjectIDs())
+        SCBProjectsManager::deleteProjectWithID(id);
+    launch();
+    int quits = 0;
+    application.onQuitRequested = [&] { ++quits; };
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    editor->autoSaveTimer->invalidate(); // saves only where the test makes them
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, {});
+    waitForSaves();
+    ASSERT_TRUE(editor->startingProject);
+    const std::string id = editor->startingProject->projectID;
+    auto storedOpacity = [&] {
+        auto stored = SCBProjectsManager::loadProjectWithID(id);
+        EXPECT_TRUE(stored.ok() && !(*stored)->slabTextItems.empty());
+        return stored.ok() && !(*stored)->slabTextItems.empty()
+                   ? (*stored)->slabTextItems[0]->designData->opacity
+                   : -1.0;
+    };
+    auto changeOpacity = [&](double opacity) {
+        editor->colorSettingsViewChangedOpacity(*editor->textColorSettingsView, opacity);
+    };
+    // A quit whose save cannot be written (a full disk): the window stays, with the message.
+    auto failAQuit = [&] {
+        core::AtomicWriteFailureScope full(core::AtomicWriteFailureScope::Step::Write);
+        const int before = quits;
+        application.requestQuit();
+        waitForSaves();
+        EXPECT_EQ(quits, before);
+        EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(),
+                  "The design could not be saved: its folder cannot be written.\nQuit again to quit "
+                  "without saving: the changes since the last save will be lost.");
+        ui::ProgressHUD::dismiss();
+        screen.runFor(1);
+    };
+
+    struct Case {
+        const char* between;
+        std::function<void()> step;
+        double opacitySaved;
+    };
+    const Case cases[] = {
+        {"an edit", [&] { changeOpacity(0.4); }, 0.4},
+        // Made on the element itself, as the eraser and the 3-D reset change a design without
+        // marking it edited.
+        {"an unmarked change", [&] { editor->selectedSlabTextElementView()->setOpacity(0.3); }, 0.3},
+        // The design as it failed, written by the autosave once the disk takes it again.
+        {"a save that succeeded",
+         [&] {
+             editor->triggerAutoSaveCurrentDesignAsProject();
+             waitForSaves();
+         },
+         0.5},
+        {"leaving the window",
+         [&] {
+             changeOpacity(0.55);
+             delegate->applicationDidEnterBackground(application);
+             waitForSaves();
+             EXPECT_NEAR(storedOpacity(), 0.55, 1e-6);
+         },
+         0.55},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between);
+        changeOpacity(0.5);
+        failAQuit();
+        c.step();
+        const int before = quits;
+        application.requestQuit();
+        EXPECT_EQ(quits, before); // saving first
+        waitForSaves();
+        EXPECT_EQ(quits, before + 1);
+        EXPECT_NEAR(storedOpacity(), c.opacitySaved, 1e-6);
+    }
+
+    // Nothing in between: the quit goes without a save.
+    changeOpacity(0.2);
+    failAQuit();
+    application.requestQuit();
+    EXPECT_EQ(quits, 5);
+    EXPECT_FALSE(ui::ProgressHUD::isVisible());
+    waitForSaves();
+
+    // Another design: its quit saves it.
+    failAQuit();
+    editor->dismissViewController();
+    screen.runFor(1);
+    auto another = openEditor();
+    ASSERT_TRUE(another && another != editor);
+    application.requestQuit();
+    EXPECT_EQ(quits, 5);
+    waitForSaves();
+    EXPECT_EQ(quits, 6);
+    EXPECT_TRUE(another->startingProject);
 }
 
 TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
