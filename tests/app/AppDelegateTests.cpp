@@ -40,11 +40,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -466,8 +468,9 @@ TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
     EXPECT_EQ(crop->initialImage->pixelHeight(), 1600);
 }
 
-// A quit with a design open saves it first. One whose save fails says so in plain words (no path)
-// and keeps the window; the next quit goes ahead without trying again.
+// A quit with a design open saves it first, with the progress indicator up. One whose save fails
+// says so in plain words (no path) and keeps the window; the next quit goes ahead without trying
+// again.
 TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
     registerArchiveClasses();
     for (const auto& id : SCBProjectsManager::getProjectIDs())
@@ -482,6 +485,8 @@ TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
     application.requestQuit();
     application.requestQuit(); // while the save runs: waits for it
     EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "Saving...");
     waitForSaves();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(SCBProjectsManager::getProjectIDs().size(), 1u);
@@ -606,6 +611,85 @@ TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
     waitForSaves();
     EXPECT_EQ(quits, 6);
     EXPECT_TRUE(another->startingProject);
+}
+
+// A quit waits for its save with the progress indicator up, for kQuitSaveWaitSeconds at most. A
+// save that has not ended by then (a disk that stalls) is given up on: a quit of the user says so
+// and keeps the window, a quit of the system (SIGTERM) ends anyway; the project keeps its last
+// complete save meanwhile, and the save given up on still ends.
+TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
+    registerArchiveClasses();
+    for (const auto& id : SCBProjectsManager::getProjectIDs())
+        SCBProjectsManager::deleteProjectWithID(id);
+    launch();
+    int quits = 0;
+    application.onQuitRequested = [&] { ++quits; };
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    editor->autoSaveTimer->invalidate(); // saves only where the test makes them
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, {});
+    waitForSaves();
+    ASSERT_TRUE(editor->startingProject);
+    const auto projects = SCBConstants::getApplicationProjectsDirectory();
+    const std::string id = editor->startingProject->projectID;
+    auto archive = [&] {
+        std::ifstream file(projects / id / "project.SCB", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    auto stagingFolders = [&] {
+        int found = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(projects))
+            found += entry.path().filename().string().starts_with(".saving-");
+        return found;
+    };
+
+    for (auto origin : {ui::QuitOrigin::User, ui::QuitOrigin::System}) {
+        SCOPED_TRACE(origin == ui::QuitOrigin::User ? "Ctrl+Q" : "SIGTERM");
+        editor->colorSettingsViewChangedOpacity(*editor->textColorSettingsView,
+                                                origin == ui::QuitOrigin::User ? 0.4 : 0.6);
+        const std::string saved = archive();
+        const int before = quits;
+        core::AtomicWriteHoldScope stalled(projects);
+        application.requestQuit(origin);
+        // The render of the thumbnail, then the write, which stalls.
+        for (int i = 0; i < 500 && core::AtomicWriteHoldScope::heldWrites() == 0; ++i) {
+            core::RunLoop::main().runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            screen.runFor(0.005);
+        }
+        ASSERT_EQ(core::AtomicWriteHoldScope::heldWrites(), 1);
+        EXPECT_TRUE(ui::ProgressHUD::isVisible());
+        EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "Saving...");
+        screen.runFor(SCBAppDelegate::kQuitSaveWaitSeconds - 1);
+        EXPECT_EQ(quits, before);
+        screen.runFor(1.5);
+        if (origin == ui::QuitOrigin::User) {
+            EXPECT_EQ(quits, before);
+            EXPECT_EQ(
+                ui::ProgressHUD::shared()->statusLabel()->text(),
+                "Saving is taking too long: the disk may be slow.\nQuit again to quit without saving: the "
+                "changes since the last save will be lost.");
+            EXPECT_EQ(delegate->backgroundSelectViewController->presentedViewController(), editor.get());
+        } else {
+            EXPECT_EQ(quits, before + 1);
+        }
+        // What a quit now would leave: the project as its last complete save made it, and a folder
+        // under construction that the next start removes.
+        EXPECT_EQ(archive(), saved);
+        EXPECT_EQ(stagingFolders(), 1);
+        stalled.release();
+        waitForSaves();
+        EXPECT_NE(archive(), saved);
+        EXPECT_EQ(stagingFolders(), 0);
+        ui::ProgressHUD::dismiss();
+        screen.runFor(1);
+    }
+    // The save given up on ended well: the next quit saves again rather than dropping anything.
+    const int before = quits;
+    application.requestQuit();
+    EXPECT_EQ(quits, before);
+    waitForSaves();
+    EXPECT_EQ(quits, before + 1);
 }
 
 TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
