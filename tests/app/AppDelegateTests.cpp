@@ -196,6 +196,26 @@ protected:
         EXPECT_TRUE(editor);
         return editor;
     }
+    // A fresh projects folder, the launch, quits counted in `quits` instead of made, and the editor
+    // of a new design.
+    std::shared_ptr<SCBProjectEditViewController> openEditorCountingQuits(int& quits) {
+        registerArchiveClasses();
+        for (const auto& id : SCBProjectsManager::getProjectIDs())
+            SCBProjectsManager::deleteProjectWithID(id);
+        launch();
+        application.onQuitRequested = [&quits] { ++quits; };
+        return openEditor();
+    }
+    // The same with the design saved once, and saved later only where the test saves it (its
+    // autosave stopped).
+    std::shared_ptr<SCBProjectEditViewController> openSavedDesignCountingQuits(int& quits) {
+        auto editor = openEditorCountingQuits(quits);
+        if (!editor) return nullptr;
+        editor->autoSaveTimer->invalidate();
+        editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, {});
+        waitForSaves();
+        return editor;
+    }
     void waitForSaves() {
         for (int i = 0; i < 20; ++i) {
             core::WorkerPool::shared().waitIdle();
@@ -472,13 +492,8 @@ TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
 // says so in plain words (no path) and keeps the window; the next quit goes ahead without trying
 // again.
 TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
-    registerArchiveClasses();
-    for (const auto& id : SCBProjectsManager::getProjectIDs())
-        SCBProjectsManager::deleteProjectWithID(id);
-    launch();
     int quits = 0;
-    application.onQuitRequested = [&] { ++quits; };
-    auto editor = openEditor();
+    auto editor = openEditorCountingQuits(quits);
     ASSERT_TRUE(editor);
 
     // Saved, then gone.
@@ -516,18 +531,9 @@ TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
 // a save that succeeds, an edit (of any kind, also one the autosave does not count) or another
 // design in between make the quit save again, and leaving the window still saves.
 TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
-    registerArchiveClasses();
-    for (const auto& id : SCBProjectsManager::getProjectIDs())
-        SCBProjectsManager::deleteProjectWithID(id);
-    launch();
     int quits = 0;
-    application.onQuitRequested = [&] { ++quits; };
-    auto editor = openEditor();
-    ASSERT_TRUE(editor);
-    editor->autoSaveTimer->invalidate(); // saves only where the test makes them
-    editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, {});
-    waitForSaves();
-    ASSERT_TRUE(editor->startingProject);
+    auto editor = openSavedDesignCountingQuits(quits);
+    ASSERT_TRUE(editor && editor->startingProject);
     const std::string id = editor->startingProject->projectID;
     auto storedOpacity = [&] {
         auto stored = SCBProjectsManager::loadProjectWithID(id);
@@ -618,18 +624,9 @@ TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
 // and keeps the window, a quit of the system (SIGTERM) ends anyway; the project keeps its last
 // complete save meanwhile, and the save given up on still ends.
 TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
-    registerArchiveClasses();
-    for (const auto& id : SCBProjectsManager::getProjectIDs())
-        SCBProjectsManager::deleteProjectWithID(id);
-    launch();
     int quits = 0;
-    application.onQuitRequested = [&] { ++quits; };
-    auto editor = openEditor();
-    ASSERT_TRUE(editor);
-    editor->autoSaveTimer->invalidate(); // saves only where the test makes them
-    editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, {});
-    waitForSaves();
-    ASSERT_TRUE(editor->startingProject);
+    auto editor = openSavedDesignCountingQuits(quits);
+    ASSERT_TRUE(editor && editor->startingProject);
     const auto projects = SCBConstants::getApplicationProjectsDirectory();
     const std::string id = editor->startingProject->projectID;
     auto archive = [&] {
