@@ -485,7 +485,7 @@ TEST(Application, AGivenUpWaitIsNotWaitedAgain) {
         app.finishLaunching();
         std::atomic<bool> ended = false;
         core::dispatchBackground([&ended] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::this_thread::sleep_for(std::chrono::seconds(1));
             ended = true;
         });
         if (limited) app.limitBackgroundWait(0.01);
