@@ -591,8 +591,9 @@ void SdlHost::handle(const SDL_Event& e) {
     auto& app = ui::Application::shared();
     switch (e.type) {
     case SDL_QUIT:
-        // Only a signal (SIGTERM, SIGINT) or the session ending: no question, the program ends.
-        quit();
+        // Only a signal (SIGTERM, SIGINT) or the session ending: the program ends, once the
+        // application has finished what it must (within its own bound); a second one ends it now.
+        app.requestQuit(ui::QuitOrigin::System);
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {

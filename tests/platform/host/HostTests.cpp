@@ -512,6 +512,72 @@ TEST(Application, QuittingLetsRunningSavesFinish) {
     app.reset();
 }
 
+// A quit the user asks for may be refused by the delegate; one the system asks for (a signal) may
+// only be put off: its reply quits whatever it says, a user request meanwhile changes nothing, a
+// user request waiting for its reply becomes the system's, and a second request of the system
+// quits at once, without the delegate.
+TEST(Application, AQuitOfTheSystemIsPutOffNotRefused) {
+    using Origin = ui::QuitOrigin;
+    struct Asked : ui::ApplicationDelegate {
+        std::vector<Origin> asked;
+        ui::TerminateReply applicationShouldTerminate(ui::Application& app) override {
+            asked.push_back(app.quitRequestOrigin());
+            return ui::TerminateReply::Later;
+        }
+    };
+    struct Case {
+        const char* name;
+        std::vector<Origin> requests;
+        std::optional<bool> reply; // the delegate's reply after the requests, if any
+        int quits;
+    };
+    const Case cases[] = {
+        {"the user, refused", {Origin::User}, false, 0},
+        {"the user, then again while waiting", {Origin::User, Origin::User}, true, 1},
+        {"the system, refused", {Origin::System}, false, 1},
+        {"the system, while the user waits", {Origin::User, Origin::System}, false, 1},
+        {"the user, while the system waits", {Origin::System, Origin::User}, false, 1},
+        {"the system twice", {Origin::System, Origin::System}, std::nullopt, 1},
+    };
+    auto& app = ui::Application::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        auto delegate = std::make_shared<Asked>();
+        app.setDelegate(delegate);
+        int quits = 0;
+        app.onQuitRequested = [&] { ++quits; };
+        for (Origin origin : c.requests)
+            app.requestQuit(origin);
+        EXPECT_EQ(delegate->asked, std::vector<Origin>{c.requests[0]});
+        if (c.reply) app.replyToTerminateRequest(*c.reply);
+        EXPECT_EQ(quits, c.quits);
+        app.replyToTerminateRequest(true); // a late reply: nothing more
+        EXPECT_EQ(quits, c.quits);
+    }
+    app.reset();
+}
+
+// A delegate that gave up waiting for its work keeps the termination from waiting for it again.
+TEST(Application, AGivenUpWaitIsNotWaitedAgain) {
+    auto& app = ui::Application::shared();
+    for (bool limited : {false, true}) {
+        app.reset();
+        app.setDelegate(std::make_shared<Recorder>());
+        app.finishLaunching();
+        std::atomic<bool> ended = false;
+        core::dispatchBackground([&ended] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ended = true;
+        });
+        if (limited) app.limitBackgroundWait(0.01);
+        EXPECT_EQ(app.terminate(30), !limited);
+        EXPECT_EQ(ended.load(), !limited);
+        core::WorkerPool::shared().waitIdle();
+    }
+    app.reset();
+}
+
 // A save that waits for a delayed block (the thumbnail render) before handing its copy to the
 // background holds a token; quitting runs the delayed block and the write before it ends. A token
 // never released is given up on after the wait.
