@@ -116,7 +116,7 @@ bool DesktopUrlOpener::openURL(std::string_view url, OpenOrigin origin) {
         core::log("Not opening an address of scheme \"", urlScheme(url), "\"");
         return false;
     }
-    auto result = runProcessChecked({"xdg-open", std::string(url)});
+    auto result = launchProgram({"xdg-open", std::string(url)});
     if (!result) core::log("Opening an address failed: ", result.error().description);
     return result.ok();
 }
@@ -124,7 +124,7 @@ bool DesktopUrlOpener::openURL(std::string_view url, OpenOrigin origin) {
 bool DesktopUrlOpener::openFile(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return false;
-    auto result = runProcessChecked({"xdg-open", std::filesystem::absolute(file, error).string()});
+    auto result = launchProgram({"xdg-open", std::filesystem::absolute(file, error).string()});
     if (!result) core::log("Opening a file failed: ", result.error().description);
     return result.ok();
 }
