@@ -608,6 +608,7 @@ TEST_F(ShareTest, HandOffsSendTheirEventsAndSaveSilently) {
     EXPECT_EQ(sharingTypes().back(), "Facebook Messenger");
     screen->runFor(0.5);
     sheet->performActivity(services::kActivityTypeCopyToPasteboard);
+    settle();
     screen->runFor(0.5);
     EXPECT_EQ(sharingTypes().back(), "Other");
     EXPECT_EQ(sharingTypes().size(), 8u);
