@@ -44,15 +44,21 @@ public:
     // Installs an opener (tests); null puts the desktop one back.
     static void setShared(std::shared_ptr<UrlOpener> opener);
 
-    // canOpenURL and openURL of the shared opener on a background thread; the completion (may be
-    // empty) gets the answer on the main queue.
+    // canOpenURL and openURL of the shared opener on a background thread; the completion gets the
+    // answer on the main queue. Without a completion, an address that no program could open is
+    // said in the progress indicator (showNotOpened).
     static void canOpenURLInBackground(std::string url, std::function<void(bool)> completion);
     static void openURLInBackground(std::string url, OpenOrigin origin,
                                     std::function<void(bool)> completion = {});
-    // Opens the first address that has a handler, else `fallback` (may be empty: nothing opens);
-    // the completion gets whether something was opened.
+    // Opens the first address that has a handler, else `fallback` (may be empty: nothing opens,
+    // which without a completion is said to nobody); the completion gets whether something was
+    // opened.
     static void openURLOrFallbackInBackground(std::string url, std::string fallback, OpenOrigin origin,
                                               std::function<void(bool)> completion = {});
+    // Tells the user, in the progress indicator, that what they asked to open could not be opened.
+    // Main thread.
+    static void showNotOpened();
+    static constexpr const char* kNotOpenedText = "The link could not be opened";
 
 private:
     static std::shared_ptr<UrlOpener> sharedPointer();
