@@ -503,7 +503,7 @@ void SCBAppDelegate::handleNotification(const core::Value& payload) {
     controller->addAction(ui::AlertAction::create(
         SCBConstants::getLocalizedString("OK"), ui::AlertActionStyle::Default, [target](ui::AlertAction&) {
             if (!target.empty() && isStoreLink(target))
-                services::UrlOpener::shared().openURL(target, services::OpenOrigin::UserTap);
+                services::UrlOpener::openURLInBackground(target, services::OpenOrigin::UserTap);
         }));
     ui::Window* shown = window ? window : ui::Window::keyWindow();
     if (!shown) return;

@@ -243,9 +243,9 @@ void SCBBaseViewController::askRating() {
     addAction(*alert, "Yes, let me rate!", ui::AlertActionStyle::Default, [clear] {
         clear();
         SCBWriteUserDefault(true, "ScribloRated");
-        std::string link = writeReviewURL();
-        auto& opener = services::UrlOpener::shared();
-        if (!link.empty() && opener.canOpenURL(link)) opener.openURL(link, services::OpenOrigin::UserTap);
+        // Opened only where the desktop has a handler for it; without one nothing happens.
+        if (std::string link = writeReviewURL(); !link.empty())
+            services::UrlOpener::openURLOrFallbackInBackground(link, "", services::OpenOrigin::UserTap);
     });
     addAction(*alert, "Don't ask again", ui::AlertActionStyle::Default, [clear] {
         clear();
@@ -258,18 +258,24 @@ void SCBBaseViewController::askRating() {
 
 void SCBBaseViewController::checkClipvistaAd() {
     if (m_hasActiveDialog) return;
-    if (services::UrlOpener::shared().canOpenURL(kClipvistaURL)) return;
-    writeZeroWhenAbsent("numberOfTimeClipvistaAdShowed");
-    auto& defaults = core::UserDefaults::standard();
-    std::int64_t shown = defaults.integerForKey("numberOfTimeClipvistaAdShowed");
-    std::int64_t shared = defaults.integerForKey("numberOfTimeShared");
-    if (!(shared > 0 && shared % 2 == 0 && shown <= 0 && !isClipvistaAdShowed)) return;
-
-    m_hasActiveDialog = true;
+    // Whether the sibling application is installed is the desktop's answer, which runs a program:
+    // it is asked off the main thread, and the trigger goes on when it comes (the one-dialog rule
+    // asked once more then).
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    core::dispatchMainAfter(kClipvistaAdDelay, [weak] {
-        if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
-            self->showClipvistaAdWithShowRemindMeLaterAlert(true);
+    services::UrlOpener::canOpenURLInBackground(kClipvistaURL, [weak](bool installed) {
+        auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock());
+        if (!self || installed || self->m_hasActiveDialog) return;
+        writeZeroWhenAbsent("numberOfTimeClipvistaAdShowed");
+        auto& defaults = core::UserDefaults::standard();
+        std::int64_t shown = defaults.integerForKey("numberOfTimeClipvistaAdShowed");
+        std::int64_t shared = defaults.integerForKey("numberOfTimeShared");
+        if (!(shared > 0 && shared % 2 == 0 && shown <= 0 && !self->isClipvistaAdShowed)) return;
+
+        self->m_hasActiveDialog = true;
+        core::dispatchMainAfter(kClipvistaAdDelay, [weak] {
+            if (auto screen = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
+                screen->showClipvistaAdWithShowRemindMeLaterAlert(true);
+        });
     });
 }
 

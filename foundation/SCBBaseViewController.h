@@ -82,7 +82,8 @@ public:
     void askRating();
 
     // Schedules the promotion 0.5 s later when the sibling application is not installed, the
-    // share count is positive and even, it was never shown, and this screen has not shown it.
+    // share count is positive and even, it was never shown, and this screen has not shown it. The
+    // desktop's answer whether the application is installed comes first, on the main queue.
     void checkClipvistaAd();
     // Presents the promotion now, as a card (custom presentation).
     void showClipvistaAdWithShowRemindMeLaterAlert(bool showRemindMeLaterAlert);

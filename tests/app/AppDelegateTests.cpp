@@ -890,6 +890,7 @@ TEST_F(AppDelegateTest, PushMessageTable) {
         EXPECT_EQ(buttons(), c.buttons);
         alert->chooseAction(alert->actions().back());
         screen.runFor(1);
+        testing_support::runBackgroundAndMain();
         EXPECT_EQ(opener->opened, c.opened);
         EXPECT_EQ(home->presentedViewController(), nullptr);
     }

@@ -21,6 +21,7 @@
 #include "platform/ui/screens/Window.h"
 #include "tests/support/EmptyPhotoLibrary.h"
 #include "tests/support/ScreenSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,7 @@ TEST_F(BaseScreenTest, YesOfCourseAsksForTheReviewBySystemVersion) {
         EXPECT_EQ(shownMessage(), "Would you like to rate the Scriblo on the App Store ?");
         EXPECT_EQ(buttons(), (Log{"Remind later", "Yes, let me rate!", "Don't ask again"}));
         choose(c.button);
+        testing_support::runBackgroundAndMain();
         EXPECT_FALSE(home->hasActiveDialog());
         EXPECT_EQ(defaults.boolForKey("ScribloRated"), c.rated);
         EXPECT_EQ(defaults.integerForKey("numberOfTimeRatingAsked"), c.asked);
@@ -320,6 +322,7 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         set({{"numberOfTimeShared", c.shared}, {"numberOfTimeClipvistaAdShowed", c.shown}});
         opener->clipvistaInstalled = c.installed;
         home->checkClipvistaAd();
+        testing_support::runBackgroundAndMain(); // the desktop's answer whether it is installed
         EXPECT_EQ(home->hasActiveDialog(), c.presents);
         clock.advance(0.49);
         EXPECT_EQ(made, 0);
@@ -338,6 +341,7 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         home->dismissViewControllerAnimated(false);
         EXPECT_FALSE(home->hasActiveDialog());
         home->checkClipvistaAd();
+        testing_support::runBackgroundAndMain();
         clock.advance(1);
         EXPECT_EQ(made, 1);
     }
