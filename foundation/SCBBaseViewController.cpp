@@ -202,6 +202,8 @@ void SCBBaseViewController::checkRating() {
     std::int64_t mod = defaults.integerForKey("numberOfTimeSharedMod");
     if (opened < 3 || mod != 1) return;
     if (asked > 2 || defaults.boolForKey("ScribloRated")) return;
+    // Nothing could follow a "Yes": the question waits until a store page is configured.
+    if (!offersSystemReviewPrompt() && writeReviewURL().empty()) return;
 
     m_hasActiveDialog = true;
     SCBWriteUserDefault(asked + 1, "numberOfTimeRatingAsked");
@@ -226,11 +228,15 @@ std::string SCBBaseViewController::writeReviewURL() {
     return page + (page.find('?') == std::string::npos ? "?" : "&") + "mt=8&action=write-review";
 }
 
+bool SCBBaseViewController::offersSystemReviewPrompt() {
+    return core::SystemInfo::shared().systemVersionAtLeast(10, 3) &&
+           services::StoreReview::shared().isAvailable();
+}
+
 void SCBBaseViewController::askRating() {
-    if (core::SystemInfo::shared().systemVersionAtLeast(10, 3)) {
+    if (offersSystemReviewPrompt()) {
         m_hasActiveDialog = false;
-        auto& review = services::StoreReview::shared();
-        if (review.isAvailable()) review.requestReview();
+        services::StoreReview::shared().requestReview();
         return;
     }
     std::weak_ptr<ui::ViewController> weak = weak_from_this();

@@ -46,7 +46,9 @@ struct FakeOpener : services::UrlOpener {
 };
 
 struct FakeReview : services::StoreReview {
+    bool available = true;
     int requests = 0;
+    bool isAvailable() override { return available; }
     void requestReview() override { ++requests; }
 };
 
@@ -215,6 +217,49 @@ TEST_F(BaseScreenTest, YesOfCourseAsksForTheReviewBySystemVersion) {
         EXPECT_EQ(opener->opened, c.opened);
     }
     EXPECT_EQ(review->requests, 1);
+    core::Config::shared().set("store.appURL", core::Value(""));
+}
+
+// Where a "Yes" leads on a system that is 10.3 or later: the review prompt where the system offers
+// one, else the rating request and the store page, and where neither is there the question is not
+// asked at all (it waits, its counters as they were).
+TEST_F(BaseScreenTest, YesOfCourseTakesTheRoadTheDesktopOffers) {
+    struct Case {
+        const char* what;
+        bool reviewPrompt;
+        const char* storePage;
+        bool asked;
+        int requests;
+        std::string request; // the message of the rating request, "" for none
+    };
+    const Case cases[] = {
+        {"review prompt", true, "", true, 1, ""},
+        {"store page only", false, "https://store.example/app/id42", true, 0,
+         "Would you like to rate the Scriblo on the App Store ?"},
+        {"neither", false, "", false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        review->available = c.reviewPrompt;
+        review->requests = 0;
+        opener->opened.clear();
+        core::Config::shared().set("store.appURL", core::Value(c.storePage));
+        set({{"numberOfTimesAppOpened", 3}, {"numberOfTimeSharedMod", 1}, {"numberOfTimeRatingAsked", 0}});
+        home->checkRating();
+        EXPECT_EQ(shownMessage(), c.asked ? "Are you enjoying Scriblo?" : "");
+        EXPECT_EQ(defaults.integerForKey("numberOfTimeRatingAsked"), c.asked ? 1 : 0);
+        EXPECT_EQ(defaults.integerForKey("numberOfTimeSharedMod"), c.asked ? 0 : 1);
+        if (!c.asked) continue;
+        choose("Yes, of course");
+        EXPECT_EQ(review->requests, c.requests);
+        EXPECT_EQ(shownMessage(), c.request);
+        if (c.request.empty()) continue;
+        choose("Yes, let me rate!");
+        testing_support::runBackgroundAndMain();
+        EXPECT_EQ(opener->opened, (Log{std::string(c.storePage) + "?mt=8&action=write-review"}));
+        EXPECT_TRUE(defaults.boolForKey("ScribloRated"));
+        EXPECT_FALSE(home->hasActiveDialog());
+    }
     core::Config::shared().set("store.appURL", core::Value(""));
 }
 
