@@ -7,6 +7,7 @@
 #include "foundation/SCBConstants.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Resources.h"
 #include "platform/core/RunLoop.h"
 #include "platform/host/InstanceChannel.h"
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
     core::keepLargeBlocksForReuse();
     core::RunLoop::main().bindToCurrentThread();
     registerArchiveClasses();
+    // Without a home folder there is no private place for the data: say so and stop.
+    if (auto data = core::paths::locateDataFolder(); !data) {
+        core::log("Scriblo cannot start: ", data.error().description);
+        return 1;
+    }
 
     // An argument that cannot be opened is logged and left out; the start goes on with the rest.
     std::vector<std::string> urls;
