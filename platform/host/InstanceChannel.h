@@ -5,7 +5,8 @@
 // Safety: the folder must be the user's own and closed to others (owner-only permissions), the
 // socket is made owner-only, each side checks that the peer runs as the same user, and a message
 // is at most kMaximumMessage bytes of UTF-8 without NUL; anything else is refused and logged.
-// Without a usable $XDG_RUNTIME_DIR there is no channel and every start runs on its own.
+// Without a usable $XDG_RUNTIME_DIR there is no channel and every start runs on its own (as long
+// as no other instance holds its data folder: core/DataFolderLock.h).
 //
 // One message per connection: the sender writes "U" and a URL, or "A" (come to the front), and
 // closes its side; the listener answers "OK" once the message is posted to the main run loop.

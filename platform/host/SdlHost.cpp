@@ -327,6 +327,29 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     return host;
 }
 
+void SdlHost::showStartMessage(const std::string& title, const std::string& message) {
+    // The box does not wrap its text: a line longer than about 60 characters is broken at its last
+    // space before that.
+    constexpr std::size_t kLineLength = 60;
+    std::string wrapped = message;
+    std::size_t lineStart = 0, lastSpace = std::string::npos;
+    for (std::size_t i = 0; i < wrapped.size(); ++i) {
+        if (wrapped[i] == '\n') {
+            lineStart = i + 1;
+            lastSpace = std::string::npos;
+        } else if (wrapped[i] == ' ') {
+            lastSpace = i;
+        }
+        if (i - lineStart >= kLineLength && lastSpace != std::string::npos) {
+            wrapped[lastSpace] = '\n';
+            lineStart = lastSpace + 1;
+            lastSpace = std::string::npos;
+        }
+    }
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), nullptr) != 0)
+        core::log("The message could not be shown in a window: ", SDL_GetError());
+}
+
 core::Result<void> SdlHost::finishConnecting() {
     if (m_sdlWindow) return {};
     Connection& connection = *m_connection;

@@ -50,6 +50,9 @@ public:
     // profile whose kind of window depends on the display's size (run() reports the rest).
     [[nodiscard]] static core::Result<std::unique_ptr<SdlHost>> create(const ScreenProfile& profile,
                                                                        std::string title = "Scriblo");
+    // For a start that ends before it has a window: the message in a small window of its own, with
+    // an OK button, until it is closed. Nothing when no display can be reached.
+    static void showStartMessage(const std::string& title, const std::string& message);
     ~SdlHost();
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;

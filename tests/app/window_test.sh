@@ -66,6 +66,38 @@ until_ok 30 grep -q "The picture handed over cannot be read" "$work/log" || fail
 sleep 0.5
 shot "$shots/unreadable-picture.png" || fail "no screenshot of the unreadable picture's error"
 
+# A start with the same data folder that cannot reach the running instance (started with another
+# XDG_RUNTIME_DIR, or without one) says that the folder is in use, in a small window of its own and
+# on the terminal, and ends unsuccessfully; the running instance's save in progress stays.
+staged="$SCRIBLO_HOME/Documents/Scriblo/Projects/.saving-inprogress"
+mkdir -p "$staged" && echo "being written" >"$staged/project.SCB"
+mkdir -m 700 "$work/run2"
+# The message's window: named Scriblo, without the program's window class.
+message_box() { box="$(xwininfo -root -tree | awk '/"Scriblo": \(\)/ { print $1; exit }')" && [[ -n "$box" ]]; }
+for runtime in "$work/run2" ""; do
+    if [[ -n "$runtime" ]]; then
+        XDG_RUNTIME_DIR="$runtime" "$app" >"$work/refused.log" 2>&1 &
+    else
+        env -u XDG_RUNTIME_DIR "$app" >"$work/refused.log" 2>&1 &
+    fi
+    refused=$!
+    if ! until_ok 60 message_box; then
+        kill "$refused" 2>/dev/null || true
+        fail "a start from another runtime folder ('$runtime') did not say the data folder is in use"
+    fi
+    sleep 0.5
+    import -window "$box" "$shots/folder-in-use.png" 2>/dev/null || true
+    xdotool key --window "$box" Return
+    until_ok 30 eval '! kill -0 "$refused" 2>/dev/null' || fail "OK did not close the message"
+    status=0
+    wait "$refused" || status=$?
+    ((status == 1)) || fail "a start refused the data folder ended with status $status"
+    grep -q "is in use by another Scriblo (process $pid)" "$work/refused.log" ||
+        fail "no message on the terminal: $(cat "$work/refused.log")"
+    [[ -f "$staged/project.SCB" ]] || fail "a refused start removed the running instance's save in progress"
+done
+running || fail "the first instance ended"
+
 quit
 
 # The main road. A photo given on the command line opens on the crop screen: its header bar, the

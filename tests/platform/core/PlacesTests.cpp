@@ -1,4 +1,5 @@
 #include "platform/core/Config.h"
+#include "platform/core/DataFolderLock.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
@@ -10,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <pwd.h>
 #include <set>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace core;
@@ -89,6 +92,39 @@ TEST(Paths, DataFoldersArePrivateAndARefusedOneIsLoggedOnce) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "Cannot create the folder " + (dir.path() / "file/data").string() + ": " +
                        (dir.path() / "file").string() + ": Not a directory\n");
+}
+
+// One process at a time owns a data folder: while another holds its lock (here a lock of the
+// test's own on the file, which counts as another process's), this one is refused it, with the
+// holder named, and says once that it leaves the folder's leftovers; once it is free, it takes it.
+TEST(DataFolderLock, AFolderHeldByAnotherProcessIsRefusedUntilItIsFree) {
+    TempDir dir;
+    ScopedEnv home("SCRIBLO_HOME", dir.path().string());
+    const int other = ::open((dir.path() / kDataFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::write(other, "4242\n", 5), 5);
+
+    auto refused = lockDataFolder();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, kDataFolderInUse);
+    EXPECT_EQ(refused.error().description,
+              "The data folder " + dir.path().string() + " is in use by another Scriblo (process 4242)");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ownsDataFolder());
+    EXPECT_FALSE(ownsDataFolder());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              refused.error().description + "; what an earlier run left there stays\n");
+
+    ::close(other);
+    EXPECT_TRUE(lockDataFolder().ok());
+    EXPECT_TRUE(ownsDataFolder());
+    // Held now: another open of the file is refused, and the file names this process.
+    const int again = ::open((dir.path() / kDataFolderLockName).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(again, 0);
+    EXPECT_NE(::flock(again, LOCK_EX | LOCK_NB), 0);
+    ::close(again);
+    EXPECT_EQ(testing_support::readFile(dir.path() / kDataFolderLockName), std::to_string(::getpid()) + "\n");
 }
 
 TEST(Paths, ChildPathRefusesAnythingButOneComponent) {
