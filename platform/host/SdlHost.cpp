@@ -218,9 +218,16 @@ void SdlHost::Connection::connect() {
     }
     size = profile.size;
     SDL_Rect usable{};
-    // A screen smaller than the profile gets the same shape, smaller; the screens lay out for it.
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+    // A screen smaller than the profile gets the same shape, smaller; the screens lay out for it. A
+    // scale at which not even the smallest window fits is lowered first.
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        const double fitting = ScreenProfile::scaleFitting({double(usable.w), double(usable.h)}, uiScale);
+        if (fitting != uiScale)
+            core::log("Window: at a scale of ", uiScale, " the window would not fit the screen's work area (",
+                      usable.w, " x ", usable.h, "); it takes ", fitting);
+        uiScale = fitting;
         size = profile.windowSizeFitting({std::floor(usable.w / uiScale), std::floor(usable.h / uiScale)});
+    }
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               int(size.width * uiScale), int(size.height * uiScale),
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
