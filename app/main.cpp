@@ -45,7 +45,7 @@ void reportMissingPictures() {
 }
 
 // The picture files among what a start handed over that cannot be opened: the running window
-// shows why, and this start says so too. Whether there was one.
+// shows why, and this start says so too, in the same words. Whether there was one.
 bool reportUnreadablePictures(const std::vector<std::string>& urls) {
     const gfx::Size output = SCBConstants::getOutPutResolutionSize();
     bool unreadable = false;
@@ -58,7 +58,8 @@ bool reportUnreadablePictures(const std::vector<std::string>& urls) {
                 ? SCBAppDelegate::decodeHandedOverPicture(*bytes, int(std::max(output.width, output.height)))
                 : core::Result<gfx::ImagePtr>(bytes.error());
         if (picture.ok()) continue;
-        std::fprintf(stderr, "scriblo: %s: %s\n", path.c_str(), picture.error().description.c_str());
+        std::fprintf(stderr, "scriblo: %s\n",
+                     SCBAppDelegate::describeOpeningFailure(path, picture.error()).c_str());
         unreadable = true;
     }
     return unreadable;
@@ -87,10 +88,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // An argument that cannot be opened is logged and left out; the start goes on with the rest.
-    std::vector<std::string> urls;
+    // An argument that cannot be handed over is logged and left out; the start goes on with the
+    // rest, and says so in the window, or, handing over to a running instance, with its status.
+    std::vector<std::string> urls, refused;
     for (int i = 1; i < argc; ++i) {
-        if (auto url = host::InstanceChannel::argumentToMessage(argv[i])) urls.push_back(*url);
+        auto url = host::InstanceChannel::argumentToMessage(argv[i]);
+        if (url)
+            urls.push_back(*url);
+        else
+            refused.push_back(url.error().description);
     }
 
     std::unique_ptr<host::SdlHost> host;
@@ -114,7 +120,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (!*handed) return std::nullopt;
-        return reportUnreadablePictures(urls) ? 1 : 0;
+        return reportUnreadablePictures(urls) || !refused.empty() ? 1 : 0;
     };
     if (auto status = handOver()) return *status;
     // The data folder is one process's for its whole life: nothing another instance is writing
@@ -149,10 +155,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     host = std::move(*created);
-    ui::Application::shared().setDelegate(std::make_shared<SCBAppDelegate>());
-    // What this start was given opens once the application has launched.
+    auto delegate = std::make_shared<SCBAppDelegate>();
+    ui::Application::shared().setDelegate(delegate);
+    // What this start was given opens once the application has launched, as it would when handed
+    // over: what cannot be opened shows why in the window. The program goes on, and a quit ends
+    // it successfully.
     for (const auto& url : urls)
         core::RunLoop::main().post([url, &deliver] { deliver(url); });
+    for (const auto& why : refused)
+        core::RunLoop::main().post([why, delegate] { delegate->showOpeningFailure(why); });
 
     auto finished = host->run();
     if (!finished.ok()) {

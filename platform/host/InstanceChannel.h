@@ -53,10 +53,11 @@ public:
     InstanceChannel(const InstanceChannel&) = delete;
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
-    // A command-line argument as a URL to hand over: a URL as it is, an existing file as a file: URL of
-    // its absolute path; nothing (with a log line naming it) for anything else, and for what the
-    // channel would refuse (not UTF-8 text, longer than a message).
-    static std::optional<std::string> argumentToMessage(const std::string& argument);
+    // A command-line argument as a URL to hand over: a URL as it is, anything else as a file: URL of
+    // its absolute path, whatever is there (the instance that opens it says what it found: nothing,
+    // a folder, a file it cannot read). An Error, logged, for what the channel would refuse: a URL
+    // that is not UTF-8 text, an argument longer than a message.
+    [[nodiscard]] static core::Result<std::string> argumentToMessage(const std::string& argument);
 
 private:
     InstanceChannel(int listenFd, int stopFd, std::filesystem::path path,
