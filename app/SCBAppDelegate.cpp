@@ -376,17 +376,17 @@ bool SCBAppDelegate::takeHandedOverText(core::UserDefaults& suite) {
     return found.has_value();
 }
 
-std::optional<core::Data> SCBAppDelegate::takeHandedOverImage(core::UserDefaults& suite,
-                                                              const std::string& url) {
+std::optional<SCBAppDelegate::HandedOverImage> SCBAppDelegate::takeHandedOverImage(core::UserDefaults& suite,
+                                                                                   const std::string& url) {
     gfx::DecodeLimits limits;
     limits.maxBytes = kMaxHandedOverBytes;
     limits.maxPixels = kMaxHandedOverPixels;
-    std::optional<core::Data> found;
+    std::optional<HandedOverImage> found;
     const core::Value entry = suite.objectForKey("inputImage");
     if (const core::Data* data = entry["imgData"].data()) {
         // Only the header is read here; the pixels are decoded on a worker.
         if (auto info = gfx::readImageInfo(*data, limits); info.ok())
-            found = *data;
+            found = HandedOverImage{*data, {}};
         else
             core::log("The picture handed over cannot be read: ", info.error().description);
     }
@@ -399,12 +399,12 @@ std::optional<core::Data> SCBAppDelegate::takeHandedOverImage(core::UserDefaults
     if (path.empty()) return std::nullopt;
     auto bytes = readHandedOverPictureFile(path);
     if (!bytes.ok()) {
-        core::log("Opening ", path.string(), ": not a picture that can be read (", bytes.error().description,
-                  ")");
-        ui::ProgressHUD::showErrorWithStatus(bytes.error().description);
+        const std::string failure = describeOpeningFailure(path, bytes.error());
+        core::log("The picture handed over cannot be read: ", failure);
+        showOpeningFailure(failure);
         return std::nullopt;
     }
-    return std::move(*bytes);
+    return HandedOverImage{std::move(*bytes), std::move(path)};
 }
 
 std::filesystem::path SCBAppDelegate::pathOfFileURL(const std::string& url) {
@@ -441,24 +441,52 @@ core::Result<gfx::ImagePtr> SCBAppDelegate::decodeHandedOverPicture(const core::
     options.limits.maxBytes = kMaxHandedOverBytes;
     options.limits.maxPixels = kMaxHandedOverPixels;
     options.maxPixelSize = maxPixelSize;
-    auto decoded = gfx::decodeImage(bytes, options);
-    if (decoded.ok()) return decoded;
-    core::log("The picture handed over cannot be read: ", decoded.error().description);
-    return qrv_Error(QRVErrorTypeCannotGetData);
+    return gfx::decodeImage(bytes, options);
 }
 
-void SCBAppDelegate::decodeAndDeliverImage(core::Data bytes) {
+std::string SCBAppDelegate::describeOpeningFailure(const std::filesystem::path& path,
+                                                   const core::Error& error) {
+    // A file's own errors name it already; a picture's do not.
+    if (path.empty() || error.description.find(path.string()) != std::string::npos) return error.description;
+    return path.string() + ": " + error.description;
+}
+
+void SCBAppDelegate::showOpeningFailure(const std::string& text) {
+    // A label shows UTF-8 text: a file name that is not shows replacement characters.
+    const std::string shown = txt::toUtf8(txt::toUtf16(text));
+    if (auto alert = m_openingFailureAlert.lock(); alert && alert->presentingViewController()) {
+        alert->setMessage(alert->message().value_or("") + "\n\n" + shown);
+        return;
+    }
+    ui::Window* shownIn = window ? window : ui::Window::keyWindow();
+    ui::ViewController* top = shownIn ? topMostController(*shownIn) : nullptr;
+    if (!top) return;
+    // An alert stays until it is read: a message that went by itself could go before anyone looked,
+    // or be taken down by the next progress indicator.
+    auto alert = ui::AlertController::create(SCBConstants::getLocalizedString("Cannot Open"), shown,
+                                             ui::AlertControllerStyle::Alert);
+    auto ok = ui::AlertAction::create(SCBConstants::getLocalizedString("OK"), ui::AlertActionStyle::Cancel);
+    alert->addAction(ok);
+    alert->setPreferredAction(ok);
+    if (top->presentViewController(alert, true)) m_openingFailureAlert = alert;
+}
+
+void SCBAppDelegate::decodeAndDeliverImage(HandedOverImage image) {
     // Decoded on a worker, already scaled to the size the crop screen takes, while the progress
     // indicator shows and the window goes on drawing and taking input.
     ui::ProgressHUD::show();
     const gfx::Size output = SCBConstants::getOutPutResolutionSize();
     auto home = backgroundSelectViewController;
-    core::WorkerPool::shared().submit([home, output, bytes = std::move(bytes)] {
+    std::weak_ptr<SCBAppDelegate> weak = weak_from_this();
+    core::WorkerPool::shared().submit([weak, home, output, image = std::move(image)] {
         auto decoded = std::make_shared<core::Result<gfx::ImagePtr>>(
-            decodeHandedOverPicture(bytes, int(std::max(output.width, output.height))));
-        core::dispatchMain([home, output, decoded] {
+            decodeHandedOverPicture(image.bytes, int(std::max(output.width, output.height))));
+        core::dispatchMain([weak, home, output, decoded, file = image.file] {
             if (!decoded->ok()) {
-                ui::ProgressHUD::showErrorWithStatus(decoded->error().description);
+                ui::ProgressHUD::dismiss();
+                const std::string failure = describeOpeningFailure(file, decoded->error());
+                core::log("The picture handed over cannot be read: ", failure);
+                if (auto self = weak.lock()) self->showOpeningFailure(failure);
                 return;
             }
             ui::ProgressHUD::dismiss();
@@ -477,9 +505,11 @@ bool SCBAppDelegate::applicationOpenURL(ui::Application&, const std::string& url
     auto& suite = core::UserDefaults::suite(kApplicationGroupSuite, kMaxApplicationGroupSuiteBytes);
     SCBSynchronizeUserDefaults(suite); // what another program wrote since
     bool text = takeHandedOverText(suite);
-    std::optional<core::Data> image = takeHandedOverImage(suite, url);
+    std::optional<HandedOverImage> image = takeHandedOverImage(suite, url);
     if (image) decodeAndDeliverImage(std::move(*image));
-    if (!handled && !text && !image) core::log("Opening ", url, ": nothing here opens it");
+    // A file that cannot be opened has said why already.
+    if (!handled && !text && !image && pathOfFileURL(url).empty())
+        core::log("Opening ", url, ": nothing here opens it");
     return handled || text || image;
 }
 

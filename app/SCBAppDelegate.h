@@ -28,8 +28,9 @@ namespace services {
 class RemoteConfig;
 }
 namespace ui {
+class AlertController;
 class Window;
-}
+} // namespace ui
 
 class SCBAppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<SCBAppDelegate> {
 public:
@@ -69,13 +70,19 @@ public:
                             const ui::OpenURLOptions& options) override;
 
     // A picture file handed over (given on the command line, dropped on the window): its bytes once
-    // its header shows a picture within the limits, else the error the photos tab shows for such a
-    // file. Then the picture, decoded no larger than `maxPixelSize` on its longer side, or "Cannot
-    // get data". Both run on any thread.
+    // its header shows a picture within the limits, else why not (nothing there, a folder or a pipe,
+    // a file that cannot be read, the header's own error). Then the picture, decoded no larger than
+    // `maxPixelSize` on its longer side, or the decoder's own error. Both run on any thread.
     static core::Result<core::Data> readHandedOverPictureFile(const std::filesystem::path& path);
     static core::Result<gfx::ImagePtr> decodeHandedOverPicture(const core::Data& bytes, int maxPixelSize);
     // The file of a file: URL; empty for any other URL.
     static std::filesystem::path pathOfFileURL(const std::string& url);
+    // Why a file handed over cannot be opened, in one line naming the file: what the window shows,
+    // the log says and a start that handed it over prints.
+    static std::string describeOpeningFailure(const std::filesystem::path& path, const core::Error& error);
+    // Shows in the window that something handed over cannot be opened: an alert with the text, or,
+    // while that alert is still up, the text added to it.
+    void showOpeningFailure(const std::string& text);
 
     // Shows a push message: the payload's "aps" / "alert" title and body, and an OK that opens the
     // payload's "url" when it is a link to the store's web pages.
@@ -115,9 +122,17 @@ private:
     void setUpAppearance();
     // Takes the suite's text; whether there was one.
     bool takeHandedOverText(core::UserDefaults& suite);
-    // Takes the suite's picture (else the file of a file: URL): its bytes, when their header
-    // shows a picture within the limits.
-    std::optional<core::Data> takeHandedOverImage(core::UserDefaults& suite, const std::string& url);
-    // Decodes the picture on a worker, scaled to the output size, and hands it to the home screen.
-    void decodeAndDeliverImage(core::Data bytes);
+    // A picture handed over, and the file it came from (none for the container's).
+    struct HandedOverImage {
+        core::Data bytes;
+        std::filesystem::path file;
+    };
+    // Takes the suite's picture (else the file of a file: URL, showing why when it cannot be
+    // opened): its bytes, when their header shows a picture within the limits.
+    std::optional<HandedOverImage> takeHandedOverImage(core::UserDefaults& suite, const std::string& url);
+    // Decodes the picture on a worker, scaled to the output size, and hands it to the home screen;
+    // shows why when it cannot be decoded.
+    void decodeAndDeliverImage(HandedOverImage image);
+    // The alert of showOpeningFailure while it is up.
+    std::weak_ptr<ui::AlertController> m_openingFailureAlert;
 };

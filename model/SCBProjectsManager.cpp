@@ -3,6 +3,7 @@
 #include "foundation/QRVErrors.h"
 #include "foundation/SCBConstants.h"
 #include "platform/core/Clock.h"
+#include "platform/core/DataFolderLock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Folder.h"
 #include "platform/core/KeyedArchiver.h"
@@ -93,7 +94,8 @@ void removeLeftovers(const Folder& projects) {
 }
 
 // The projects folder; made when asked. The first time a process opens a projects folder, it is
-// cleaned of leftovers.
+// cleaned of leftovers, when the process owns the data folder: in another running instance's
+// folder, a save in progress looks like what an interrupted one left.
 core::Result<Folder> openProjectsFolder(bool create = false) {
     const fs::path path = SCBConstants::getApplicationProjectsDirectory();
     if (create) {
@@ -105,7 +107,7 @@ core::Result<Folder> openProjectsFolder(bool create = false) {
     static std::mutex mutex;
     static std::set<fs::path> cleaned;
     std::lock_guard lock(mutex);
-    if (cleaned.insert(path).second) removeLeftovers(*projects);
+    if (cleaned.insert(path).second && core::ownsDataFolder()) removeLeftovers(*projects);
     return projects;
 }
 

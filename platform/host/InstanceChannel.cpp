@@ -331,16 +331,15 @@ std::string printable(const std::string& argument) {
 
 } // namespace
 
-std::optional<std::string> InstanceChannel::argumentToMessage(const std::string& argument) {
+core::Result<std::string> InstanceChannel::argumentToMessage(const std::string& argument) {
     // What the channel could not carry is refused here, so a start goes on without it.
-    if (!isWellFormedUtf8(argument)) {
-        core::log("Refused an argument that is not UTF-8 text: ", printable(argument));
-        return std::nullopt;
-    }
-    if (argument.size() + 1 > kMaximumMessage) {
-        core::log("Refused an argument longer than ", kMaximumMessage - 1, " bytes: ", printable(argument));
-        return std::nullopt;
-    }
+    auto refuse = [](std::string why) -> core::Result<std::string> {
+        core::log(why);
+        return core::platformError(-1, std::move(why));
+    };
+    if (argument.size() + 1 > kMaximumMessage)
+        return refuse("Refused an argument longer than " + std::to_string(kMaximumMessage - 1) +
+                      " bytes: " + printable(argument));
     // A URL: a scheme (a letter, then letters, digits, "+", "-", ".") and a colon.
     size_t colon = argument.find(':');
     if (colon != std::string::npos && colon > 1 && std::isalpha(static_cast<unsigned char>(argument[0]))) {
@@ -349,19 +348,17 @@ std::optional<std::string> InstanceChannel::argumentToMessage(const std::string&
             unsigned char c = static_cast<unsigned char>(argument[i]);
             scheme = scheme && (std::isalnum(c) || c == '+' || c == '-' || c == '.');
         }
+        if (scheme && !isWellFormedUtf8(argument))
+            return refuse("Refused an argument that is not UTF-8 text: " + printable(argument));
         if (scheme) return argument;
     }
+    // A file, by any name (percent-encoded, a name that is not UTF-8 text travels too).
     std::error_code error;
     auto path = std::filesystem::absolute(argument, error);
-    if (error || !std::filesystem::is_regular_file(path, error)) {
-        core::log("Not a URL or a file: ", argument);
-        return std::nullopt;
-    }
+    if (error || argument.empty()) return refuse("Not a URL or a file: " + printable(argument));
     std::string url = "file://" + percentEncodePath(path.lexically_normal().string());
-    if (url.size() + 1 > kMaximumMessage) {
-        core::log("Refused a file whose path is too long: ", printable(argument));
-        return std::nullopt;
-    }
+    if (url.size() + 1 > kMaximumMessage)
+        return refuse("Refused a file whose path is too long: " + printable(argument));
     return url;
 }
 

@@ -5,7 +5,8 @@
 // Safety: the folder must be the user's own and closed to others (owner-only permissions), the
 // socket is made owner-only, each side checks that the peer runs as the same user, and a message
 // is at most kMaximumMessage bytes of UTF-8 without NUL; anything else is refused and logged.
-// Without a usable $XDG_RUNTIME_DIR there is no channel and every start runs on its own.
+// Without a usable $XDG_RUNTIME_DIR there is no channel and every start runs on its own (as long
+// as no other instance holds its data folder: core/DataFolderLock.h).
 //
 // One message per connection: the sender writes "U" and a URL, or "A" (come to the front), and
 // closes its side; the listener answers "OK" once the message is posted to the main run loop.
@@ -52,10 +53,11 @@ public:
     InstanceChannel(const InstanceChannel&) = delete;
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
-    // A command-line argument as a URL to hand over: a URL as it is, an existing file as a file: URL of
-    // its absolute path; nothing (with a log line naming it) for anything else, and for what the
-    // channel would refuse (not UTF-8 text, longer than a message).
-    static std::optional<std::string> argumentToMessage(const std::string& argument);
+    // A command-line argument as a URL to hand over: a URL as it is, anything else as a file: URL of
+    // its absolute path, whatever is there (the instance that opens it says what it found: nothing,
+    // a folder, a file it cannot read). An Error, logged, for what the channel would refuse: a URL
+    // that is not UTF-8 text, an argument longer than a message.
+    [[nodiscard]] static core::Result<std::string> argumentToMessage(const std::string& argument);
 
 private:
     InstanceChannel(int listenFd, int stopFd, std::filesystem::path path,

@@ -31,4 +31,11 @@ gfx::Size ScreenProfile::windowSizeFitting(gfx::Size room) const {
             std::max(kSmallestWindow.height, std::floor(size.height * fit))};
 }
 
+double ScreenProfile::scaleFitting(gfx::Size room, double wanted) {
+    if (!(room.width > 0 && room.height > 0)) return wanted;
+    const double most = std::min(room.width / kSmallestWindow.width, room.height / kSmallestWindow.height);
+    if (wanted <= most) return wanted;
+    return std::max(1.0, std::floor(most * 4) / 4);
+}
+
 } // namespace host

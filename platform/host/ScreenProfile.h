@@ -31,6 +31,10 @@ struct ScreenProfile {
     // on a smaller screen, that size scaled down in proportion to fit, in whole points; never below
     // the smallest window on either side (a screen too small even for that cuts it).
     gfx::Size windowSizeFitting(gfx::Size room) const;
+    // Points per window unit for the first window in a work area of `room` window units: `wanted`,
+    // or, where even the smallest window would not fit at that scale, the largest quarter step at
+    // which it does (never below 1), so that the first window fits the work area at every scale.
+    static double scaleFitting(gfx::Size room, double wanted);
 };
 
 } // namespace host

@@ -218,9 +218,16 @@ void SdlHost::Connection::connect() {
     }
     size = profile.size;
     SDL_Rect usable{};
-    // A screen smaller than the profile gets the same shape, smaller; the screens lay out for it.
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+    // A screen smaller than the profile gets the same shape, smaller; the screens lay out for it. A
+    // scale at which not even the smallest window fits is lowered first.
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        const double fitting = ScreenProfile::scaleFitting({double(usable.w), double(usable.h)}, uiScale);
+        if (fitting != uiScale)
+            core::log("Window: at a scale of ", uiScale, " the window would not fit the screen's work area (",
+                      usable.w, " x ", usable.h, "); it takes ", fitting);
+        uiScale = fitting;
         size = profile.windowSizeFitting({std::floor(usable.w / uiScale), std::floor(usable.h / uiScale)});
+    }
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               int(size.width * uiScale), int(size.height * uiScale),
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
@@ -325,6 +332,29 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     ui::Application::shared().setWindow(host->m_window);
     ui::Application::shared().onQuitRequested = [h = host.get()] { h->quit(); };
     return host;
+}
+
+void SdlHost::showStartMessage(const std::string& title, const std::string& message) {
+    // The box does not wrap its text: a line longer than about 60 characters is broken at its last
+    // space before that.
+    constexpr std::size_t kLineLength = 60;
+    std::string wrapped = message;
+    std::size_t lineStart = 0, lastSpace = std::string::npos;
+    for (std::size_t i = 0; i < wrapped.size(); ++i) {
+        if (wrapped[i] == '\n') {
+            lineStart = i + 1;
+            lastSpace = std::string::npos;
+        } else if (wrapped[i] == ' ') {
+            lastSpace = i;
+        }
+        if (i - lineStart >= kLineLength && lastSpace != std::string::npos) {
+            wrapped[lastSpace] = '\n';
+            lineStart = lastSpace + 1;
+            lastSpace = std::string::npos;
+        }
+    }
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), nullptr) != 0)
+        core::log("The message could not be shown in a window: ", SDL_GetError());
 }
 
 core::Result<void> SdlHost::finishConnecting() {

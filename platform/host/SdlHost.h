@@ -20,8 +20,8 @@
 //
 // Scale: the window is the profile's size in points; a point is one window unit times the
 // "window.scale" setting (0 to 4; 0, the default, takes 2 on a display of 192 dpi or more, else 1;
-// any other below 1 takes 1), times the display's
-// own pixel ratio where the desktop has one.
+// any other below 1 takes 1; lowered where not even the smallest window would fit the screen's work
+// area), times the display's own pixel ratio where the desktop has one.
 
 #include "platform/core/Error.h"
 #include "platform/gfx/Forward.h"
@@ -50,6 +50,9 @@ public:
     // profile whose kind of window depends on the display's size (run() reports the rest).
     [[nodiscard]] static core::Result<std::unique_ptr<SdlHost>> create(const ScreenProfile& profile,
                                                                        std::string title = "Scriblo");
+    // For a start that ends before it has a window: the message in a small window of its own, with
+    // an OK button, until it is closed. Nothing when no display can be reached.
+    static void showStartMessage(const std::string& title, const std::string& message);
     ~SdlHost();
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;

@@ -50,6 +50,21 @@ std::optional<std::string> whyNotReadable(const std::filesystem::path& file) {
     return std::nullopt;
 }
 
+// Why no file can be made where there is none: the nearest folder above it that is there is not a
+// folder, or refuses a new entry.
+std::string whyNotCreatable(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    fs::path folder = file.parent_path();
+    std::error_code missing;
+    while (folder.has_relative_path() &&
+           fs::symlink_status(folder, missing).type() == fs::file_type::not_found)
+        folder = folder.parent_path();
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return folder.string() + ": " + std::strerror(ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return folder.string() + ": " + std::strerror(errno);
+    return folder.string() + ": it takes no new entry";
+}
+
 // Binds a key as text without copying it; the statement is reset before the key goes away.
 void bindKey(sqlite3_stmt* statement, std::string_view key) {
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -100,6 +115,15 @@ void ObjectCache::open() {
         return;
     }
     if (opened) return;
+    // No file, and none can be made (its folder is missing and could not be made, or takes no new
+    // file): there is nothing to set aside.
+    std::error_code missing;
+    if (std::filesystem::symlink_status(m_file, missing).type() == std::filesystem::file_type::not_found) {
+        core::log("object cache: the cache file ", m_file.string(), " cannot be created (",
+                  whyNotCreatable(m_file), "); caching in memory for this run");
+        openAt(":memory:");
+        return;
+    }
     // Anything but a readable database: set it aside and start again.
     rebuild(whyNotReadable(m_file).value_or("is damaged"));
     if (m_db) return;

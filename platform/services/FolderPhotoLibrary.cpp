@@ -364,8 +364,8 @@ FolderPhotoLibrary::~FolderPhotoLibrary() {
 }
 
 fs::path FolderPhotoLibrary::picturesFolder() {
-    const char* home = std::getenv("HOME");
-    fs::path homeFolder = home && *home ? fs::path(home) : fs::path("/");
+    auto home = core::paths::homeFolder();
+    const fs::path homeFolder = home ? *home : fs::path("/");
     ProcessOptions options;
     options.captureOutput = true;
     options.timeout = 5;

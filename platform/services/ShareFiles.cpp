@@ -2,6 +2,7 @@
 
 #include "platform/services/ShareFiles.h"
 
+#include "platform/core/DataFolderLock.h"
 #include "platform/core/Paths.h"
 
 #include <cerrno>
@@ -49,6 +50,8 @@ void removeShareFile(const fs::path& file) {
 }
 
 void removeLeftoverShareFiles() {
+    // Those of another running instance are in use.
+    if (!core::ownsDataFolder()) return;
     std::error_code error;
     // Entries of our own folder: a link inside is removed, never followed.
     for (fs::directory_iterator it(viewerFilesFolder(), error), end; !error && it != end; it.increment(error))

@@ -26,7 +26,8 @@ std::filesystem::path viewerFilesFolder();
 // Removes `file` when it exists; errors are ignored.
 void removeShareFile(const std::filesystem::path& file);
 
-// Empties the folder: called once at launch, before anything is shared.
+// Empties the folder: called once at launch, before anything is shared; only by the process that
+// owns the data folder (core::ownsDataFolder), as another instance may be sharing.
 void removeLeftoverShareFiles();
 
 } // namespace services

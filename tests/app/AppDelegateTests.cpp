@@ -23,6 +23,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageEncoder.h"
+#include "platform/host/InstanceChannel.h"
 #include "platform/host/OffscreenHost.h"
 #include "platform/media/Player.h"
 #include "platform/services/PushClient.h"
@@ -730,37 +731,86 @@ TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     EXPECT_EQ(handedPicture(*home), nullptr);
 }
 
-// A picture file that cannot be opened says why, as the photos tab does for such a file: the error
-// of its header, or "Cannot get data" when its pixels cannot be decoded.
-TEST_F(AppDelegateTest, APictureFileThatCannotBeOpenedShowsItsError) {
+// A file handed over that cannot be opened says why in the window, in an alert that stays until it
+// is read (the next progress indicator cannot take it down): what is there in its place, the error
+// of its header, or the decoder's own error for its pixels, each naming the file. A file whose
+// name is not UTF-8 text opens as any other.
+TEST_F(AppDelegateTest, AFileThatCannotBeOpenedShowsWhyInAnAlert) {
+    namespace fs = std::filesystem;
     launch();
     auto home = delegate->backgroundSelectViewController;
     testing_support::TempDir folder;
+    const fs::path at = folder.path();
     const core::Data whole = png(320, 160);
+    auto write = [&](const char* name, const core::Data& bytes) {
+        ASSERT_TRUE(core::writeFileAtomically(at / name, bytes).ok());
+    };
+    write("truncated.png", core::Data(whole.begin(), whole.begin() + long(whole.size() / 2)));
+    write("half-written.png", core::Data(whole.begin(), whole.begin() + 20));
+    write("huge.png", pngClaiming(20000, 20000));
+    write("tall.png", pngClaiming(1, 40000));
+    write("random.bin", core::Data(5000, 0x5a));
+    write("unreadable.png", whole);
+    fs::permissions(at / "unreadable.png", fs::perms::none);
+    fs::create_directory(at / "photo.jpg");
+    ASSERT_EQ(::mkfifo((at / "pipe.jpg").c_str(), 0600), 0);
+    fs::create_symlink(at / "loop2.jpg", at / "loop1.jpg");
+    fs::create_symlink(at / "loop1.jpg", at / "loop2.jpg");
     struct Case {
         const char* name;
-        core::Data bytes;
-        std::string error; // the start of the message shown
+        std::string shown; // the start of the alert's message
     };
-    const Case cases[] = {
-        {"truncated.png", core::Data(whole.begin(), whole.begin() + long(whole.size() / 2)),
-         "Cannot get data"},
-        {"half-written.png", core::Data(whole.begin(), whole.begin() + 20), "The image is damaged"},
-        {"huge.png", pngClaiming(20000, 20000), "The image is too large"},
-        {"tall.png", pngClaiming(1, 40000), "The image is too large"},
+    std::vector<Case> cases = {
+        {"truncated.png", (at / "truncated.png").string() + ": The image is damaged: "},
+        {"half-written.png", (at / "half-written.png").string() + ": The image is damaged"},
+        {"huge.png", (at / "huge.png").string() + ": The image is too large"},
+        {"tall.png", (at / "tall.png").string() + ": The image is too large"},
+        {"random.bin", (at / "random.bin").string() + ": The file is not an image this program can read"},
+        {"missing.jpg", "Cannot open " + (at / "missing.jpg").string() + ": No such file or directory"},
+        {"photo.jpg", "Cannot read " + (at / "photo.jpg").string() + ": it is a folder, not a file"},
+        {"pipe.jpg", "Cannot read " + (at / "pipe.jpg").string() + ": it is a pipe, not a file"},
+        {"loop1.jpg", "Cannot open " + (at / "loop1.jpg").string() + ": Too many levels of symbolic links"},
     };
+    if (::geteuid() != 0) // permissions hold for anyone but root
+        cases.push_back(
+            {"unreadable.png", "Cannot open " + (at / "unreadable.png").string() + ": Permission denied"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(core::writeFileAtomically(folder.path() / c.name, c.bytes).ok());
-        delegate->applicationOpenURL(application, "file://" + (folder.path() / c.name).string(), {});
+        delegate->applicationOpenURL(application, "file://" + (at / c.name).string(), {});
         settle();
-        ASSERT_TRUE(ui::ProgressHUD::isVisible());
-        EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text().rfind(c.error, 0), 0u)
-            << ui::ProgressHUD::shared()->statusLabel()->text();
-        EXPECT_EQ(handedPicture(*home), nullptr);
+        auto* alert = shownAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->alertTitle(), "Cannot Open");
+        EXPECT_EQ(alert->message().value_or("").rfind(c.shown, 0), 0u) << alert->message().value_or("");
+        EXPECT_FALSE(ui::ProgressHUD::isVisible());
+        // The stock photos' indicator coming and going leaves it where it is.
+        ui::ProgressHUD::show();
         ui::ProgressHUD::dismiss();
         screen.runFor(1);
+        ASSERT_EQ(shownAlert(), alert);
+        EXPECT_EQ(buttons(), Log{"OK"});
+        alert->chooseAction(alert->actions().front());
+        screen.runFor(1);
+        EXPECT_EQ(home->presentedViewController(), nullptr);
     }
+    // A second failure while the alert is up is added to it.
+    delegate->applicationOpenURL(application, "file://" + (at / "missing.jpg").string(), {});
+    delegate->applicationOpenURL(application, "file://" + (at / "photo.jpg").string(), {});
+    settle();
+    ASSERT_NE(shownAlert(), nullptr);
+    EXPECT_EQ(shownAlert()->message(), "Cannot open " + (at / "missing.jpg").string() +
+                                           ": No such file or directory\n\nCannot read " +
+                                           (at / "photo.jpg").string() + ": it is a folder, not a file");
+    shownAlert()->chooseAction(shownAlert()->actions().front());
+    screen.runFor(1);
+    // A picture under a name that is not UTF-8 text opens on the crop screen.
+    write("latin\xe9.png", whole);
+    auto url = host::InstanceChannel::argumentToMessage((at / "latin\xe9.png").string());
+    ASSERT_TRUE(url.ok());
+    EXPECT_TRUE(delegate->applicationOpenURL(application, *url, {}));
+    settle();
+    ASSERT_NE(handedPicture(*home), nullptr);
+    EXPECT_EQ(handedPicture(*home)->pixelWidth(), 1600);
 }
 
 // A picture of 49 million pixels (a few hundred kilobytes stored) handed over is decoded on a

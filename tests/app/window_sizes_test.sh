@@ -3,7 +3,7 @@
 # the first window takes the layout's shape scaled to the screen's height, 354 x 768 points. Then,
 # in the editor, windows of other sizes: the canvas fits between the header and the menus, in the
 # photo's proportion, never covers the header's bar and buttons, and shows the design as it was at
-# the first size, its text grown or shrunk with the canvas.
+# the first size, its text grown or shrunk with the canvas. Last, a scale too large for the screen.
 # Arguments: the scriblo executable, a folder for the screenshots.
 set -euo pipefail
 app="$1"
@@ -66,5 +66,15 @@ for size in "700 600" "320 480" "375 600"; do
         "canvas middle $(pixel "$shots/sizes-editor-${w}x${h}.png" "$((w / 2))" "$((44 + (h - 249) / 2))")," \
         "difference from the design $(difference "$work/resized.png" "$work/design.png")"
 done
+quit
+
+# At any scale the first window fits the screen: "window.scale" 4 would make even the smallest
+# window (320 x 480 points) 1280 x 1920, so the scale is lowered to 1.5, the largest quarter step at
+# which it fits, and the window takes 320 x 512 points.
+mkdir -p "$XDG_CONFIG_HOME/scriblo"
+echo '{"window.scale": 4}' >"$XDG_CONFIG_HOME/scriblo/config.json"
+start
+geometry="$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')"
+[[ "$geometry" == 480x768 ]] || fail "at scale 4 the first window is $geometry, not 480x768"
 quit
 echo "1 passed, 0 failed"

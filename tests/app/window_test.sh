@@ -11,9 +11,28 @@ app="$1"
 shots="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/window_lib.sh"
 
-# An argument the instance socket could not carry (not UTF-8 text) is logged and left out; the
-# start opens its window all the same.
-start $'scriblo://bad\xff'
+# A start given what cannot be opened (an argument the instance socket could not carry, a file that
+# is not there, a folder) opens its window all the same and says why there, in one alert over the
+# dimmed home screen that names each (screenshot); Escape closes it.
+mkdir "$work/folder.jpg"
+start $'scriblo://bad\xff' "$work/missing.jpg" "$work/folder.jpg"
+# The alert's card in the middle of the window, a light grey a little darker than the page's white
+# (its backdrop shows through it).
+opening_failure() {
+    local c
+    shot "$shots/start-error.png" || return 1
+    IFS=, read -ra c <<<"$(pixel "$shots/start-error.png" 58 406)"
+    for i in 0 1 2; do ((c[i] >= 236 && c[i] <= 250)) || return 1; done
+}
+until_ok 60 eval 'opening_failure && shot "$shots/start-error.png" 187 230 "204,204,204"' ||
+    fail "no alert for what the start could not open: page $(pixel "$shots/start-error.png" 187 230)," \
+        "card $(pixel "$shots/start-error.png" 58 406)"
+for why in 'Refused an argument that is not UTF-8 text: scriblo://bad\xFF' \
+    "Cannot open $work/missing.jpg: No such file or directory" "Cannot read $work/folder.jpg: it is a folder, not a file"; do
+    grep -qF "$why" "$work/log" || fail "not said: $why"
+done
+until_ok 60 focus || fail "the window did not get the input focus"
+xdotool key Escape
 
 # The home screen at 375 points wide, one point a pixel: the header (near black, colour type 0),
 # the selection bar (colour type 1) under the tab on show (STOCK IMAGES, centred in the tab row, the
@@ -50,21 +69,60 @@ timeout 120 "$app" "scriblo://test/second-start" >"$work/second.log" 2>&1 ||
     fail "second start failed: $(cat "$work/second.log")"
 until_ok 60 grep -q "Opening scriblo://test/second-start" "$work/log" || fail "the URL did not reach the first instance"
 grep -q 'Refused an argument that is not UTF-8 text: scriblo://bad\\xFF' "$work/log" || fail "the refused argument was not logged"
-# A second start with an argument longer than a message logs it and still reaches the first.
-timeout 120 "$app" "scriblo://$(head -c 70000 /dev/zero | tr '\0' a)" >"$work/third.log" 2>&1 ||
-    fail "third start failed: $(cat "$work/third.log")"
+# A second start with an argument longer than a message says so and ends unsuccessfully.
+if timeout 120 "$app" "scriblo://$(head -c 70000 /dev/zero | tr '\0' a)" >"$work/third.log" 2>&1; then
+    fail "a start with an argument it could not hand over ended successfully"
+fi
 grep -q "Refused an argument longer than" "$work/third.log" || fail "the long argument was not logged"
-# A second start given a picture whose end is missing says why and ends unsuccessfully; the running
-# window shows the same error (screenshot).
+# A second start given a picture whose end is missing and a file that is not there says why, in the
+# decoder's and the file system's own words, and ends unsuccessfully; the running window shows the
+# same (screenshot), until Return closes it.
 photo "$work/whole.jpg"
 head -c 4000 "$work/whole.jpg" >"$work/truncated.jpg"
-if timeout 120 "$app" "$work/truncated.jpg" >"$work/fourth.log" 2>&1; then
+if timeout 120 "$app" "$work/truncated.jpg" "$work/gone.jpg" >"$work/fourth.log" 2>&1; then
     fail "a start given a truncated picture ended successfully"
 fi
-grep -q "truncated.jpg: Cannot get data" "$work/fourth.log" || fail "no error for the truncated picture: $(cat "$work/fourth.log")"
-until_ok 30 grep -q "The picture handed over cannot be read" "$work/log" || fail "the picture did not reach the first instance"
-sleep 0.5
-shot "$shots/unreadable-picture.png" || fail "no screenshot of the unreadable picture's error"
+for why in "$work/truncated.jpg: The image is damaged: " "Cannot open $work/gone.jpg: No such file or directory"; do
+    grep -qF "scriblo: $why" "$work/fourth.log" || fail "not said: $why: $(cat "$work/fourth.log")"
+    until_ok 30 grep -qF "The picture handed over cannot be read: $why" "$work/log" ||
+        fail "the first instance did not say: $why"
+done
+until_ok 30 opening_failure || fail "no alert in the running window: card $(pixel "$shots/start-error.png" 58 406)"
+cp "$shots/start-error.png" "$shots/unreadable-picture.png"
+until_ok 60 focus || fail "the window lost the input focus"
+xdotool key Return
+
+# A start with the same data folder that cannot reach the running instance (started with another
+# XDG_RUNTIME_DIR, or without one) says that the folder is in use, in a small window of its own and
+# on the terminal, and ends unsuccessfully; the running instance's save in progress stays.
+staged="$SCRIBLO_HOME/Documents/Scriblo/Projects/.saving-inprogress"
+mkdir -p "$staged" && echo "being written" >"$staged/project.SCB"
+mkdir -m 700 "$work/run2"
+# The message's window: named Scriblo, without the program's window class.
+message_box() { box="$(xwininfo -root -tree | awk '/"Scriblo": \(\)/ { print $1; exit }')" && [[ -n "$box" ]]; }
+for runtime in "$work/run2" ""; do
+    if [[ -n "$runtime" ]]; then
+        XDG_RUNTIME_DIR="$runtime" "$app" >"$work/refused.log" 2>&1 &
+    else
+        env -u XDG_RUNTIME_DIR "$app" >"$work/refused.log" 2>&1 &
+    fi
+    refused=$!
+    if ! until_ok 60 message_box; then
+        kill "$refused" 2>/dev/null || true
+        fail "a start from another runtime folder ('$runtime') did not say the data folder is in use"
+    fi
+    sleep 0.5
+    import -window "$box" "$shots/folder-in-use.png" 2>/dev/null || true
+    xdotool key --window "$box" Return
+    until_ok 30 eval '! kill -0 "$refused" 2>/dev/null' || fail "OK did not close the message"
+    status=0
+    wait "$refused" || status=$?
+    ((status == 1)) || fail "a start refused the data folder ended with status $status"
+    grep -q "is in use by another Scriblo (process $pid)" "$work/refused.log" ||
+        fail "no message on the terminal: $(cat "$work/refused.log")"
+    [[ -f "$staged/project.SCB" ]] || fail "a refused start removed the running instance's save in progress"
+done
+running || fail "the first instance ended"
 
 quit
 

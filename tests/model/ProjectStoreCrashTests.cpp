@@ -5,6 +5,7 @@
 #include "foundation/SCBConstants.h"
 #include "model/SCBProjectsManager.h"
 #include "platform/core/Clock.h"
+#include "platform/core/DataFolderLock.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Image.h"
@@ -17,8 +18,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <random>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -92,6 +95,27 @@ TEST_F(ProjectStoreAfterACrash, FirstUseRemovesWhatAnInterruptedSaveLeft) {
     EXPECT_EQ(namesIn(projectsFolder() / kept),
               (std::vector<std::string>{"backgroundImage.png", "notes.txt", "project.SCB"}));
     ASSERT_TRUE(SCBProjectsManager::loadProjectWithID(kept).ok());
+}
+
+// A save in progress in another running instance's data folder looks like what an interrupted one
+// left; a process that does not own the folder removes none of it.
+TEST_F(ProjectStoreAfterACrash, FirstUseLeavesAnotherInstancesSaveInProgressAlone) {
+    const std::string kept = "20261214101010-KEPT";
+    writeProject(kept, 1);
+    writeFile(projectsFolder() / ".saving-x1Y2z3" / "project.SCB", "being written");
+    writeFile(projectsFolder() / kept / ".project.SCB.tmp-Ab12Cd", "being written");
+    // The other instance's lock on the data folder: a lock on the file of its own open counts as
+    // another process's.
+    const int other =
+        ::open((m_home.path() / core::kDataFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(SCBProjectsManager::getProjectIDs(), std::vector<std::string>{kept});
+    EXPECT_EQ(namesIn(projectsFolder()), (std::vector<std::string>{".saving-x1Y2z3", kept}));
+    EXPECT_EQ(namesIn(projectsFolder() / kept),
+              (std::vector<std::string>{".project.SCB.tmp-Ab12Cd", "backgroundImage.png", "project.SCB"}));
+    ::close(other);
 }
 
 // Run only as the child of the test below: saves projects over and over until it is killed. Every

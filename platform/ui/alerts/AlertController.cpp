@@ -79,14 +79,21 @@ AlertController::AlertController(std::optional<std::string> title, std::optional
 
 void AlertController::setAlertTitle(std::optional<std::string> title) {
     m_title = std::move(title);
-    m_needsRebuild = true;
-    if (View* v = viewIfLoaded()) v->setNeedsLayout();
+    textDidChange();
 }
 
 void AlertController::setMessage(std::optional<std::string> message) {
     m_message = std::move(message);
+    textDidChange();
+}
+
+void AlertController::textDidChange() {
     m_needsRebuild = true;
-    if (View* v = viewIfLoaded()) v->setNeedsLayout();
+    View* v = viewIfLoaded();
+    if (!v) return;
+    v->setNeedsLayout();
+    // Shown already: its presentation gives it the frame the new text needs.
+    if (View* container = v->superview()) container->setNeedsLayout();
 }
 
 bool AlertController::addAction(const AlertActionPtr& action) {

@@ -87,6 +87,8 @@ public:
 
 private:
     struct Row;
+    // The title or message changed: the card is laid out again, and sized again where it shows.
+    void textDidChange();
     void rebuild();
     void layoutContent(double width);
     double contentHeight(double width);

@@ -153,6 +153,11 @@ void AlertPresentationController::presentationTransitionWillBegin() {
         m_dimming->setAlpha(1);
 }
 
+void AlertPresentationController::presentationTransitionDidEnd(bool completed) {
+    // A text changed while the alert came in is given its room now.
+    if (View* container = containerView(); completed && container) container->setNeedsLayout();
+}
+
 void AlertPresentationController::dismissalTransitionWillBegin() {
     auto* coordinator = presentedViewController()->transitionCoordinator();
     if (!coordinator || !coordinator->animateAlongsideTransition([this](auto&) { m_dimming->setAlpha(0); }))

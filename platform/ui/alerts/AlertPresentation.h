@@ -45,6 +45,7 @@ public:
     View* dimmingView() const { return m_dimming.get(); }
     gfx::Rect frameOfPresentedViewInContainerView() override;
     void presentationTransitionWillBegin() override;
+    void presentationTransitionDidEnd(bool completed) override;
     void dismissalTransitionWillBegin() override;
     void containerViewWillLayoutSubviews() override;
 

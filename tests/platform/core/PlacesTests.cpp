@@ -1,4 +1,5 @@
 #include "platform/core/Config.h"
+#include "platform/core/DataFolderLock.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
@@ -9,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <pwd.h>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace core;
 using testing_support::ScopedEnv;
@@ -34,6 +40,91 @@ TEST(Paths, DataFolderFollowsTheEnvironmentInOrder) {
     ScopedEnv noXdg("XDG_DATA_HOME", "");
     ScopedEnv user("HOME", (dir.path() / "user").string());
     EXPECT_EQ(paths::dataFolder(), dir.path() / "user" / ".local/share/scriblo");
+}
+
+// Without HOME, the home folder is the one the password database gives the user, never the shared
+// temporary folder; a user without one gets an error that says so.
+TEST(Paths, WithoutHomeTheHomeFolderComesFromThePasswordDatabase) {
+    TempDir dir;
+    ScopedEnv noScriblo("SCRIBLO_HOME", ""), noData("XDG_DATA_HOME", ""), noConfig("XDG_CONFIG_HOME", "");
+    ScopedEnv noHome("HOME", ""), temporary("TMPDIR", dir.path().string());
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::filesystem::path home = user->pw_dir;
+    EXPECT_EQ(paths::configFile(), home / ".config/scriblo/config.json");
+    ASSERT_TRUE(paths::locateDataFolder().ok());
+    EXPECT_EQ(*paths::locateDataFolder(), home / ".local/share/scriblo");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    if (::geteuid() != 0) return;
+    // An account the password database does not know: no home folder, and no data folder.
+    EXPECT_EXIT(
+        {
+            if (::setresuid(54321, 54321, 54321) != 0) std::_Exit(3);
+            auto located = paths::locateDataFolder();
+            if (located.ok()) std::_Exit(4);
+            std::fprintf(stderr, "%s\n", located.error().description.c_str());
+            std::_Exit(paths::configFile().empty() ? 0 : 5);
+        },
+        testing::ExitedWithCode(0),
+        "HOME is not set, and the password database gives no home folder for user 54321");
+}
+
+// The folders made for the data are the user's alone; one that cannot be made is logged once, for
+// the folder in the way, however often it and the folders in it are asked for.
+TEST(Paths, DataFoldersArePrivateAndARefusedOneIsLoggedOnce) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    {
+        ScopedEnv home("SCRIBLO_HOME", (dir.path() / "new/data").string());
+        paths::documentsFolder();
+        for (const fs::path& folder :
+             {dir.path() / "new", dir.path() / "new/data", dir.path() / "new/data/Documents"})
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+    }
+    writeFile(dir.path() / "file", "not a folder");
+    ScopedEnv home("SCRIBLO_HOME", (dir.path() / "file/data").string());
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        paths::dataFolder();
+        paths::documentsFolder();
+        paths::cachesFolder();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "Cannot create the folder " + (dir.path() / "file/data").string() + ": " +
+                       (dir.path() / "file").string() + ": Not a directory\n");
+}
+
+// One process at a time owns a data folder: while another holds its lock (here a lock of the
+// test's own on the file, which counts as another process's), this one is refused it, with the
+// holder named, and says once that it leaves the folder's leftovers; once it is free, it takes it.
+TEST(DataFolderLock, AFolderHeldByAnotherProcessIsRefusedUntilItIsFree) {
+    TempDir dir;
+    ScopedEnv home("SCRIBLO_HOME", dir.path().string());
+    const int other = ::open((dir.path() / kDataFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::write(other, "4242\n", 5), 5);
+
+    auto refused = lockDataFolder();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, kDataFolderInUse);
+    EXPECT_EQ(refused.error().description,
+              "The data folder " + dir.path().string() + " is in use by another Scriblo (process 4242)");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ownsDataFolder());
+    EXPECT_FALSE(ownsDataFolder());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              refused.error().description + "; what an earlier run left there stays\n");
+
+    ::close(other);
+    EXPECT_TRUE(lockDataFolder().ok());
+    EXPECT_TRUE(ownsDataFolder());
+    // Held now: another open of the file is refused, and the file names this process.
+    const int again = ::open((dir.path() / kDataFolderLockName).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(again, 0);
+    EXPECT_NE(::flock(again, LOCK_EX | LOCK_NB), 0);
+    ::close(again);
+    EXPECT_EQ(testing_support::readFile(dir.path() / kDataFolderLockName), std::to_string(::getpid()) + "\n");
 }
 
 TEST(Paths, ChildPathRefusesAnythingButOneComponent) {

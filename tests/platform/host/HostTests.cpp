@@ -433,6 +433,31 @@ TEST(ScreenProfileWindow, FitsTheWorkAreaInProportion) {
         EXPECT_EQ(c.profile.windowSizeFitting(c.room), c.window) << c.room.width << " x " << c.room.height;
 }
 
+// The scale of the first window: the one asked for, or, where not even the smallest window would
+// fit the work area (in window units) at it, the largest quarter step at which it does; the window
+// then fits at every scale.
+TEST(ScreenProfileWindow, TheScaleIsLoweredUntilTheWindowFits) {
+    const struct {
+        Size room;
+        double wanted, scale;
+    } cases[] = {
+        {{1280, 1024}, 4, 2},    {{1280, 1024}, 2, 2}, {{1024, 768}, 4, 1.5},
+        {{1024, 768}, 1.6, 1.6}, {{3840, 2160}, 4, 4}, {{2560, 1440}, 4, 3},
+        {{1280, 1024}, 1, 1},    {{300, 400}, 2, 1},   {{0, 0}, 4, 4},
+    };
+    const auto phone = host::ScreenProfile::phone();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.room.width << " x " << c.room.height << " at " << c.wanted);
+        const double scale = host::ScreenProfile::scaleFitting(c.room, c.wanted);
+        EXPECT_EQ(scale, c.scale);
+        if (c.room.width < 320 || c.room.height < 480) continue;
+        const Size window =
+            phone.windowSizeFitting({std::floor(c.room.width / scale), std::floor(c.room.height / scale)});
+        EXPECT_LE(window.width * scale, c.room.width);
+        EXPECT_LE(window.height * scale, c.room.height);
+    }
+}
+
 // The application's lifecycle messages, each once, in the platform's order.
 struct Recorder : ui::ApplicationDelegate {
     Log log;

@@ -180,21 +180,29 @@ TEST_F(InstanceChannelTest, SilentAndDrippingClientsBlockNoOtherStart) {
     EXPECT_EQ(received, (std::vector<std::string>{"scriblo://first", "scriblo://second"}));
 }
 
-TEST(InstanceChannelArguments, UrlsStayFilesBecomeFileUrls) {
+// URLs go as they are; anything else goes as the file: URL of its path, whatever is there, for the
+// instance that opens it to say what it found. Only what the channel could not carry is refused.
+TEST(InstanceChannelArguments, UrlsStayEverythingElseBecomesAFileUrl) {
     testing_support::TempDir dir;
     auto file = dir.path() / "my photo#1.png";
     testing_support::writeFile(file, "x");
-    EXPECT_EQ(InstanceChannel::argumentToMessage("scriblo://open"), "scriblo://open");
-    EXPECT_EQ(InstanceChannel::argumentToMessage("https://example.com/a?b=c"), "https://example.com/a?b=c");
-    EXPECT_EQ(InstanceChannel::argumentToMessage(file.string()),
-              "file://" + dir.path().string() + "/my%20photo%231.png");
-    EXPECT_EQ(InstanceChannel::argumentToMessage((dir.path() / "missing.png").string()), std::nullopt);
-    EXPECT_EQ(InstanceChannel::argumentToMessage(dir.path().string()), std::nullopt);
-    // What the channel would refuse is refused here, so the start goes on without it.
-    EXPECT_EQ(InstanceChannel::argumentToMessage("scriblo://bad\xff"), std::nullopt);
-    EXPECT_EQ(
-        InstanceChannel::argumentToMessage("scriblo://" + std::string(InstanceChannel::kMaximumMessage, 'a')),
-        std::nullopt);
+    auto message = [](const std::string& argument) {
+        auto url = InstanceChannel::argumentToMessage(argument);
+        return url ? *url : "refused: " + url.error().description;
+    };
+    EXPECT_EQ(message("scriblo://open"), "scriblo://open");
+    EXPECT_EQ(message("https://example.com/a?b=c"), "https://example.com/a?b=c");
+    EXPECT_EQ(message(file.string()), "file://" + dir.path().string() + "/my%20photo%231.png");
+    EXPECT_EQ(message((dir.path() / "missing.png").string()),
+              "file://" + dir.path().string() + "/missing.png");
+    EXPECT_EQ(message(dir.path().string()), "file://" + dir.path().string());
+    EXPECT_EQ(message((dir.path() / "latin\xe9.jpg").string()),
+              "file://" + dir.path().string() + "/latin%E9.jpg");
+    EXPECT_EQ(message("scriblo://bad\xff"),
+              "refused: Refused an argument that is not UTF-8 text: scriblo://bad\\xFF");
+    EXPECT_EQ(message("scriblo://" + std::string(InstanceChannel::kMaximumMessage, 'a'))
+                  .rfind("refused: Refused an argument longer than", 0),
+              0u);
 }
 
 } // namespace

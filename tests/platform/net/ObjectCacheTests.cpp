@@ -118,6 +118,54 @@ void dropRootPrivileges() {
         std::_Exit(3);
 }
 
+// A cache file whose folder cannot be made (a file in the way, a read-only home) is not called
+// damaged: one line says why there is no file, and the run caches in memory.
+TEST(ObjectCache, ACacheFileThatCannotBeCreatedIsOneLineNotDamage) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    testing_support::writeFile(dir.path() / "file", "a file where the data folder should be");
+    fs::create_directories(dir.path() / "home");
+    if (::geteuid() == 0) ASSERT_EQ(::chown((dir.path() / "home").c_str(), kNobody, kNobody), 0);
+    fs::permissions(dir.path() / "home", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        fs::path data, named;
+        const char* why;
+    };
+    const Case cases[] = {{dir.path() / "file", dir.path() / "file", "Not a directory"},
+                          {dir.path() / "home" / "data", dir.path() / "home", "Permission denied"}};
+    for (const auto& [data, named, why] : cases) {
+        const auto file = data / "Caches" / "objects.sqlite";
+        const std::string expected = "object cache: the cache file " + file.string() +
+                                     " cannot be created (" + named.string() + ": " + why +
+                                     "); caching in memory for this run\n";
+        EXPECT_EXIT(
+            {
+                dropRootPrivileges();
+                // What the cache logs, and only that, goes through a pipe of its own.
+                int pipe[2];
+                if (::pipe(pipe) != 0) std::_Exit(4);
+                const int saved = ::dup(2);
+                ::dup2(pipe[1], 2);
+                net::ObjectCache cache(file);
+                ::dup2(saved, 2);
+                ::close(pipe[1]);
+                std::string logged(4096, '\0');
+                logged.resize(
+                    std::size_t(std::max<ssize_t>(0, ::read(pipe[0], logged.data(), logged.size()))));
+                if (logged != expected) {
+                    std::fprintf(stderr, "logged: %s", logged.c_str());
+                    std::_Exit(2);
+                }
+                cache.setObject(core::Value("ok"), "k", 60);
+                auto stored = cache.objectForKey("k");
+                std::exit(stored && stored->stringOr("") == "ok" ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << why;
+    }
+    fs::permissions(dir.path() / "home", fs::perms::owner_all);
+}
+
 // A cache that cannot be written is used in memory for the run and left as it is; one that cannot
 // be read is set aside for a new one. The log says which.
 TEST(ObjectCache, ACacheThatCannotBeWrittenIsKeptAndOneThatCannotBeReadIsReplaced) {

@@ -324,6 +324,27 @@ TEST_F(AlertTest, ALongMessageWrapsInFullAndScrollsPastTheScreen) {
     }
 }
 
+// A message that grows while the alert shows, or while it comes in, grows the card with it,
+// centred as before.
+TEST_F(AlertTest, AMessageChangedWhileShownResizesTheCard) {
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "while it comes in" : "shown");
+        auto alert = ui::AlertController::create("Cannot Open", "One line.", ui::AlertControllerStyle::Alert);
+        alert->addAction(action("OK", ui::AlertActionStyle::Cancel));
+        ASSERT_TRUE(root->presentViewController(alert, animated));
+        window->layoutIfNeeded();
+        const Rect before = alert->view()->frame();
+        alert->setMessage("One line.\n\nAnother.\n\nAnd a third.");
+        settle();
+        const Rect after = alert->view()->frame();
+        EXPECT_GT(after.height(), before.height() + 30);
+        EXPECT_NEAR(after.midY(), before.midY(), 1);
+        EXPECT_NEAR(buttonFrame(*alert, "OK").maxY(),
+                    alert->view()->convertRectTo(alert->view()->bounds(), window.get()).maxY(), 0.01);
+        root->dismissViewControllerAnimated(false);
+    }
+}
+
 TEST_F(AlertTest, ActionSheetSitsAtTheBottomAndTakesABackdropTapAsCancel) {
     auto sheet =
         ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
