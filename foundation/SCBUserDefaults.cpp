@@ -1,12 +1,11 @@
 #include "foundation/SCBUserDefaults.h"
 
 #include "platform/core/Dispatch.h"
-#include "platform/core/Log.h"
 
 namespace {
 
 void reportFailure(const core::Result<void>& result) {
-    if (!result) core::log("Settings could not be written: ", result.error().description);
+    if (!result) core::UserDefaults::logWriteFailure(result.error());
 }
 
 } // namespace

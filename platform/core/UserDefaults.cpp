@@ -44,6 +44,17 @@ Holds& holds() {
     return shared;
 }
 
+// The failure logged last, forgotten when a write succeeds.
+struct LoggedFailure {
+    std::mutex mutex;
+    std::string description;
+};
+
+LoggedFailure& loggedFailure() {
+    static LoggedFailure shared;
+    return shared;
+}
+
 } // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -100,8 +111,7 @@ UserDefaults::WriteHold UserDefaults::holdWrites() {
             waiting.swap(holds().waiting);
         }
         for (UserDefaults* defaults : waiting)
-            if (auto written = defaults->synchronizeNow(); !written)
-                log("Settings could not be written: ", written.error().description);
+            if (auto written = defaults->synchronizeNow(); !written) logWriteFailure(written.error());
     });
 }
 
@@ -214,6 +224,14 @@ void UserDefaults::registerDefaults(const Value::Dictionary& defaults) {
         m_registered.insert_or_assign(key, value);
 }
 
+void UserDefaults::logWriteFailure(const Error& error) {
+    LoggedFailure& logged = loggedFailure();
+    std::lock_guard lock(logged.mutex);
+    if (logged.description == error.description) return;
+    logged.description = error.description;
+    log("Settings could not be written: ", error.description);
+}
+
 Result<void> UserDefaults::synchronize() {
     {
         std::lock_guard held(holds().mutex);
@@ -253,6 +271,10 @@ Result<void> UserDefaults::synchronizeNow() {
     auto data = PropertyList::data(Value(m_values), PropertyList::Format::XML);
     if (!data) return data.error();
     if (auto written = writeFileAtomically(m_file, *data); !written) return written;
+    {
+        std::lock_guard logged(loggedFailure().mutex);
+        loggedFailure().description.clear();
+    }
     m_changed = false;
     m_seen = detail::fileStamp(m_file);
     return {};

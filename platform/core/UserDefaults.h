@@ -93,6 +93,10 @@ public:
 
     Result<void> synchronize();
 
+    // Logs that settings could not be written, once for each cause: the same failure again (each
+    // change made while the folder is read-only) adds no line until a write succeeds.
+    static void logWriteFailure(const Error& error);
+
 private:
     Result<void> synchronizeNow();
     void loadIfNeeded() const;

@@ -182,7 +182,7 @@ bool Application::terminate(double backgroundWaitSeconds) {
     deactivate();
     m_terminated = true;
     if (auto result = core::UserDefaults::synchronizeAll(); !result)
-        core::log("Settings could not be written at quit: ", result.error().description);
+        core::UserDefaults::logWriteFailure(result.error());
     backgroundWaitSeconds = std::min(backgroundWaitSeconds, m_backgroundWaitLimit);
     bool drained = drainBackgroundWork(backgroundWaitSeconds);
     if (!drained)

@@ -106,6 +106,25 @@ TEST(UserDefaultsTest, AFailedWriteLeavesThePreviousFileWhole) {
     EXPECT_EQ(UserDefaults(file).integerForKey("count"), 2);
 }
 
+// Every change made while the folder cannot be written fails the same way: the log says so once,
+// and again only after a write has succeeded in between.
+TEST(UserDefaultsTest, TheSameWriteFailureIsLoggedOnce) {
+    TempDir folder;
+    UserDefaults defaults(folder.path() / "d.plist");
+    auto attempt = [&](bool fails) {
+        std::optional<AtomicWriteFailureScope> failing;
+        if (fails) failing.emplace(AtomicWriteFailureScope::Step::Write);
+        defaults.setInteger(std::rand(), "count");
+        if (auto written = defaults.synchronize(); !written) UserDefaults::logWriteFailure(written.error());
+    };
+    testing::internal::CaptureStderr();
+    for (bool fails : {true, true, true, false, true, true})
+        attempt(fails);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_NE(log.find("Settings could not be written: Cannot write"), std::string::npos) << log;
+}
+
 TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndTheSuiteStartsEmpty) {
     const std::pair<const char*, std::string> kDamaged[] = {
         {"truncated XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1"},
