@@ -20,6 +20,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Image.h"
@@ -78,6 +79,39 @@ bool isStoreLink(const std::string& link) {
     for (char& c : host)
         c = char(std::tolower((unsigned char)c));
     return url->scheme == "https" && url->host == host;
+}
+
+// What a quit that gave up on its save still gives the background work that runs.
+constexpr double kAbandonedWorkWaitSeconds = 1;
+
+// The editor the home screen presents, directly or further up its chain; none when no design is
+// open.
+std::shared_ptr<SCBProjectEditViewController> openEditor(ui::ViewController* home) {
+    for (ui::ViewController* shown = home; shown; shown = shown->presentedViewController())
+        if (auto editor = std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this()))
+            return editor;
+    return nullptr;
+}
+
+// Why a quit stopped for its save (`error`, or none when the save did not end in time) and what
+// quitting again does, in words for a person: no path, no internal name (the log has those).
+std::string quitSaveMessage(const std::optional<core::Error>& error, bool savedBefore) {
+    using Code = SCBStoreErrorCode;
+    auto text = [](std::string_view english) { return SCBConstants::getLocalizedString(english); };
+    std::string why;
+    if (!error) {
+        why = text("Saving is taking too long: the disk may be slow.");
+    } else if (error->domain == kSCBStoreErrorDomain &&
+               (error->code == int(Code::CannotWrite) || error->code == int(Code::CannotCreateFolder) ||
+                error->code == int(Code::ProjectFolderMissing) || error->code == int(Code::NotAFolder))) {
+        why = text("The design could not be saved: its folder cannot be written.");
+    } else {
+        why = text("The design could not be saved.");
+    }
+    return why + "\n" +
+           text(savedBefore
+                    ? "Quit again to quit without saving: the changes since the last save will be lost."
+                    : "Quit again to quit without saving: the design will be lost.");
 }
 
 // The screens that a base class or a lower folder shows without knowing them: each is built
@@ -229,35 +263,79 @@ void SCBAppDelegate::setUpAppearance() {
 
 // Lifecycle --------------------------------------------------------------------------------------
 
-void SCBAppDelegate::applicationDidEnterBackground(ui::Application&) {
-    if (!m_quitting) core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
+void SCBAppDelegate::applicationDidEnterBackground(ui::Application& application) {
+    // The way out of a quit that saved the design, or chose not to, saves nothing more.
+    if (!(m_quitting && application.isTerminating()))
+        core::NotificationCenter::defaultCenter().post(kAutoSaveCurrentProjectNotification);
     SCBSynchronizeAllUserDefaults();
 }
 
-ui::TerminateReply SCBAppDelegate::applicationShouldTerminate(ui::Application&) {
-    if (m_quitSaveFailed) {
+ui::TerminateReply SCBAppDelegate::applicationShouldTerminate(ui::Application& application) {
+    auto editor = openEditor(backgroundSelectViewController.get());
+    if (!editor) return ui::TerminateReply::Now;
+    if (mayQuitWithoutSaving(*editor)) {
+        core::log("Quitting without saving the design, as the message about its save said");
+        m_unsavedDesign.reset();
         m_quitting = true;
+        // The save given up on may still be writing: it is not waited for again.
+        application.limitBackgroundWait(kAbandonedWorkWaitSeconds);
         return ui::TerminateReply::Now;
     }
-    std::shared_ptr<SCBProjectEditViewController> editor;
-    for (ui::ViewController* c = backgroundSelectViewController.get(); c && !editor;
-         c = c->presentedViewController())
-        editor = std::dynamic_pointer_cast<SCBProjectEditViewController>(c->shared_from_this());
-    if (!editor) return ui::TerminateReply::Now;
+    m_unsavedDesign.reset();
+    ui::ProgressHUD::showWithStatus(SCBConstants::getLocalizedString("Saving..."));
+    // Whichever comes first answers the quit: the save's end, or the end of the wait for it.
+    auto answered = std::make_shared<bool>(false);
     std::weak_ptr<SCBAppDelegate> weak = weak_from_this();
-    editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, [weak](std::optional<core::Error> error) {
+    std::weak_ptr<SCBProjectEditViewController> weakEditor = editor;
+    auto waited = core::RunLoop::main().postAfter(kQuitSaveWaitSeconds, [weak, weakEditor, answered] {
         auto delegate = weak.lock();
-        if (!delegate) return;
-        if (error) {
-            core::log("Saving before the quit failed: ", error->description);
-            delegate->m_quitSaveFailed = true;
-            ui::ProgressHUD::showErrorWithStatus(error->description);
-        } else {
-            delegate->m_quitting = true;
-        }
-        ui::Application::shared().replyToTerminateRequest(!error);
+        if (!delegate || *answered) return;
+        *answered = true;
+        core::log("Saving before the quit has not ended after ", kQuitSaveWaitSeconds, " s");
+        delegate->quitSaveDidNotSave(weakEditor.lock(), std::nullopt);
     });
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(
+        true, [weak, weakEditor, answered, waited](std::optional<core::Error> error) {
+            auto delegate = weak.lock();
+            if (!delegate || *answered) return; // the quit gave up on this save
+            *answered = true;
+            waited->invalidate();
+            if (error) {
+                core::log("Saving before the quit failed: ", error->description);
+                delegate->quitSaveDidNotSave(weakEditor.lock(), error);
+                return;
+            }
+            ui::ProgressHUD::dismiss();
+            delegate->m_quitting = true;
+            ui::Application::shared().replyToTerminateRequest(true);
+        });
     return ui::TerminateReply::Later;
+}
+
+bool SCBAppDelegate::mayQuitWithoutSaving(SCBProjectEditViewController& editor) const {
+    return m_unsavedDesign && m_unsavedDesign->editor.lock().get() == &editor &&
+           m_unsavedDesign->succeededSaves == editor.succeededSaves() &&
+           m_unsavedDesign->fingerprint == editor.designFingerprint();
+}
+
+void SCBAppDelegate::quitSaveDidNotSave(const std::shared_ptr<SCBProjectEditViewController>& editor,
+                                        const std::optional<core::Error>& error) {
+    auto& application = ui::Application::shared();
+    // A project folder with an archive stays as the last complete save made it.
+    const bool savedBefore = editor && editor->startingProject;
+    if (application.quitRequestOrigin() == ui::QuitOrigin::System) {
+        core::log("Quitting without the design saved: ",
+                  savedBefore ? "the version saved before is kept" : "it was never saved");
+        ui::ProgressHUD::dismiss();
+        m_quitting = true;
+        application.limitBackgroundWait(kAbandonedWorkWaitSeconds);
+        application.replyToTerminateRequest(true);
+        return;
+    }
+    if (editor)
+        m_unsavedDesign = UnsavedDesign{editor, editor->designFingerprint(), editor->succeededSaves()};
+    ui::ProgressHUD::showErrorWithStatus(quitSaveMessage(error, savedBefore));
+    application.replyToTerminateRequest(false);
 }
 
 void SCBAppDelegate::applicationWillTerminate(ui::Application&) {
@@ -396,7 +474,7 @@ bool SCBAppDelegate::applicationOpenURL(ui::Application&, const std::string& url
     bool handled = kits.openURL(url, options.sourceApplication);
     if (!handled) handled = kits.tweetKitOpenURL(url);
 
-    auto& suite = core::UserDefaults::suite(kApplicationGroupSuite);
+    auto& suite = core::UserDefaults::suite(kApplicationGroupSuite, kMaxApplicationGroupSuiteBytes);
     SCBSynchronizeUserDefaults(suite); // what another program wrote since
     bool text = takeHandedOverText(suite);
     std::optional<core::Data> image = takeHandedOverImage(suite, url);
@@ -425,7 +503,7 @@ void SCBAppDelegate::handleNotification(const core::Value& payload) {
     controller->addAction(ui::AlertAction::create(
         SCBConstants::getLocalizedString("OK"), ui::AlertActionStyle::Default, [target](ui::AlertAction&) {
             if (!target.empty() && isStoreLink(target))
-                services::UrlOpener::shared().openURL(target, services::OpenOrigin::UserTap);
+                services::UrlOpener::openURLInBackground(target, services::OpenOrigin::UserTap);
         }));
     ui::Window* shown = window ? window : ui::Window::keyWindow();
     if (!shown) return;

@@ -20,6 +20,7 @@
 #include <string>
 
 class SCBBackgroundSelectViewController;
+class SCBProjectEditViewController;
 namespace core {
 class UserDefaults;
 }
@@ -42,6 +43,9 @@ public:
     // The most a handed-over picture may be: the encoded bytes and the pixels it declares.
     static constexpr std::uint64_t kMaxHandedOverBytes = 64ull << 20;
     static constexpr std::uint64_t kMaxHandedOverPixels = gfx::kMaxOpenedPicturePixels;
+    // The largest container file read: room for the largest picture as an XML property list
+    // writes it (four base64 characters for three bytes) and a little more.
+    static constexpr std::size_t kMaxApplicationGroupSuiteBytes = kMaxHandedOverBytes / 3 * 4 + (1u << 20);
     // The most a handed-over text keeps, in UTF-16 code units: what the text entry screen accepts.
     static constexpr std::size_t kMaxHandedOverTextLength = 350;
     // URL schemes of the other applications it hands over to (allowed out at launch).
@@ -51,10 +55,16 @@ public:
     void applicationDidEnterBackground(ui::Application& application) override;
     void applicationDidBecomeActive(ui::Application& application) override;
     void applicationWillTerminate(ui::Application& application) override;
-    // A quit with a design open saves it first and goes ahead once it is saved. A save that fails
-    // shows its error and keeps the window, so that nothing is lost unseen; the next quit goes
-    // ahead without saving.
+    // A quit with a design open saves it first, with the progress indicator up, and goes ahead
+    // once it is saved. A save that fails, or that has not ended after kQuitSaveWaitSeconds (a
+    // slow disk), is told in the window, which stays, so that nothing is lost unseen; the save
+    // given up on goes on, and the project saved before it stays whole until the new one is
+    // complete. The quit right after that goes ahead without saving, as the message says; a save
+    // that succeeds, an edit or another design in between make the next quit save again. A quit
+    // the system asks for (SIGTERM) saves the same way and then ends whatever the outcome, which
+    // the log tells.
     ui::TerminateReply applicationShouldTerminate(ui::Application& application) override;
+    static constexpr double kQuitSaveWaitSeconds = 10;
     bool applicationOpenURL(ui::Application& application, const std::string& url,
                             const ui::OpenURLOptions& options) override;
 
@@ -81,10 +91,22 @@ public:
     std::shared_ptr<SCBBackgroundSelectViewController> backgroundSelectViewController;
 
 private:
-    // A quit went ahead with the design saved, or after a failed save: terminating saves nothing.
+    // A quit went ahead with the design saved, or without saving it: the termination that follows
+    // saves nothing.
     bool m_quitting = false;
-    // The save of the last quit request failed.
-    bool m_quitSaveFailed = false;
+    // The design that a quit's save left unsaved (it failed or did not end in time), as it was when
+    // the message about it showed: the next quit may drop exactly that.
+    struct UnsavedDesign {
+        std::weak_ptr<SCBProjectEditViewController> editor;
+        std::size_t fingerprint = 0;
+        int succeededSaves = 0;
+    };
+    std::optional<UnsavedDesign> m_unsavedDesign;
+    bool mayQuitWithoutSaving(SCBProjectEditViewController& editor) const;
+    // The quit's save did not end with the design saved: the error, or none when it did not end
+    // in time.
+    void quitSaveDidNotSave(const std::shared_ptr<SCBProjectEditViewController>& editor,
+                            const std::optional<core::Error>& error);
     // The launch steps that show nothing, after the first frame.
     void startServices();
     void configureRemoteConfig();

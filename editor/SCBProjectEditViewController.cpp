@@ -799,9 +799,10 @@ void SCBProjectEditViewController::applySlabTextElementViewDesign(
     if (processingStyle || !design || !design->textStyle) return;
     processingStyle = true;
     const bool forcesManualLineBreaks = core::UserDefaults::standard().boolForKey("ForcesManualLineBreaks");
-    auto slabText =
-        std::make_shared<SCBSlabText>(design->textStyle, design->text, 0.7 * imageEditorView->frame().width(),
-                                      design->colors, forcesManualLineBreaks);
+    // Laid out for the canvas the design was made on; a canvas grown since shows it grown with it.
+    const double canvasWidth = imageEditorView->frame().width() / imageEditorView->canvasScale();
+    auto slabText = std::make_shared<SCBSlabText>(design->textStyle, design->text, 0.7 * canvasWidth,
+                                                  design->colors, forcesManualLineBreaks);
     std::weak_ptr<SCBProjectEditViewController> weak = self();
     loadSlabTextElementViewSlabText(slabText, updatesHistory, replacesSelectedElementView, design, true,
                                     [weak, updatesHistory] {
@@ -846,19 +847,22 @@ void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
     element->setThreeDimensionalPerspectiveValue(designData->threeDPerspectiveValue);
     setElementViewColors(designData->colors);
 
+    // The record's scale and place are the design's: on a canvas grown since, both grow with it.
+    const double grown = element->canvasScale();
     const auto rotation = gfx::AffineTransform::rotation(designData->rotationAngle * std::numbers::pi / 180);
     if (adjustsScaleToFitScreen) {
-        element->setTransform(rotation);
+        element->setTransform(gfx::AffineTransform::scale(grown, grown).concatenating(rotation));
         element->adjustScaleToFitScreen();
     } else {
-        const double scale = designData->scale > 0 ? designData->scale : 1;
+        const double scale = (designData->scale > 0 ? designData->scale : 1) * grown;
         element->setTransform(gfx::AffineTransform::scale(scale, scale).concatenating(rotation));
         element->setScale(scale);
         element->setButtonsZoomScale(float(1 / scale));
     }
     const gfx::Rect layer = imageEditorView->elementsView()->bounds();
-    element->setCenter(designData->position == gfx::Point(0, 0) ? gfx::Point(layer.midX(), layer.midY())
-                                                                : designData->position);
+    element->setCenter(designData->position == gfx::Point(0, 0)
+                           ? gfx::Point(layer.midX(), layer.midY())
+                           : gfx::Point(designData->position.x * grown, designData->position.y * grown));
     element->setSelected(false);
     if (!replacesSelectedElementView) {
         element->setEraseMaskImage(designData->eraseMaskImage);
@@ -1010,7 +1014,7 @@ void SCBProjectEditViewController::imageEditorViewElementViewTouchesEnded(SCBIma
     auto selected = selectedSlabTextElementView();
     if (!selected) return;
     auto design = selected->designData();
-    design->scale = element.scale();
+    design->scale = element.designScale();
     design->rotationAngle = element.rotationAngle();
     design->threeDRotateAngleForX = element.threeDimensionRotateAngleForX();
     design->threeDRotateAngleForY = element.threeDimensionRotateAngleForY();

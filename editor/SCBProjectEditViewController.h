@@ -226,6 +226,12 @@ public:
     // startingProject and, with refreshProjectsList, the delegate hears of it.
     void reflectChangesAndSaveProject(const SCBProjectPtr& project, bool refreshProjectsList,
                                       SaveCompletion completionBlock);
+    // For whoever decides whether unsaved changes may be dropped (the quit after a failed save): a
+    // number that changes with anything a save writes but the thumbnail (the archived design and
+    // the background picture), so that an edit of any kind shows; and how many saves of this
+    // design have succeeded.
+    std::size_t designFingerprint();
+    int succeededSaves() const { return m_succeededSaves; }
     // The autosave tick: saves without a thumbnail once the design was edited; a failure is logged
     // and the next tick tries again.
     void triggerAutoSaveCurrentDesignAsProject();
@@ -384,6 +390,8 @@ private:
     void applyTextColors(const std::vector<gfx::Color>& colors);
 
     void runSave(bool updatingThumbnail, SaveCompletion done);
+    // Copies the design into the project: everything a save writes but the thumbnail.
+    void reflectChanges(SCBProject& project);
     // The save of `project` once it has a thumbnail: with a rendered one, or as it is.
     void saveWithThumbnail(const SCBProjectPtr& project, bool updatingThumbnail, SaveCompletion done);
     // The freeze frame over the canvas, shown while thumbnail renders run: shown by the first,
@@ -392,6 +400,7 @@ private:
     void hideFreezeFrame();
     std::unique_ptr<project_saving::SaveQueue> m_saves;
     int m_freezeFrameRenders = 0;
+    int m_succeededSaves = 0;
     std::vector<core::Observation> m_observations;
 
     // The newest fade request of each section (text, background, watermark) and of the main menu:

@@ -11,6 +11,7 @@
 #include "model/SCBSharedObject.h"
 #include "panels/SCBAdjustmentsView.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/KeyedArchiver.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SystemInfo.h"
@@ -88,36 +89,41 @@ void SCBProjectEditViewController::saveWithThumbnail(const SCBProjectPtr& projec
         });
 }
 
-void SCBProjectEditViewController::reflectChangesAndSaveProject(const SCBProjectPtr& project,
-                                                                bool refreshProjectsList,
-                                                                SaveCompletion completionBlock) {
-    project->sharedObject = sharedObject;
-    project->backgroundImage = initialImage;
-    project->dimensions = initialImageSize;
-    project->backgroundPositioningOffset = imageEditorView->mainImageViewPositioningOffset();
-    project->backgroundZoomScale = imageEditorView->mainImageViewZoomScale();
-    project->backgroundImageBrightness = adjustmentsView->brightnessValue;
-    project->backgroundImageContrast = adjustmentsView->contrastValue;
-    project->backgroundImageExposure = adjustmentsView->exposureValue;
-    project->backgroundImageBlur = adjustmentsView->blurValue;
-    project->backgroundImageSaturation = adjustmentsView->saturationValue;
-    project->backgroundImageVibrancy = adjustmentsView->vibrancyValue;
-    project->backgroundImageVignette = adjustmentsView->vignetteValue;
-    project->overlay = imageEditorView->overlay();
-    project->overlayIntensity = imageEditorView->overlayIntensity();
-    project->filter = imageEditorView->filter();
-    project->filterIntensity = imageEditorView->filterIntensity();
+void SCBProjectEditViewController::reflectChanges(SCBProject& project) {
+    project.sharedObject = sharedObject;
+    project.backgroundImage = initialImage;
+    project.dimensions = initialImageSize;
+    project.backgroundPositioningOffset = imageEditorView->mainImageViewPositioningOffset();
+    project.backgroundZoomScale = imageEditorView->mainImageViewZoomScale();
+    project.backgroundImageBrightness = adjustmentsView->brightnessValue;
+    project.backgroundImageContrast = adjustmentsView->contrastValue;
+    project.backgroundImageExposure = adjustmentsView->exposureValue;
+    project.backgroundImageBlur = adjustmentsView->blurValue;
+    project.backgroundImageSaturation = adjustmentsView->saturationValue;
+    project.backgroundImageVibrancy = adjustmentsView->vibrancyValue;
+    project.backgroundImageVignette = adjustmentsView->vignetteValue;
+    project.overlay = imageEditorView->overlay();
+    project.overlayIntensity = imageEditorView->overlayIntensity();
+    project.filter = imageEditorView->filter();
+    project.filterIntensity = imageEditorView->filterIntensity();
     std::vector<SCBSlabTextItemPtr> items;
     for (const auto& subview : imageEditorView->elementsView()->subviews())
         if (auto element = std::dynamic_pointer_cast<SCBSlabTextElementView>(subview))
             items.push_back(std::make_shared<SCBSlabTextItem>(element->slabText(), element->designData()));
-    project->slabTextItems = std::move(items);
+    project.slabTextItems = std::move(items);
+}
+
+void SCBProjectEditViewController::reflectChangesAndSaveProject(const SCBProjectPtr& project,
+                                                                bool refreshProjectsList,
+                                                                SaveCompletion completionBlock) {
+    reflectChanges(*project);
 
     std::weak_ptr<SCBProjectEditViewController> weak = self();
     SCBProjectsManager::saveProject(
         project, [weak, project, refreshProjectsList, completionBlock = std::move(completionBlock)](
                      bool success, std::optional<core::Error> error) {
             if (auto editor = weak.lock(); editor && success) {
+                ++editor->m_succeededSaves;
                 editor->startingProject = project;
                 if (refreshProjectsList)
                     if (auto delegate = editor->delegate.lock())
@@ -127,6 +133,22 @@ void SCBProjectEditViewController::reflectChangesAndSaveProject(const SCBProject
                 error = storeError(SCBStoreErrorCode::CannotWrite, "The project could not be saved");
             if (completionBlock) completionBlock(std::move(error));
         });
+}
+
+std::size_t SCBProjectEditViewController::designFingerprint() {
+    auto design = std::make_shared<SCBProject>();
+    reflectChanges(*design);
+    // A design that cannot be archived cannot be saved either: the same failure, the same number.
+    auto archive = core::KeyedArchiver::archivedData(design);
+    const std::string_view bytes =
+        archive ? std::string_view(reinterpret_cast<const char*>(archive->data()), archive->size())
+                : std::string_view(archive.error().description);
+    std::size_t fingerprint = std::hash<std::string_view>{}(bytes);
+    const gfx::Image* background = initialImage.get();
+    for (std::size_t part :
+         {std::hash<const gfx::Image*>{}(background), std::size_t(background ? background->version() : 0)})
+        fingerprint = fingerprint * 1000003 ^ part;
+    return fingerprint;
 }
 
 void SCBProjectEditViewController::triggerAutoSaveCurrentDesignAsProject() {

@@ -379,7 +379,10 @@ void SCBSharingOptionsView::showMissingAppAlert(const std::string& title, const 
 void SCBSharingOptionsView::handOverToApp(const std::string& url, std::function<void(bool)> completion) {
     withFinalPNG([url, completion = std::move(completion)](const PNG& png) {
         if (!png) {
-            completion(false);
+            if (completion)
+                completion(false);
+            else
+                ui::ProgressHUD::showErrorWithStatus(missingImageText());
             return;
         }
         core::dispatchBackground([url, png, completion] {
@@ -482,7 +485,7 @@ void SCBSharingOptionsView::shareViaInstagram() {
         if (!panel) return;
         if (installed) {
             panel->logEventWithType(SCBShareType::Instagram);
-            panel->handOverToApp(kInstagramURL, [](bool) {});
+            panel->handOverToApp(kInstagramURL);
         } else {
             panel->showMissingAppAlert(
                 "Instagram not installed",
@@ -554,7 +557,7 @@ void SCBSharingOptionsView::shareToClipvista() {
         if (!panel) return;
         if (installed) {
             panel->logEventWithType(SCBShareType::Clipvista);
-            panel->handOverToApp(kClipvistaURL, [](bool) {});
+            panel->handOverToApp(kClipvistaURL);
         } else if (auto controller = panel->editor()) {
             controller->showClipvistaAdWithShowRemindMeLaterAlert(false);
         }
@@ -590,7 +593,10 @@ void SCBSharingOptionsView::shareViaMailButton() {
             ui::ProgressHUD::dismiss();
             services::MailComposer::shared().compose(
                 message, [weak](services::ComposeResult result, std::optional<core::Error> error) {
-                    if (error) core::log("Mail: ", error->description);
+                    if (error) {
+                        core::log("Mail: ", error->description);
+                        ui::ProgressHUD::showErrorWithStatus(error->description);
+                    }
                     auto panel = weak.lock();
                     if (panel && result == services::ComposeResult::Sent)
                         panel->logEventWithType(SCBShareType::Mail);
@@ -639,7 +645,8 @@ void SCBSharingOptionsView::shareSheet(const std::string& text, bool messenger) 
                                     services::kActivityTypeOpenInIBooks};
     std::weak_ptr<SCBSharingOptionsView> weak = self();
     sheet->completionWithItemsHandler = [weak](std::optional<std::string> type, bool completed,
-                                               std::optional<core::Error>) {
+                                               std::optional<core::Error> error) {
+        if (error) ui::ProgressHUD::showErrorWithStatus(error->description);
         if (!completed) return;
         if (type == services::kActivityTypeSaveToCameraRoll)
             ui::ProgressHUD::showSuccessWithStatus(localized("Saved"));
@@ -701,7 +708,7 @@ void SCBSharingOptionsView::shareViaTwitter() {
             panel->handOverToApp(kTweetURL, [weak](bool opened) {
                 auto panel = weak.lock();
                 if (!opened) {
-                    ui::ProgressHUD::dismiss();
+                    services::UrlOpener::showNotOpened();
                     return;
                 }
                 if (panel) panel->logEventWithType(SCBShareType::Twitter);

@@ -136,7 +136,8 @@ private:
     void presentAlert(const std::shared_ptr<ui::ViewController>& alert);
     void showMissingAppAlert(const std::string& title, const std::string& message, const char* storeSetting);
     // Puts the PNG on the clipboard and opens `url`; the completion gets whether it was opened.
-    void handOverToApp(const std::string& url, std::function<void(bool)> completion);
+    // Without a completion, a failure is said in the progress indicator.
+    void handOverToApp(const std::string& url, std::function<void(bool)> completion = {});
     void shareSheet(const std::string& text, bool messenger);
     void tweetWithKit(const gfx::ImagePtr& image);
     void logInToTweetKit(const gfx::ImagePtr& image, bool fromSessionAlert);

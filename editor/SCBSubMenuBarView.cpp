@@ -101,6 +101,6 @@ void SCBSubMenuBarView::tappedItemButton(ui::Button& button) {
 }
 
 void SCBSubMenuBarView::updateConstraints() {
-    ui::ScrollView::updateConstraints();
+    SCBCustomScrollView::updateConstraints();
     didSetupConstraints = true;
 }

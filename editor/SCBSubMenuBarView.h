@@ -3,10 +3,12 @@
 // button whose tag is its item's index in `items`, hidden items counted, so the index a tab
 // reports never depends on which tabs are hidden. A tap on a tab selects it in the row and is
 // reported to the delegate, also when it was already selected; `selectedItemIndex` only says which
-// tab a (re)build shows selected, and a tap leaves it alone.
+// tab a (re)build shows selected, and a tap leaves it alone. A drag scrolls the row wherever it
+// begins: a tab pressed a moment before the pointer moves, as a mouse's press usually is, gives its
+// touch up to the drag, as the buttons of the panels' strips do.
 
 #include "editor/SCBSubMenuBarItem.h"
-#include "platform/ui/scroll/ScrollView.h"
+#include "foundation/SCBCustomScrollView.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +27,7 @@ public:
     virtual void subMenuBarViewSelectedItemAtIndex(SCBSubMenuBarView& view, std::int64_t index) = 0;
 };
 
-class SCBSubMenuBarView : public ui::ScrollView {
+class SCBSubMenuBarView : public SCBCustomScrollView {
 public:
     static constexpr double kTabHeight = 35;
     static constexpr double kTabSpacing = 10;

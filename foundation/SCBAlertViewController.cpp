@@ -165,3 +165,15 @@ void SCBAlertViewController::tappedOptionButton(ui::Button& button) {
 void SCBAlertViewController::tappedDismissButton() {
     dismissViewControllerWithCompletionBlock([] {});
 }
+
+bool SCBAlertViewController::chooseActionForKey(ui::Key key) {
+    if (m_dismissing || !m_cancelButton) return false;
+    // The card's buttons in order: the two options, then CANCEL.
+    const auto index = ui::dialogButtonForKey(key, 3, 2, std::nullopt);
+    if (!index) return false;
+    if (*index == 2)
+        tappedDismissButton();
+    else
+        tappedOptionButton(*index == 0 ? *m_firstOptionButton : *m_secondOptionButton);
+    return true;
+}

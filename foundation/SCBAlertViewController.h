@@ -2,9 +2,10 @@
 // The application's own two-option alert: a message above two large option buttons and CANCEL on
 // a small off-white card that pops in over the dimmed screen. The owner sets the delegate and
 // presents it without the platform's animation (it animates itself). The chosen option reaches
-// the delegate after the alert has left the screen; cancelling (CANCEL, or a tap beside the
-// card) tells nobody.
+// the delegate after the alert has left the screen; cancelling (CANCEL, a tap beside the card, or
+// Escape) tells nobody. While it is up it takes every key: the screen behind it sees none.
 
+#include "platform/ui/alerts/ModalDialog.h"
 #include "platform/ui/screens/ViewController.h"
 
 #include <functional>
@@ -25,7 +26,7 @@ public:
     virtual void alertViewControllerDidSelectOptionAtIndex(SCBAlertViewController& alert, int index) = 0;
 };
 
-class SCBAlertViewController : public ui::ViewController {
+class SCBAlertViewController : public ui::ViewController, public ui::ModalDialog {
 public:
     // The texts are shown as they are (the caller localises them).
     SCBAlertViewController(std::string messageText, std::string firstOptionText,
@@ -58,6 +59,8 @@ public:
     void dismissViewControllerWithCompletionBlock(std::function<void()> completion);
     void tappedOptionButton(ui::Button& button);
     void tappedDismissButton();
+    // Escape cancels; with two options and CANCEL, Return answers none.
+    bool chooseActionForKey(ui::Key key) override;
 
     void viewDidLoad() override;
     void updateViewConstraints() override;

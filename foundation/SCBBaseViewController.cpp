@@ -202,6 +202,8 @@ void SCBBaseViewController::checkRating() {
     std::int64_t mod = defaults.integerForKey("numberOfTimeSharedMod");
     if (opened < 3 || mod != 1) return;
     if (asked > 2 || defaults.boolForKey("ScribloRated")) return;
+    // Nothing could follow a "Yes": the question waits until a store page is configured.
+    if (!offersSystemReviewPrompt() && writeReviewURL().empty()) return;
 
     m_hasActiveDialog = true;
     SCBWriteUserDefault(asked + 1, "numberOfTimeRatingAsked");
@@ -226,11 +228,15 @@ std::string SCBBaseViewController::writeReviewURL() {
     return page + (page.find('?') == std::string::npos ? "?" : "&") + "mt=8&action=write-review";
 }
 
+bool SCBBaseViewController::offersSystemReviewPrompt() {
+    return core::SystemInfo::shared().systemVersionAtLeast(10, 3) &&
+           services::StoreReview::shared().isAvailable();
+}
+
 void SCBBaseViewController::askRating() {
-    if (core::SystemInfo::shared().systemVersionAtLeast(10, 3)) {
+    if (offersSystemReviewPrompt()) {
         m_hasActiveDialog = false;
-        auto& review = services::StoreReview::shared();
-        if (review.isAvailable()) review.requestReview();
+        services::StoreReview::shared().requestReview();
         return;
     }
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
@@ -243,9 +249,9 @@ void SCBBaseViewController::askRating() {
     addAction(*alert, "Yes, let me rate!", ui::AlertActionStyle::Default, [clear] {
         clear();
         SCBWriteUserDefault(true, "ScribloRated");
-        std::string link = writeReviewURL();
-        auto& opener = services::UrlOpener::shared();
-        if (!link.empty() && opener.canOpenURL(link)) opener.openURL(link, services::OpenOrigin::UserTap);
+        // Opened only where the desktop has a handler for it; without one nothing happens.
+        if (std::string link = writeReviewURL(); !link.empty())
+            services::UrlOpener::openURLOrFallbackInBackground(link, "", services::OpenOrigin::UserTap);
     });
     addAction(*alert, "Don't ask again", ui::AlertActionStyle::Default, [clear] {
         clear();
@@ -258,18 +264,24 @@ void SCBBaseViewController::askRating() {
 
 void SCBBaseViewController::checkClipvistaAd() {
     if (m_hasActiveDialog) return;
-    if (services::UrlOpener::shared().canOpenURL(kClipvistaURL)) return;
-    writeZeroWhenAbsent("numberOfTimeClipvistaAdShowed");
-    auto& defaults = core::UserDefaults::standard();
-    std::int64_t shown = defaults.integerForKey("numberOfTimeClipvistaAdShowed");
-    std::int64_t shared = defaults.integerForKey("numberOfTimeShared");
-    if (!(shared > 0 && shared % 2 == 0 && shown <= 0 && !isClipvistaAdShowed)) return;
-
-    m_hasActiveDialog = true;
+    // Whether the sibling application is installed is the desktop's answer, which runs a program:
+    // it is asked off the main thread, and the trigger goes on when it comes (the one-dialog rule
+    // asked once more then).
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    core::dispatchMainAfter(kClipvistaAdDelay, [weak] {
-        if (auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
-            self->showClipvistaAdWithShowRemindMeLaterAlert(true);
+    services::UrlOpener::canOpenURLInBackground(kClipvistaURL, [weak](bool installed) {
+        auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock());
+        if (!self || installed || self->m_hasActiveDialog) return;
+        writeZeroWhenAbsent("numberOfTimeClipvistaAdShowed");
+        auto& defaults = core::UserDefaults::standard();
+        std::int64_t shown = defaults.integerForKey("numberOfTimeClipvistaAdShowed");
+        std::int64_t shared = defaults.integerForKey("numberOfTimeShared");
+        if (!(shared > 0 && shared % 2 == 0 && shown <= 0 && !self->isClipvistaAdShowed)) return;
+
+        self->m_hasActiveDialog = true;
+        core::dispatchMainAfter(kClipvistaAdDelay, [weak] {
+            if (auto screen = std::static_pointer_cast<SCBBaseViewController>(weak.lock()))
+                screen->showClipvistaAdWithShowRemindMeLaterAlert(true);
+        });
     });
 }
 

@@ -76,13 +76,16 @@ public:
     // Marks the system request as made and has the push service ask.
     void registerRemoteNotifications();
 
-    // The rating question, after every fifth share from the third launch, at most three times.
+    // The rating question, after every fifth share from the third launch, at most three times;
+    // never where neither a review prompt nor a store page could follow a "Yes".
     void checkRating();
-    // Its second step: the system's review prompt from system 10.3, else the rating request.
+    // Its second step: the system's review prompt from system 10.3 where the system offers one,
+    // else the rating request, whose "Yes, let me rate!" opens the store page.
     void askRating();
 
     // Schedules the promotion 0.5 s later when the sibling application is not installed, the
-    // share count is positive and even, it was never shown, and this screen has not shown it.
+    // share count is positive and even, it was never shown, and this screen has not shown it. The
+    // desktop's answer whether the application is installed comes first, on the main queue.
     void checkClipvistaAd();
     // Presents the promotion now, as a card (custom presentation).
     void showClipvistaAdWithShowRemindMeLaterAlert(bool showRemindMeLaterAlert);
@@ -104,6 +107,8 @@ public:
 protected:
     // The application's store page in its write-a-review mode; none when it is not configured.
     static std::string writeReviewURL();
+    // Whether a "Yes" to the rating question asks for the system's review prompt.
+    static bool offersSystemReviewPrompt();
     // For a subclass that runs a prompt of its own under the one-dialog rule.
     void setHasActiveDialog(bool active) { m_hasActiveDialog = active; }
 

@@ -242,7 +242,8 @@ void SCBClipvistaAdViewController::cancelButtonTapped() {
 void SCBClipvistaAdViewController::getItButtonTapped() {
     animateWithPop(*getItButton);
     logAction("Download");
-    if (std::string page = storePageURL(); !page.empty()) services::UrlOpener::shared().openURL(page);
+    if (std::string page = storePageURL(); !page.empty())
+        services::UrlOpener::openURLInBackground(page, services::OpenOrigin::Program);
     dismissViewController();
 }
 

@@ -245,9 +245,7 @@ void SCBBackgroundSelectViewController::viewDidLayoutSubviews() {
         // The view gets its real width only once it is in the window.
         if (bounds.width() != m_cellWidthBasis) {
             setupCellDimensionSizeWithValue(bounds.width());
-            for (const auto& grid :
-                 {projectsCollectionView, canvasOptionsCollectionView, myPhotosCollectionView,
-                  stockImagesCollectionView, backgroundColorsCollectionView})
+            for (const auto& grid : grids())
                 grid->collectionViewLayout()->invalidateLayout();
         }
     }
@@ -286,6 +284,11 @@ void SCBBackgroundSelectViewController::viewDidLayoutSubviews() {
         adjustBackgroundOptionsScrollViewContentOffsetBasedOnButton(
             buttonForBackgroundOption(selectedBackgroundOption));
     optionButtonsScrollView->setContentSize({optionButtonsContainerView->frame().width(), kTabHeight});
+}
+
+std::vector<std::shared_ptr<ui::CollectionView>> SCBBackgroundSelectViewController::grids() const {
+    return {projectsCollectionView, canvasOptionsCollectionView, myPhotosCollectionView,
+            stockImagesCollectionView, backgroundColorsCollectionView};
 }
 
 double SCBBackgroundSelectViewController::cellSideForWidth(double width, bool tablet) {
@@ -467,9 +470,9 @@ void SCBBackgroundSelectViewController::viewWillTransitionToSize(gfx::Size size,
     core::dispatchMain([weak, width] {
         auto self = weak.lock();
         if (!self) return;
+        // Every grid takes the new cells, the projects' too, whichever page shows.
         self->setupCellDimensionSizeWithValue(width);
-        for (const auto& grid : {self->canvasOptionsCollectionView, self->myPhotosCollectionView,
-                                 self->stockImagesCollectionView, self->backgroundColorsCollectionView})
+        for (const auto& grid : self->grids())
             grid->collectionViewLayout()->invalidateLayout();
     });
     coordinator.animateAlongsideTransition(
@@ -481,8 +484,7 @@ void SCBBackgroundSelectViewController::viewWillTransitionToSize(gfx::Size size,
             auto self = weak.lock();
             if (!self) return;
             self->orientationChangeInProgress = false;
-            for (const auto& grid : {self->canvasOptionsCollectionView, self->myPhotosCollectionView,
-                                     self->stockImagesCollectionView, self->backgroundColorsCollectionView})
+            for (const auto& grid : self->grids())
                 grid->reloadData();
         });
 }

@@ -270,6 +270,8 @@ private:
     void tappedInfoButton();
     std::shared_ptr<ui::CollectionView> makeGrid(const std::shared_ptr<ui::View>& page);
     std::vector<std::shared_ptr<SCBButton>> offeredButtons() const;
+    // The five grids, in page order.
+    std::vector<std::shared_ptr<ui::CollectionView>> grids() const;
     // MY PHOTOS (in its own file).
     void setUpMyPhotosPage();
     void openMyPhotos();

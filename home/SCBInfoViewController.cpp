@@ -40,6 +40,11 @@ std::shared_ptr<SCBButton> rowButton(const std::string& title, double size = 20)
     return button;
 }
 
+// The end of a mail hand-off: a mail program that could not be started is said.
+void showMailFailure(services::ComposeResult, std::optional<core::Error> error) {
+    if (error) ui::ProgressHUD::showErrorWithStatus(error->description);
+}
+
 std::shared_ptr<ui::Button> iconButton(const char* imageName) {
     auto button = ui::Button::create();
     if (auto image = gfx::imageNamed(imageName))
@@ -387,7 +392,7 @@ void SCBInfoViewController::tellAFriendButtonTapped() {
         services::MailComposer::shared().compose(
             services::TellAFriendComposer::message(core::Resources::infoValue("CFBundleName"),
                                                    setting("store.appURL")),
-            [](services::ComposeResult, std::optional<core::Error>) {});
+            showMailFailure);
     });
 }
 
@@ -413,8 +418,7 @@ void SCBInfoViewController::contactUsButtonTapped() {
         message.body = SCBConstants::getLocalizedString("Have a feedback about the app or any bugs to "
                                                         "report? Tell us a little about it below:\n\n\n") +
                        qrv_detailedDeviceInfo();
-        services::MailComposer::shared().compose(message,
-                                                 [](services::ComposeResult, std::optional<core::Error>) {});
+        services::MailComposer::shared().compose(message, showMailFailure);
     });
 }
 

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <set>
 #include <type_traits>
@@ -618,20 +619,32 @@ std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
     std::vector<SCBProjectPtr> projects;
     std::set<std::string> listed;
     auto& cache = listedProjects();
+    // Why each folder left out of the list was, so that a listing logs it once, not every time.
+    static std::mutex setAsideMutex;
+    static std::map<std::string, std::string> setAside;
     for (const auto& name : sortedProjectFolderNames()) {
         const std::string path = cachePath(name, kArchiveFileName);
-        auto project = readFromProject(name, [&](const Folder& folder) -> SCBProjectPtr {
+        auto project = readFromProject(name, [&](const Folder& folder) -> core::Result<SCBProjectPtr> {
             auto stamp = folder.stampOf(kArchiveFileName);
-            if (!stamp) return nullptr;
+            if (!stamp) return storeError(Code::NoArchive, theProject(name) + " has no archive");
             if (auto kept = cache.find(path, *stamp)) return *kept;
             auto read = readProject(folder, name, false);
-            if (!read) return nullptr;
-            cache.keep(path, *stamp, *read);
-            return *read;
+            if (read) cache.keep(path, *stamp, *read);
+            return read;
         });
-        if (!project) continue;
+        std::lock_guard lock(setAsideMutex);
+        if (!project) {
+            // The folder stays as it is: a later version may read it, or its owner may mend it.
+            const std::string& reason = project.error().description;
+            if (auto& logged = setAside[name]; logged != reason) {
+                core::log("The project folder ", cachePath(name, ""), " is left out of the list: ", reason);
+                logged = reason;
+            }
+            continue;
+        }
+        setAside.erase(name);
         listed.insert(path);
-        projects.push_back(std::move(project));
+        projects.push_back(std::move(*project));
     }
     cache.keepOnly(SCBConstants::getApplicationProjectsDirectory().string(), listed);
     return projects;

@@ -8,8 +8,6 @@
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutHelpers.h"
 
-#include <optional>
-
 namespace {
 
 // The options' tags are the background option numbers.
@@ -17,9 +15,10 @@ constexpr int kMyPhotos = 2;
 constexpr int kStockImages = 3;
 constexpr int kColors = 4;
 constexpr double kInset = 10;
+// How far a title may shrink to keep its words whole in a narrow window.
+constexpr double kMinimumTitleScale = 0.5;
 
-std::shared_ptr<SCBButton> makeOption(const char* title, int tag, int lines,
-                                      std::optional<txt::LineBreakMode> lineBreak) {
+std::shared_ptr<SCBButton> makeOption(const char* title, int tag, int lines) {
     auto button = SCBButton::create();
     button->layer()->setCornerRadius(5);
     button->setClipsToBounds(true);
@@ -27,7 +26,9 @@ std::shared_ptr<SCBButton> makeOption(const char* title, int tag, int lines,
     button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Center);
     button->titleLabel()->setTextAlignment(txt::TextAlignment::Center);
     button->titleLabel()->setNumberOfLines(lines);
-    if (lineBreak) button->titleLabel()->setLineBreakMode(*lineBreak);
+    // A title wraps between words; it is set smaller before a word is broken.
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    button->titleLabel()->setMinimumScaleFactor(kMinimumTitleScale);
     button->setTitle(SCBConstants::getLocalizedString(title));
     button->setTag(tag);
     return button;
@@ -36,9 +37,9 @@ std::shared_ptr<SCBButton> makeOption(const char* title, int tag, int lines,
 } // namespace
 
 SCBBackgroundImageOptionsView::SCBBackgroundImageOptionsView() {
-    myPhotosButton = makeOption("CHOOSE FROM\nMY PHOTOS", kMyPhotos, 3, txt::LineBreakMode::CharWrapping);
-    stockImagesButton = makeOption("SEARCH\nSTOCK IMAGES", kStockImages, 4, std::nullopt);
-    colorsButton = makeOption("CHOOSE\nA COLOR", kColors, 3, std::nullopt);
+    myPhotosButton = makeOption("CHOOSE FROM\nMY PHOTOS", kMyPhotos, 3);
+    stockImagesButton = makeOption("SEARCH\nSTOCK IMAGES", kStockImages, 4);
+    colorsButton = makeOption("CHOOSE\nA COLOR", kColors, 3);
     for (const auto& button : {myPhotosButton, stockImagesButton, colorsButton}) {
         button->addAction(ui::ControlEvents::TouchUpInside,
                           [this](ui::Control& sender, const ui::Event*) { tappedOptionButton(sender); });

@@ -1,5 +1,5 @@
 // Keyed archives of the text-style engine: the decoration records by value, a style by its name,
-// an instance under its 40 keys and each line's data under the keys of its dictionary.
+// an instance under its 40 keys and each line's data as a dictionary.
 
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextStylesManager.h"
@@ -64,8 +64,9 @@ std::optional<std::uint32_t> zeroOrOne(std::optional<std::uint32_t> flag) {
     return flag;
 }
 
-// The data of one line as an archived object whose keys are the keys of the line's dictionary;
-// only the keys the line has are written.
+// The data of one line under the keys of its dictionary; only the keys the line has are written.
+// It is written as a dictionary; archives of earlier builds hold it as an object of the class
+// "SCBSlabLineData" under the same keys, read the same way.
 class ArchivedLineData final : public core::Archivable {
 public:
     ArchivedLineData() = default;
@@ -113,22 +114,40 @@ public:
     SCBSlabLineData line;
 };
 
-// The lines' data as an array of line-data objects.
-template <class Lines> struct AsLineDataObjects {
+// What a copy of a line holds, charged to the load's budget before it is made: an array may
+// reference one line many times.
+std::uint64_t copiedBytes(const SCBSlabLineData& line) {
+    std::uint64_t bytes = sizeof line + line.text.size();
+    if (line.phrases)
+        for (const auto& phrase : *line.phrases)
+            bytes += sizeof phrase + phrase.size();
+    if (line.blockedLineOrnamentImageName) bytes += line.blockedLineOrnamentImageName->size();
+    if (line.letterRotationAngles) bytes += sizeof(double) * line.letterRotationAngles->size();
+    return bytes;
+}
+
+// The lines' data as an array of line dictionaries; an array of line-data objects, as earlier
+// builds wrote it, is read too.
+template <class Lines> struct AsLineDictionaries {
     Lines& lines;
     void write(core::KeyedArchiver& archiver, std::string_view key) const {
         std::vector<std::shared_ptr<ArchivedLineData>> objects;
         for (const auto& line : lines)
             objects.push_back(std::make_shared<ArchivedLineData>(line));
-        archiver.encodeArray(objects, key);
+        archiver.encodeArrayOfDictionaries(objects, key);
     }
     void read(core::KeyedUnarchiver& unarchiver, std::string_view key) {
         lines.clear();
-        for (const auto& object : unarchiver.decodeArrayOfClass<ArchivedLineData>(key))
+        for (const auto& object : unarchiver.decodeArrayOfClassOrDictionaries<ArchivedLineData>(key)) {
+            if (!unarchiver.charge(copiedBytes(object->line))) {
+                lines.clear();
+                return;
+            }
             lines.push_back(object->line);
+        }
     }
 };
-template <class Lines> AsLineDataObjects<Lines> asLineDataObjects(Lines& lines) {
+template <class Lines> AsLineDictionaries<Lines> asLineDictionaries(Lines& lines) {
     return {lines};
 }
 
@@ -189,7 +208,7 @@ void SCBSlabTextStyle::decode(core::KeyedUnarchiver& unarchiver) {
 template <class Self, class Fields> void SCBSlabText::archiveFields(Self& self, Fields& fields) {
     fields("textStyle", self.textStyle);
     fields("lines", self.m_lines);
-    fields("linesData", asLineDataObjects(self.m_linesData));
+    fields("linesData", asLineDictionaries(self.m_linesData));
     fields("lineSpacingMode", self.lineSpacingMode);
     fields.derived("slabTextContainerWidth", [&] { return self.slabTextContainerWidth(); });
     fields("text", self.m_text);

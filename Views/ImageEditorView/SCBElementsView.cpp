@@ -51,6 +51,7 @@ void SCBElementsView::addElementView(const SCBBaseElementViewPtr& element) {
     element->setTag(++lastAddedElementViewTag);
     element->setDelegate(std::shared_ptr<SCBBaseElementViewDelegate>(
         std::static_pointer_cast<SCBElementsView>(shared_from_this()), this));
+    element->setCanvasScale(m_canvasScale);
     addSubview(element);
     m_selected = element;
 }
@@ -96,10 +97,12 @@ void SCBElementsView::setElementViewRotationAnglesToOriginal() {
 
 void SCBElementsView::scaleElementViewsWithCanvas(double k) {
     if (!(k > 0) || !std::isfinite(k) || k == 1) return;
-    forEachElement([k](SCBBaseElementView& element) {
+    m_canvasScale *= k;
+    forEachElement([this, k](SCBBaseElementView& element) {
         const gfx::Point c = element.center();
         element.setCenter({c.x * k, c.y * k});
         element.setTransform(element.transform().scaledBy(k, k));
+        element.setCanvasScale(m_canvasScale);
         element.setScale(element.xscale());
         element.setButtonsZoomScale(float(1 / element.scale()));
     });

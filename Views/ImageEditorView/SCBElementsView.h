@@ -36,9 +36,13 @@ public:
     int lastAddedElementViewTag = 0;
     const SCBBaseElementViewPtr& selectedSlabTextElementView() const { return m_selected; }
 
-    // The element gets the next tag and the layer as its delegate, goes on top of the others and
-    // becomes the selected one (its own selected flag is left alone).
+    // The element gets the next tag, the layer as its delegate and the layer's canvasScale, goes on
+    // top of the others and becomes the selected one (its own selected flag is left alone).
     void addElementView(const SCBBaseElementViewPtr& element);
+    // How much the canvas has grown since the design was laid out on it (scaleElementViewsWithCanvas
+    // multiplies it): 1 until the canvas changes size. A design records its elements' places and
+    // scales with this growth taken out.
+    double canvasScale() const { return m_canvasScale; }
     // Removes the selected element, which stays the selected one until another is added or chosen.
     void removeSelectedSlabTextElementView();
     void makeAllElementsHidden(bool hidden);
@@ -57,7 +61,8 @@ public:
     // Turns each element by its rotationAngle again.
     void setElementViewRotationAnglesToOriginal();
     // For a canvas grown by k, with the rotations taken out: each element's centre and scale grow
-    // by k, so that it keeps its place and size on the canvas.
+    // by k, so that it keeps its place and size on the canvas, and so do the layer's canvasScale and
+    // each element's.
     void scaleElementViewsWithCanvas(double k);
     void setElementViewSubViewsTransformsToOriginal();
     // For a canvas grown by s: perspective p becomes 0.5 + (p - 0.5) / s, so the tilt looks the
@@ -97,4 +102,5 @@ private:
     template <typename F> void tellDelegate(F&& message);
 
     SCBBaseElementViewPtr m_selected;
+    double m_canvasScale = 1;
 };

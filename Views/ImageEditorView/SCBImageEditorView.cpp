@@ -168,17 +168,21 @@ void SCBImageEditorView::scrollViewDidEndDragging(ui::ScrollView&, bool) {
     tellDelegate([&](SCBImageEditorViewDelegate& d) { d.imageEditorViewRepositionedImage(*this); });
 }
 
+double SCBImageEditorView::canvasScale() const {
+    return m_elementsView->canvasScale();
+}
 double SCBImageEditorView::mainImageViewZoomScale() const {
-    return m_imageScrollView->zoomScale();
+    return m_imageScrollView->zoomScale() / canvasScale();
 }
 void SCBImageEditorView::setMainImageViewZoomScale(double scale) {
-    m_imageScrollView->setZoomScale(scale);
+    m_imageScrollView->setZoomScale(scale * canvasScale());
 }
 gfx::Point SCBImageEditorView::mainImageViewPositioningOffset() const {
-    return m_imageScrollView->contentOffset();
+    const gfx::Point offset = m_imageScrollView->contentOffset();
+    return {offset.x / canvasScale(), offset.y / canvasScale()};
 }
 void SCBImageEditorView::setMainImageViewPositioningOffset(gfx::Point offset) {
-    m_imageScrollView->setContentOffset(offset);
+    m_imageScrollView->setContentOffset({offset.x * canvasScale(), offset.y * canvasScale()});
 }
 
 // --- Photo and filters ------------------------------------------------------------------------------

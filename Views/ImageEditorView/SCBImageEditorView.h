@@ -83,11 +83,15 @@ public:
     void beginLiveChanges();
     void endLiveChanges();
 
-    // The scroll view's zoom and content offset, which projects store and restore.
+    // The scroll view's zoom and content offset as projects store and restore them: those of the
+    // canvas the design was laid out on, the canvas's growth since (canvasScale) taken out.
     double mainImageViewZoomScale() const;
     void setMainImageViewZoomScale(double scale);
     gfx::Point mainImageViewPositioningOffset() const;
     void setMainImageViewPositioningOffset(gfx::Point offset);
+    // How much the canvas has grown since the design was laid out on it (a window of another size):
+    // the element layer's canvasScale, 1 until the canvas changes size.
+    double canvasScale() const;
     // The aspect-fill zoom of the last layout.
     double fillZoomScale() const { return m_fillZoomScale; }
 

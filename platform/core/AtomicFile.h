@@ -36,4 +36,19 @@ public:
     AtomicWriteFailureScope& operator=(const AtomicWriteFailureScope&) = delete;
 };
 
+// For tests: while the object lives and until release(), every writeFileAtomically() of this
+// process into `folder` or a folder inside it stops before its first byte, as a write to a disk
+// that stalls would: its temporary file is there, empty, and the call has not returned. Writes
+// elsewhere go on. The held writes go on when the scope is released or ends.
+class AtomicWriteHoldScope {
+public:
+    explicit AtomicWriteHoldScope(const std::filesystem::path& folder);
+    ~AtomicWriteHoldScope();
+    AtomicWriteHoldScope(const AtomicWriteHoldScope&) = delete;
+    AtomicWriteHoldScope& operator=(const AtomicWriteHoldScope&) = delete;
+    void release();
+    // How many writes are stopped now.
+    static int heldWrites();
+};
+
 } // namespace core

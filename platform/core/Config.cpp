@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <locale>
@@ -20,6 +21,86 @@ namespace {
 // Far more than any configuration holds; a larger file is not one.
 constexpr std::size_t kMaximumFileSize = 1 << 20;
 
+// The length of the JSON number at the start of `text` (-?digits[.digits][(e|E)[+-]digits]).
+std::size_t numberLength(std::string_view text) {
+    std::size_t at = 0;
+    auto digits = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at > start;
+    };
+    if (at < text.size() && text[at] == '-') ++at;
+    if (!digits()) return 0;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        digits();
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        digits();
+    }
+    return at;
+}
+
+// Whether the JSON number is too large for a double (1e400); one too small for it (1e-400) reads
+// as zero and is left alone.
+bool overflows(std::string_view number) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc::result_out_of_range) return false;
+    // The power of ten of the first significant digit decides which way it is out of range.
+    const std::size_t exponentAt = number.find_first_of("eE");
+    const std::string_view mantissa =
+        number.substr(number[0] == '-' ? 1 : 0, exponentAt - (number[0] == '-'));
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return false;
+    long long power =
+        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
+    if (exponentAt != std::string_view::npos) {
+        const std::string_view exponent = number.substr(exponentAt + 1);
+        const bool negative = !exponent.empty() && exponent[0] == '-';
+        long long given = 0;
+        for (char c : exponent)
+            if (c >= '0' && c <= '9') given = std::min(given * 10 + (c - '0'), 1'000'000'000LL);
+        power += negative ? -given : given;
+    }
+    return power > 0;
+}
+
+// A number too large for a double (1e400) makes the JSON reader refuse the whole document; each
+// is written as the largest double of its sign instead, with a log line naming its key, so the
+// range check of the setting takes it as the nearer bound like any other number out of range.
+void clampHugeNumbers(std::string& json, const std::filesystem::path& path) {
+    std::string key, lastString;
+    for (std::size_t at = 0; at < json.size(); ++at) {
+        const char c = json[at];
+        if (c == '"') {
+            const std::size_t start = ++at;
+            while (at < json.size() && json[at] != '"')
+                at += json[at] == '\\' ? 2 : 1;
+            lastString = json.substr(start, std::min(at, json.size()) - start);
+        } else if (c == ':') {
+            key = lastString;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::size_t length = numberLength(std::string_view(json).substr(at));
+            if (length == 0) continue;
+            if (overflows(std::string_view(json).substr(at, length))) {
+                const std::string largest = c == '-' ? "-1.7976931348623157e308" : "1.7976931348623157e308";
+                log("Configuration: the number given for ", key, " in ", path.string(),
+                    " is beyond the range of numbers; taken as ", c == '-' ? "the lowest" : "the highest",
+                    " number");
+                json.replace(at, length, largest);
+                at += largest.size() - 1;
+            } else {
+                at += length - 1;
+            }
+        }
+    }
+}
+
 // Reads a JSON object from a regular file, opened without blocking (a pipe or device in its place
 // never holds up the start); nullopt, with a log line, when it is anything else. A missing file
 // is logged only when `logMissing`.
@@ -31,8 +112,15 @@ std::optional<Value::Dictionary> readObject(const std::filesystem::path& path, b
                 "); using the defaults");
         return std::nullopt;
     }
-    auto parsed =
-        Value::fromJson(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    std::string json(reinterpret_cast<const char*>(data->data()), data->size());
+    // The JSON reader would take a NUL byte for the end of the text and drop what follows.
+    if (const std::size_t nul = json.find('\0'); nul != std::string::npos) {
+        log("Configuration: ", path.string(), " holds a NUL byte (at byte ", nul,
+            "), which JSON does not allow; none of its settings is used");
+        return std::nullopt;
+    }
+    clampHugeNumbers(json, path);
+    auto parsed = Value::fromJson(json);
     if (!parsed || !parsed->dictionary()) {
         log("Configuration: ", path.string(), " is not a JSON object; using the defaults");
         return std::nullopt;

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +24,34 @@ std::atomic<int> g_failingStep{0};
 
 bool failsAt(AtomicWriteFailureScope::Step step) {
     return g_failingStep.load() == 1 + int(step);
+}
+
+// The folder whose writes an AtomicWriteHoldScope stops, and the writes stopped.
+struct WriteHold {
+    std::mutex mutex;
+    std::condition_variable released;
+    std::optional<fs::path> folder;
+    int held = 0;
+};
+
+WriteHold& writeHold() {
+    static WriteHold hold;
+    return hold;
+}
+
+bool isInside(const fs::path& path, const fs::path& folder) {
+    const std::string prefix = folder.string() + "/";
+    return path.string().rfind(prefix, 0) == 0;
+}
+
+// Returns once no scope holds writes to `path`.
+void waitWhileHeld(const fs::path& path) {
+    auto& hold = writeHold();
+    std::unique_lock lock(hold.mutex);
+    if (!hold.folder || !isInside(path, *hold.folder)) return;
+    ++hold.held;
+    hold.released.wait(lock, [&] { return !hold.folder || !isInside(path, *hold.folder); });
+    --hold.held;
 }
 
 int codeOf(int error) {
@@ -135,6 +166,26 @@ AtomicWriteFailureScope::AtomicWriteFailureScope(Step step) {
 }
 AtomicWriteFailureScope::~AtomicWriteFailureScope() {
     g_failingStep = 0;
+}
+
+AtomicWriteHoldScope::AtomicWriteHoldScope(const fs::path& folder) {
+    std::lock_guard lock(writeHold().mutex);
+    writeHold().folder = folder.lexically_normal();
+}
+AtomicWriteHoldScope::~AtomicWriteHoldScope() {
+    release();
+}
+void AtomicWriteHoldScope::release() {
+    auto& hold = writeHold();
+    {
+        std::lock_guard lock(hold.mutex);
+        hold.folder.reset();
+    }
+    hold.released.notify_all();
+}
+int AtomicWriteHoldScope::heldWrites() {
+    std::lock_guard lock(writeHold().mutex);
+    return writeHold().held;
 }
 
 Folder::Folder(int fd, fs::path path)
@@ -311,6 +362,7 @@ Result<void> Folder::writeFileAtomically(std::string_view name, const Data& data
 
     if (::fchmod(file.fd, static_cast<mode_t>(permissions)) != 0)
         return ioError("Cannot set the mode of", path, errno);
+    waitWhileHeld(path);
     if (failsAt(AtomicWriteFailureScope::Step::Write) || !writeAll(file.fd, data.data(), data.size()))
         return ioError("Cannot write", path, failsAt(AtomicWriteFailureScope::Step::Write) ? ENOSPC : errno);
     if (::fsync(file.fd) != 0) return ioError("Cannot flush", path, errno);

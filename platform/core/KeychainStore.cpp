@@ -29,7 +29,7 @@ KeychainStore::KeychainStore(fs::path file)
 
 void KeychainStore::loadIfNeeded() const {
     if (m_loaded) return;
-    auto file = detail::loadDictionaryFile(m_file, "keychain");
+    auto file = detail::loadDictionaryFile(m_file, "keychain", kMaximumFileSize);
     if (!file) return; // tried again on the next call; writes are refused meanwhile
     m_loaded = true;
     for (auto& [key, value] : *file) {

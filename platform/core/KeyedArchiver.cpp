@@ -7,6 +7,7 @@
 #include <bit>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace core {
 
@@ -32,6 +33,10 @@ struct KeyedArchiver::State {
     std::vector<LaterData> laterData;
     std::unordered_map<const void*, std::uint64_t> laterDataUIDs;
     plist_t current = nullptr; // the dictionary of the object being encoded
+    // The members of the dictionary an object is being written as, in the order their keys were
+    // first set; nullptr while an object is written with keyed members into `current`.
+    using Members = std::vector<std::pair<std::string, PlistPtr>>;
+    Members* dictionaryMembers = nullptr;
     std::optional<Error> failure;
 
     State() { entries.emplace_back(plist_new_string(kNullEntry)); }
@@ -66,6 +71,12 @@ struct KeyedArchiver::State {
     template <class Fill>
     std::uint64_t builtInObject(const char* className, const char* superclass, Fill fill) {
         std::uint64_t uid = add(nullptr);
+        fillBuiltInObject(uid, className, superclass, fill);
+        return uid;
+    }
+
+    template <class Fill>
+    void fillBuiltInObject(std::uint64_t uid, const char* className, const char* superclass, Fill fill) {
         plist_t dictionary = plist_new_dict();
         fill(dictionary);
         std::vector<std::string> chain{className};
@@ -73,12 +84,19 @@ struct KeyedArchiver::State {
         chain.emplace_back("NSObject");
         plist_dict_set_item(dictionary, "$class", plist_new_uid(classUID(chain)));
         entries[uid].reset(dictionary);
-        return uid;
     }
 
     std::uint64_t collection(const char* className, const std::vector<std::uint64_t>& members,
-                             const std::vector<std::uint64_t>* keys = nullptr) {
-        return builtInObject(className, nullptr, [&](plist_t dictionary) {
+                             const std::vector<std::uint64_t>* keys = nullptr,
+                             const char* superclass = nullptr) {
+        std::uint64_t uid = add(nullptr);
+        fillCollection(uid, className, superclass, members, keys);
+        return uid;
+    }
+
+    void fillCollection(std::uint64_t uid, const char* className, const char* superclass,
+                        const std::vector<std::uint64_t>& members, const std::vector<std::uint64_t>* keys) {
+        fillBuiltInObject(uid, className, superclass, [&](plist_t dictionary) {
             if (keys) plist_dict_set_item(dictionary, "NS.keys", uidArray(*keys));
             plist_dict_set_item(dictionary, "NS.objects", uidArray(members));
         });
@@ -91,31 +109,75 @@ struct KeyedArchiver::State {
         return array;
     }
 
-    std::uint64_t objectUID(const ConstArchivablePtr& object) {
-        if (!object) return 0;
+    // The UID of an object met before (refused when it is met inside itself), or nullopt after
+    // reserving a new UID for it, taken by `reserved`.
+    std::optional<std::uint64_t> knownObjectUID(const ConstArchivablePtr& object, std::uint64_t& reserved) {
         if (auto found = objectUIDs.find(object.get()); found != objectUIDs.end()) {
             if (encoding.count(object.get()) && !failure)
                 failure = platformError(22, "An object of class " + object->archiveClassName() +
                                                 " contains itself");
             return found->second;
         }
-        std::uint64_t uid = add(nullptr);
-        objectUIDs.emplace(object.get(), uid);
+        reserved = add(nullptr);
+        objectUIDs.emplace(object.get(), reserved);
         keptAlive.push_back(object);
         encoding.insert(object.get());
+        return std::nullopt;
+    }
+
+    // Runs the object's encode() with its keys going into the dictionary `target`, or into
+    // `members` when it is written as a dictionary of the keyed-archive layout.
+    void encodeMembers(const Archivable& object, plist_t target, Members* members) {
+        plist_t outer = current;
+        Members* outerMembers = dictionaryMembers;
+        current = target;
+        dictionaryMembers = members;
+        KeyedArchiver archiver(*this);
+        object.encode(archiver);
+        current = outer;
+        dictionaryMembers = outerMembers;
+    }
+
+    std::uint64_t objectUID(const ConstArchivablePtr& object) {
+        if (!object) return 0;
+        std::uint64_t uid = 0;
+        if (auto known = knownObjectUID(object, uid)) return *known;
 
         PlistPtr dictionary(plist_new_dict());
-        plist_t outer = current;
-        current = dictionary.get();
-        KeyedArchiver archiver(*this);
-        object->encode(archiver);
-        current = outer;
+        encodeMembers(*object, dictionary.get(), nullptr);
 
         std::vector<std::string> chain = object->archiveClassChain();
         if (chain.empty() || chain.front() != object->archiveClassName())
             chain.insert(chain.begin(), object->archiveClassName());
         plist_dict_set_item(dictionary.get(), "$class", plist_new_uid(classUID(chain)));
         entries[uid] = std::move(dictionary);
+        encoding.erase(object.get());
+        return uid;
+    }
+
+    // The object as a mutable dictionary: its keys are the keys its encode() writes, its members
+    // references to what it writes under them. Numbers and booleans, written in place among an
+    // object's keyed members, become entries of their own, as every member of a collection is a
+    // reference; a $null member is left out, as a dictionary holds no nil.
+    std::uint64_t dictionaryUID(const ConstArchivablePtr& object) {
+        if (!object) return 0;
+        std::uint64_t uid = 0;
+        if (auto known = knownObjectUID(object, uid)) return *known;
+
+        Members members;
+        encodeMembers(*object, nullptr, &members);
+        std::vector<std::uint64_t> keys, values;
+        for (auto& [name, node] : members) {
+            std::uint64_t value = 0;
+            if (plist_get_node_type(node.get()) == PLIST_UID)
+                plist_get_uid_val(node.get(), &value);
+            else
+                value = add(node.release());
+            if (value == 0) continue;
+            keys.push_back(stringUID(name));
+            values.push_back(value);
+        }
+        fillCollection(uid, kMutableDictionaryClass, kDictionaryClass, values, &keys);
         encoding.erase(object.get());
         return uid;
     }
@@ -181,6 +243,16 @@ struct KeyedArchiver::State {
     }
 
     void set(std::string_view key, plist_t node) {
+        if (dictionaryMembers) {
+            PlistPtr kept(node);
+            for (auto& [name, member] : *dictionaryMembers)
+                if (name == key) {
+                    member = std::move(kept);
+                    return;
+                }
+            dictionaryMembers->emplace_back(std::string(key), std::move(kept));
+            return;
+        }
         if (!current) {
             plist_free(node);
             return;
@@ -380,6 +452,15 @@ void KeyedArchiver::encodeDictionary(const std::map<std::string, ConstArchivable
         members.push_back(m_state.objectUID(object));
     }
     m_state.set(key, plist_new_uid(m_state.collection(kDictionaryClass, members, &keys)));
+}
+
+void KeyedArchiver::encodeArrayOfDictionaries(const std::vector<ConstArchivablePtr>& objects,
+                                              std::string_view key) {
+    std::vector<std::uint64_t> members;
+    members.reserve(objects.size());
+    for (const auto& object : objects)
+        members.push_back(m_state.dictionaryUID(object));
+    m_state.set(key, plist_new_uid(m_state.collection(kMutableArrayClass, members, nullptr, kArrayClass)));
 }
 
 void KeyedArchiver::encodePoints(const std::vector<ArchivePoint>& points, std::string_view key) {

@@ -29,6 +29,10 @@
 //                     "NSDictionary" objects
 //   collections       arrays, sets and dictionaries of objects as "NSArray", "NSSet" and
 //                     "NSDictionary" objects
+//   dictionaries      objects written as dictionaries rather than as objects of their own class:
+//                     an "NSMutableArray" of "NSMutableDictionary" objects, each holding the keys
+//                     one object's encode() writes ("NS.keys") and references to what it writes
+//                     under them ("NS.objects"; numbers and booleans get entries of their own)
 
 #include "platform/core/Archivable.h"
 #include "platform/core/ArchiveTypes.h"
@@ -105,6 +109,13 @@ public:
     }
     template <class T> void encodeSet(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
         encodeSet(std::vector<ConstArchivablePtr>(objects.begin(), objects.end()), key);
+    }
+    // Each object as a dictionary of its keys (see "dictionaries" above), in an array; read back
+    // by KeyedUnarchiver::decodeArrayOfClassOrDictionaries.
+    void encodeArrayOfDictionaries(const std::vector<ConstArchivablePtr>& objects, std::string_view key);
+    template <class T>
+    void encodeArrayOfDictionaries(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
+        encodeArrayOfDictionaries(std::vector<ConstArchivablePtr>(objects.begin(), objects.end()), key);
     }
     // Arrays of values that are not objects of their own here.
     void encodePoints(const std::vector<ArchivePoint>& points, std::string_view key);

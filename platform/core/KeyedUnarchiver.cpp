@@ -102,16 +102,25 @@ struct KeyedUnarchiver::State {
         return string(plist_dict_get_item(description, "$classname")).value_or(std::string());
     }
 
-    ArchivablePtr object(plist_t uidNode) {
-        plist_t node = entry(uidNode);
+    // What was made before from the entry a reference names: the object, or nullptr for $null, a
+    // bad reference or an object met inside itself; nullopt when it is still to be made from
+    // `node`, the entry of `uid`.
+    std::optional<ArchivablePtr> madeBefore(plist_t uidNode, plist_t& node, std::uint64_t& uid) {
+        node = entry(uidNode);
         if (!node) return nullptr;
-        std::uint64_t uid = 0;
         plist_get_uid_val(uidNode, &uid);
         if (auto found = decoded.find(uid); found != decoded.end()) return found->second;
         if (decoding.count(uid)) {
             fail("an object contains itself");
             return nullptr;
         }
+        return std::nullopt;
+    }
+
+    ArchivablePtr object(plist_t uidNode) {
+        plist_t node = nullptr;
+        std::uint64_t uid = 0;
+        if (auto made = madeBefore(uidNode, node, uid)) return *made;
         const std::string name = className(node);
         ArchivablePtr made = ArchiveRegistry::make(name);
         if (!made) {
@@ -121,13 +130,18 @@ struct KeyedUnarchiver::State {
             return nullptr;
         }
         if (!spend(0)) return nullptr;
+        return decodeMembers(uid, std::move(made), node);
+    }
+
+    // Runs the decode() of `made`, the object of entry `uid`, on the keyed members `members`.
+    ArchivablePtr decodeMembers(std::uint64_t uid, ArchivablePtr made, plist_t members) {
         if (depth >= PropertyList::kMaximumDepth) {
             fail("objects nested too deeply");
             return nullptr;
         }
         decoding.insert(uid);
         plist_t outer = current;
-        current = node;
+        current = members;
         ++depth;
         KeyedUnarchiver unarchiver(*this);
         made->decode(unarchiver);
@@ -139,6 +153,39 @@ struct KeyedUnarchiver::State {
         return made;
     }
 
+    bool isDictionary(plist_t node) {
+        return isClass(className(node), {kDictionaryClass, kMutableDictionaryClass});
+    }
+
+    // A dictionary entry read as an object made by `make`: each of its string keys stands for a
+    // keyed member of the object. Members are references; those to numbers and booleans are
+    // followed, since an object holds those in place. nullptr when the entry is not a dictionary
+    // whose keys and members pair up. Each member is charged to the budget, and a dictionary
+    // several references share is read once.
+    ArchivablePtr dictionaryObject(plist_t uidNode, const ArchiveRegistry::Factory& make) {
+        plist_t node = nullptr;
+        std::uint64_t uid = 0;
+        if (auto made = madeBefore(uidNode, node, uid)) return *made;
+        auto values = collectionMembers(node, {kDictionaryClass, kMutableDictionaryClass}, "NS.objects");
+        if (!values) return nullptr;
+        const std::vector<plist_t> keys = arrayItems(plist_dict_get_item(node, "NS.keys"));
+        if (keys.size() != values->size() || !spend(0)) return nullptr;
+        PlistPtr members(plist_new_dict());
+        for (std::size_t i = 0; i < keys.size() && !failure; ++i) {
+            if (plist_get_node_type(keys[i]) != PLIST_UID) continue;
+            auto name = copiedString(entry(keys[i]));
+            if (!name) continue;
+            plist_t value = (*values)[i];
+            plist_t target = plist_get_node_type(value) == PLIST_UID ? entry(value) : nullptr;
+            const plist_type type = target ? plist_get_node_type(target) : PLIST_NONE;
+            const bool inPlace = type == PLIST_BOOLEAN || type == PLIST_UINT || type == PLIST_REAL;
+            plist_dict_set_item(members.get(), escapedKey(*name).c_str(),
+                                plist_copy(inPlace ? target : value));
+        }
+        if (failure) return nullptr;
+        return decodeMembers(uid, make(), members.get());
+    }
+
     // NS.objects (and NS.keys) of a collection entry of one of the given classes.
     std::optional<std::vector<plist_t>>
     collectionMembers(plist_t node, std::initializer_list<const char*> classes, const char* key) {
@@ -148,14 +195,20 @@ struct KeyedUnarchiver::State {
         return arrayItems(members);
     }
 
-    std::vector<ArchivablePtr> objectsAt(std::string_view key, std::initializer_list<const char*> classes) {
+    // The objects of the collection at key; with `readDictionaryAs`, dictionaries among them are
+    // read as objects it makes.
+    std::vector<ArchivablePtr> objectsAt(std::string_view key, std::initializer_list<const char*> classes,
+                                         const ArchiveRegistry::Factory* readDictionaryAs = nullptr) {
         std::vector<ArchivablePtr> result;
         auto members = collectionMembers(resolved(key), classes, "NS.objects");
         if (!members) return result;
         for (plist_t uidNode : *members) {
             if (failure) break;
             if (plist_get_node_type(uidNode) != PLIST_UID) continue;
-            if (auto member = object(uidNode)) result.push_back(std::move(member));
+            auto member = readDictionaryAs && isDictionary(entry(uidNode))
+                              ? dictionaryObject(uidNode, *readDictionaryAs)
+                              : object(uidNode);
+            if (member) result.push_back(std::move(member));
         }
         if (failure) result.clear();
         return result;
@@ -485,6 +538,11 @@ Value KeyedUnarchiver::decodeValue(std::string_view key) const {
 
 std::vector<ArchivablePtr> KeyedUnarchiver::decodeArray(std::string_view key) {
     return m_state.objectsAt(key, {kArrayClass, kMutableArrayClass});
+}
+
+std::vector<ArchivablePtr>
+KeyedUnarchiver::decodeArrayReadingDictionaries(std::string_view key, const ArchiveRegistry::Factory& make) {
+    return m_state.objectsAt(key, {kArrayClass, kMutableArrayClass}, &make);
 }
 
 std::vector<ArchivablePtr> KeyedUnarchiver::decodeSet(std::string_view key) {

@@ -102,6 +102,16 @@ public:
     template <class T> std::vector<std::shared_ptr<T>> decodeSetOfClass(std::string_view key) {
         return onlyOfClass<T>(decodeSet(key));
     }
+    // The members of the array at key that are objects of class T, or dictionaries read as T (what
+    // KeyedArchiver::encodeArrayOfDictionaries writes), in order: a dictionary is read into a new
+    // T through its decode(), each of its keys standing for a key of the object. So a record that
+    // moves from one form to the other still reads what was written before.
+    template <class T>
+    std::vector<std::shared_ptr<T>> decodeArrayOfClassOrDictionaries(std::string_view key) {
+        return onlyOfClass<T>(decodeArrayReadingDictionaries(key, [] { return std::make_shared<T>(); }));
+    }
+    std::vector<ArchivablePtr> decodeArrayReadingDictionaries(std::string_view key,
+                                                              const ArchiveRegistry::Factory& make);
     template <class T>
     std::map<std::string, std::shared_ptr<T>> decodeDictionaryOfClass(std::string_view key) {
         std::map<std::string, std::shared_ptr<T>> typed;

@@ -2,9 +2,11 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Folder.h"
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace core::detail {
@@ -39,10 +41,15 @@ void setAside(const fs::path& path, std::string_view what, const std::string& re
 
 } // namespace
 
-std::optional<Value::Dictionary> loadDictionaryFile(const fs::path& path, std::string_view what) {
+std::optional<Value::Dictionary> loadDictionaryFile(const fs::path& path, std::string_view what,
+                                                    std::size_t maximumSize) {
     std::error_code error;
     if (!fs::exists(path, error) && !error) return Value::Dictionary();
-    auto data = readFileData(path, PropertyList::kMaximumSize);
+    auto data = readFileData(path, std::min(maximumSize, PropertyList::kMaximumSize));
+    if (!data && data.error().code == kFolderErrorTooLarge) {
+        setAside(path, what, "larger than " + std::to_string(maximumSize >> 20) + " MiB");
+        return Value::Dictionary();
+    }
     if (!data) {
         // Unreadable is not damaged: the file is left where it is.
         log("The ", what, " file cannot be read (", data.error().description, ")");

@@ -18,10 +18,11 @@ struct FileStamp {
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
 
 // The dictionary a property-list file holds; empty when there is no file. A file that cannot be
-// parsed, or holds something else than a dictionary, is renamed to "<name>.damaged-<seconds>"
-// beside it with a log line naming `what`, and the store starts empty. A file that is there but
-// cannot be read (permissions, not a regular file, too large) gives std::nullopt: the store must
-// not write over what it could not see.
-std::optional<Value::Dictionary> loadDictionaryFile(const std::filesystem::path& path, std::string_view what);
+// parsed, holds something else than a dictionary, or is larger than maximumSize bytes (it is not
+// read at all) is renamed to "<name>.damaged-<seconds>" beside it with a log line naming `what`,
+// and the store starts empty. A file that is there but cannot be read (permissions, not a regular
+// file) gives std::nullopt: the store must not write over what it could not see.
+std::optional<Value::Dictionary> loadDictionaryFile(const std::filesystem::path& path, std::string_view what,
+                                                    std::size_t maximumSize);
 
 } // namespace core::detail

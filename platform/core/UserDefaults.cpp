@@ -44,21 +44,13 @@ Holds& holds() {
     return shared;
 }
 
-UserDefaults& suiteWithFile(const fs::path& file) {
-    Suites& all = suites();
-    std::lock_guard lock(all.mutex);
-    auto& slot = all.byFile[file];
-    if (!slot) slot = std::make_unique<UserDefaults>(file);
-    return *slot;
-}
-
 } // namespace
 
 UserDefaults& UserDefaults::standard() {
     return suite(kStandardSuiteName);
 }
 
-UserDefaults& UserDefaults::suite(std::string_view name) {
+UserDefaults& UserDefaults::suite(std::string_view name, std::size_t maximumFileSize) {
     auto file = paths::childPath(paths::dataFolder() / "Preferences", std::string(name) + ".plist");
     if (!file || name.empty()) {
         Suites& all = suites();
@@ -69,7 +61,16 @@ UserDefaults& UserDefaults::suite(std::string_view name) {
         }
         return *all.inMemory;
     }
-    return suiteWithFile(*file);
+    Suites& all = suites();
+    std::lock_guard lock(all.mutex);
+    auto& slot = all.byFile[*file];
+    if (!slot) {
+        slot = std::make_unique<UserDefaults>(*file, maximumFileSize);
+    } else {
+        std::lock_guard own(slot->m_mutex);
+        slot->m_maximumFileSize = std::max(slot->m_maximumFileSize, maximumFileSize);
+    }
+    return *slot;
 }
 
 Result<void> UserDefaults::synchronizeAll() {
@@ -104,8 +105,9 @@ UserDefaults::WriteHold UserDefaults::holdWrites() {
     });
 }
 
-UserDefaults::UserDefaults(fs::path file)
-    : m_file(std::move(file)) {}
+UserDefaults::UserDefaults(fs::path file, std::size_t maximumFileSize)
+    : m_file(std::move(file))
+    , m_maximumFileSize(maximumFileSize) {}
 
 UserDefaults::~UserDefaults() {
     std::lock_guard lock(holds().mutex);
@@ -120,7 +122,7 @@ void UserDefaults::loadIfNeeded() const {
 }
 
 void UserDefaults::reload() const {
-    auto values = detail::loadDictionaryFile(m_file, "user defaults");
+    auto values = detail::loadDictionaryFile(m_file, "user defaults", m_maximumFileSize);
     m_unreadable = !values;
     m_values = values ? std::move(*values) : Value::Dictionary();
     m_seen = detail::fileStamp(m_file);

@@ -7,8 +7,10 @@
 // Reads fall back to the registered defaults, then to the type's zero value. synchronize() writes
 // the suite when it changed (atomically: the previous file stays whole if the write fails), or
 // else reads the file again when another process replaced it. A damaged file is set aside with a
-// log line and the suite starts empty; a file that is there but cannot be read is never written
-// over (synchronize() fails). Dates keep whole seconds in the file.
+// log line and the suite starts empty, and so is a file larger than the suite's bound (a settings
+// file holds a few kilobytes; parsing a huge one would hold up the start); a file that is there
+// but cannot be read is never written over (synchronize() fails). Dates keep whole seconds in the
+// file.
 //
 // A write hold (holdWrites()) gathers the writes of a busy moment, such as the start before the
 // first frame: while one is held, synchronize() keeps what changed in memory (reads see it at
@@ -31,11 +33,16 @@ namespace core {
 
 class UserDefaults {
 public:
+    // The largest settings file read unless a suite is given another bound: far above what any
+    // suite of settings and counters holds.
+    static constexpr std::size_t kMaximumFileSize = std::size_t(4) << 20;
+
     // The suite of the current data folder; a test that moves the data folder gets a fresh one.
     static UserDefaults& standard();
     // A named suite, e.g. "group.DM.Scriblo". A name that is not a plain file name gives a suite
-    // that lives in memory only (and logs once).
-    static UserDefaults& suite(std::string_view name);
+    // that lives in memory only (and logs once). Its file may be as large as the largest bound
+    // any caller gave for it (a suite that carries pictures needs more than the default).
+    static UserDefaults& suite(std::string_view name, std::size_t maximumFileSize = kMaximumFileSize);
     // synchronize() on every suite made so far, e.g. when the application leaves the foreground.
     static Result<void> synchronizeAll();
     // Defers synchronize()'s writes until the returned token's last copy goes (from any thread);
@@ -43,8 +50,8 @@ public:
     using WriteHold = std::shared_ptr<void>;
     [[nodiscard("keep the hold for as long as writes wait")]] static WriteHold holdWrites();
 
-    // A suite backed by the given file.
-    explicit UserDefaults(std::filesystem::path file);
+    // A suite backed by the given file, read when it holds at most maximumFileSize bytes.
+    explicit UserDefaults(std::filesystem::path file, std::size_t maximumFileSize = kMaximumFileSize);
     // What waits for a write hold is dropped with it.
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
@@ -93,6 +100,7 @@ private:
 
     const std::filesystem::path m_file;
     mutable std::mutex m_mutex;
+    std::size_t m_maximumFileSize;
     mutable bool m_loaded = false;
     mutable Value::Dictionary m_values;
     mutable std::optional<detail::FileStamp> m_seen; // the file as last read or written

@@ -2,10 +2,12 @@
 
 #include "platform/core/Memory.h"
 #include "platform/text/TextUtilities.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/View.h"
-#include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/alerts/ModalDialog.h"
 #include "platform/ui/screens/Application.h"
+#include "platform/ui/screens/ViewController.h"
 #include "platform/ui/screens/Window.h"
 #include "platform/ui/scroll/ScrollView.h"
 
@@ -104,7 +106,9 @@ void InputMapper::wheel(gfx::Point at, gfx::Point notches, ui::KeyModifiers modi
         return;
     }
     if (m_window->isTransitioning()) return;
-    gfx::Point delta{-notches.x * kWheelStep, -notches.y * kWheelStep};
+    // The content follows the wheel as in any desktop list: scrolled down (y < 0) it shows what lies
+    // below, scrolled right (x > 0) what lies to the right.
+    gfx::Point delta{notches.x * kWheelStep, -notches.y * kWheelStep};
     // The innermost scroll view under the pointer that can move that way takes the whole step.
     for (ui::View* v = m_window->ui::View::hitTest(at); v; v = v->superview()) {
         auto* scroll = dynamic_cast<ui::ScrollView*>(v);
@@ -171,31 +175,61 @@ void InputMapper::cancelAll() {
 
 // Keyboard.
 
+namespace {
+
+// The dialog on top of the key window, when one is shown, and its view.
+struct ShownDialog {
+    ui::ModalDialog* dialog = nullptr;
+    ui::View* view = nullptr;
+};
+
+ShownDialog shownDialog() {
+    ui::Window* window = ui::Window::keyWindow();
+    ui::ViewController* top = window ? window->topmostPresentedViewController() : nullptr;
+    auto* dialog = dynamic_cast<ui::ModalDialog*>(top);
+    return dialog ? ShownDialog{dialog, top->viewIfLoaded()} : ShownDialog{};
+}
+
+// The text input that keys and typed text may reach: the first responder's, unless a dialog is
+// shown and the text input is not inside it.
+ui::TextInputClient* reachableTextInput(const ShownDialog& shown) {
+    ui::TextInputClient* client = ui::activeTextInputClient();
+    if (!client || !shown.dialog) return client;
+    auto* input = dynamic_cast<ui::View*>(ui::Responder::firstResponder());
+    return input && shown.view && input->isDescendantOfView(shown.view) ? client : nullptr;
+}
+
+bool isQuitShortcut(const ui::KeyPress& key) {
+    return key.key == ui::Key::Character && key.character == U'q' &&
+           ui::hasModifier(key.modifiers, ui::KeyModifiers::Control);
+}
+
+} // namespace
+
 bool InputMapper::keyDown(const ui::KeyPress& key) {
     core::noteActivity();
-    if (ui::TextInputClient* client = ui::activeTextInputClient(); client && client->keyDown(key))
-        return true;
-    if (key.key == ui::Key::Character && key.character == U'q' &&
-        ui::hasModifier(key.modifiers, ui::KeyModifiers::Control)) {
+    // A dialog on top answers Escape and Return first, even while a text field of its own is
+    // being edited, and takes every key: the screens behind it see none.
+    const ShownDialog shown = shownDialog();
+    if (shown.dialog && shown.dialog->chooseActionForKey(key.key)) return true;
+    if (ui::TextInputClient* client = reachableTextInput(shown); client && client->keyDown(key)) return true;
+    // Quitting is the application's, not a screen's: it works over a dialog too.
+    if (isQuitShortcut(key)) {
         ui::Application::shared().requestQuit();
         return true;
     }
-    // An alert on top answers Escape and Return.
-    if (ui::Window* window = ui::Window::keyWindow()) {
-        if (auto* alert = dynamic_cast<ui::AlertController*>(window->topmostPresentedViewController()))
-            return alert->chooseActionForKey(key.key);
-    }
-    return false;
+    return shown.dialog != nullptr;
 }
 
 void InputMapper::textInput(std::string_view utf8) {
     core::noteActivity();
     if (utf8.empty()) return;
-    if (ui::TextInputClient* client = ui::activeTextInputClient()) client->insertText(txt::toUtf16(utf8));
+    if (ui::TextInputClient* client = reachableTextInput(shownDialog()))
+        client->insertText(txt::toUtf16(utf8));
 }
 
 void InputMapper::textEditing(std::string_view utf8, int cursor) {
-    ui::TextInputClient* client = ui::activeTextInputClient();
+    ui::TextInputClient* client = reachableTextInput(shownDialog());
     if (!client) return;
     std::u16string text = txt::toUtf16(utf8);
     // The cursor comes in code points; the client counts UTF-16 units.

@@ -6,10 +6,13 @@
 //   the pointer and one opposite it, so moving the mouse pinches and rotates;
 // - Ctrl + wheel is a pinch about the pointer (each notch spreads or closes two fingers by 10 %;
 //   the fingers lift 0.3 s after the last notch or when Ctrl is let go);
-// - the wheel scrolls the innermost view under the pointer that scrolls;
+// - the wheel scrolls the innermost view under the pointer that scrolls that way, its content
+//   following the wheel as in any desktop list (down and right show what lies below and right);
 // - touchscreen fingers are fingers;
-// - keys, committed text and pre-edit text go to the first responder's text input; Ctrl+Q (when
-//   no text input takes it) asks the application to quit.
+// - keys, committed text and pre-edit text go to the first responder's text input; while a dialog
+//   (an alert, an action sheet: ui::ModalDialog) is on top, it answers Escape and Return and no text
+//   input outside it sees a key or any text; Ctrl+Q (when no text input takes it) asks the
+//   application to quit, over a dialog too.
 // Every input also tells the heap that the user is active (core::noteActivity): memory freed
 // goes back to the system only once input has been quiet for a while.
 // Points are in the window's coordinates.
@@ -37,7 +40,8 @@ public:
     void mouseDown(gfx::Point at, ui::KeyModifiers modifiers = ui::KeyModifiers::None);
     void mouseMove(gfx::Point at);
     void mouseUp(gfx::Point at);
-    // Wheel notches (positive y: away from the user, which scrolls the content down).
+    // Wheel notches as the desktop reports them: positive y scrolled up (away from the user), which
+    // moves the content down; positive x scrolled right, which moves the content to the left.
     void wheel(gfx::Point at, gfx::Point notches, ui::KeyModifiers modifiers = ui::KeyModifiers::None);
     // Every key let go; ends a Ctrl + wheel pinch when Ctrl is no longer held.
     void modifiersChanged(ui::KeyModifiers modifiers);

@@ -592,8 +592,9 @@ void SdlHost::handle(const SDL_Event& e) {
     auto& app = ui::Application::shared();
     switch (e.type) {
     case SDL_QUIT:
-        // Only a signal (SIGTERM, SIGINT) or the session ending: no question, the program ends.
-        quit();
+        // Only a signal (SIGTERM, SIGINT) or the session ending: the program ends, once the
+        // application has finished what it must (within its own bound); a second one ends it now.
+        app.requestQuit(ui::QuitOrigin::System);
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -634,12 +635,12 @@ void SdlHost::handle(const SDL_Event& e) {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
-        double dx = e.wheel.preciseX, dy = e.wheel.preciseY;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-            dx = -dx;
-            dy = -dy;
-        }
-        m_input->wheel(toPoints(x, y), {dx, dy}, modifiersOf(SDL_GetModState()));
+        // Taken as the desktop reports them (x > 0 scrolled right, y > 0 scrolled up). With natural
+        // scrolling the desktop has already turned them round and says so with
+        // SDL_MOUSEWHEEL_FLIPPED; turning them back would undo the user's choice for the lists,
+        // which follow the values as given, as every desktop list does.
+        m_input->wheel(toPoints(x, y), {double(e.wheel.preciseX), double(e.wheel.preciseY)},
+                       modifiersOf(SDL_GetModState()));
         break;
     }
     case SDL_FINGERDOWN:

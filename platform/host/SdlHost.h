@@ -11,8 +11,9 @@
 //
 // Lifecycle: minimised or focus lost = the application resigns active and enters the background;
 // restored or focused = it enters the foreground and becomes active; window close and Ctrl+Q ask
-// the application to quit (its delegate may put that off, or refuse), SIGTERM quits: the
-// application terminates (user defaults flushed, running saves finished) and run() returns.
+// the application to quit (its delegate may put that off, or refuse), SIGTERM and SIGINT quit (its
+// delegate may put that off, not refuse; a second signal quits at once): the application
+// terminates (user defaults flushed, running saves finished) and run() returns.
 //
 // Start: the display is reached on a thread of its own while the application launches and draws
 // its first frame on the main thread; the window shows that frame once the display has answered.

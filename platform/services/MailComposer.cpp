@@ -122,7 +122,8 @@ void DesktopMailComposer::compose(const MailMessage& message, Completion complet
             if (completion) completion(result, error);
         });
     };
-    // The mail program may keep xdg-email waiting until its window closes: wait off the main thread.
+    // The mail program may keep xdg-email waiting until its window closes, and the attachment must
+    // stay until then: the wait has a thread of its own, never the main one nor a worker's.
     std::thread([message, finish] {
         auto folder = std::make_unique<PrivateFolder>();
         std::string attachmentPath;
@@ -147,16 +148,25 @@ void DesktopMailComposer::compose(const MailMessage& message, Completion complet
             finish(ComposeResult::Failed, arguments.error());
             return;
         }
-        ProcessOptions options;
-        options.timeout = 0;
-        auto result = runProcessChecked(*arguments, options);
-        folder.reset(); // the hand-off is over: nothing of it stays behind
-        if (!result) {
-            core::log("Mail hand-off failed: ", result.error().description);
-            finish(ComposeResult::Failed, result.error());
+        auto program = StartedProgram::start(*arguments);
+        std::optional<int> status;
+        if (program) status = program->waitFor(kLaunchSettleSeconds);
+        if (!program || (status && *status != 0)) {
+            core::log("Mail hand-off failed: ", program
+                                                    ? "xdg-email ended with status " + std::to_string(*status)
+                                                    : program.error().description);
+            folder.reset();
+            finish(ComposeResult::Failed, core::platformError(43, "The mail program could not be started"));
             return;
         }
+        if (status) {
+            folder.reset(); // the hand-off is over: nothing of it stays behind
+            finish(ComposeResult::Sent, std::nullopt);
+            return;
+        }
+        // The mail program is up with the message: handed over. Its attachment goes once it closes.
         finish(ComposeResult::Sent, std::nullopt);
+        program->waitForExit();
     }).detach();
 }
 

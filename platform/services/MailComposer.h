@@ -1,8 +1,9 @@
 #pragma once
 // Composing mail and messages. The desktop's mail program gets the message through xdg-email
 // (when a mailto handler is registered); the attachment goes in a private temporary folder under
-// its exact name and is removed as soon as the hand-off is over. Text messages have no desktop
-// form: the message composer always reports that it cannot send, so callers show their alert.
+// its exact name and is removed as soon as the hand-off is over, when the mail program closes.
+// Text messages have no desktop form: the message composer always reports that it cannot send, so
+// callers show their alert.
 
 #include "platform/core/Error.h"
 
@@ -63,6 +64,8 @@ public:
     static MailMessage message(const std::string& appName, const std::string& storeURL);
 };
 
+// xdg-email has its moment to fail, as a launcher (kLaunchSettleSeconds); still running then, it
+// waits for the mail program, which has the message: that counts as sent.
 class DesktopMailComposer final : public MailComposer {
 public:
     bool canSendMail() override;

@@ -9,6 +9,7 @@
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/ShareFiles.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -37,7 +38,8 @@ constexpr gfx::Color kHeaderColor{0.97, 0.97, 0.97, 1};
 
 ShareSheet::ShareSheet(std::string text, gfx::ImagePtr image)
     : m_text(std::move(text))
-    , m_image(std::move(image)) {
+    , m_image(std::move(image))
+    , m_spinner(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray)) {
     title = "Share";
     modalPresentationStyle = ui::ModalPresentationStyle::Custom;
     transitioningDelegate = std::make_shared<ui::AlertTransitioningDelegate>();
@@ -146,31 +148,37 @@ void ShareSheet::viewDidLayoutSubviews() {
         if (ui::View* line = row->viewWithTag(2)) line->setFrame({kSideInset, 0, width - kSideInset, 0.5});
         y += kRowHeight;
     }
+    if (m_spinner->superview()) {
+        gfx::Size size = m_spinner->intrinsicContentSize();
+        m_spinner->setFrame(
+            {width - kSideInset - size.width, (kRowHeight - size.height) / 2, size.width, size.height});
+    }
     if (m_cancelButton) {
         if (ui::View* gap = view()->viewWithTag(3)) gap->setFrame({0, y, width, 8});
         m_cancelButton->setFrame({0, y + 8, width, kRowHeight});
     }
 }
 
-core::Result<void> ShareSheet::perform(const std::string& type) {
-    if (!m_image) return core::platformError(51, "There is no picture to share");
+core::Result<void> ShareSheet::perform(const gfx::ImagePtr& image, const std::string& type) {
+    if (!image) return core::platformError(51, "There is no picture to share");
     // The picture's points at 72 to the inch: its pixels carry its scale into the file.
-    const double dotsPerInch = 72 * m_image->scale();
+    const double dotsPerInch = 72 * image->scale();
     if (type == kActivityTypeSaveToCameraRoll) {
-        auto saved = PhotoLibrary::shared().addImageToAlbum(*m_image, kApplicationAlbumTitle, dotsPerInch);
+        auto saved = PhotoLibrary::shared().addImageToAlbum(*image, kApplicationAlbumTitle, dotsPerInch);
         if (!saved) return saved.error();
         return {};
     }
-    auto png = gfx::encodePNG(*m_image, {.dotsPerInch = dotsPerInch});
+    auto png = gfx::encodePNG(*image, {.dotsPerInch = dotsPerInch});
     if (!png) return png.error();
     if (type == kActivityTypeCopyToPasteboard) return ClipboardImage::shared().setPNG(*png);
     if (type == kActivityTypeOpenInViewer) {
         auto file = writePrivateFile(viewerFilesFolder(), "Scriblo-", ".png", *png);
         if (!file) return file.error();
         bool opened = UrlOpener::shared().openFile(*file);
-        fs::path path = *file;
         // The viewer reads the file after the opener returns; it goes once the viewer had time.
-        core::dispatchMainAfter(opened ? kViewerFileLifetime : 0, [path] { removeShareFile(path); });
+        core::dispatchMain([path = *file, opened] {
+            core::dispatchMainAfter(opened ? kViewerFileLifetime : 0, [path] { removeShareFile(path); });
+        });
         if (!opened) return core::platformError(52, "No picture viewer could open the picture");
         return {};
     }
@@ -178,10 +186,27 @@ core::Result<void> ShareSheet::perform(const std::string& type) {
 }
 
 void ShareSheet::performActivity(const std::string& type) {
-    if (m_finished) return;
-    auto result = perform(type);
-    if (!result) core::log("Share sheet: ", type, " failed: ", result.error().description);
-    finish(type, result.ok(), result.ok() ? std::nullopt : std::optional<core::Error>(result.error()));
+    if (m_finished || m_performing) return;
+    m_performing = type;
+    auto offered = activities();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        m_rows[i]->setEnabled(false);
+        if (i < offered.size() && offered[i].type == type) {
+            m_rows[i]->addSubview(m_spinner);
+            m_spinner->startAnimating();
+        }
+    }
+    if (isViewLoaded()) view()->setNeedsLayout();
+    std::weak_ptr<ShareSheet> weak = std::static_pointer_cast<ShareSheet>(shared_from_this());
+    core::dispatchBackground([weak, image = m_image, type] {
+        auto result = perform(image, type);
+        if (!result) core::log("Share sheet: ", type, " failed: ", result.error().description);
+        std::optional<core::Error> error;
+        if (!result) error = result.error();
+        core::dispatchMain([weak, type, error] {
+            if (auto self = weak.lock()) self->finish(type, !error, error);
+        });
+    });
 }
 
 void ShareSheet::cancel() {
@@ -191,6 +216,7 @@ void ShareSheet::cancel() {
 void ShareSheet::finish(std::optional<std::string> type, bool completed, std::optional<core::Error> error) {
     if (m_finished) return;
     m_finished = true;
+    m_spinner->stopAnimating();
     auto self = std::static_pointer_cast<ShareSheet>(shared_from_this());
     auto report = [self, type, completed, error] {
         if (auto handler = std::move(self->completionWithItemsHandler)) handler(type, completed, error);

@@ -2,8 +2,10 @@
 // The share sheet: what the desktop can do with a picture, as a sheet sliding up from the bottom
 // (a card beside its source view on a tablet). Its activities are saving into the Pictures folder
 // (the application's album), copying the picture to the clipboard, and opening it in the
-// desktop's picture viewer. Choosing one performs it, closes the sheet and reports the activity
-// and whether it was completed; Cancel (or a tap beside the sheet) reports no activity.
+// desktop's picture viewer. Choosing one performs it on the background queue (the clipboard tool
+// and the viewer are other programs), with a spinner in its row; then the sheet closes and reports
+// the activity and whether it was completed. Cancel (or a tap beside the sheet) reports no
+// activity, also while an activity runs: what was started then goes on without the sheet.
 
 #include "platform/core/Error.h"
 #include "platform/gfx/Image.h"
@@ -17,6 +19,7 @@
 #include <vector>
 
 namespace ui {
+class ActivityIndicatorView;
 class Button;
 class ImageView;
 class Label;
@@ -60,7 +63,7 @@ public:
 
     // The activities offered, in order (those not excluded).
     std::vector<ShareActivity> activities() const;
-    // What a row does (tests call these too).
+    // What a row does (tests call these too). An activity chosen while another runs is ignored.
     void performActivity(const std::string& type);
     void cancel();
     bool isPopover() const;
@@ -72,12 +75,15 @@ public:
     void viewDidLayoutSubviews() override;
 
 private:
-    core::Result<void> perform(const std::string& type);
+    // Carries out an activity; runs on the background queue.
+    static core::Result<void> perform(const gfx::ImagePtr& image, const std::string& type);
     void finish(std::optional<std::string> type, bool completed, std::optional<core::Error> error);
 
     std::string m_text;
     gfx::ImagePtr m_image;
+    std::shared_ptr<ui::ActivityIndicatorView> m_spinner;
     bool m_finished = false;
+    std::optional<std::string> m_performing;
     std::shared_ptr<ui::ImageView> m_preview;
     std::shared_ptr<ui::Label> m_titleLabel;
     std::vector<std::shared_ptr<ui::Button>> m_rows;

@@ -1,6 +1,6 @@
 #pragma once
-// The system's in-app review prompt. A desktop has none: the default does nothing; tests install
-// one that counts.
+// The system's in-app review prompt. A desktop has none: the default says it is unavailable and
+// does nothing; tests install one that counts.
 
 #include <memory>
 
@@ -10,7 +10,7 @@ class StoreReview {
 public:
     virtual ~StoreReview() = default;
     // Whether the system offers the prompt at all.
-    virtual bool isAvailable() { return true; }
+    virtual bool isAvailable() { return false; }
     virtual void requestReview() {}
 
     static StoreReview& shared();

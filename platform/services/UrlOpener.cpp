@@ -3,6 +3,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/services/Process.h"
+#include "platform/ui/controls/ProgressHUD.h"
 
 #include <cctype>
 #include <mutex>
@@ -63,6 +64,15 @@ void answerOnMain(const std::function<void(bool)>& completion, bool answer) {
     core::dispatchMain([completion, answer] { completion(answer); });
 }
 
+// The answer of an opening: to the completion, or, without one, a failure to the user (an
+// address handed to no program at all is no failure).
+void openedOnMain(const std::function<void(bool)>& completion, bool opened, bool attempted = true) {
+    if (completion)
+        answerOnMain(completion, opened);
+    else if (attempted && !opened)
+        core::dispatchMain([] { UrlOpener::showNotOpened(); });
+}
+
 } // namespace
 
 void UrlOpener::canOpenURLInBackground(std::string url, std::function<void(bool)> completion) {
@@ -76,7 +86,7 @@ void UrlOpener::openURLInBackground(std::string url, OpenOrigin origin,
                                     std::function<void(bool)> completion) {
     core::dispatchBackground(
         [opener = sharedPointer(), url = std::move(url), origin, completion = std::move(completion)] {
-            answerOnMain(completion, opener->openURL(url, origin));
+            openedOnMain(completion, opener->openURL(url, origin));
         });
 }
 
@@ -85,12 +95,19 @@ void UrlOpener::openURLOrFallbackInBackground(std::string url, std::string fallb
     core::dispatchBackground([opener = sharedPointer(), url = std::move(url), fallback = std::move(fallback),
                               origin, completion = std::move(completion)] {
         bool opened = false;
+        bool attempted = true;
         if (opener->canOpenURL(url))
             opened = opener->openURL(url, origin);
         else if (!fallback.empty())
             opened = opener->openURL(fallback, origin);
-        answerOnMain(completion, opened);
+        else
+            attempted = false;
+        openedOnMain(completion, opened, attempted);
     });
+}
+
+void UrlOpener::showNotOpened() {
+    ui::ProgressHUD::showErrorWithStatus(kNotOpenedText);
 }
 
 void UrlOpener::setShared(std::shared_ptr<UrlOpener> opener) {
@@ -116,7 +133,7 @@ bool DesktopUrlOpener::openURL(std::string_view url, OpenOrigin origin) {
         core::log("Not opening an address of scheme \"", urlScheme(url), "\"");
         return false;
     }
-    auto result = runProcessChecked({"xdg-open", std::string(url)});
+    auto result = launchProgram({"xdg-open", std::string(url)});
     if (!result) core::log("Opening an address failed: ", result.error().description);
     return result.ok();
 }
@@ -124,7 +141,7 @@ bool DesktopUrlOpener::openURL(std::string_view url, OpenOrigin origin) {
 bool DesktopUrlOpener::openFile(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return false;
-    auto result = runProcessChecked({"xdg-open", std::filesystem::absolute(file, error).string()});
+    auto result = launchProgram({"xdg-open", std::filesystem::absolute(file, error).string()});
     if (!result) core::log("Opening a file failed: ", result.error().description);
     return result.ok();
 }

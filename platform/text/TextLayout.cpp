@@ -116,6 +116,7 @@ void breakParagraph(const AttributedString& text, size_t start, size_t end, doub
         while (next < opportunities.size() && opportunities[next] <= lineStart)
             ++next;
         size_t lineEnd = 0;
+        bool split = false;
         for (size_t i = next; i < opportunities.size(); ++i) {
             if (fragmentWidth(text, lineStart, opportunities[i]) <= maxWidth + kTolerance)
                 lineEnd = opportunities[i];
@@ -136,8 +137,10 @@ void breakParagraph(const AttributedString& text, size_t start, size_t end, doub
                     break;
             }
             if (lineEnd == 0) lineEnd = pieceEnd;
+            split = !byCharacter && lineEnd < pieceEnd;
         }
         lines.push_back(LayoutLine{lineStart, lineEnd});
+        lines.back().splitsWord = split;
         lineStart = lineEnd;
     }
 }

@@ -27,6 +27,8 @@ struct LayoutLine {
     double leading = 0;
     // The paragraph's: every line of a paragraph is ordered from its direction.
     TextDirection direction = TextDirection::Natural;
+    // Word wrapping split a word too wide for a line of its own: the line ends inside it.
+    bool splitsWord = false;
     double height() const { return ascent + descent + leading; }
 };
 

@@ -368,7 +368,7 @@ void WebView::layoutSubviews() {
 void WebView::linkActivated(const std::string& url) {
     std::string scheme = services::urlScheme(url);
     if (scheme == "http" || scheme == "https" || scheme == "mailto")
-        services::UrlOpener::shared().openURL(url, services::OpenOrigin::UserTap);
+        services::UrlOpener::openURLInBackground(url, services::OpenOrigin::UserTap);
 }
 
 } // namespace web

@@ -1,13 +1,16 @@
 // The application delegate on an offscreen screen: start-up and its defaults, the hand-over of a
 // text or picture through the application-group container, push messages, and the lifecycle.
 
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "app/SCBAppDelegate.h"
 #include "app/SCBArchiveClasses.h"
+#include "editor/SCBProjectEditViewController.h"
 #include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
 #include "home/SCBCropViewController.h"
+#include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/AtomicFile.h"
@@ -37,11 +40,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -189,6 +194,26 @@ protected:
                           ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
                           : nullptr;
         EXPECT_TRUE(editor);
+        return editor;
+    }
+    // A fresh projects folder, the launch, quits counted in `quits` instead of made, and the editor
+    // of a new design.
+    std::shared_ptr<SCBProjectEditViewController> openEditorCountingQuits(int& quits) {
+        registerArchiveClasses();
+        for (const auto& id : SCBProjectsManager::getProjectIDs())
+            SCBProjectsManager::deleteProjectWithID(id);
+        launch();
+        application.onQuitRequested = [&quits] { ++quits; };
+        return openEditor();
+    }
+    // The same with the design saved once, and saved later only where the test saves it (its
+    // autosave stopped).
+    std::shared_ptr<SCBProjectEditViewController> openSavedDesignCountingQuits(int& quits) {
+        auto editor = openEditorCountingQuits(quits);
+        if (!editor) return nullptr;
+        editor->autoSaveTimer->invalidate();
+        editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, {});
+        waitForSaves();
         return editor;
     }
     void waitForSaves() {
@@ -463,22 +488,20 @@ TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
     EXPECT_EQ(crop->initialImage->pixelHeight(), 1600);
 }
 
-// A quit with a design open saves it first. One whose save fails shows the error and keeps the
-// window; the next quit goes ahead without trying again.
+// A quit with a design open saves it first, with the progress indicator up. One whose save fails
+// says so in plain words (no path) and keeps the window; the next quit goes ahead without trying
+// again.
 TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
-    registerArchiveClasses();
-    for (const auto& id : SCBProjectsManager::getProjectIDs())
-        SCBProjectsManager::deleteProjectWithID(id);
-    launch();
     int quits = 0;
-    application.onQuitRequested = [&] { ++quits; };
-    auto editor = openEditor();
+    auto editor = openEditorCountingQuits(quits);
     ASSERT_TRUE(editor);
 
     // Saved, then gone.
     application.requestQuit();
     application.requestQuit(); // while the save runs: waits for it
     EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "Saving...");
     waitForSaves();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(SCBProjectsManager::getProjectIDs().size(), 1u);
@@ -492,7 +515,9 @@ TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
     waitForSaves();
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(ui::ProgressHUD::isVisible());
-    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "The folder of a new project cannot be made");
+    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(),
+              "The design could not be saved: its folder cannot be written.\nQuit again to quit without "
+              "saving: the design will be lost.");
     EXPECT_EQ(delegate->backgroundSelectViewController->presentedViewController(), editor.get());
     application.requestQuit();
     EXPECT_EQ(quits, 2);
@@ -500,6 +525,168 @@ TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
     std::filesystem::rename(projects.string() + "-kept", projects);
     ui::ProgressHUD::dismiss();
     screen.runFor(1);
+}
+
+// Only the quit right after a failed save goes ahead without saving, as the failure's message says:
+// a save that succeeds, an edit (of any kind, also one the autosave does not count) or another
+// design in between make the quit save again, and leaving the window still saves.
+TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
+    int quits = 0;
+    auto editor = openSavedDesignCountingQuits(quits);
+    ASSERT_TRUE(editor && editor->startingProject);
+    const std::string id = editor->startingProject->projectID;
+    auto storedOpacity = [&] {
+        auto stored = SCBProjectsManager::loadProjectWithID(id);
+        EXPECT_TRUE(stored.ok() && !(*stored)->slabTextItems.empty());
+        return stored.ok() && !(*stored)->slabTextItems.empty()
+                   ? (*stored)->slabTextItems[0]->designData->opacity
+                   : -1.0;
+    };
+    auto changeOpacity = [&](double opacity) {
+        editor->colorSettingsViewChangedOpacity(*editor->textColorSettingsView, opacity);
+    };
+    // A quit whose save cannot be written (a full disk): the window stays, with the message.
+    auto failAQuit = [&] {
+        core::AtomicWriteFailureScope full(core::AtomicWriteFailureScope::Step::Write);
+        const int before = quits;
+        application.requestQuit();
+        waitForSaves();
+        EXPECT_EQ(quits, before);
+        EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(),
+                  "The design could not be saved: its folder cannot be written.\nQuit again to quit "
+                  "without saving: the changes since the last save will be lost.");
+        ui::ProgressHUD::dismiss();
+        screen.runFor(1);
+    };
+
+    struct Case {
+        const char* between;
+        std::function<void()> step;
+        double opacitySaved;
+    };
+    const Case cases[] = {
+        {"an edit", [&] { changeOpacity(0.4); }, 0.4},
+        // Made on the element itself, as the eraser and the 3-D reset change a design without
+        // marking it edited.
+        {"an unmarked change", [&] { editor->selectedSlabTextElementView()->setOpacity(0.3); }, 0.3},
+        // The design as it failed, written by the autosave once the disk takes it again.
+        {"a save that succeeded",
+         [&] {
+             editor->triggerAutoSaveCurrentDesignAsProject();
+             waitForSaves();
+         },
+         0.5},
+        {"leaving the window",
+         [&] {
+             changeOpacity(0.55);
+             delegate->applicationDidEnterBackground(application);
+             waitForSaves();
+             EXPECT_NEAR(storedOpacity(), 0.55, 1e-6);
+         },
+         0.55},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between);
+        changeOpacity(0.5);
+        failAQuit();
+        c.step();
+        const int before = quits;
+        application.requestQuit();
+        EXPECT_EQ(quits, before); // saving first
+        waitForSaves();
+        EXPECT_EQ(quits, before + 1);
+        EXPECT_NEAR(storedOpacity(), c.opacitySaved, 1e-6);
+    }
+
+    // Nothing in between: the quit goes without a save.
+    changeOpacity(0.2);
+    failAQuit();
+    application.requestQuit();
+    EXPECT_EQ(quits, 5);
+    EXPECT_FALSE(ui::ProgressHUD::isVisible());
+    waitForSaves();
+
+    // Another design: its quit saves it.
+    failAQuit();
+    editor->dismissViewController();
+    screen.runFor(1);
+    auto another = openEditor();
+    ASSERT_TRUE(another && another != editor);
+    application.requestQuit();
+    EXPECT_EQ(quits, 5);
+    waitForSaves();
+    EXPECT_EQ(quits, 6);
+    EXPECT_TRUE(another->startingProject);
+}
+
+// A quit waits for its save with the progress indicator up, for kQuitSaveWaitSeconds at most. A
+// save that has not ended by then (a disk that stalls) is given up on: a quit of the user says so
+// and keeps the window, a quit of the system (SIGTERM) ends anyway; the project keeps its last
+// complete save meanwhile, and the save given up on still ends.
+TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
+    int quits = 0;
+    auto editor = openSavedDesignCountingQuits(quits);
+    ASSERT_TRUE(editor && editor->startingProject);
+    const auto projects = SCBConstants::getApplicationProjectsDirectory();
+    const std::string id = editor->startingProject->projectID;
+    auto archive = [&] {
+        std::ifstream file(projects / id / "project.SCB", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    auto stagingFolders = [&] {
+        int found = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(projects))
+            found += entry.path().filename().string().starts_with(".saving-");
+        return found;
+    };
+
+    for (auto origin : {ui::QuitOrigin::User, ui::QuitOrigin::System}) {
+        SCOPED_TRACE(origin == ui::QuitOrigin::User ? "Ctrl+Q" : "SIGTERM");
+        editor->colorSettingsViewChangedOpacity(*editor->textColorSettingsView,
+                                                origin == ui::QuitOrigin::User ? 0.4 : 0.6);
+        const std::string saved = archive();
+        const int before = quits;
+        core::AtomicWriteHoldScope stalled(projects);
+        application.requestQuit(origin);
+        // The render of the thumbnail, then the write, which stalls.
+        for (int i = 0; i < 500 && core::AtomicWriteHoldScope::heldWrites() == 0; ++i) {
+            core::RunLoop::main().runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            screen.runFor(0.005);
+        }
+        ASSERT_EQ(core::AtomicWriteHoldScope::heldWrites(), 1);
+        EXPECT_TRUE(ui::ProgressHUD::isVisible());
+        EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "Saving...");
+        screen.runFor(SCBAppDelegate::kQuitSaveWaitSeconds - 1);
+        EXPECT_EQ(quits, before);
+        screen.runFor(1.5);
+        if (origin == ui::QuitOrigin::User) {
+            EXPECT_EQ(quits, before);
+            EXPECT_EQ(
+                ui::ProgressHUD::shared()->statusLabel()->text(),
+                "Saving is taking too long: the disk may be slow.\nQuit again to quit without saving: the "
+                "changes since the last save will be lost.");
+            EXPECT_EQ(delegate->backgroundSelectViewController->presentedViewController(), editor.get());
+        } else {
+            EXPECT_EQ(quits, before + 1);
+        }
+        // What a quit now would leave: the project as its last complete save made it, and a folder
+        // under construction that the next start removes.
+        EXPECT_EQ(archive(), saved);
+        EXPECT_EQ(stagingFolders(), 1);
+        stalled.release();
+        waitForSaves();
+        EXPECT_NE(archive(), saved);
+        EXPECT_EQ(stagingFolders(), 0);
+        ui::ProgressHUD::dismiss();
+        screen.runFor(1);
+    }
+    // The save given up on ended well: the next quit saves again rather than dropping anything.
+    const int before = quits;
+    application.requestQuit();
+    EXPECT_EQ(quits, before);
+    waitForSaves();
+    EXPECT_EQ(quits, before + 1);
 }
 
 TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
@@ -604,6 +791,26 @@ TEST_F(AppDelegateTest, ALargeHandedOverPictureIsDecodedOnTheWorkers) {
     std::printf("peak resident memory grew by %zu MB\n", grown >> 20);
 }
 
+// Another program leaves a picture of several megabytes in the container: far larger than a
+// settings file may be, but within what the container is read up to, so it arrives.
+TEST_F(AppDelegateTest, APictureLargerThanASettingsFileArrivesThroughTheContainer) {
+    launch();
+    auto home = delegate->backgroundSelectViewController;
+    const std::vector<uint8_t> noise =
+        testing_support::streamedPng(1400, 1400, false, [](uint32_t x, uint32_t y) {
+            return (x * 2654435761u) ^ (y * 40503u * 2246822519u);
+        });
+    ASSERT_GT(noise.size(), core::UserDefaults::kMaximumFileSize);
+    ASSERT_TRUE(suite.synchronize().ok());
+    core::UserDefaults other(suite.file(), SIZE_MAX); // the other program
+    other.setDictionary({{"imgData", core::Value(core::Data(noise.begin(), noise.end()))}}, "inputImage");
+    ASSERT_TRUE(other.synchronize().ok());
+    EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
+    settle();
+    ASSERT_NE(handedPicture(*home), nullptr);
+    EXPECT_EQ(handedPicture(*home)->pixelWidth(), handedPicture(*home)->pixelHeight());
+}
+
 TEST_F(AppDelegateTest, AnOversizedPictureIsRefusedBeforeItIsDecoded) {
     launch();
     // A small picture whose header claims 8000 x 8000, 64 million pixels: more than a handed-over
@@ -683,6 +890,7 @@ TEST_F(AppDelegateTest, PushMessageTable) {
         EXPECT_EQ(buttons(), c.buttons);
         alert->chooseAction(alert->actions().back());
         screen.runFor(1);
+        testing_support::runBackgroundAndMain();
         EXPECT_EQ(opener->opened, c.opened);
         EXPECT_EQ(home->presentedViewController(), nullptr);
     }

@@ -28,9 +28,22 @@ void failsAsDamaged(const core::Result<SCBProjectPtr>& loaded) {
     EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::DamagedArchive));
 }
 
+// A project whose texts all have their lines' data: as dictionaries (written now) or as objects of
+// their own class (written by earlier builds).
+void loadsWithItsLines(const core::Result<SCBProjectPtr>& loaded) {
+    ASSERT_TRUE(loaded.ok()) << loaded.error().description;
+    ASSERT_FALSE((*loaded)->slabTextItems.empty());
+    for (const auto& item : (*loaded)->slabTextItems) {
+        auto slab = std::dynamic_pointer_cast<SCBSlabText>(item->slabText);
+        ASSERT_TRUE(slab);
+        EXPECT_FALSE(slab->linesData().empty());
+        EXPECT_EQ(slab->linesData().size(), slab->lines().size());
+    }
+}
+
 const std::map<std::string, Check> kExpected = {
-    {"project-full.archive",
-     [](const auto& loaded) { ASSERT_TRUE(loaded.ok()) << loaded.error().description; }},
+    {"project-full.archive", loadsWithItsLines},
+    {"project-line-objects.archive", loadsWithItsLines},
     {"project-blank.archive",
      [](const auto& loaded) { ASSERT_TRUE(loaded.ok()) << loaded.error().description; }},
     {"watermarks.archive", failsAsDamaged}, // their roots are arrays

@@ -21,7 +21,9 @@
 #include "panels/SCBTextStylesListView.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
+#include "platform/ui/screens/Window.h"
 #include "tests/support/ScreenSupport.h"
+#include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBSlabTextStyle.h"
 #include "textstyles/SCBTextStylesManager.h"
 
@@ -54,6 +56,26 @@ protected:
         host.layout();
         const auto& canvas = *editor.imageEditorView;
         return getSnapshotWithSize(canvas, canvas.bounds().size, 2, true);
+    }
+
+    // BACK saves the design with a thumbnail and closes the editor: the project it reported, read
+    // back whole.
+    SCBProjectPtr closeWithBack(SCBProjectEditViewController& editor) {
+        editor.tappedBackButton();
+        host.settleSaves();
+        ui::ProgressHUD::dismiss();
+        EXPECT_FALSE(receiver->told.empty());
+        return receiver->told.empty() ? nullptr : load(receiver->told.back()->projectID);
+    }
+    // The canvas of a design opened again is the one it was made on. The text is laid out again
+    // from the stored instance, its edges a fraction of a pixel from where they were; with some
+    // styles a few edge pixels move further (up to 14 seen in 40 runs, where a lost shadow puts some
+    // 30000 outside): at most 1 in 2000 may.
+    static void expectSameCanvas(const gfx::ImagePtr& before, const gfx::ImagePtr& after) {
+        ASSERT_TRUE(before && after);
+        const int outside = testing_support::pixelsOutsideNeighbourhood(*before, *after, 3);
+        EXPECT_GE(outside, 0) << "the canvas changed size";
+        EXPECT_LE(outside, before->pixelWidth() * before->pixelHeight() / 2000);
     }
 
     // A design made in `style` through every panel, closed with BACK and opened again.
@@ -213,14 +235,7 @@ void EditorRoundTrip::changeEveryPanelCloseAndReopen(const SCBSlabTextStylePtr& 
     auto reopened = SCBProjectEditViewController::createWithProject(stored, receiver);
     host.show(reopened);
     host.advance(2);
-    const auto after = canvasPixels(*reopened);
-    ASSERT_TRUE(before && after);
-    // The text is laid out again from the stored instance, its edges a fraction of a pixel from
-    // where they were; with some styles a few edge pixels move further (up to 14 seen in 40 runs,
-    // where a lost shadow puts some 30000 outside): at most 1 in 2000 may.
-    const int outside = testing_support::pixelsOutsideNeighbourhood(*before, *after, 3);
-    EXPECT_GE(outside, 0) << "the canvas changed size";
-    EXPECT_LE(outside, before->pixelWidth() * before->pixelHeight() / 2000);
+    expectSameCanvas(before, canvasPixels(*reopened));
     host.screenshot("editor_reopened_design");
     reopened->saveCurrentDesignAsProjectUpdatingThumbnail(false, nullptr);
     host.settleSaves();
@@ -271,11 +286,7 @@ TEST_F(EditorRoundTrip, AReopenedDesignShowsItsStyleAndGradientDirection) {
     const auto points = editor->selectedSlabTextElementView()->designData()->gradientReferencePoints;
     ASSERT_EQ(points.size(), 2u);
 
-    editor->tappedBackButton();
-    host.settleSaves();
-    ui::ProgressHUD::dismiss();
-    ASSERT_FALSE(receiver->told.empty());
-    auto stored = load(receiver->told.back()->projectID);
+    auto stored = closeWithBack(*editor);
     ASSERT_NE(stored, nullptr);
     auto reopened = SCBProjectEditViewController::createWithProject(stored, receiver);
     host.show(reopened);
@@ -309,6 +320,79 @@ TEST_F(EditorRoundTrip, AReopenedDesignShowsItsStyleAndGradientDirection) {
     reopened->subMenuBarViewSelectedItemAtIndex(*reopened->textSubMenuBarView, 1);
     host.advance(1);
     host.screenshot("editor-reopened-style");
+}
+
+// A window of another size grows the canvas and its text with it; a pinch then acts on the design
+// as it did before (10 % more and 10 % less, not a jump to a bound), the project keeps the design's
+// scale and place, and opened again at the first size it is the design as it was.
+TEST_F(EditorRoundTrip, AfterAResizeAPinchActsOnTheDesignAndTheSaveKeepsIt) {
+    auto editor =
+        SCBProjectEditViewController::create(photo({1600, 1000}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
+                                             std::make_shared<SCBSharedObject>(), receiver);
+    host.show(editor);
+    host.advance(2);
+    const auto text = editor->selectedSlabTextElementView();
+    ASSERT_NE(text, nullptr);
+    const gfx::Size canvas = editor->imageEditorView->bounds().size;
+    const gfx::Point place = text->center();
+    const double scale = text->xscale();
+    const auto before = canvasPixels(*editor);
+
+    // Twice as wide (the canvas fills the width of the room), twice the canvas and the text.
+    host.screen().resize({750, 812});
+    host.advance(1);
+    ASSERT_NEAR(editor->imageEditorView->bounds().width(), 2 * canvas.width, 1e-6);
+    ASSERT_NEAR(text->xscale(), 2 * scale, 1e-6);
+    // Two fingers on the text (Alt + drag, mirrored about its centre), 100 points apart: the first
+    // move begins the pinch; the next one spreads or closes them by a tenth of where they began.
+    const auto pinch = [&](double began, double to) {
+        const gfx::Point centre = text->convertPointTo({text->bounds().midX(), text->bounds().midY()},
+                                                       host.screen().window().get());
+        auto& input = host.screen().input();
+        input.mouseDown(centre + gfx::Point{50, 0}, ui::KeyModifiers::Alt);
+        input.mouseMove(centre + gfx::Point{began / 2, 0});
+        host.advance(0.05);
+        const double from = text->xscale();
+        input.mouseMove(centre + gfx::Point{to / 2, 0});
+        host.advance(0.05);
+        input.mouseUp(centre + gfx::Point{to / 2, 0});
+        host.advance(1);
+        return text->xscale() / from;
+    };
+    EXPECT_NEAR(pinch(120, 130), 1.1, 1e-6);
+    EXPECT_NEAR(pinch(120, 120 - 100 * (1 - 1 / 1.1)), 1 / 1.1, 1e-6);
+    EXPECT_NEAR(text->xscale(), 2 * scale, 1e-6);
+    EXPECT_NEAR(text->scale(), text->xscale(), 1e-9);
+
+    auto stored = closeWithBack(*editor);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->slabTextItems.size(), 1u);
+    const auto& design = *stored->slabTextItems[0]->designData;
+    EXPECT_NEAR(design.scale, scale, 1e-5);
+    EXPECT_NEAR(design.position.x, place.x, 1e-3);
+    EXPECT_NEAR(design.position.y, place.y, 1e-3);
+
+    // Opened again at the first size: the same canvas.
+    host.screen().resize({375, 812});
+    auto reopened = SCBProjectEditViewController::createWithProject(stored, receiver);
+    host.show(reopened);
+    host.advance(2);
+    expectSameCanvas(before, canvasPixels(*reopened));
+
+    // A text added on a grown canvas is laid out for the design's canvas and grown with it: the
+    // design records it at its own scale, in the middle of the design's canvas.
+    host.screen().resize({750, 812});
+    host.advance(1);
+    reopened->tappedHeaderLogoButton();
+    host.advance(2);
+    const auto added = reopened->selectedSlabTextElementView();
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(added, text);
+    EXPECT_NEAR(added->slabText()->boxWidth, 0.7 * canvas.width, 1e-6);
+    EXPECT_NEAR(added->xscale(), 2 * added->designData()->scale, 1e-6);
+    EXPECT_LE(added->designData()->scale, added->maximumScale());
+    EXPECT_NEAR(added->designData()->position.x, canvas.width / 2, 1e-6);
+    EXPECT_NEAR(added->designData()->position.y, canvas.height / 2, 1e-6);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/gfx/ImageOps.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Slider.h"
+#include "platform/ui/screens/Window.h"
 #include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,72 @@ TEST_F(EditorScreen, TabsShowTheirPanelsAndSetTheElementsModes) {
     editor->showViewAtIndex(3, bar);
     host.advance(0.5);
     EXPECT_EQ(shownPanel(editor->textPanels()), 3);
+}
+
+// The text tab row scrolls under a drag wherever the drag begins, also on a tab pressed a moment
+// before the pointer moves (as a mouse's press usually is), after the eraser was used: 3D ROTATE, off
+// the phone's screen once HISTORY shows, comes into view, and the tab the drag began on is not
+// chosen. A click on a tab still chooses it.
+TEST_F(EditorScreen, TheTabRowScrollsUnderADragThatBeginsOnAHeldTab) {
+    auto editor = newDesign();
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView,
+                                                SCBTextStylesManager::sharedManager().getTextStyles().at(2));
+    host.advance(2);
+    auto& bar = *editor->textSubMenuBarView;
+    ASSERT_EQ(visibleTabs(bar), (std::vector<std::string>{"HISTORY", "STYLES", "COLOR", "SHADOW", "GRADIENT",
+                                                          "ERASER", "3D ROTATE"}));
+    auto& input = host.screen().input();
+    const ui::View* window = host.screen().window().get();
+    const auto centreOf = [&](const ui::View& view) {
+        return view.convertPointTo({view.bounds().midX(), view.bounds().midY()}, window);
+    };
+    const auto tabs = bar.tabButtons();
+    const auto& eraser = *tabs[5];
+    const auto& rotate = *tabs[6];
+    const auto onScreen = [&](const ui::View& tab) {
+        return tab.frame().minX() >= bar.contentOffset().x &&
+               tab.frame().maxX() <= bar.contentOffset().x + bar.bounds().width();
+    };
+    ASSERT_FALSE(onScreen(rotate));
+
+    // ERASER clicked, and a stroke across the text.
+    input.mouseDown(centreOf(eraser));
+    host.advance(0.05);
+    input.mouseUp(centreOf(eraser));
+    host.advance(1);
+    ASSERT_EQ(shownPanel(editor->textPanels()), 5);
+    const auto text = elements(*editor).at(0);
+    ASSERT_EQ(text->getDisplayMode(), SCBBaseElementView::DisplayMode::Erase);
+    const gfx::Point middle = centreOf(*text);
+    input.mouseDown(middle - gfx::Point{60, 0});
+    for (int step = 1; step <= 12; ++step) {
+        host.advance(0.03);
+        input.mouseMove(middle + gfx::Point{10.0 * step - 60, 0});
+    }
+    input.mouseUp(middle + gfx::Point{60, 0});
+    host.advance(1);
+    ASSERT_TRUE(text->hasErasing());
+
+    // Pressed on ERASER for a third of a second, then dragged 150 points to the left.
+    const gfx::Point start = centreOf(eraser);
+    input.mouseDown(start);
+    host.advance(0.3);
+    for (int step = 1; step <= 10; ++step) {
+        input.mouseMove(start - gfx::Point{15.0 * step, 0});
+        host.advance(0.02);
+    }
+    input.mouseUp(start - gfx::Point{150, 0});
+    host.advance(1);
+    EXPECT_GT(bar.contentOffset().x, 0);
+    EXPECT_TRUE(onScreen(rotate));
+    EXPECT_EQ(shownPanel(editor->textPanels()), 5) << "the drag chose no tab";
+
+    // A click on 3D ROTATE chooses it.
+    input.mouseDown(centreOf(rotate));
+    host.advance(0.05);
+    input.mouseUp(centreOf(rotate));
+    host.advance(1);
+    EXPECT_EQ(shownPanel(editor->textPanels()), 6);
 }
 
 TEST_F(EditorScreen, SectionsChooseWhoTakesTheCanvasTouches) {

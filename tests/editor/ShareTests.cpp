@@ -68,13 +68,15 @@ struct FakeOpener : services::UrlOpener {
     std::mutex mutex;
     std::set<std::string> handlers;
     std::vector<std::string> opened;
+    bool programsFail = false; // a handler is registered but its program cannot start
     bool canOpenURL(std::string_view url) override {
         std::lock_guard lock(mutex);
         return handlers.count(services::urlScheme(url)) > 0;
     }
     bool openURL(std::string_view url, services::OpenOrigin origin) override {
         std::lock_guard lock(mutex);
-        if (!isAllowed(url, origin) || !handlers.count(services::urlScheme(url))) return false;
+        if (!isAllowed(url, origin) || !handlers.count(services::urlScheme(url)) || programsFail)
+            return false;
         opened.emplace_back(url);
         return true;
     }
@@ -96,11 +98,12 @@ struct FakeClipboard : services::ClipboardImage {
 struct FakeMail : services::MailComposer {
     bool canSend = true;
     services::ComposeResult answer = services::ComposeResult::Sent;
+    std::optional<core::Error> error;
     std::optional<services::MailMessage> message;
     bool canSendMail() override { return canSend; }
     void compose(const services::MailMessage& sent, Completion completion) override {
         message = sent;
-        core::dispatchMain([this, completion] { completion(answer, std::nullopt); });
+        core::dispatchMain([this, completion] { completion(answer, error); });
     }
 };
 
@@ -608,10 +611,49 @@ TEST_F(ShareTest, HandOffsSendTheirEventsAndSaveSilently) {
     EXPECT_EQ(sharingTypes().back(), "Facebook Messenger");
     screen->runFor(0.5);
     sheet->performActivity(services::kActivityTypeCopyToPasteboard);
+    settle();
     screen->runFor(0.5);
     EXPECT_EQ(sharingTypes().back(), "Other");
     EXPECT_EQ(sharingTypes().size(), 8u);
     dismissPresented();
+}
+
+// A hand-off whose program cannot start says so in the window: in the panel's own words where it
+// has some (WhatsApp), else in a plain sentence.
+TEST_F(ShareTest, HandOffsThatCannotStartSaySo) {
+    build();
+    opener->handlers = {"instagram", "whatsapp", "twitter", "clipvista"};
+    opener->programsFail = true;
+    mail->answer = services::ComposeResult::Failed;
+    mail->error = core::platformError(43, "The mail program could not be started");
+    const struct {
+        int tag;
+        const char* said;
+    } cases[] = {
+        {Panel::Instagram, "The link could not be opened"},
+        {Panel::Whatsapp, "Whatsapp not installed"},
+        {Panel::Clipvista, "The link could not be opened"},
+        {Panel::Twitter, "The link could not be opened"},
+        {Panel::Mail, "The mail program could not be started"},
+    };
+    for (const auto& c : cases) {
+        share(c.tag);
+        EXPECT_EQ(hudStatus(), c.said) << c.tag;
+        ui::ProgressHUD::dismiss();
+        dismissPresented();
+    }
+    // The share sheet's viewer (no viewer here).
+    share(Panel::Other);
+    auto* sheet = dynamic_cast<services::ShareSheet*>(editor->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    screen->runFor(0.5);
+    sheet->performActivity(services::kActivityTypeOpenInViewer);
+    settle();
+    screen->runFor(0.5);
+    EXPECT_EQ(editor->presentedViewController(), nullptr);
+    EXPECT_EQ(hudStatus(), "No picture viewer could open the picture");
+    EXPECT_TRUE(opener->opened.empty());
+    EXPECT_EQ(sharingTypes(), (std::vector<std::string>{"Instagram", "Clipvista"}));
 }
 
 TEST_F(ShareTest, SocialKitRoads) {

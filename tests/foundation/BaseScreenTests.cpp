@@ -21,6 +21,7 @@
 #include "platform/ui/screens/Window.h"
 #include "tests/support/EmptyPhotoLibrary.h"
 #include "tests/support/ScreenSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,9 @@ struct FakeOpener : services::UrlOpener {
 };
 
 struct FakeReview : services::StoreReview {
+    bool available = true;
     int requests = 0;
+    bool isAvailable() override { return available; }
     void requestReview() override { ++requests; }
 };
 
@@ -207,12 +210,56 @@ TEST_F(BaseScreenTest, YesOfCourseAsksForTheReviewBySystemVersion) {
         EXPECT_EQ(shownMessage(), "Would you like to rate the Scriblo on the App Store ?");
         EXPECT_EQ(buttons(), (Log{"Remind later", "Yes, let me rate!", "Don't ask again"}));
         choose(c.button);
+        testing_support::runBackgroundAndMain();
         EXPECT_FALSE(home->hasActiveDialog());
         EXPECT_EQ(defaults.boolForKey("ScribloRated"), c.rated);
         EXPECT_EQ(defaults.integerForKey("numberOfTimeRatingAsked"), c.asked);
         EXPECT_EQ(opener->opened, c.opened);
     }
     EXPECT_EQ(review->requests, 1);
+    core::Config::shared().set("store.appURL", core::Value(""));
+}
+
+// Where a "Yes" leads on a system that is 10.3 or later: the review prompt where the system offers
+// one, else the rating request and the store page, and where neither is there the question is not
+// asked at all (it waits, its counters as they were).
+TEST_F(BaseScreenTest, YesOfCourseTakesTheRoadTheDesktopOffers) {
+    struct Case {
+        const char* what;
+        bool reviewPrompt;
+        const char* storePage;
+        bool asked;
+        int requests;
+        std::string request; // the message of the rating request, "" for none
+    };
+    const Case cases[] = {
+        {"review prompt", true, "", true, 1, ""},
+        {"store page only", false, "https://store.example/app/id42", true, 0,
+         "Would you like to rate the Scriblo on the App Store ?"},
+        {"neither", false, "", false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        review->available = c.reviewPrompt;
+        review->requests = 0;
+        opener->opened.clear();
+        core::Config::shared().set("store.appURL", core::Value(c.storePage));
+        set({{"numberOfTimesAppOpened", 3}, {"numberOfTimeSharedMod", 1}, {"numberOfTimeRatingAsked", 0}});
+        home->checkRating();
+        EXPECT_EQ(shownMessage(), c.asked ? "Are you enjoying Scriblo?" : "");
+        EXPECT_EQ(defaults.integerForKey("numberOfTimeRatingAsked"), c.asked ? 1 : 0);
+        EXPECT_EQ(defaults.integerForKey("numberOfTimeSharedMod"), c.asked ? 0 : 1);
+        if (!c.asked) continue;
+        choose("Yes, of course");
+        EXPECT_EQ(review->requests, c.requests);
+        EXPECT_EQ(shownMessage(), c.request);
+        if (c.request.empty()) continue;
+        choose("Yes, let me rate!");
+        testing_support::runBackgroundAndMain();
+        EXPECT_EQ(opener->opened, (Log{std::string(c.storePage) + "?mt=8&action=write-review"}));
+        EXPECT_TRUE(defaults.boolForKey("ScribloRated"));
+        EXPECT_FALSE(home->hasActiveDialog());
+    }
     core::Config::shared().set("store.appURL", core::Value(""));
 }
 
@@ -320,6 +367,7 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         set({{"numberOfTimeShared", c.shared}, {"numberOfTimeClipvistaAdShowed", c.shown}});
         opener->clipvistaInstalled = c.installed;
         home->checkClipvistaAd();
+        testing_support::runBackgroundAndMain(); // the desktop's answer whether it is installed
         EXPECT_EQ(home->hasActiveDialog(), c.presents);
         clock.advance(0.49);
         EXPECT_EQ(made, 0);
@@ -338,6 +386,7 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         home->dismissViewControllerAnimated(false);
         EXPECT_FALSE(home->hasActiveDialog());
         home->checkClipvistaAd();
+        testing_support::runBackgroundAndMain();
         clock.advance(1);
         EXPECT_EQ(made, 1);
     }

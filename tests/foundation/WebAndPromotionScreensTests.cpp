@@ -305,6 +305,7 @@ TEST_F(PromotionScreenTest, ClosingWithoutTheQuestionSendsNothing) {
     EXPECT_EQ(core::UserDefaults::standard().integerForKey(SCBClipvistaAdViewController::kShownCountKey), 0);
     // The same screen never shows it twice.
     home->checkClipvistaAd();
+    testing_support::runBackgroundAndMain();
     screen->runFor(1);
     EXPECT_EQ(home->presentedViewController(), nullptr);
 }
@@ -315,6 +316,7 @@ TEST_F(PromotionScreenTest, GetItOpensTheStorePageWithTheCampaignAndCloses) {
     auto card = showPromotion(true);
     ASSERT_TRUE(card);
     tap(*card->getItButton);
+    testing_support::runBackgroundAndMain();
     screen->runFor(1);
     EXPECT_EQ(opener->opened,
               std::vector<std::string>{

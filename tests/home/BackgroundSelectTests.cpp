@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -603,6 +604,44 @@ TEST_F(HomeScreenTest, OversizedProjectThumbnailsAreDecodedOnTheWorkersAtTheCell
         EXPECT_EQ(image->pixelHeight(), side) << item;
     }
     EXPECT_LT(budget.peak(), 4u << 20); // the cells' pictures and a row each, not 36 MB a file
+}
+
+// A window of another size lays every grid out again in three columns of cells as wide as the
+// new width allows, whichever tab shows.
+TEST_F(HomeScreenTest, AResizedWindowLaysEveryGridOutAgain) {
+    start(5);
+    for (int i = 0; i < 4; ++i)
+        saveProject();
+    home->loadAndShowProjects();
+    settle();
+    const struct {
+        const char* name;
+        std::shared_ptr<ui::CollectionView> grid;
+    } grids[] = {{"projects", home->projectsCollectionView},
+                 {"presets", home->canvasOptionsCollectionView},
+                 {"colours", home->backgroundColorsCollectionView}};
+    for (const gfx::Size size : {gfx::Size{700, 600}, gfx::Size{320, 480}, gfx::Size{375, 812}}) {
+        screen->resize(size);
+        settle();
+        const double side = Home::cellSideForWidth(size.width, false);
+        for (const auto& [name, grid] : grids) {
+            SCOPED_TRACE(testing::Message() << name << " at " << size.width << " x " << size.height);
+            grid->layoutIfNeeded();
+            const auto cells = grid->visibleCells();
+            ASSERT_GE(cells.size(), 3u);
+            std::vector<double> firstRow;
+            for (const auto& cell : cells) {
+                EXPECT_NEAR(cell->frame().width(), side, 1e-6);
+                EXPECT_NEAR(cell->frame().height(), side, 1e-6);
+                if (cell->frame().minY() < side / 2) firstRow.push_back(cell->frame().minX());
+            }
+            std::sort(firstRow.begin(), firstRow.end());
+            ASSERT_EQ(firstRow.size(), 3u);
+            for (int column = 0; column < 3; ++column)
+                EXPECT_NEAR(firstRow[std::size_t(column)], 1 + column * (side + 1), 1e-6);
+        }
+        if (size.width == 700) testing_support::saveScreenshot(*screen->window(), "home-projects-700x600");
+    }
 }
 
 // Mode 1 (PROJECTS, PRESETS, COLORS) and mode 2, on a phone and a tablet, to look at.

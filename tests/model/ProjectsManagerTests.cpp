@@ -260,14 +260,22 @@ TEST_F(ProjectStore, DamagedArchiveGivesAnErrorAndIsLeftAlone) {
     auto project = createSaved(1);
     const fs::path archive = folderOf(project->projectID) / "project.SCB";
     const std::string whole = readFile(archive);
+    // What the listing logs of it: a line naming the folder and why, the first time only.
+    const std::string folder = folderOf(project->projectID).string();
+    auto listingLog = [] {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(SCBProjectsManager::loadProjects().empty());
+        return testing::internal::GetCapturedStderr();
+    };
     for (const std::string& damaged :
          {whole.substr(0, whole.size() / 2), std::string("bplist00garbage"), std::string()}) {
         writeFile(archive, damaged);
         EXPECT_FALSE(SCBProjectsManager::loadProjectWithID(project->projectID).ok());
-        EXPECT_TRUE(SCBProjectsManager::loadProjects().empty());
+        listingLog();
         EXPECT_EQ(readFile(archive), damaged);
         EXPECT_TRUE(fs::exists(folderOf(project->projectID) / "backgroundImage.png"));
     }
+    EXPECT_EQ(listingLog(), "");
     // A sound archive of something else.
     auto other = core::KeyedArchiver::archivedData(std::make_shared<SCBSharedObject>());
     writeFile(archive, std::string(other->begin(), other->end()));
@@ -275,6 +283,11 @@ TEST_F(ProjectStore, DamagedArchiveGivesAnErrorAndIsLeftAlone) {
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::NotAProject));
     EXPECT_EQ(loaded.error().domain, kSCBStoreErrorDomain);
+    const std::string log = listingLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(folder), std::string::npos) << log;
+    EXPECT_NE(log.find(loaded.error().description), std::string::npos) << log;
+    EXPECT_EQ(listingLog(), "");
 }
 
 TEST_F(ProjectStore, DuplicateMakesAnIndependentCopy) {

@@ -7,6 +7,7 @@
 #include "foundation/SCBUIManager.h"
 #include "panels/SCBAdjustmentsView.h"
 #include "panels/SCBBackgroundImageOptionsView.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Slider.h"
 #include "tests/panels/PanelChecks.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +97,42 @@ TEST(BackgroundSourcePanel, ThreeEqualButtonsWithTenPointsAroundThem) {
         EXPECT_EQ(panel->stockImagesButton->titleLabel()->numberOfLines(), 4);
         EXPECT_EQ(panel->colorsButton->backgroundColor(),
                   SCBUIManager::colorWithType(SCBColorType::LightGrey));
+    }
+}
+
+// A title wraps between its words, and in a panel too narrow for a word it is set smaller rather
+// than broken inside one: at 320 points CHOOSE FROM MY PHOTOS reads CHOOSE / FROM / MY PHOTOS.
+TEST(BackgroundSourcePanel, TitlesBreakBetweenWordsAndShrinkBeforeBreakingOne) {
+    struct Case {
+        double width;
+        bool shrunk; // whether some title had to be set smaller
+    };
+    for (const Case& c : {Case{320, false}, Case{375, false}, Case{768, false}, Case{240, true}}) {
+        SCOPED_TRACE(c.width);
+        panels_testing::PanelHost host;
+        auto panel = std::make_shared<SCBBackgroundImageOptionsView>();
+        host.show(panel, {c.width, 115});
+        if (c.width == 320) {
+            EXPECT_EQ(panel->myPhotosButton->titleLabel()->visibleLines(),
+                      (std::vector<std::u16string>{u"CHOOSE ", u"FROM", u"MY PHOTOS"}));
+            host.screenshot("background-source-panel-320");
+        }
+        bool shrunk = false;
+        for (const auto& button : {panel->myPhotosButton, panel->stockImagesButton, panel->colorsButton}) {
+            const ui::Label& title = *button->titleLabel();
+            SCOPED_TRACE(title.text());
+            shrunk = shrunk || title.currentScaleFactor() < 1;
+            // Every line is whole words of the title, and together they are all of it.
+            std::u16string joined;
+            for (const auto& line : title.visibleLines()) {
+                std::u16string trimmed = line.substr(0, line.find_last_not_of(u' ') + 1);
+                joined += (joined.empty() ? u"" : u" ") + trimmed;
+            }
+            std::u16string words = txt::toUtf16(title.text());
+            std::replace(words.begin(), words.end(), u'\n', u' ');
+            EXPECT_EQ(joined, words);
+        }
+        EXPECT_EQ(shrunk, c.shrunk);
     }
 }
 

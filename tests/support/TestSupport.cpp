@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 
 #include <chrono>
@@ -97,6 +98,12 @@ bool runMainUntil(const std::function<bool()>& condition, double seconds) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+void runBackgroundAndMain() {
+    do
+        core::WorkerPool::shared().waitIdle();
+    while (core::RunLoop::main().runUntilIdle() > 0);
 }
 
 std::size_t peakResidentBytes() {

@@ -57,6 +57,9 @@ void writeFile(const std::filesystem::path& path, const std::string& contents);
 
 // Runs the main run loop until the condition holds or the real time runs out; true when it holds.
 bool runMainUntil(const std::function<bool()>& condition, double seconds = 10);
+// Runs the background queue and the main run loop until neither has work left, so what was started
+// on the background queue has posted its answer and the answer has run.
+void runBackgroundAndMain();
 
 // The most memory this process has had resident (VmHWM), and a fresh start for it: a test that
 // bounds what a step takes resets it, runs the step and reads it.

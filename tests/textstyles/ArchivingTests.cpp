@@ -7,11 +7,16 @@
 #include "model/SCBProject.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
+#include "tests/support/ArchiveEditor.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -59,9 +64,11 @@ TEST_F(Archiving, AStyleIsArchivedByItsNameAlone) {
 void expectSameLine(const SCBSlabLineData& a, const SCBSlabLineData& b) {
     EXPECT_EQ(a.index, b.index);
     EXPECT_EQ(a.text, b.text);
-    ASSERT_TRUE(a.font && b.font);
-    EXPECT_EQ(a.font->postScriptName, b.font->postScriptName);
-    EXPECT_EQ(a.font->alwaysUpperCase, b.font->alwaysUpperCase);
+    ASSERT_EQ(a.font != nullptr, b.font != nullptr);
+    if (a.font && b.font) {
+        EXPECT_EQ(a.font->postScriptName, b.font->postScriptName);
+        EXPECT_EQ(a.font->alwaysUpperCase, b.font->alwaysUpperCase);
+    }
     EXPECT_EQ(a.color, b.color);
     EXPECT_EQ(a.placesLeftRightItems, b.placesLeftRightItems);
     EXPECT_EQ(a.leftRightItemIndex, b.leftRightItemIndex);
@@ -250,6 +257,319 @@ TEST_F(Archiving, LineIndexesAndSizesAreCheckedAgainstTheirInstance) {
         ASSERT_TRUE(decoded);
         c.expect(decoded->linesData()[1]);
         expectSameLine(decoded->linesData()[0], slab->linesData()[0]);
+    }
+}
+
+// A project kept as earlier builds wrote it: its lines are objects of the class "SCBSlabLineData",
+// and between them they hold every key of the line data.
+const char* const kLineObjectsProject = "project-line-objects.archive";
+
+core::Data keptArchive(const std::string& name) {
+    const std::string bytes = testing_support::readFile(testing_support::testData("archives/" + name));
+    return core::Data(bytes.begin(), bytes.end());
+}
+
+std::vector<std::shared_ptr<SCBSlabText>> slabTexts(const core::Data& archive) {
+    std::vector<std::shared_ptr<SCBSlabText>> slabs;
+    auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(archive);
+    EXPECT_TRUE(project.ok()) << project.error().description;
+    if (project.ok())
+        for (const auto& item : (*project)->slabTextItems)
+            slabs.push_back(std::dynamic_pointer_cast<SCBSlabText>(item->slabText));
+    return slabs;
+}
+
+void expectSameLines(const std::vector<std::shared_ptr<SCBSlabText>>& a,
+                     const std::vector<std::shared_ptr<SCBSlabText>>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(a[i] && b[i]);
+        EXPECT_EQ(a[i]->lines(), b[i]->lines());
+        ASSERT_EQ(a[i]->linesData().size(), b[i]->linesData().size()) << "text " << i;
+        for (std::size_t line = 0; line < a[i]->linesData().size(); ++line) {
+            SCOPED_TRACE("text " + std::to_string(i) + ", line " + std::to_string(line));
+            expectSameLine(a[i]->linesData()[line], b[i]->linesData()[line]);
+        }
+    }
+}
+
+// The archive with its line objects rewritten as dictionaries of the same keys, as another writer
+// keeps per-line data.
+core::Data withDictionaryLines(const core::Data& archive) {
+    testing_support::ArchiveEditor editor(archive);
+    editor.objectsToDictionaries("SCBSlabLineData");
+    return editor.data();
+}
+
+TEST_F(Archiving, DictionaryLinesReadAsTheLineObjectsOfEarlierBuilds) {
+    const core::Data kept = keptArchive(kLineObjectsProject);
+    const auto earlier = slabTexts(kept);
+    ASSERT_EQ(earlier.size(), 2u);
+    for (const auto& slab : earlier) {
+        ASSERT_TRUE(slab);
+        EXPECT_FALSE(slab->linesData().empty());
+        EXPECT_EQ(slab->linesData().size(), slab->lines().size());
+    }
+    // The same lines rewritten as dictionaries, and the project written again by this build.
+    auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(kept);
+    ASSERT_TRUE(project.ok());
+    const auto saved = core::KeyedArchiver::archivedData(*project);
+    ASSERT_TRUE(saved.ok());
+    {
+        SCOPED_TRACE("rewritten as dictionaries");
+        expectSameLines(slabTexts(withDictionaryLines(kept)), earlier);
+    }
+    {
+        SCOPED_TRACE("saved again");
+        expectSameLines(slabTexts(*saved), earlier);
+    }
+}
+
+// What a member of a written archive is: "integer", "real", "boolean", "string", or the class of
+// the object it references.
+std::string kindOf(const testing_support::ArchiveEditor& archive, std::uint64_t uid) {
+    plist_t node = archive.entry(uid);
+    switch (plist_get_node_type(node)) {
+    case PLIST_UINT:
+        return "integer";
+    case PLIST_REAL:
+        return "real";
+    case PLIST_BOOLEAN:
+        return "boolean";
+    case PLIST_STRING:
+        return "string";
+    default: {
+        const auto chain = archive.classChain(uid);
+        return chain.empty() ? "?" : chain.front();
+    }
+    }
+}
+
+TEST_F(Archiving, LinesAreWrittenAsMutableDictionariesOfTheirKeys) {
+    auto project =
+        core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(keptArchive(kLineObjectsProject));
+    ASSERT_TRUE(project.ok());
+    const auto written = core::KeyedArchiver::archivedData(*project);
+    ASSERT_TRUE(written.ok());
+    const testing_support::ArchiveEditor archive(*written);
+    ASSERT_TRUE(archive.ok());
+    EXPECT_TRUE(archive.entriesOfClass("SCBSlabLineData").empty());
+
+    // The keys in the order a line sets them, with the kind each value is written as.
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"index", "integer"},
+        {"text", "string"},
+        {"font", "SCBFont"},
+        {"color", "UIColor"},
+        {"placesLeftRightItems", "integer"},
+        {"leftRightItemIndex", "integer"},
+        {"placesSeparatorLine", "integer"},
+        {"separatorLineIndex", "integer"},
+        {"ribbon", "SCBSlabRibbon"},
+        {"phrases", "NSArray"},
+        {"twoLinesOnLeft", "integer"},
+        {"multilineBlockedText", "boolean"},
+        {"multilineOrnamentedText", "boolean"},
+        {"ornamentOnLeftSide", "integer"},
+        {"blockedLineOrnamentImageName", "string"},
+        {"skewingAngle", "real"},
+        {"letterRotationAngles", "NSArray"},
+        {"fontSize", "real"},
+        {"lineWidth", "real"},
+        {"lineHeight", "real"},
+    };
+    const std::vector<std::string> mutableArray{"NSMutableArray", "NSArray", "NSObject"};
+    const std::vector<std::string> mutableDictionary{"NSMutableDictionary", "NSDictionary", "NSObject"};
+    std::set<std::string> seen;
+    bool doublePrecisionSeen = false;
+    const auto slabs = archive.entriesOfClass("SCBSlabText");
+    ASSERT_EQ(slabs.size(), 2u);
+    for (std::uint64_t slab : slabs) {
+        const auto array =
+            testing_support::ArchiveEditor::uidOf(plist_dict_get_item(archive.entry(slab), "linesData"));
+        ASSERT_TRUE(array);
+        EXPECT_EQ(archive.classChain(*array), mutableArray);
+        ASSERT_FALSE(archive.collectionMembers(*array).empty());
+        for (std::uint64_t line : archive.collectionMembers(*array)) {
+            EXPECT_EQ(archive.classChain(line), mutableDictionary);
+            std::size_t order = 0;
+            std::set<std::string> lineKeys;
+            for (const auto& [key, member] : archive.dictionaryMembers(line)) {
+                SCOPED_TRACE(key);
+                const auto expected = std::find_if(keys.begin() + std::ptrdiff_t(order), keys.end(),
+                                                   [&](const auto& entry) { return entry.first == key; });
+                ASSERT_NE(expected, keys.end()) << "unknown or out of order";
+                order = std::size_t(expected - keys.begin()) + 1;
+                EXPECT_EQ(kindOf(archive, member), expected->second);
+                seen.insert(key);
+                lineKeys.insert(key);
+                plist_t value = archive.entry(member);
+                if (expected->second == "boolean") {
+                    std::uint8_t flag = 0;
+                    plist_get_bool_val(value, &flag);
+                    EXPECT_TRUE(flag); // written only when set
+                }
+                double real = 0;
+                if (expected->second == "real") plist_get_real_val(value, &real);
+                if (key == "fontSize" || key == "skewingAngle") EXPECT_EQ(double(float(real)), real);
+                if (key == "lineHeight" && double(float(real)) != real) doublePrecisionSeen = true;
+                if (key == "phrases" || key == "letterRotationAngles")
+                    for (std::uint64_t entry : archive.collectionMembers(member))
+                        EXPECT_EQ(kindOf(archive, entry), key == "phrases" ? "string" : "real");
+            }
+            // The first eight keys and the three of the second pass are in every line.
+            for (std::size_t i : {0, 1, 2, 3, 4, 5, 6, 7, 17, 18, 19})
+                EXPECT_TRUE(lineKeys.contains(keys[i].first)) << keys[i].first;
+        }
+    }
+    EXPECT_EQ(seen.size(), keys.size());
+    EXPECT_TRUE(doublePrecisionSeen);
+}
+
+// The kept project as it was written, its lines objects, or with its lines as dictionaries.
+struct LineForm {
+    const char* name;
+    bool dictionaries;
+};
+const LineForm kLineForms[] = {{"line objects", false}, {"line dictionaries", true}};
+
+core::Data keptProjectIn(const LineForm& form) {
+    const core::Data kept = keptArchive(kLineObjectsProject);
+    return form.dictionaries ? withDictionaryLines(kept) : kept;
+}
+
+// The first line of the first text.
+std::uint64_t firstLine(const testing_support::ArchiveEditor& archive, const LineForm& form) {
+    const auto lines = archive.entriesOfClass(form.dictionaries ? "NSMutableDictionary" : "SCBSlabLineData");
+    EXPECT_FALSE(lines.empty());
+    return lines.empty() ? 0 : lines.front();
+}
+
+TEST_F(Archiving, DamagedDictionaryLinesReadAsDamagedLineObjects) {
+    using testing_support::ArchiveEditor;
+    struct Damage {
+        const char* key;
+        std::function<plist_t(ArchiveEditor&, std::uint64_t line)> value;
+        std::function<void(const SCBSlabLineData&)> expect; // on the damaged line, where it shows
+    };
+    const auto string = [](const char* text) {
+        return [text](ArchiveEditor&, std::uint64_t) { return plist_new_string(text); };
+    };
+    const auto integer = [](std::uint64_t n) {
+        return [n](ArchiveEditor&, std::uint64_t) { return plist_new_uint(n); };
+    };
+    const auto real = [](double x) {
+        return [x](ArchiveEditor&, std::uint64_t) { return plist_new_real(x); };
+    };
+    const auto aColour = [](ArchiveEditor& archive, std::uint64_t) {
+        return plist_new_uid(archive.entriesOfClass("UIColor").at(0));
+    };
+    const Damage damages[] = {
+        {"index", string("10"), [](const SCBSlabLineData& l) { EXPECT_EQ(l.index, 0); }},
+        {"text", integer(7), [](const SCBSlabLineData& l) { EXPECT_EQ(l.text, ""); }},
+        {"font", string("Amatic-Bold"), [](const SCBSlabLineData& l) { EXPECT_FALSE(l.font); }},
+        {"font", aColour, [](const SCBSlabLineData& l) { EXPECT_FALSE(l.font); }},
+        {"color", real(0.5), [](const SCBSlabLineData& l) { EXPECT_FALSE(l.color); }},
+        {"ribbon", string("ribbon1"), [](const SCBSlabLineData& l) { EXPECT_FALSE(l.ribbon); }},
+        {"phrases", string("Hello summer"),
+         [](const SCBSlabLineData& l) { EXPECT_FALSE(l.multilineOrnamentedText); }},
+        {"multilineOrnamentedText", integer(1), nullptr},
+        {"ornamentOnLeftSide", integer(7),
+         [](const SCBSlabLineData& l) { EXPECT_EQ(l.ornamentOnLeftSide, 1u); }},
+        {"blockedLineOrnamentImageName", string("../../secret"),
+         [](const SCBSlabLineData& l) { EXPECT_FALSE(l.blockedLineOrnamentImageName); }},
+        {"skewingAngle", string("-2"), nullptr},
+        {"letterRotationAngles", aColour,
+         [](const SCBSlabLineData& l) { EXPECT_FALSE(l.letterRotationAngles); }},
+        {"leftRightItemIndex", integer(4'000'000'000u), nullptr},
+        {"fontSize", real(1e300), nullptr},
+        {"lineWidth", real(-5), [](const SCBSlabLineData& l) { EXPECT_EQ(l.lineWidth, 0); }},
+        {"lineHeight", real(std::nan("")), [](const SCBSlabLineData& l) { EXPECT_EQ(l.lineHeight, 0); }},
+        {"aKeyOfALaterBuild", string("?"), nullptr},
+        // A line that holds itself fails the load, as any object that contains itself does.
+        {"ribbon", [](ArchiveEditor&, std::uint64_t line) { return plist_new_uid(line); }, nullptr},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.key);
+        std::vector<core::Result<SCBProjectPtr>> loaded;
+        for (const LineForm& form : kLineForms) {
+            ArchiveEditor archive(keptProjectIn(form));
+            const std::uint64_t line = firstLine(archive, form);
+            archive.setMember(line, damage.key, damage.value(archive, line));
+            loaded.push_back(core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(archive.data()));
+        }
+        ASSERT_EQ(loaded[0].ok(), loaded[1].ok());
+        if (!loaded[0].ok()) continue;
+        std::vector<std::shared_ptr<SCBSlabText>> slabs[2];
+        for (int form = 0; form < 2; ++form)
+            for (const auto& item : (*loaded[form])->slabTextItems)
+                slabs[form].push_back(std::dynamic_pointer_cast<SCBSlabText>(item->slabText));
+        expectSameLines(slabs[1], slabs[0]);
+        if (damage.expect) damage.expect(slabs[1].at(0)->linesData().at(0));
+    }
+}
+
+TEST_F(Archiving, DictionariesThatDoNotPairTheirKeysWithMembers) {
+    using testing_support::ArchiveEditor;
+    const core::Data kept = withDictionaryLines(keptArchive(kLineObjectsProject));
+    const auto intact = slabTexts(kept);
+    ASSERT_EQ(intact.size(), 2u);
+    const auto& first = intact[0]->linesData();
+    ASSERT_GE(first.size(), 2u);
+    struct Case {
+        const char* what;
+        std::function<void(ArchiveEditor&, std::vector<std::uint64_t>& keys)> edit;
+        std::function<void(const std::vector<SCBSlabLineData>&)> expect;
+    };
+    const Case cases[] = {
+        {"one key fewer than members: the line is left out",
+         [](ArchiveEditor&, std::vector<std::uint64_t>& keys) { keys.pop_back(); },
+         [&](const std::vector<SCBSlabLineData>& lines) {
+             ASSERT_EQ(lines.size(), first.size() - 1);
+             expectSameLine(lines[0], first[1]);
+         }},
+        {"a key that is not a string: that member is left out",
+         [](ArchiveEditor& archive, std::vector<std::uint64_t>& keys) {
+             keys.front() = archive.add(plist_new_uint(1)); // was "index"
+         },
+         [&](const std::vector<SCBSlabLineData>& lines) {
+             ASSERT_EQ(lines.size(), first.size());
+             EXPECT_EQ(lines[0].index, 0);
+             EXPECT_EQ(lines[0].text, first[0].text);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveEditor archive(kept);
+        const std::uint64_t line = archive.entriesOfClass("NSMutableDictionary").front();
+        auto keys = archive.collectionMembers(line, "NS.keys");
+        c.edit(archive, keys);
+        archive.setCollection(line, "NS.keys", keys);
+        const auto slabs = slabTexts(archive.data());
+        ASSERT_EQ(slabs.size(), 2u);
+        c.expect(slabs[0]->linesData());
+    }
+}
+
+// A line referenced again and again by a small archive would be copied once for each reference:
+// every copy is charged to the load's budget, so such an archive fails instead of growing.
+TEST_F(Archiving, ALineReferencedManyTimesIsChargedToTheLoadsBudget) {
+    using testing_support::ArchiveEditor;
+    for (const LineForm& form : kLineForms) {
+        SCOPED_TRACE(form.name);
+        ArchiveEditor archive(keptProjectIn(form));
+        const std::uint64_t line = firstLine(archive, form);
+        archive.setMember(line, "text", plist_new_string(std::string(1u << 20, 'a').c_str()));
+        const auto slab = archive.entriesOfClass("SCBSlabText").front();
+        const auto array = ArchiveEditor::uidOf(plist_dict_get_item(archive.entry(slab), "linesData"));
+        ASSERT_TRUE(array);
+        archive.setCollection(*array, "NS.objects", std::vector<std::uint64_t>(400, line));
+        const core::Data data = archive.data();
+        ASSERT_LT(data.size(), 2u << 20);
+        const auto loaded = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(data);
+        ASSERT_FALSE(loaded.ok()); // 400 MiB of copies, over the budget of a 1 MiB archive
+        EXPECT_NE(loaded.error().description.find("size limit"), std::string::npos)
+            << loaded.error().description;
     }
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 // The size a decoration is seen at in a list: fitted into a 110-point square.
 constexpr int kThumbnail = 110;
+// The size a badge is seen at in a style's preview, a 100-point picture that it nearly fills.
+constexpr int kPreview = 96;
 
 struct Thumbnail {
     int width = 0, height = 0;
@@ -62,8 +64,8 @@ Thumbnail drawAlpha(const slabart::Picture& picture, int width, int height) {
     return drawn;
 }
 
-Thumbnail drawThumbnail(const slabart::Picture& picture) {
-    const double scale = std::min(double(kThumbnail) / picture.width, double(kThumbnail) / picture.height);
+Thumbnail drawThumbnail(const slabart::Picture& picture, int side = kThumbnail) {
+    const double scale = std::min(double(side) / picture.width, double(side) / picture.height);
     return softened(drawAlpha(picture, std::max(1, int(std::lround(picture.width * scale))),
                               std::max(1, int(std::lround(picture.height * scale)))));
 }
@@ -88,6 +90,30 @@ std::pair<std::string, int> numbered(const std::string& name) {
     return {stem.substr(0, digits), std::stoi(stem.substr(digits))};
 }
 
+using NumberedSets = std::map<std::string, std::vector<std::pair<std::string, Thumbnail>>>;
+
+// Every numbered set of pictures, each fitted into a square of `side` pixels.
+NumberedSets numberedSets(int side) {
+    NumberedSets sets;
+    for (const auto& picture : slabart::allPictures()) {
+        auto [set, number] = numbered(picture.name);
+        if (!set.empty()) sets[set].emplace_back(picture.name, drawThumbnail(picture, side));
+    }
+    return sets;
+}
+
+// Calls `pair` with every two pictures of a set drawn at one size; pictures of different sizes are
+// told apart by their shape alone.
+template <typename Pair>
+void forEachPair(const std::vector<std::pair<std::string, Thumbnail>>& pictures, Pair pair) {
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j) {
+            const auto& [nameA, a] = pictures[i];
+            const auto& [nameB, b] = pictures[j];
+            if (a.width == b.width && a.height == b.height) pair(nameA, a, nameB, b);
+        }
+}
+
 } // namespace
 
 // Every name of a numbered set (NewRound1-17, Swash1-6, ...) is its own design, told apart from the
@@ -107,23 +133,44 @@ TEST(SlabArt, NumberedSetsDifferAtThumbnailSize) {
         {"ChalkRibbon", 0.08},  {"Divider", 0.08},
         {"Chalk", 0.08},        {"Waves", 0.08},
     };
-    std::map<std::string, std::vector<std::pair<std::string, Thumbnail>>> sets;
-    for (const auto& picture : slabart::allPictures()) {
-        auto [set, number] = numbered(picture.name);
-        if (!set.empty()) sets[set].emplace_back(picture.name, drawThumbnail(picture));
-    }
-    for (const auto& [set, pictures] : sets) {
+    for (const auto& [set, pictures] : numberedSets(kThumbnail)) {
         const double least = minimum.contains(set) ? minimum.at(set) : 0.2;
-        for (size_t i = 0; i < pictures.size(); ++i) {
-            for (size_t j = i + 1; j < pictures.size(); ++j) {
-                const auto& [nameA, a] = pictures[i];
-                const auto& [nameB, b] = pictures[j];
-                if (a.width != b.width || a.height != b.height) continue; // told apart by their shape
-                const double d = difference(a, b);
-                EXPECT_GE(d, least) << nameA << " and " << nameB << " differ by " << d;
-            }
-        }
+        forEachPair(pictures, [&](const std::string& nameA, const Thumbnail& a, const std::string& nameB,
+                                  const Thumbnail& b) {
+            const double d = difference(a, b);
+            EXPECT_GE(d, least) << nameA << " and " << nameB << " differ by " << d;
+        });
     }
+}
+
+// At the size of a style's preview the floral rings are told apart as well as the pictures of the
+// other numbered sets: their closest two differ over no smaller a share of their ink than the
+// closest two of the middle set. Rings of small leaves, told apart by a few flowers only, blur into
+// one band there and share three quarters of their ink.
+TEST(SlabArt, FloralRingsDifferLikeOtherSetsAtPreviewSize) {
+    double floral = 1;
+    std::string floralPair;
+    std::vector<double> others;
+    for (const auto& [set, pictures] : numberedSets(kPreview)) {
+        double closest = 1;
+        std::string closestPair;
+        forEachPair(pictures, [&](const std::string& nameA, const Thumbnail& a, const std::string& nameB,
+                                  const Thumbnail& b) {
+            if (const double d = difference(a, b); d < closest)
+                closest = d, closestPair = nameA + " and " + nameB;
+        });
+        if (closestPair.empty()) continue; // a single picture
+        if (set == "Floral")
+            floral = closest, floralPair = closestPair;
+        else
+            others.push_back(closest);
+    }
+    ASSERT_FALSE(floralPair.empty());
+    ASSERT_GE(others.size(), 10u);
+    std::sort(others.begin(), others.end());
+    const double middle = others[others.size() / 2];
+    EXPECT_GE(floral, middle) << floralPair << " differ by " << floral << ", the middle set's closest two by "
+                              << middle;
 }
 
 // Pairs that once were near-copies of each other are designs of their own: they differ over as
@@ -141,6 +188,8 @@ TEST(SlabArt, FormerNearCopiesDiffer) {
     const Pair pairs[] = {
         {"Floral4.png", "Floral6.png", 0.4},
         {"Floral3.png", "Floral5.png", 0.4},
+        {"Floral2.png", "Floral4.png", 0.4},
+        {"Floral1.png", "Floral3.png", 0.4},
         {"Divider3.png", "Divider9.png", 0.2},
         {"CharcuterieFooter1", "CharcuterieFooter2", 0.2},
         {"Anchor", "Anchor2", 0.2},

@@ -239,7 +239,122 @@ Draw ringBadge(double innerRadius, bool stars) {
     };
 }
 
-// Floral rings: a wreath of leaves around an empty middle (inner radius ~ 43-44).
+// Motifs shared with the horizontal ornaments further down.
+void flower(cairo_t* cr, double cx, double cy, double r, int petals);
+void bow(cairo_t* cr, double c, double y, double s);
+
+// The point at `angle` (clockwise from the right) and `r` from the middle of a badge.
+std::pair<double, double> onRing(double angle, double r) {
+    return {50 + r * std::cos(angle), 50 + r * std::sin(angle)};
+}
+
+// A leaf growing out of a circular stem at `angle` and `r`, pointing along the stem in `direction`
+// (1 clockwise, -1 counterclockwise) and leaning `lean` radians out of the ring (in when negative).
+void stemLeaf(cairo_t* cr, double angle, double r, double length, double width, int direction, double lean) {
+    const auto [x, y] = onRing(angle, r);
+    leaf(cr, x, y, length, width, angle + direction * (kPi / 2 - lean));
+    fillBlack(cr);
+}
+
+// A circular stem from angle a0 to a1 (clockwise when a1 > a0).
+void stem(cairo_t* cr, double r, double a0, double a1, double width) {
+    cairo_new_sub_path(cr);
+    a1 > a0 ? cairo_arc(cr, 50, 50, r, a0, a1) : cairo_arc_negative(cr, 50, 50, r, a0, a1);
+    strokeBlack(cr, width);
+}
+
+// A flower on the ring, set off from the leaves under it by a thin gap round its petals.
+void blossom(cairo_t* cr, double angle, double r, double size, int petals) {
+    const auto [x, y] = onRing(angle, r);
+    wavyCircle(cr, x, y, size * 0.45, size, petals, false);
+    cutStroke(cr, 1.2);
+    flower(cr, x, y, size, petals);
+}
+
+// Floral1: a laurel wreath, two branches tied with a bow at the foot and open at the top.
+void laurelWreath(cairo_t* cr) {
+    const double r = 46, foot = kPi / 2, reach = kPi - 0.62; // from the foot to the tip of a branch
+    // The right branch rises counterclockwise, the left one clockwise.
+    for (int direction : {-1, 1}) {
+        stem(cr, r, foot - direction * 0.1, foot + direction * reach, 1.1);
+        const int pairs = 14;
+        for (int k = 0; k < pairs; ++k) {
+            const double t = (k + 0.5) / pairs, length = 6.7 - 1.7 * t;
+            for (double lean : {0.46, -0.46})
+                stemLeaf(cr, foot + direction * reach * t, r, length, length * 0.3, direction, lean);
+        }
+        stemLeaf(cr, foot + direction * reach, r, 4.6, 1.4, direction, 0);
+    }
+    bow(cr, 50, 50 + 45.6, 4);
+}
+
+// Floral2: a crescent of blossoms and leaves heaped on the left, closed by a thin ring.
+void blossomCrescent(cairo_t* cr) {
+    const double r = 45.3, middle = kPi, half = kPi / 2;
+    circle(cr, 50, 50, r);
+    strokeBlack(cr, 0.7);
+    for (int direction : {-1, 1}) { // leaves growing from the middle toward both ends
+        const int pairs = 13;
+        for (int k = 0; k < pairs; ++k) {
+            const double t = (k + 0.5) / pairs, length = 7.2 - 3.4 * t;
+            for (double lean : {0.55, -0.55})
+                stemLeaf(cr, middle + direction * half * t, r, length, length * 0.32, direction, lean);
+        }
+    }
+    for (auto [t, size] : {std::pair{0.0, 4.0},
+                           {0.28, 3.3},
+                           {-0.28, 3.3},
+                           {0.56, 2.7},
+                           {-0.56, 2.7},
+                           {0.82, 2.1},
+                           {-0.82, 2.1}})
+        blossom(cr, middle + half * t, r, size, 5);
+}
+
+// Floral3: a thin ring with a bouquet on each diagonal, a blossom between two buds and leaves.
+void diagonalBouquets(cairo_t* cr) {
+    const double r = 46;
+    circle(cr, 50, 50, r);
+    strokeBlack(cr, 0.6);
+    for (int k = 0; k < 4; ++k) {
+        const double a = kPi / 4 + k * kPi / 2;
+        for (int direction : {-1, 1}) {
+            for (int j = 0; j < 4; ++j) {
+                const double length = 6.3 - 0.8 * j;
+                for (double lean : {0.5, -0.5})
+                    stemLeaf(cr, a + direction * (0.1 + 0.09 * j), r, length, length * 0.32, direction, lean);
+            }
+            blossom(cr, a + direction * 0.13, r + direction * 1, 2.2, 5);
+        }
+        blossom(cr, a, r, 3.2, 6);
+    }
+}
+
+// Floral4: two garlands, one over the text and one under it, each a vine of leaves round a flower
+// that ends in curling tendrils; the sides stay open.
+void twoGarlands(cairo_t* cr) {
+    const double r = 46, half = 0.7;
+    for (double middle : {-kPi / 2, kPi / 2}) {
+        stem(cr, r, middle - half, middle + half, 1);
+        for (int direction : {-1, 1}) {
+            const int leaves = 8;
+            for (int k = 0; k < leaves; ++k) {
+                const double t = (k + 0.8) / (leaves + 0.8), length = 6 - 2.2 * t;
+                stemLeaf(cr, middle + direction * half * t, r, length, length * 0.36, direction,
+                         k % 2 ? 0.5 : -0.5);
+            }
+            const auto [tx, ty] = onRing(middle + direction * half, r);
+            spiral(cr, tx, ty, 1.6, 1.3, middle + direction * half, direction > 0);
+            strokeBlack(cr, 0.7);
+            blossom(cr, middle + direction * 0.2, r, 2.4, 5);
+        }
+        blossom(cr, middle, r, 3.2, 6);
+    }
+}
+
+// Floral rings: wreaths around the text, keeping their ink between a radius of 42.5 and 49.5 (41
+// where the text takes 0.82 of the width). Each puts its weight somewhere else on the ring, so that
+// they are told apart in a style's preview, where a ring of small leaves blurs into one band.
 Draw floralRing(int i) {
     return [i](cairo_t* cr, Random&) {
         if (i == 6) { // pairs of leaves with a berry between them, on a double stem
@@ -260,52 +375,36 @@ Draw floralRing(int i) {
         }
         if (i == 5) { // a rose vine winding in and out, a blossom on each outer bend
             const int bends = 12;
-            auto at = [](double a, double r) {
-                return std::pair{50 + r * std::cos(a), 50 + r * std::sin(a)};
-            };
             auto radius = [&](double a) { return 45.3 + 1.2 * std::sin(bends * a); };
             for (int k = 0; k <= 720; ++k) {
                 const double a = k * 2 * kPi / 720;
-                const auto [x, y] = at(a, radius(a));
+                const auto [x, y] = onRing(a, radius(a));
                 k == 0 ? cairo_move_to(cr, x, y) : cairo_line_to(cr, x, y);
             }
             cairo_close_path(cr);
             strokeBlack(cr, 1.1);
             for (int k = 0; k < bends; ++k) {
                 const double out = (k + 0.25) * 2 * kPi / bends, in = (k + 0.75) * 2 * kPi / bends;
-                const auto [bx, by] = at(out, radius(out));
+                const auto [bx, by] = onRing(out, radius(out));
                 wavyCircle(cr, bx, by, 1.6, 3.0, 5, false);
                 fillBlack(cr);
                 circle(cr, bx, by, 0.9);
                 cut(cr);
                 // A pair of leaves on each inner bend, leaning out along the vine both ways.
-                const auto [lx, ly] = at(in, radius(in));
-                for (double turn : {-1.0, 1.0}) {
-                    leaf(cr, lx, ly, 5, 1.8, in + turn * (kPi / 2 - 0.5));
-                    fillBlack(cr);
-                }
+                for (int turn : {-1, 1})
+                    stemLeaf(cr, in, radius(in), 5, 1.8, turn, 0.5);
             }
             return;
         }
-        const int leaves = 28 + 6 * (i % 3);
-        const bool laurel = i == 2;
-        for (int k = 0; k < leaves; ++k) {
-            const double a = k * 2 * kPi / leaves;
-            if (laurel && std::fabs(std::remainder(a + kPi / 2, 2 * kPi)) < 0.35) continue; // gap at the top
-            // Leaves leaning outwards start further in, so their tips stay inside the picture.
-            const double r = i % 2 == 0 ? 46.5 : 45.2;
-            const double tilt = (i % 2 == 0 ? 1 : -1) * 0.6;
-            leaf(cr, 50 + r * std::cos(a), 50 + r * std::sin(a), 6.5, 1.8, a + kPi / 2 + tilt);
-            fillBlack(cr);
-        }
-        circle(cr, 50, 50, 45.5);
-        strokeBlack(cr, 0.8);
-        if (i >= 3) { // small flowers at the four corners of the wreath
-            for (int k = 0; k < 4; ++k) {
-                const double a = kPi / 4 + k * kPi / 2;
-                wavyCircle(cr, 50 + 46 * std::cos(a), 50 + 46 * std::sin(a), 1.5, 3.8, 5, false);
-                fillBlack(cr);
-            }
+        switch (i) {
+        case 1:
+            return laurelWreath(cr);
+        case 2:
+            return blossomCrescent(cr);
+        case 3:
+            return diagonalBouquets(cr);
+        default:
+            return twoGarlands(cr);
         }
     };
 }

@@ -388,8 +388,8 @@ double SCBBaseElementView::xscale() const {
 double SCBBaseElementView::clampedScaleFactor(double factor) const {
     // The layer's "transform.scale", read in single precision.
     const double current = float(xscale());
-    factor = std::min(factor, m_maximumScale / current);
-    return std::max(factor, m_minimumScale / current);
+    factor = std::min(factor, m_maximumScale * m_canvasScale / current);
+    return std::max(factor, m_minimumScale * m_canvasScale / current);
 }
 
 void SCBBaseElementView::handlePanGestureRecognizer(ui::PanGestureRecognizer& recognizer) {

@@ -99,6 +99,13 @@ public:
     // The uniform scale last written by a gesture; setting it changes no transform.
     double scale() const { return m_scale; }
     void setScale(double scale) { m_scale = scale; }
+    // How much the canvas has grown since the design was laid out on it. A window of another size
+    // scales the elements with the canvas; the scale bounds of a pinch or a handle drag grow with
+    // it, so that a gesture acts on the design as before. 1 until the canvas changes size.
+    double canvasScale() const { return m_canvasScale; }
+    void setCanvasScale(double scale) { m_canvasScale = scale; }
+    // The scale the design records: scale() with the canvas's growth taken out.
+    double designScale() const { return m_scale / m_canvasScale; }
     // Degrees, as last committed by a gesture; setting it changes no transform.
     double rotationAngle() const { return m_rotationAngle; }
     void setRotationAngle(double degrees) { m_rotationAngle = degrees; }
@@ -292,7 +299,8 @@ private:
     class GestureDelegate;
 
     void tiltByDrag(ui::PanGestureRecognizer& recognizer);
-    // Scale factor of a gesture step, clamped so the element stays within its scale bounds.
+    // Scale factor of a gesture step, clamped so the element stays within its scale bounds (grown
+    // with the canvas).
     double clampedScaleFactor(double factor) const;
     gfx::Size eraseMaskPointSize() const;
     void stopEraseTimer();
@@ -304,6 +312,7 @@ private:
     double m_maximumScale = 1.5;
     double m_minimumScale = 0.425;
     double m_scale = 1;
+    double m_canvasScale = 1;
     double m_rotationAngle = 0;
     bool m_deletable = false;
     DisplayMode m_viewMode = DisplayMode::Normal;

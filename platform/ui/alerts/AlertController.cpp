@@ -157,11 +157,15 @@ void AlertController::chooseAction(const AlertActionPtr& action) {
 }
 
 bool AlertController::chooseActionForKey(Key key) {
-    const AlertActionPtr* action = nullptr;
-    if (key == Key::Escape) action = cancelAction();
-    if (key == Key::Return && m_preferredAction) action = &m_preferredAction;
-    if (!action || m_chosen) return false;
-    chooseAction(*action);
+    if (m_chosen) return false;
+    auto indexOf = [&](const AlertActionPtr* action) -> std::optional<size_t> {
+        if (!action || !*action) return std::nullopt;
+        return size_t(std::find(m_actions.begin(), m_actions.end(), *action) - m_actions.begin());
+    };
+    auto index =
+        dialogButtonForKey(key, m_actions.size(), indexOf(cancelAction()), indexOf(&m_preferredAction));
+    if (!index || !m_actions[*index]->isEnabled()) return false;
+    chooseAction(m_actions[*index]);
     return true;
 }
 

@@ -13,11 +13,14 @@
 // Choosing an action dismisses the alert (animated) and then runs the action's handler, once;
 // later taps are ignored. Dismissing the alert in code runs no handler.
 //
+// It holds the keyboard while it is shown (ModalDialog): Escape, Return.
+//
 // Present it with presentViewController (it brings its own presentation).
 
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/alerts/AlertAction.h"
 #include "platform/ui/alerts/AlertPresentation.h"
+#include "platform/ui/alerts/ModalDialog.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/text/TextInput.h"
 
@@ -35,7 +38,7 @@ class TextField;
 
 enum class AlertControllerStyle { ActionSheet = 0, Alert = 1 };
 
-class AlertController : public ViewController, public AlertPresentable {
+class AlertController : public ViewController, public AlertPresentable, public ModalDialog {
 public:
     AlertController(std::optional<std::string> title, std::optional<std::string> message,
                     AlertControllerStyle preferredStyle);
@@ -64,9 +67,9 @@ public:
 
     // Chooses an action as a tap on its button does (for tests and keyboard shortcuts).
     void chooseAction(const AlertActionPtr& action);
-    // The keyboard: Escape chooses the cancel action, Return the preferred one. Whether the key
-    // chose an action.
-    bool chooseActionForKey(Key key);
+    // The keyboard: Escape chooses the cancel action (or the only one), Return the preferred one
+    // (or the only one, or of two the one that is not cancel). Whether the key chose an action.
+    bool chooseActionForKey(Key key) override;
 
     // Alert style only: text fields below the message, each configured by the handler once made.
     void addTextFieldWithConfigurationHandler(std::function<void(TextField&)> configuration = {});

@@ -209,8 +209,9 @@ bool fitsAt(const AttributedString& source, gfx::Size box, int numberOfLines, Li
     if (numberOfLines == 1) return lines.front().width <= width + kTolerance;
     if (numberOfLines > 0 && lines.size() > size_t(numberOfLines)) return false;
     if (std::isfinite(box.height) && layout.size().height > box.height + kTolerance) return false;
+    // Wrapped at words, text that had to split a word does not fit: it shrinks further first.
     return std::all_of(lines.begin(), lines.end(),
-                       [&](const auto& l) { return l.width <= width + kTolerance; });
+                       [&](const auto& l) { return l.width <= width + kTolerance && !l.splitsWord; });
 }
 
 double fitScale(const AttributedString& source, gfx::Size box, int numberOfLines, LineBreakMode mode,

@@ -7,8 +7,9 @@
 // - the last line shown ends in an ellipsis (at its end, start or middle, per the truncating
 //   mode) when text is left over; clipping and the wrapping modes cut it off instead;
 // - adjustsFontSizeToFitWidth shrinks every font by one factor, down to minimumScaleFactor, until
-//   the text fits the width (one line) or the lines and height (more lines); baselineAdjustment
-//   says where a shrunk single line sits (shrunk text of more lines stays centred).
+//   the text fits the width (one line) or the lines and height (more lines) without a word
+//   wrapped at words being split between characters; baselineAdjustment says where a shrunk
+//   single line sits (shrunk text of more lines stays centred).
 //
 // Labels take no touches unless user interaction is turned on.
 

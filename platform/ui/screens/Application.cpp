@@ -11,6 +11,13 @@
 
 namespace ui {
 
+namespace {
+
+// What a quit the system asked for twice still gives the background work that runs.
+constexpr double kSecondRequestBackgroundWait = 1;
+
+} // namespace
+
 Application& Application::shared() {
     static Application application;
     return application;
@@ -22,8 +29,11 @@ void Application::reset() {
     m_state = ApplicationState::Inactive;
     m_launched = false;
     m_terminated = false;
+    m_terminating = false;
     m_firstFrameShown = false;
     m_terminateRequestPending = false;
+    m_quitRequestOrigin = QuitOrigin::User;
+    m_backgroundWaitLimit = std::numeric_limits<double>::infinity();
     m_afterFirstFrame.clear();
     onQuitRequested = nullptr;
 }
@@ -84,10 +94,23 @@ bool Application::openURL(const std::string& url, const OpenURLOptions& options)
     return m_delegate->applicationOpenURL(*this, url, options);
 }
 
-void Application::requestQuit() {
-    if (m_terminateRequestPending) return;
+void Application::requestQuit(QuitOrigin origin) {
+    if (m_terminateRequestPending) {
+        if (origin == QuitOrigin::User) return;
+        if (m_quitRequestOrigin == QuitOrigin::System) {
+            // Asked twice: the program ends now, and does not wait long for what still runs.
+            core::log("Quitting at once: asked again while the quit was waiting");
+            m_terminateRequestPending = false;
+            limitBackgroundWait(kSecondRequestBackgroundWait);
+            quit();
+            return;
+        }
+        m_quitRequestOrigin = QuitOrigin::System; // the reply to come quits
+        return;
+    }
     // Pending while the delegate is asked: it may reply before it answers.
     m_terminateRequestPending = true;
+    m_quitRequestOrigin = origin;
     TerminateReply reply = m_delegate ? m_delegate->applicationShouldTerminate(*this) : TerminateReply::Now;
     if (reply == TerminateReply::Now) replyToTerminateRequest(true);
 }
@@ -95,7 +118,11 @@ void Application::requestQuit() {
 void Application::replyToTerminateRequest(bool quit) {
     if (!m_terminateRequestPending) return;
     m_terminateRequestPending = false;
-    if (quit) this->quit();
+    if (quit || m_quitRequestOrigin == QuitOrigin::System) this->quit();
+}
+
+void Application::limitBackgroundWait(double seconds) {
+    m_backgroundWaitLimit = std::min(m_backgroundWaitLimit, std::max(seconds, 0.0));
 }
 
 void Application::quit() {
@@ -151,10 +178,12 @@ bool drainBackgroundWork(double seconds) {
 
 bool Application::terminate(double backgroundWaitSeconds) {
     if (m_terminated) return true;
+    m_terminating = true;
     deactivate();
     m_terminated = true;
     if (auto result = core::UserDefaults::synchronizeAll(); !result)
         core::log("Settings could not be written at quit: ", result.error().description);
+    backgroundWaitSeconds = std::min(backgroundWaitSeconds, m_backgroundWaitLimit);
     bool drained = drainBackgroundWork(backgroundWaitSeconds);
     if (!drained)
         core::log("Quitting while background work is still running after ", backgroundWaitSeconds, " s");

@@ -22,6 +22,7 @@
 #include "platform/ui/Forward.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,13 @@
 namespace ui {
 
 enum class ApplicationState { Active, Inactive, Background };
-// The delegate's answer to a quit the user asked for: go ahead now, or later, once it has called
+// The delegate's answer to a quit request: go ahead now, or later, once it has called
 // Application::replyToTerminateRequest.
 enum class TerminateReply { Now, Later };
+// Who asked for a quit: the user (Ctrl+Q, closing the window), whom the delegate may answer by
+// keeping the program running; or the system (SIGTERM, SIGINT, the session ending), which the
+// delegate may put off while it finishes its work, but not refuse.
+enum class QuitOrigin { User, System };
 
 struct OpenURLOptions {
     // The program that handed the URL over ("" for the window itself, e.g. a dropped file).
@@ -47,7 +52,7 @@ public:
     virtual void applicationWillEnterForeground(Application&) {}
     virtual void applicationDidBecomeActive(Application&) {}
     virtual void applicationWillTerminate(Application&) {}
-    // A quit the user asked for (Ctrl+Q, closing the window), before anything ends.
+    // A quit request, before anything ends (Application::quitRequestOrigin says who asked).
     virtual TerminateReply applicationShouldTerminate(Application&) { return TerminateReply::Now; }
     // A URL (or a file as a file: URL) handed to the running program.
     virtual bool applicationOpenURL(Application&, const std::string& /*url*/, const OpenURLOptions&) {
@@ -80,11 +85,17 @@ public:
     void deactivate();
     void activate();
     bool openURL(const std::string& url, const OpenURLOptions& options = {});
-    // Ends the run as described above; `backgroundWaitSeconds` bounds the wait for running work.
-    // False when that work was still running at the end of the wait: the process should then end
-    // without running static destructors.
+    // Ends the run as described above; `backgroundWaitSeconds` bounds the wait for running work
+    // (lowered by limitBackgroundWait). False when that work was still running at the end of the
+    // wait: the process should then end without running static destructors.
     bool terminate(double backgroundWaitSeconds = 10);
+    // The delegate already waited for its work and gave up on it (a save on a disk too slow to
+    // finish it), or was told to drop it: the termination that follows does not wait for it again,
+    // and gives running background work at most `seconds`.
+    void limitBackgroundWait(double seconds);
     bool isTerminated() const { return m_terminated; }
+    // From the start of terminate() on (its lifecycle messages included).
+    bool isTerminating() const { return m_terminating; }
 
     // A token that keeps terminate waiting while it is held; released (from any thread) when its
     // last copy goes.
@@ -93,12 +104,16 @@ public:
     // How many tokens are held.
     int backgroundTaskCount() const;
 
-    // Asks the host to quit (the host installs it; Ctrl+Q and the window's close button come
-    // here too). The delegate is asked first; while it has put a quit off, further requests wait
-    // for its reply.
+    // Asks the host to quit (the host installs it; Ctrl+Q, the window's close button and the
+    // termination signals come here too). The delegate is asked first; while it has put a quit
+    // off, further requests of the user wait for its reply. A request of the system makes the
+    // pending one the system's; a second one quits at once, without the delegate.
     std::function<void()> onQuitRequested;
-    void requestQuit();
-    // The delegate's reply to a quit it put off: true quits, false keeps the program running.
+    void requestQuit(QuitOrigin origin = QuitOrigin::User);
+    // Who asked for the quit being decided (the last request's origin once it is decided).
+    QuitOrigin quitRequestOrigin() const { return m_quitRequestOrigin; }
+    // The delegate's reply to a quit it put off: true quits, false keeps the program running; a
+    // request of the system quits either way.
     void replyToTerminateRequest(bool quit);
 
     // Tests: back to a fresh, unlaunched application without a delegate.
@@ -111,8 +126,11 @@ private:
     ApplicationState m_state = ApplicationState::Inactive;
     bool m_launched = false;
     bool m_terminated = false;
+    bool m_terminating = false;
     bool m_firstFrameShown = false;
     bool m_terminateRequestPending = false;
+    QuitOrigin m_quitRequestOrigin = QuitOrigin::User;
+    double m_backgroundWaitLimit = std::numeric_limits<double>::infinity();
     void quit();
     std::vector<std::function<void()>> m_afterFirstFrame;
 };

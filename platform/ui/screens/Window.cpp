@@ -38,6 +38,15 @@ gfx::EdgeInsets Window::configuredSafeAreaInsets(double windowHeight) {
 }
 
 void Window::setWindowSafeAreaInsets(const gfx::EdgeInsets& insets) {
+    m_screenSafeAreaInsets = insets;
+    applySafeAreaInsets();
+}
+
+void Window::applySafeAreaInsets() {
+    const double most = std::max(0.0, bounds().size.height / 3);
+    gfx::EdgeInsets insets = m_screenSafeAreaInsets;
+    insets.top = std::min(insets.top, most);
+    insets.bottom = std::min(insets.bottom, most);
     if (insets == m_safeAreaInsets) return;
     m_safeAreaInsets = insets;
     safeAreaInsetsDidChange();
@@ -92,6 +101,7 @@ void Window::transitionToSize(gfx::Size size) {
     if (m_root) m_root->viewWillTransitionToSize(size, coordinator);
     coordinator.start();
     setFrame({frame().origin, size});
+    applySafeAreaInsets();
     layoutIfNeeded();
     coordinator.finish();
 }

@@ -39,7 +39,9 @@ public:
     gfx::EdgeInsets windowSafeAreaInsets() const { return m_safeAreaInsets; }
     // The window's own: its views measure theirs from these.
     gfx::EdgeInsets safeAreaInsets() const override { return m_safeAreaInsets; }
-    // Lays the screens out again when the insets change.
+    // The insets of the screen. The window uses each up to a third of its height, now and after
+    // every change of size, so a low window keeps most of its height for the screens. Lays the
+    // screens out again when the insets in use change.
     void setWindowSafeAreaInsets(const gfx::EdgeInsets& insets);
     // The insets of the "safeArea.top" and "safeArea.bottom" settings (0 by default), each at most
     // a third of a window of that height.
@@ -67,8 +69,12 @@ private:
     void transitionDidEnd(std::function<void()> completion);
     void whenIdle(std::function<void()> work);
 
+    // Takes the screen's insets, bounded by the window's height, as the ones in use.
+    void applySafeAreaInsets();
+
     ViewControllerPtr m_root;
-    gfx::EdgeInsets m_safeAreaInsets;
+    gfx::EdgeInsets m_screenSafeAreaInsets; // as the screen gives them
+    gfx::EdgeInsets m_safeAreaInsets;       // in use
     bool m_visible = false;
     int m_transitionsInFlight = 0;
     std::deque<std::function<void()>> m_waiting;

@@ -263,23 +263,31 @@ TEST_F(Element, TiltModeDragTiltsInsteadOfMoving) {
     EXPECT_FALSE(element->mainContentView()->layer()->transform().isIdentity());
 }
 
+// The bounds hold for the design: on a canvas grown twice since (a larger window), they are twice
+// as far, and the scale the design records stays within them.
 TEST_F(Element, PinchAndHandleStopAtTheScaleBounds) {
     struct Case {
         const char* what;
+        double canvasScale;
         double startScale;
         bool pinch;
         double from, to;
         double expected;
     };
     const Case cases[] = {
-        {"spreading pinch at the maximum", 1.5, true, 60, 120, 1.5},
-        {"closing pinch at the minimum", 0.425, true, 30, 15, 0.425},
-        {"spreading pinch past the maximum", 1, true, 40, 160, 1.5},
-        {"outward handle drag at the maximum", 1.5, false, 0, 60, 1.5},
-        {"inward handle drag past the minimum", 1, false, 0, -45, 0.425},
+        {"spreading pinch at the maximum", 1, 1.5, true, 60, 120, 1.5},
+        {"closing pinch at the minimum", 1, 0.425, true, 30, 15, 0.425},
+        {"spreading pinch past the maximum", 1, 1, true, 40, 160, 1.5},
+        {"outward handle drag at the maximum", 1, 1.5, false, 0, 60, 1.5},
+        {"inward handle drag past the minimum", 1, 1, false, 0, -45, 0.425},
+        {"spreading pinch at the grown maximum", 2, 3, true, 60, 120, 3},
+        {"spreading pinch past the grown maximum", 2, 2, true, 40, 160, 3},
+        {"closing pinch past the grown minimum", 2, 1, true, 60, 15, 0.85},
+        {"inward handle drag past the grown minimum", 2, 2, false, 0, -90, 0.85},
     };
     for (const Case& c : cases) {
         place({100, 100, 100, 100});
+        element->setCanvasScale(c.canvasScale);
         element->setTransform(gfx::AffineTransform::scale(c.startScale, c.startScale));
         element->setSelected(true);
         if (c.pinch) {
@@ -290,6 +298,7 @@ TEST_F(Element, PinchAndHandleStopAtTheScaleBounds) {
         }
         EXPECT_NEAR(element->xscale(), c.expected, 1e-5) << c.what;
         EXPECT_NEAR(element->scale(), c.expected, 1e-5) << c.what;
+        EXPECT_NEAR(element->designScale(), c.expected / c.canvasScale, 1e-5) << c.what;
         EXPECT_EQ(recorder->log.back(), "ended") << c.what;
     }
 }

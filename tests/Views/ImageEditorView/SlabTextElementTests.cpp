@@ -6,6 +6,8 @@
 // A measurer whose ink is `ratio` x size wide and `size` tall gives each line the proportions a
 // case needs.
 
+#include "ViewPixels.h"
+
 #include "Views/ImageEditorView/Elements/SlabText/SCBCurvedTextView.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBDecorationPictures.h"
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
@@ -16,11 +18,13 @@
 #include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
 #include "platform/core/Clock.h"
+#include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/controls/Button.h"
+#include "tests/support/ArchiveEditor.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tests/support/TestSupport.h"
 #include "textstyles/SCBSlabText.h"
@@ -647,6 +651,52 @@ TEST_F(SlabElementProject, DesignRecordSurvivesASavedAndReopenedProject) {
     EXPECT_FLOAT_EQ(float(back->gradientReferencePoints.at(1).x), 0.9f);
     EXPECT_FLOAT_EQ(float(back->threeDRotateAngleForX), 12);
     EXPECT_FLOAT_EQ(float(back->threeDPerspectiveValue), 0.4f);
+}
+
+// A project saved by earlier builds, whose lines are objects of their own class, and the same
+// project with its lines as dictionaries of the same keys, as another writer keeps them: each text
+// draws the same picture from either.
+TEST_F(SlabElementProject, DictionaryLinesDrawAsTheLineObjectsOfEarlierBuilds) {
+    const std::string bytes =
+        testing_support::readFile(testing_support::testData("archives/project-line-objects.archive"));
+    const core::Data kept(bytes.begin(), bytes.end());
+    testing_support::ArchiveEditor editor(kept);
+    editor.objectsToDictionaries("SCBSlabLineData");
+    const core::Data dictionaries = editor.data();
+
+    struct Drawn {
+        std::vector<std::string> kinds;
+        gfx::ImagePtr picture;
+    };
+    const auto draw = [](const core::Data& archive) {
+        std::vector<Drawn> drawn;
+        auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(archive);
+        EXPECT_TRUE(project.ok()) << project.error().description;
+        if (!project.ok()) return drawn;
+        for (const auto& item : (*project)->slabTextItems) {
+            auto slab = std::dynamic_pointer_cast<SCBSlabText>(item->slabText);
+            auto view = std::make_shared<SCBSlabTextElementView>(
+                gfx::Rect{0, 0, slab->boxWidth, slab->boxWidth}, slab);
+            view->setDeletable(false);
+            view->setColors(slab->colors);
+            view->showSubViewsWithAnimationDuration(0, [] {});
+            view->layoutIfNeeded();
+            drawn.push_back({kinds(*view), viewpixels::render(*view, 1, view->bounds().size)});
+        }
+        return drawn;
+    };
+    const auto earlier = draw(kept);
+    const auto now = draw(dictionaries);
+    ASSERT_EQ(earlier.size(), 2u);
+    ASSERT_EQ(now.size(), earlier.size());
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        SCOPED_TRACE("text " + std::to_string(i));
+        EXPECT_EQ(now[i].kinds, earlier[i].kinds);
+        EXPECT_GE(std::count(earlier[i].kinds.begin(), earlier[i].kinds.end(), "block"), 1);
+        ASSERT_TRUE(earlier[i].picture && now[i].picture);
+        EXPECT_FALSE(viewpixels::inkBox(*earlier[i].picture).empty());
+        EXPECT_EQ(viewpixels::maxDifference(*now[i].picture, *earlier[i].picture), 0);
+    }
 }
 
 } // namespace

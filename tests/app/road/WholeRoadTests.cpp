@@ -899,6 +899,7 @@ protected:
         // declined.
         if (auto card = shown<SCBClipvistaAdViewController>()) {
             ++promotionsShown;
+            settle(0.5); // it has come in before it is answered
             screenshot(road + "-promotion");
             card->cancelButtonTapped();
             settle(0.5);

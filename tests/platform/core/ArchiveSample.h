@@ -37,7 +37,8 @@ struct Sample : Archivable {
     std::map<std::string, std::shared_ptr<Sample>> named;
     std::vector<ArchivePoint> points;
     std::vector<ArchiveColor> colors;
-    std::string dollar; // under a key that looks like the archive's own
+    std::string dollar;                         // under a key that looks like the archive's own
+    std::vector<std::shared_ptr<Sample>> keyed; // written as dictionaries of their keys
 
     std::string archiveClassName() const override { return "Sample"; }
     void encode(KeyedArchiver& a) const override {
@@ -64,6 +65,7 @@ struct Sample : Archivable {
         a.encodePoints(points, "points");
         a.encodeColors(colors, "colors");
         a.encodeString(dollar, "$class");
+        a.encodeArrayOfDictionaries(keyed, "keyed");
     }
     void decode(KeyedUnarchiver& u) override {
         name = u.decodeString("name");
@@ -88,6 +90,7 @@ struct Sample : Archivable {
         points = u.decodePoints("points");
         colors = u.decodeColors("colors");
         dollar = u.decodeString("$class");
+        keyed = u.decodeArrayOfClassOrDictionaries<Sample>("keyed");
     }
 };
 
@@ -123,6 +126,16 @@ inline std::shared_ptr<Sample> fullSample() {
     sample->points = {{0, 0}, {1e-7, 12345.5}};
     sample->colors = {{0, 0, 0, 1}, {1, 1, 1, 0}};
     sample->dollar = "mine";
+    auto keyed = std::make_shared<Sample>();
+    keyed->name = "keyed";
+    keyed->flag = true;
+    keyed->small = 12;
+    keyed->narrowed = 0.1;
+    keyed->color = ArchiveColor{0, 0.5, 1, 1};
+    keyed->child = shared;
+    keyed->points = {{3, 4}};
+    keyed->dollar = "its own";
+    sample->keyed = {keyed, keyed};
     return sample;
 }
 

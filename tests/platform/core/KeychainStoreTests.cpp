@@ -83,6 +83,20 @@ TEST_F(KeychainStoreTest, DamagedFileOrItemsReadAsAbsent) {
     EXPECT_EQ(store.dataForKey("Watermarks"), (Data{1, 2, 3}));
 }
 
+TEST_F(KeychainStoreTest, AFileLargerThanTheBoundIsSetAsideUnread) {
+    {
+        KeychainStore writer(file);
+        ASSERT_TRUE(writer.setData(Data(KeychainStore::kMaximumFileSize, 7), "Watermarks").ok());
+    }
+    KeychainStore store(file);
+    EXPECT_FALSE(store.has("Watermarks"));
+    ASSERT_TRUE(store.setValue(Value("1"), "TermsAndPrivacyAcceptedVersion").ok());
+    int setAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        setAside += entry.path().filename().string().rfind("keychain.plist.damaged-", 0) == 0;
+    EXPECT_EQ(setAside, 1);
+}
+
 TEST_F(KeychainStoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     std::filesystem::create_directories(file / "inside"); // there, but not a file that can be read
     KeychainStore store(file);

@@ -2,11 +2,14 @@
 #include "platform/core/KeyedUnarchiver.h"
 
 #include "tests/platform/core/ArchiveSample.h"
+#include "tests/support/ArchiveEditor.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 
 using namespace core;
 using testing_support::fullSample;
@@ -54,6 +57,18 @@ TEST_F(KeyedArchiveTest, EveryKindRoundTrips) {
     EXPECT_EQ(copy.points, source->points);
     EXPECT_EQ(copy.colors, source->colors);
     EXPECT_EQ(copy.dollar, "mine");
+    // One dictionary referenced twice comes back as one object, and what it references is shared.
+    ASSERT_EQ(copy.keyed.size(), 2u);
+    EXPECT_EQ(copy.keyed[0], copy.keyed[1]);
+    const Sample& keyed = *copy.keyed[0];
+    EXPECT_EQ(keyed.name, "keyed");
+    EXPECT_TRUE(keyed.flag);
+    EXPECT_EQ(keyed.small, 12);
+    EXPECT_EQ(keyed.narrowed, double(0.1f));
+    EXPECT_EQ(keyed.color, source->keyed[0]->color);
+    EXPECT_EQ(keyed.child, copy.child);
+    EXPECT_EQ(keyed.points, source->keyed[0]->points);
+    EXPECT_EQ(keyed.dollar, "its own");
 }
 
 // Writes chosen keys with values of another kind than Sample reads them as, or nothing at all.
@@ -183,6 +198,108 @@ TEST_F(KeyedArchiveTest, AnObjectContainingItselfIsRefusedWhenWritten) {
     loop->child = loop;
     EXPECT_FALSE(KeyedArchiver::archivedData(loop).ok());
     loop->child = nullptr; // break the cycle so the test does not leak
+}
+
+// The array of the key "keyed" of the archive's root.
+std::uint64_t keyedArray(const testing_support::ArchiveEditor& archive) {
+    return testing_support::ArchiveEditor::uidOf(plist_dict_get_item(archive.entry(1), "keyed")).value_or(0);
+}
+
+TEST_F(KeyedArchiveTest, ObjectsWrittenAsDictionariesOfTheirKeys) {
+    auto root = std::make_shared<Sample>();
+    auto member = std::make_shared<Sample>();
+    member->name = "member";
+    member->small = 5;
+    member->flag = true;
+    member->dollar = "$";
+    root->keyed = {member, nullptr};
+    auto data = KeyedArchiver::archivedData(root);
+    ASSERT_TRUE(data.ok());
+    const testing_support::ArchiveEditor archive(*data);
+    const std::uint64_t array = keyedArray(archive);
+    EXPECT_EQ(archive.classChain(array), (std::vector<std::string>{"NSMutableArray", "NSArray", "NSObject"}));
+    const auto members = archive.collectionMembers(array);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[1], 0u); // $null
+    EXPECT_EQ(archive.classChain(members[0]),
+              (std::vector<std::string>{"NSMutableDictionary", "NSDictionary", "NSObject"}));
+    std::map<std::string, plist_t> keyed;
+    std::vector<std::string> order;
+    for (const auto& [key, uid] : archive.dictionaryMembers(members[0])) {
+        keyed[key] = archive.entry(uid);
+        order.push_back(key);
+    }
+    // Keys in the order they were written, each value an entry of its own, numbers included;
+    // objects that are nullptr are left out, and keys are the object's own, never escaped.
+    EXPECT_EQ(order.front(), "name");
+    EXPECT_EQ(testing_support::ArchiveEditor::string(keyed["name"]), "member");
+    ASSERT_TRUE(keyed["small"] && keyed["flag"]);
+    EXPECT_EQ(plist_get_node_type(keyed["small"]), PLIST_UINT);
+    EXPECT_EQ(plist_get_node_type(keyed["flag"]), PLIST_BOOLEAN);
+    EXPECT_EQ(plist_get_node_type(keyed["narrowed"]), PLIST_REAL);
+    EXPECT_FALSE(keyed.contains("child"));
+    EXPECT_EQ(testing_support::ArchiveEditor::string(keyed["$class"]), "$");
+    EXPECT_FALSE(keyed.contains("$$class"));
+
+    auto read = KeyedUnarchiver::unarchiveObjectOfClass<Sample>(*data);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ((*read)->keyed.size(), 1u);
+    EXPECT_EQ((*read)->keyed[0]->small, 5);
+    EXPECT_EQ((*read)->keyed[0]->dollar, "$");
+}
+
+TEST_F(KeyedArchiveTest, ArraysOfDictionariesAsOtherWritersLeaveThem) {
+    auto root = std::make_shared<Sample>();
+    auto first = std::make_shared<Sample>();
+    first->name = "first";
+    auto second = std::make_shared<Sample>();
+    second->name = "second";
+    root->keyed = {first, second};
+    root->list = {std::make_shared<Sample>()};
+    auto data = KeyedArchiver::archivedData(root);
+    ASSERT_TRUE(data.ok());
+    using testing_support::ArchiveEditor;
+    const auto names = [](const Result<std::shared_ptr<Sample>>& read) {
+        std::vector<std::string> made;
+        for (const auto& member : (*read)->keyed)
+            made.push_back(member->name);
+        return made;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ArchiveEditor&, std::uint64_t array, std::vector<std::uint64_t> members)> edit;
+        std::vector<std::string> names; // empty: the load fails
+    };
+    const Case cases[] = {
+        {"an object of the class among the dictionaries is read in its place",
+         [](ArchiveEditor& archive, std::uint64_t array, std::vector<std::uint64_t> members) {
+             const auto object = ArchiveEditor::uidOf(plist_dict_get_item(archive.entry(1), "list"));
+             members.insert(members.begin() + 1, archive.collectionMembers(*object).at(0));
+             archive.setCollection(array, "NS.objects", members);
+         },
+         {"first", "", "second"}},
+        {"keys that do not pair with the members leave that dictionary out",
+         [](ArchiveEditor& archive, std::uint64_t, std::vector<std::uint64_t> members) {
+             auto keys = archive.collectionMembers(members[0], "NS.keys");
+             keys.pop_back();
+             archive.setCollection(members[0], "NS.keys", keys);
+         },
+         {"second"}},
+        {"a dictionary that holds itself fails the load",
+         [](ArchiveEditor& archive, std::uint64_t, std::vector<std::uint64_t> members) {
+             archive.setMember(members[0], "child", plist_new_uid(members[0]));
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveEditor archive(*data);
+        const std::uint64_t array = keyedArray(archive);
+        c.edit(archive, array, archive.collectionMembers(array));
+        auto read = KeyedUnarchiver::unarchiveObjectOfClass<Sample>(archive.data());
+        ASSERT_EQ(read.ok(), !c.names.empty()) << (read.ok() ? "" : read.error().description);
+        if (read.ok()) EXPECT_EQ(names(read), c.names);
+    }
 }
 
 TEST_F(KeyedArchiveTest, WrittenArchiveShowsTheKeyedArchiveLayoutInPlistutil) {

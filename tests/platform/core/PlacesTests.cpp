@@ -136,6 +136,28 @@ TEST(Config, MissingOrMalformedUserFileFallsBackToDefaults) {
     }
 }
 
+// A number beyond any double leaves the file's other settings in use; a NUL byte, which would end
+// the text early, makes the whole file unused, and the log says which.
+TEST(Config, AHugeNumberKeepsTheOtherSettingsAndANulByteIsNamed) {
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    const auto file = dir.path() / "scriblo/config.json";
+    writeFile(file, R"({"idiom": "tablet", "note": "1e400 \" 1e400", "scale": 1e400})");
+    Config::shared().reload();
+    EXPECT_EQ(Config::shared().string("idiom"), "tablet");
+    EXPECT_EQ(Config::shared().string("note"), "1e400 \" 1e400");
+    EXPECT_EQ(Config::shared().numberWithin("scale", 1, 0, 4), 4);
+
+    writeFile(file, std::string(R"({"idiom": "tablet"})") + '\0' + R"(, "x": 1})");
+    testing::internal::CaptureStderr();
+    Config::shared().reload();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Config::shared().string("idiom"), "phone");
+    EXPECT_NE(log.find("NUL byte (at byte 19)"), std::string::npos) << log;
+    std::filesystem::remove_all(file);
+    Config::shared().reload();
+}
+
 TEST(Config, AnythingButARegularFileOfBoundedSizeGivesTheDefaultsWithoutWaiting) {
     TempDir dir;
     ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
@@ -177,6 +199,9 @@ TEST(Config, NumberWithinTakesTheNearerBoundOrTheFallbackAndSaysSo) {
         {"0", nullptr, 0, ""},
         {"4", nullptr, 4, ""},
         {"1e308", nullptr, 4, "Configuration: scale 1e+308 is outside 0 to 4; using 4"},
+        {"1e400", nullptr, 4, "the number given for scale"},
+        {"-12345678901234567890e390", nullptr, 0, "using 0"},
+        {"1e-400", nullptr, 0, ""},
         {"-3", nullptr, 0, "Configuration: scale -3 is outside 0 to 4; using 0"},
         {"\"big\"", nullptr, 1, "Configuration: scale is not a number; using 1"},
         {"2", "1e308", 4, "using 4"},

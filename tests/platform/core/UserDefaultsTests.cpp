@@ -146,6 +146,30 @@ TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndTheSuiteStartsEmpty) {
     }
 }
 
+// A well-formed property list past the suite's bound is set aside unread, as a damaged one is; a
+// suite given a larger bound reads it.
+TEST(UserDefaultsTest, AFileLargerThanTheBoundIsSetAsideUnread) {
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    const std::string large = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>" +
+                              std::string(UserDefaults::kMaximumFileSize, 'x') + "</string></dict></plist>";
+    writeFile(file, large);
+    EXPECT_TRUE(UserDefaults(file, 2 * UserDefaults::kMaximumFileSize).has("a"));
+
+    UserDefaults defaults(file);
+    EXPECT_FALSE(defaults.has("a"));
+    defaults.setInteger(5, "b");
+    ASSERT_TRUE(defaults.synchronize().ok());
+    EXPECT_EQ(UserDefaults(file).integerForKey("b"), 5);
+    int setAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().rfind("d.plist.damaged-", 0) == 0) {
+            ++setAside;
+            EXPECT_EQ(std::filesystem::file_size(entry.path()), large.size());
+        }
+    EXPECT_EQ(setAside, 1);
+}
+
 TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     TempDir folder;
     const auto file = folder.path() / "d.plist";

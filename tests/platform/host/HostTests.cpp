@@ -10,6 +10,7 @@
 #include "platform/host/WindowRenderer.h"
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/View.h"
+#include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/screens/Window.h"
@@ -127,6 +128,8 @@ TEST_F(HostTest, AltDragAndCtrlWheelPinchAboutTheRightPoint) {
     EXPECT_EQ(probe->log.back(), "ended 2");
 }
 
+// The content follows the wheel as in any desktop list: scrolled down (y < 0) it shows what lies
+// below, scrolled right (x > 0) what lies to the right.
 TEST_F(HostTest, TheWheelScrollsTheInnermostScrollViewThatCanMove) {
     auto outer = ui::ScrollView::create({0, 0, 300, 400});
     outer->setContentSize({300, 1000});
@@ -137,9 +140,18 @@ TEST_F(HostTest, TheWheelScrollsTheInnermostScrollViewThatCanMove) {
     screen.input().wheel({50, 50}, {0, -2});
     EXPECT_EQ(inner->contentOffset(), (Point{0, 0}));
     EXPECT_EQ(outer->contentOffset(), (Point{0, 80}));
-    screen.input().wheel({50, 10}, {-1, 0}); // the inner view, moved up by 80
+    // The inner strip, moved up by 80: at its start, scrolling left shows nothing new and moves
+    // nothing; scrolling right brings in what lies to the right, scrolling left takes it back.
+    screen.input().wheel({50, 10}, {-1, 0});
+    EXPECT_EQ(inner->contentOffset(), (Point{0, 0}));
+    EXPECT_EQ(outer->contentOffset(), (Point{0, 80}));
+    screen.input().wheel({50, 10}, {2, 0});
+    EXPECT_EQ(inner->contentOffset(), (Point{80, 0}));
+    screen.input().wheel({50, 10}, {-1, 0});
     EXPECT_EQ(inner->contentOffset(), (Point{40, 0}));
     // Clamped at the ends of the range.
+    screen.input().wheel({50, 10}, {100, 0});
+    EXPECT_EQ(inner->contentOffset(), (Point{300, 0}));
     screen.input().wheel({200, 300}, {0, -100});
     EXPECT_EQ(outer->contentOffset(), (Point{0, 600}));
     screen.input().wheel({200, 300}, {0, 100});
@@ -181,6 +193,57 @@ TEST_F(HostTest, KeysAndTextGoToTheFirstResponderAndCtrlQQuits) {
                                "marked 4 cursor 3", "key " + std::to_string(int(ui::Key::Character))}));
     EXPECT_EQ(quits, 1);
     input->resignFirstResponder();
+    ui::Application::shared().onQuitRequested = nullptr;
+}
+
+// An alert on top takes every key: the text input behind it sees neither keys nor typed text,
+// one inside the alert does; Escape and Return answer the alert first; Ctrl+Q still quits.
+TEST_F(HostTest, AnAlertTakesEveryKeyFromTheTextInputBehindIt) {
+    auto behind = std::make_shared<FakeInput>();
+    root->view()->addSubview(behind);
+    ASSERT_TRUE(behind->becomeFirstResponder());
+    auto own = std::make_shared<FakeInput>();
+    Log chosen;
+    auto ask = [&] {
+        auto alert = ui::AlertController::create("Rename", std::nullopt, ui::AlertControllerStyle::Alert);
+        for (auto [title, style] : {std::pair{"Cancel", ui::AlertActionStyle::Cancel},
+                                    std::pair{"Rename", ui::AlertActionStyle::Default}})
+            alert->addAction(ui::AlertAction::create(
+                title, style,
+                [&chosen, title = std::string(title)](ui::AlertAction&) { chosen.push_back(title); }));
+        EXPECT_TRUE(root->presentViewController(alert, false));
+        screen.runFor(1);
+        return alert;
+    };
+    int quits = 0;
+    ui::Application::shared().onQuitRequested = [&] { ++quits; };
+
+    auto alert = ask();
+    EXPECT_TRUE(behind->isFirstResponder()) << "the text behind is still being edited";
+    screen.input().textInput("abc");
+    screen.input().textEditing("x", 1);
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Backspace}));
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Character, U'v', ui::KeyModifiers::Control}));
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Character, U'q', ui::KeyModifiers::Control}));
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(behind->log.empty()) << behind->log.front();
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Return}));
+    screen.runFor(1);
+    EXPECT_EQ(chosen, (Log{"Rename"}));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    // A text input of the alert's own types; Escape answers the alert even while it is edited.
+    alert = ask();
+    alert->view()->addSubview(own);
+    ASSERT_TRUE(own->becomeFirstResponder());
+    screen.input().textInput("ab");
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Backspace}));
+    EXPECT_TRUE(screen.input().keyDown({ui::Key::Escape}));
+    screen.runFor(1);
+    EXPECT_EQ(own->log, (Log{"insert 2 units", "key " + std::to_string(int(ui::Key::Backspace))}));
+    EXPECT_EQ(chosen, (Log{"Rename", "Cancel"}));
+    EXPECT_TRUE(behind->log.empty());
+    own->resignFirstResponder();
     ui::Application::shared().onQuitRequested = nullptr;
 }
 
@@ -311,6 +374,25 @@ TEST_F(HostTest, ProfilesSetIdiomScaleAndSafeArea) {
     EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 812, 375}));
 }
 
+// The screen's insets are used up to a third of the window's height, whatever size it has now:
+// a window lowered by the person keeps most of its height, and takes the insets back when raised.
+TEST_F(HostTest, InsetsAreAtMostAThirdOfTheWindowAtEverySize) {
+    screen.window()->setWindowSafeAreaInsets({200, 0, 250, 0});
+    const struct {
+        Size size;
+        gfx::EdgeInsets used;
+    } cases[] = {
+        {{375, 812}, {200, 0, 250, 0}},
+        {{320, 480}, {160, 0, 160, 0}},
+        {{375, 675}, {200, 0, 225, 0}},
+        {{375, 812}, {200, 0, 250, 0}},
+    };
+    for (const auto& c : cases) {
+        screen.resize(c.size);
+        EXPECT_EQ(root->view()->safeAreaInsets(), c.used) << c.size.width << " x " << c.size.height;
+    }
+}
+
 TEST(ScreenProfile, ConfiguredInsetsAreAtMostAThirdOfTheWindow) {
     struct Case {
         const char* idiom;
@@ -427,6 +509,72 @@ TEST(Application, QuittingLetsRunningSavesFinish) {
     EXPECT_EQ(recorder->log.back(), "terminate");
     release = true;
     core::WorkerPool::shared().waitIdle();
+    app.reset();
+}
+
+// A quit the user asks for may be refused by the delegate; one the system asks for (a signal) may
+// only be put off: its reply quits whatever it says, a user request meanwhile changes nothing, a
+// user request waiting for its reply becomes the system's, and a second request of the system
+// quits at once, without the delegate.
+TEST(Application, AQuitOfTheSystemIsPutOffNotRefused) {
+    using Origin = ui::QuitOrigin;
+    struct Asked : ui::ApplicationDelegate {
+        std::vector<Origin> asked;
+        ui::TerminateReply applicationShouldTerminate(ui::Application& app) override {
+            asked.push_back(app.quitRequestOrigin());
+            return ui::TerminateReply::Later;
+        }
+    };
+    struct Case {
+        const char* name;
+        std::vector<Origin> requests;
+        std::optional<bool> reply; // the delegate's reply after the requests, if any
+        int quits;
+    };
+    const Case cases[] = {
+        {"the user, refused", {Origin::User}, false, 0},
+        {"the user, then again while waiting", {Origin::User, Origin::User}, true, 1},
+        {"the system, refused", {Origin::System}, false, 1},
+        {"the system, while the user waits", {Origin::User, Origin::System}, false, 1},
+        {"the user, while the system waits", {Origin::System, Origin::User}, false, 1},
+        {"the system twice", {Origin::System, Origin::System}, std::nullopt, 1},
+    };
+    auto& app = ui::Application::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        auto delegate = std::make_shared<Asked>();
+        app.setDelegate(delegate);
+        int quits = 0;
+        app.onQuitRequested = [&] { ++quits; };
+        for (Origin origin : c.requests)
+            app.requestQuit(origin);
+        EXPECT_EQ(delegate->asked, std::vector<Origin>{c.requests[0]});
+        if (c.reply) app.replyToTerminateRequest(*c.reply);
+        EXPECT_EQ(quits, c.quits);
+        app.replyToTerminateRequest(true); // a late reply: nothing more
+        EXPECT_EQ(quits, c.quits);
+    }
+    app.reset();
+}
+
+// A delegate that gave up waiting for its work keeps the termination from waiting for it again.
+TEST(Application, AGivenUpWaitIsNotWaitedAgain) {
+    auto& app = ui::Application::shared();
+    for (bool limited : {false, true}) {
+        app.reset();
+        app.setDelegate(std::make_shared<Recorder>());
+        app.finishLaunching();
+        std::atomic<bool> ended = false;
+        core::dispatchBackground([&ended] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ended = true;
+        });
+        if (limited) app.limitBackgroundWait(0.01);
+        EXPECT_EQ(app.terminate(30), !limited);
+        EXPECT_EQ(ended.load(), !limited);
+        core::WorkerPool::shared().waitIdle();
+    }
     app.reset();
 }
 

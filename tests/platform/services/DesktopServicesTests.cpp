@@ -3,12 +3,14 @@
 #include "platform/services/MailComposer.h"
 #include "platform/services/Process.h"
 #include "platform/services/UrlOpener.h"
+#include "tests/platform/services/FakePrograms.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PictureFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -19,38 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace services;
+using testing_support::FakePrograms;
 using testing_support::runMainUntil;
-
-// A folder of fake desktop programs put first on PATH.
-class FakePrograms {
-public:
-    FakePrograms()
-        : m_path("PATH", (m_dir.path() / "bin").string() + ":/usr/bin:/bin") {
-        fs::create_directories(m_dir.path() / "bin");
-    }
-    void add(const std::string& name, const std::string& script) {
-        fs::path file = m_dir.path() / "bin" / name;
-        testing_support::writeFile(file, "#!/bin/sh\n" + script);
-        fs::permissions(file, fs::perms::owner_all);
-    }
-    fs::path log() const { return m_dir.path() / "log"; }
-    // Each argument on its own line, as the program got it.
-    std::vector<std::string> loggedArguments() const {
-        std::vector<std::string> lines;
-        std::string text = testing_support::readFile(log());
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
-    }
-    std::string logArguments() const {
-        return "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log().string() + "'; done\n";
-    }
-
-private:
-    testing_support::TempDir m_dir;
-    testing_support::ScopedEnv m_path;
-};
 
 TEST(Process, ArgumentsArriveVerbatimAndTheStatusCounts) {
     FakePrograms fakes;
@@ -111,6 +83,43 @@ TEST(UrlOpener, OnlyWebAndMailAddressesLeave) {
     EXPECT_EQ(fakes.loggedArguments(), std::vector<std::string>{"https://example.com/a b?q='x'"});
 }
 
+// xdg-open has a moment to fail. One still running then waits for the viewer or browser it
+// started: the picture is open, so that is success, not a time-out; the program is never ended,
+// and once it ends it is reaped, not left as a zombie.
+TEST(UrlOpener, ALauncherStillRunningHasOpenedIt) {
+    FakePrograms fakes;
+    const fs::path pidFile = fakes.log().string() + ".pid";
+    const fs::path ended = fakes.log().string() + ".ended";
+    fakes.add("xdg-open", "echo $$ > '" + pidFile.string() +
+                              "'\n[ -n \"$XDG_OPEN_STATUS\" ] && exit \"$XDG_OPEN_STATUS\"\n" +
+                              fakes.waitForGate() + "touch '" + ended.string() + "'\n");
+    testing_support::TempDir folder;
+    const fs::path picture = folder.path() / "picture.png";
+    testing_support::writeFile(picture, "png");
+    DesktopUrlOpener opener;
+
+    {
+        testing_support::ScopedEnv status("XDG_OPEN_STATUS", "0");
+        EXPECT_TRUE(opener.openFile(picture));
+    }
+    {
+        testing_support::ScopedEnv status("XDG_OPEN_STATUS", "4"); // no program for the type
+        EXPECT_FALSE(opener.openFile(picture));
+        EXPECT_FALSE(opener.openURL("https://example.com/"));
+    }
+    EXPECT_FALSE(opener.openFile(folder.path() / "missing.png"));
+
+    EXPECT_TRUE(opener.openFile(picture));
+    const pid_t launcher = std::stoi(testing_support::readFile(pidFile));
+    EXPECT_EQ(::kill(launcher, 0), 0) << "still running, not ended";
+    EXPECT_FALSE(fs::exists(ended));
+    fakes.openGate();
+    // It runs to its end and leaves no zombie behind (a zombie keeps its /proc entry).
+    const fs::path entry = "/proc/" + std::to_string(launcher);
+    ASSERT_TRUE(runMainUntil([&] { return !fs::exists(entry); }));
+    EXPECT_TRUE(fs::exists(ended));
+}
+
 TEST(UrlOpener, CanOpenAsksForARegisteredSchemeHandler) {
     FakePrograms fakes;
     fakes.add("xdg-mime", fakes.logArguments() +
@@ -128,11 +137,8 @@ TEST(UrlOpener, CanOpenAsksForARegisteredSchemeHandler) {
 // until it comes, and it comes on the main queue.
 TEST(UrlOpener, AsksAndOpensOffTheMainThread) {
     FakePrograms fakes;
-    testing_support::TempDir gate;
-    const std::string release = (gate.path() / "go").string();
-    fakes.add("xdg-mime", "while [ ! -f '" + release +
-                              "' ]; do sleep 0.01; done\n"
-                              "[ \"$3\" = x-scheme-handler/mailto ] && echo mail.desktop\nexit 0\n");
+    fakes.add("xdg-mime",
+              fakes.waitForGate() + "[ \"$3\" = x-scheme-handler/mailto ] && echo mail.desktop\nexit 0\n");
     fakes.add("xdg-email", "exit 0\n");
     fakes.add("xdg-open", fakes.logArguments());
     UrlOpener::setShared(std::make_shared<DesktopUrlOpener>());
@@ -156,7 +162,7 @@ TEST(UrlOpener, AsksAndOpensOffTheMainThread) {
     EXPECT_FALSE(canOpen) << "the program has not answered yet";
     EXPECT_FALSE(canMail);
 
-    testing_support::writeFile(release, "");
+    fakes.openGate();
     ASSERT_TRUE(runMainUntil([&] { return canOpen && canMail; }));
     EXPECT_FALSE(*canOpen);
     EXPECT_TRUE(*canMail);
@@ -270,6 +276,48 @@ TEST(MailComposer, HandsTheMessageToXdgEmailAndRemovesTheAttachment) {
     composer.compose(message, [&](ComposeResult r, std::optional<core::Error>) { result = r; });
     ASSERT_TRUE(runMainUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, ComposeResult::Failed);
+}
+
+// A mail program that stays open has the message: that counts as sent, and the attachment stays
+// until it closes. One that cannot start fails in words the screens show.
+TEST(MailComposer, AMailProgramStillOpenHasTheMessage) {
+    FakePrograms fakes;
+    fakes.add("xdg-email", fakes.logArguments() +
+                               "[ -n \"$XDG_EMAIL_STATUS\" ] && exit \"$XDG_EMAIL_STATUS\"\n" +
+                               fakes.waitForGate());
+    DesktopMailComposer composer;
+    MailMessage message;
+    message.attachment = MailAttachment{{1, 2, 3}, "image/png", "scriblo.png"};
+    // Held by the completion too: an answer that comes after a failed wait finds it still there.
+    struct Answer {
+        std::optional<ComposeResult> result;
+        std::optional<core::Error> error;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto compose = [&] {
+        *answer = {};
+        composer.compose(message, [answer](ComposeResult r, std::optional<core::Error> e) {
+            answer->result = r;
+            answer->error = e;
+        });
+        return runMainUntil([&] { return answer->result.has_value(); });
+    };
+
+    ASSERT_TRUE(compose());
+    EXPECT_EQ(*answer->result, ComposeResult::Sent);
+    EXPECT_FALSE(answer->error);
+    auto logged = fakes.loggedArguments();
+    ASSERT_EQ(logged.size(), 3u);
+    const fs::path attachment = logged[2];
+    EXPECT_EQ(testing_support::readFile(attachment), std::string("\1\2\3"));
+    fakes.openGate();
+    EXPECT_TRUE(runMainUntil([&] { return !fs::exists(attachment.parent_path()); }));
+
+    testing_support::ScopedEnv failing("XDG_EMAIL_STATUS", "3");
+    ASSERT_TRUE(compose());
+    EXPECT_EQ(*answer->result, ComposeResult::Failed);
+    ASSERT_TRUE(answer->error);
+    EXPECT_EQ(answer->error->description, "The mail program could not be started");
 }
 
 TEST(MailComposer, CannotSendWithoutAMailHandlerAndMessagesNeverSend) {

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Window.h"
+#include "tests/platform/services/FakePrograms.h"
 #include "tests/support/PictureFixtures.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/StreamedPng.h"
@@ -306,6 +307,87 @@ TEST_F(ServiceScreensTest, ShareSheetPerformsTheChosenActivity) {
     EXPECT_FALSE(outcomes.back().type.has_value());
     EXPECT_FALSE(outcomes.back().completed);
     EXPECT_FALSE(root->presentedViewController());
+}
+
+// The viewer is another program, and the launcher may wait for it: it runs off the main thread.
+// While it runs the window keeps turning and the sheet's Cancel answers; a launcher still running
+// after its moment to fail has opened the picture; one that fails says why.
+TEST_F(ServiceScreensTest, ShareSheetHandsThePictureToTheViewerOffTheMainThread) {
+    testing_support::FakePrograms fakes;
+    const fs::path ended = fakes.log().string() + ".ended";
+    fakes.add("xdg-open", fakes.logArguments() +
+                              "[ -n \"$XDG_OPEN_STATUS\" ] && exit \"$XDG_OPEN_STATUS\"\n" +
+                              fakes.waitForGate() + "echo >> '" + ended.string() + "'\n");
+    UrlOpener::setShared(std::make_shared<DesktopUrlOpener>());
+    auto image = picture_fixtures::plainImage(300, 200, 0xff2080c0);
+    struct Outcome {
+        std::optional<std::string> type;
+        bool completed;
+        std::optional<core::Error> error;
+    };
+    std::vector<Outcome> outcomes;
+    auto present = [&] {
+        auto sheet = std::make_shared<ShareSheet>("", image);
+        sheet->completionWithItemsHandler = [&](std::optional<std::string> type, bool completed,
+                                                std::optional<core::Error> error) {
+            outcomes.push_back({type, completed, error});
+        };
+        EXPECT_TRUE(root->presentViewController(sheet, true));
+        settle();
+    };
+    // Taps without waiting for the background queue, which the launcher may hold.
+    auto tapOnly = [&](const std::string& title) {
+        gfx::Rect frame = frameOfButton(title);
+        ASSERT_FALSE(frame.isEmpty()) << title;
+        fingers.tap(frame.center());
+    };
+    // The main loop turns (and the clock moves the sheet's animations) until the condition holds.
+    auto turnUntil = [&](const std::function<bool()>& condition) {
+        return testing_support::runMainUntil([&] {
+            clock.advance(0.05);
+            return condition();
+        });
+    };
+
+    present();
+    tapOnly("Open in Picture Viewer");
+    ASSERT_TRUE(turnUntil([&] { return fs::exists(fakes.log()); })) << "the launcher started";
+    for (int turn = 0; turn < 5; ++turn) {
+        bool ran = false;
+        core::dispatchMain([&] { ran = true; });
+        ASSERT_TRUE(turnUntil([&] { return ran; }));
+    }
+    screenshot("share-sheet-opening-the-viewer");
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(root->presentedViewController());
+    tapOnly("Cancel");
+    ASSERT_TRUE(turnUntil([&] { return !outcomes.empty() && !root->presentedViewController(); }));
+    EXPECT_FALSE(outcomes[0].type.has_value());
+    EXPECT_FALSE(fs::exists(ended)) << "the launcher still runs: cancelling waited for nothing";
+    fakes.openGate();
+    settle();
+    EXPECT_EQ(outcomes.size(), 1u) << "the cancelled sheet reports once";
+
+    // A launcher that keeps running (it waits for the viewer it started) has opened the picture.
+    fakes.closeGate();
+    fs::remove(ended);
+    present();
+    tapOnly("Open in Picture Viewer");
+    ASSERT_TRUE(turnUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes[1].type, std::string(kActivityTypeOpenInViewer));
+    EXPECT_TRUE(outcomes[1].completed);
+    EXPECT_FALSE(outcomes[1].error);
+    EXPECT_FALSE(fs::exists(ended));
+    fakes.openGate();
+
+    // One that fails: not completed, and why.
+    testing_support::ScopedEnv failing("XDG_OPEN_STATUS", "4");
+    present();
+    tapOnly("Open in Picture Viewer");
+    ASSERT_TRUE(turnUntil([&] { return outcomes.size() == 3; }));
+    EXPECT_FALSE(outcomes[2].completed);
+    ASSERT_TRUE(outcomes[2].error);
+    EXPECT_EQ(outcomes[2].error->description, "No picture viewer could open the picture");
 }
 
 TEST_F(ServiceScreensTest, ShareSheetIsAPopoverOnATablet) {

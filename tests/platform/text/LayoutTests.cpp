@@ -95,6 +95,19 @@ TEST(Layout, AWordWiderThanTheLineIsSplitBetweenCharacters) {
     const double four = measureLine(*mono.font, u"abcd").width;
     EXPECT_EQ(lineTexts(AttributedString(u"abcdefghij k", mono), four + 0.1),
               (std::vector<std::u16string>{u"abcd", u"efgh", u"ij k"}));
+    // The lines that end inside the word say so (a label shrinks its text before it allows that);
+    // wrapping by characters splits words by design and says nothing.
+    auto splits = [&](LineBreakMode mode) {
+        TextAttributes attributes = mono;
+        attributes.paragraphStyle.lineBreakMode = mode;
+        const TextLayout layout(AttributedString(u"abcdefghij k", attributes), four + 0.1);
+        std::vector<bool> out;
+        for (const auto& line : layout.lines())
+            out.push_back(line.splitsWord);
+        return out;
+    };
+    EXPECT_EQ(splits(LineBreakMode::WordWrapping), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(splits(LineBreakMode::CharWrapping), (std::vector<bool>{false, false, false}));
     // Never less than one character (a grapheme) a line, however narrow.
     EXPECT_EQ(lineTexts(AttributedString(u"éx", mono), 1), (std::vector<std::u16string>{u"é", u"x"}));
 }

@@ -137,6 +137,78 @@ TEST_F(AlertTest, AnAlertOverTheProgressIndicatorTakesTapsAndKeys) {
     settle();
 }
 
+// Escape answers the cancel button or the only one; Return the preferred one, else the only one,
+// else of two the one that is not cancel; nothing else answers, and a disabled button never does.
+TEST_F(AlertTest, EscapeAndReturnAnswerTheCancelThePreferredOrTheOnlyButton) {
+    using Style = ui::AlertActionStyle;
+    struct Button {
+        const char* title;
+        Style style;
+        bool preferred = false;
+        bool enabled = true;
+    };
+    struct Case {
+        const char* name;
+        ui::AlertControllerStyle kind;
+        std::vector<Button> buttons;
+        const char* escape; // what Escape chooses (none: nothing)
+        const char* ret;    // what Return chooses
+    };
+    const auto alert = ui::AlertControllerStyle::Alert, sheet = ui::AlertControllerStyle::ActionSheet;
+    const Case cases[] = {
+        {"one button", alert, {{"OK", Style::Default}}, "OK", "OK"},
+        {"one cancel button", alert, {{"Dismiss", Style::Cancel}}, "Dismiss", "Dismiss"},
+        {"cancel and another", alert, {{"Change", Style::Cancel}, {"OK", Style::Default}}, "Change", "OK"},
+        {"another and cancel",
+         alert,
+         {{"Delete", Style::Destructive}, {"Keep", Style::Cancel}},
+         "Keep",
+         "Delete"},
+        {"the preferred one", alert, {{"No", Style::Cancel, true}, {"Yes", Style::Default}}, "No", "No"},
+        {"two, no cancel", alert, {{"Left", Style::Default}, {"Right", Style::Default}}, nullptr, nullptr},
+        {"three, no cancel",
+         alert,
+         {{"Change", Style::Default}, {"Continue", Style::Default}, {"Never", Style::Destructive}},
+         nullptr,
+         nullptr},
+        {"three, one preferred",
+         alert,
+         {{"Later", Style::Cancel}, {"Rate", Style::Default, true}, {"Never", Style::Default}},
+         "Later",
+         "Rate"},
+        {"a sheet",
+         sheet,
+         {{"Duplicate", Style::Default}, {"Delete", Style::Destructive}, {"Cancel", Style::Cancel}},
+         "Cancel",
+         nullptr},
+        {"a sheet of one", sheet, {{"Cancel", Style::Cancel}}, "Cancel", "Cancel"},
+        {"a disabled button", alert, {{"OK", Style::Default, false, false}}, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (ui::Key key : {ui::Key::Escape, ui::Key::Return, ui::Key::Tab, ui::Key::Backspace}) {
+            SCOPED_TRACE(std::string(c.name) + ", key " + std::to_string(int(key)));
+            auto shown = ui::AlertController::create("Title", "Message", c.kind);
+            for (const Button& b : c.buttons) {
+                auto a = action(b.title, b.style);
+                a->setEnabled(b.enabled);
+                shown->addAction(a);
+                if (b.preferred) shown->setPreferredAction(a);
+            }
+            ASSERT_TRUE(root->presentViewController(shown, false));
+            log.clear();
+            const char* expected = key == ui::Key::Escape   ? c.escape
+                                   : key == ui::Key::Return ? c.ret
+                                                            : nullptr;
+            EXPECT_EQ(shown->chooseActionForKey(key), expected != nullptr);
+            settle();
+            EXPECT_EQ(log, expected ? Log{expected} : Log{});
+            EXPECT_EQ(root->presentedViewController() != nullptr, expected == nullptr);
+            root->dismissViewControllerAnimated(false);
+            settle();
+        }
+    }
+}
+
 TEST_F(AlertTest, AlertCardLayout) {
     struct Case {
         std::vector<std::pair<std::string, ui::AlertActionStyle>> actions;

@@ -131,6 +131,74 @@ TEST(LabelTest, ShrinksTheFontToFitDownToTheMinimumScale) {
     EXPECT_LE(widthOf(*label, label->visibleLines()[0], 0.8), full * 0.6 + 1e-6);
 }
 
+// Text of more lines wrapped at words shrinks before it splits a word between characters: a word
+// wider than the label is set smaller until it fits whole; without shrinking (or at the minimum)
+// it is split as a last resort. A title whose words fit is not shrunk.
+TEST(LabelTest, ShrinksBeforeItSplitsAWord) {
+    struct Case {
+        const char* text;
+        std::u16string measure; // the label is as wide as this text at full size, times `factor`
+        double factor;
+        double minimum; // the minimum scale factor (0: never shrinks)
+        LineBreakMode mode;
+        std::vector<std::u16string> lines; // none: the first word is split
+        bool shrunk;
+    };
+    const std::u16string photos = u"MY PHOTOS", word = u"UNBREAKABLEWORD";
+    const Case cases[] = {
+        {"CHOOSE FROM\nMY PHOTOS",
+         photos,
+         1.01,
+         0.5,
+         LineBreakMode::TruncatingMiddle,
+         {u"CHOOSE ", u"FROM", u"MY PHOTOS"},
+         false},
+        {"CHOOSE FROM\nMY PHOTOS",
+         photos,
+         1.01,
+         0.5,
+         LineBreakMode::WordWrapping,
+         {u"CHOOSE ", u"FROM", u"MY PHOTOS"},
+         false},
+        {"UNBREAKABLEWORD here",
+         word,
+         0.8,
+         0.5,
+         LineBreakMode::WordWrapping,
+         {u"UNBREAKABLEWORD ", u"here"},
+         true},
+        {"UNBREAKABLEWORD here",
+         word,
+         0.8,
+         0.5,
+         LineBreakMode::TruncatingTail,
+         {u"UNBREAKABLEWORD ", u"here"},
+         true},
+        // Never shrinking, or not allowed to shrink enough: the word is split as a last resort.
+        {"UNBREAKABLEWORD here", word, 0.8, 0, LineBreakMode::WordWrapping, {}, false},
+        {"UNBREAKABLEWORD here", word, 0.5, 0.9, LineBreakMode::WordWrapping, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.factor));
+        auto label = std::make_shared<ui::Label>();
+        label->setText(c.text);
+        label->setNumberOfLines(3);
+        label->setLineBreakMode(c.mode);
+        label->setFrame({0, 0, widthOf(*label, c.measure) * c.factor, 200});
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumScaleFactor(c.minimum);
+        EXPECT_EQ(label->currentScaleFactor() < 1, c.shrunk);
+        const auto lines = label->visibleLines();
+        if (!c.lines.empty()) {
+            EXPECT_EQ(lines, c.lines);
+        } else {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_LT(lines.front().size(), word.size());
+            EXPECT_EQ(word.rfind(lines.front(), 0), 0u) << "the first line is the start of the word";
+        }
+    }
+}
+
 TEST(LabelTest, SizeThatFitsAndIntrinsicSize) {
     auto label = std::make_shared<ui::Label>();
     EXPECT_EQ(label->intrinsicContentSize(), (gfx::Size{0, 0}));

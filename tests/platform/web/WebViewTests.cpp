@@ -195,6 +195,7 @@ TEST_F(WebViewTest, TappedLinksLeaveForTheBrowserResolvedAgainstThePage) {
     view->tapPage({10, 60});
     view->tapPage({10, 100});
     view->tapPage({10, 140});
+    testing_support::runBackgroundAndMain();
     EXPECT_EQ(opener->opened, std::vector<std::string>{"https://example.org/about?x=1"});
 }
 

@@ -405,8 +405,10 @@ SCBSlabTextElementViewDesignDataPtr SCBSlabTextElementView::designData() {
     if (!data.textStyle) data.textStyle = m_slabText->textStyle;
     data.colors = colors();
     data.opacity = opacity();
-    data.scale = scale();
-    data.position = center();
+    // The scale and the place on the canvas the design was laid out on: the growth of the canvas
+    // since (a window of another size) is taken out, and the record stays within the scale bounds.
+    data.scale = designScale();
+    data.position = {center().x / canvasScale(), center().y / canvasScale()};
     data.rotationAngle = rotationAngle();
     data.shadowOpacity = shadowOpacity();
     data.shadowColor = shadowColor();
@@ -431,7 +433,7 @@ void SCBSlabTextElementView::setDesignData(SCBSlabTextElementViewDesignDataPtr d
     if (!m_designData) return;
     const SCBSlabTextElementViewDesignData& data = *m_designData;
     setOpacity(data.opacity);
-    setScale(data.scale);
+    setScale(data.scale * canvasScale());
     setShadowBlurRadius(data.shadowBlurRadius);
     if (data.shadowColor) setShadowColor(*data.shadowColor);
     setShadowOffset(data.shadowOffset);

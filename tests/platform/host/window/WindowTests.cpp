@@ -6,6 +6,7 @@
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
@@ -32,6 +33,9 @@ extern char** environ;
 // What the display shows at a pixel of the window, as "r,g,b" (ShownPixel.cpp, apart from the
 // X headers' macros).
 std::string shownPixel(SDL_Window* window, int x, int y);
+// Moves the pointer to a point of the window and clicks an X pointer button there
+// (PointerButtons.cpp): 4 and 5 are the wheel up and down, 6 and 7 left and right.
+bool clickPointerButton(SDL_Window* window, int x, int y, unsigned button);
 
 namespace {
 
@@ -287,6 +291,80 @@ TEST(Window, TheDisplayShowsTheFrameItsChangesAndAResize) {
     EXPECT_EQ(changed, "0,0,255");
     EXPECT_EQ(grown, "255,255,255");
     EXPECT_EQ(ui::Application::shared().window()->bounds().size.width, width + 120);
+    host->reset();
+    ui::Application::shared().reset();
+}
+
+// The wheel of the real display reaches the lists the way every desktop list takes it: the
+// content follows the wheel, right and down showing what lies to the right and below.
+TEST(Window, TheContentFollowsTheWheel) {
+    ui::Application::shared().reset();
+    auto host = host::SdlHost::create(host::ScreenProfile::configured());
+    ASSERT_TRUE(host.ok()) << host.error().description;
+    struct ListsLauncher : ui::ApplicationDelegate {
+        std::shared_ptr<ui::ScrollView> strip = ui::ScrollView::create({0, 0, 300, 100});
+        std::shared_ptr<ui::ScrollView> list = ui::ScrollView::create({0, 100, 300, 300});
+        bool applicationDidFinishLaunchingWithOptions(ui::Application& app) override {
+            auto root = std::make_shared<ui::ViewController>();
+            root->view()->setBackgroundColor(gfx::Color::white());
+            strip->setContentSize({600, 100});
+            list->setContentSize({300, 1000});
+            root->view()->addSubview(strip);
+            root->view()->addSubview(list);
+            app.window()->setRootViewController(root);
+            app.window()->makeKeyAndVisible();
+            return true;
+        }
+    };
+    auto launcher = std::make_shared<ListsLauncher>();
+    ui::Application::shared().setDelegate(launcher);
+    SDL_Window* window = (*host)->sdlWindow();
+    // One wheel step each (40 points): the offsets of the strip and the list after it.
+    const struct Step {
+        int x, y;
+        unsigned button;
+        gfx::Point strip, list;
+    } steps[] = {
+        {50, 50, 7, {40, 0}, {0, 0}},   {50, 50, 7, {80, 0}, {0, 0}},  {50, 50, 6, {40, 0}, {0, 0}},
+        {50, 200, 5, {40, 0}, {0, 40}}, {50, 200, 4, {40, 0}, {0, 0}},
+    };
+    std::vector<std::pair<gfx::Point, gfx::Point>> seen;
+    // Each step waits for the offsets it expects, up to a time a loaded machine stays well within,
+    // and moves on with what it saw for the checks below to report.
+    using Clock = std::chrono::steady_clock;
+    std::size_t step = 0;
+    bool sent = false;
+    auto stepEnd = Clock::now() + std::chrono::seconds(30);
+    core::TimerPtr timer;
+    std::function<void()> look = [&] {
+        if (step == std::size_t(std::size(steps))) {
+            (*host)->quit();
+            return;
+        }
+        const Step& s = steps[step];
+        if (!sent) {
+            sent = (*host)->framesDrawn() > 0 && clickPointerButton(window, s.x, s.y, s.button);
+        } else {
+            const gfx::Point strip = launcher->strip->contentOffset(), list = launcher->list->contentOffset();
+            if ((strip == s.strip && list == s.list) || Clock::now() > stepEnd) {
+                seen.push_back({strip, list});
+                ++step;
+                sent = false;
+                stepEnd = Clock::now() + std::chrono::seconds(30);
+            }
+        }
+        timer = core::RunLoop::main().postAfter(0.05, look);
+    };
+    timer = core::RunLoop::main().postAfter(0.05, look);
+    EXPECT_TRUE((*host)->run().valueOr(false));
+    ASSERT_EQ(seen.size(), std::size(steps));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "button " << steps[i].button << " at step " << i);
+        EXPECT_EQ(seen[i].first.x, steps[i].strip.x);
+        EXPECT_EQ(seen[i].first.y, steps[i].strip.y);
+        EXPECT_EQ(seen[i].second.x, steps[i].list.x);
+        EXPECT_EQ(seen[i].second.y, steps[i].list.y);
+    }
     host->reset();
     ui::Application::shared().reset();
 }
