@@ -32,6 +32,7 @@
 #include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/text/TextField.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -811,14 +812,8 @@ std::shared_ptr<ui::CollectionViewCell>
 SCBBackgroundSelectViewController::collectionViewCellForItemAtIndexPath(ui::CollectionView& grid,
                                                                         const ui::IndexPath& indexPath) {
     const size_t item = size_t(indexPath.item);
-    if (&grid == projectsCollectionView.get() && item < projectsArray.size()) {
-        auto cell =
-            std::static_pointer_cast<SCBProjectCell>(grid.dequeueReusableCell("ProjectCell", indexPath));
-        cell->setBackgroundColor(colour(SCBColorType::OffWhite));
-        cell->imageView->setImage(
-            SCBProjectsManager::getThumbnailImageWithProjectID(projectsArray[item]->projectID));
-        return cell;
-    }
+    if (&grid == projectsCollectionView.get() && item < projectsArray.size())
+        return projectCell(grid, indexPath);
     if (&grid == canvasOptionsCollectionView.get() && item < canvasOptionsArray.size()) {
         auto cell = std::static_pointer_cast<SCBCanvasOptionCell>(
             grid.dequeueReusableCell("CanvasOptionCell", indexPath));
@@ -846,6 +841,39 @@ SCBBackgroundSelectViewController::collectionViewCellForItemAtIndexPath(ui::Coll
         return cell;
     }
     return std::make_shared<ui::CollectionViewCell>();
+}
+
+std::shared_ptr<ui::CollectionViewCell>
+SCBBackgroundSelectViewController::projectCell(ui::CollectionView& grid, const ui::IndexPath& indexPath) {
+    auto cell = std::static_pointer_cast<SCBProjectCell>(grid.dequeueReusableCell("ProjectCell", indexPath));
+    cell->setBackgroundColor(colour(SCBColorType::OffWhite));
+    // The thumbnail file may be any size: it is read and decoded on the workers, at the size the
+    // cell shows it, and drawn when it comes; one kept from before shows at once.
+    const std::string& projectID = projectsArray[size_t(indexPath.item)]->projectID;
+    const double side = std::ceil(cellDimensionSize * core::SystemInfo::shared().screenScale());
+    ProjectCellFill& fill = m_projectCells[cell.get()];
+    if (auto kept = SCBProjectsManager::keptThumbnailImageWithProjectID(projectID, {side, side})) {
+        if (fill.request) fill.request->cancel();
+        fill = {projectID, side, nullptr};
+        cell->imageView->setImage(kept);
+        return cell;
+    }
+    if (fill.request && fill.projectID == projectID && fill.side == side) return cell; // on its way
+    if (fill.projectID != projectID) cell->imageView->setImage(nullptr);
+    if (fill.request) fill.request->cancel();
+    std::weak_ptr<SCBProjectCell> weakCell = cell;
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    const ui::CollectionViewCell* key = cell.get();
+    fill = {projectID, side,
+            SCBProjectsManager::requestThumbnailImageWithProjectID(
+                projectID, {side, side}, [weakCell, weak, key](gfx::ImagePtr image) {
+                    if (auto self = weak.lock())
+                        if (auto it = self->m_projectCells.find(key); it != self->m_projectCells.end())
+                            it->second.request.reset();
+                    if (auto cell = weakCell.lock()) cell->imageView->setImage(image);
+                })};
+    return cell;
 }
 
 std::shared_ptr<ui::CollectionReusableView>
@@ -888,6 +916,11 @@ void SCBBackgroundSelectViewController::collectionViewDidEndDisplayingCell(ui::C
                                                                            const ui::IndexPath&) {
     if (&grid != projectsCollectionView.get()) return;
     if (auto* tile = dynamic_cast<SCBProjectCell*>(&cell)) tile->imageView->setImage(nullptr);
+    // A thumbnail not decoded yet is not needed any more.
+    if (auto fill = m_projectCells.find(&cell); fill != m_projectCells.end()) {
+        if (fill->second.request) fill->second.request->cancel();
+        m_projectCells.erase(fill);
+    }
 }
 
 void SCBBackgroundSelectViewController::collectionViewDidSelectItemAtIndexPath(

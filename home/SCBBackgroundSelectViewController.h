@@ -22,6 +22,7 @@
 #include "home/SCBCropViewController.h"
 #include "home/SCBHomeCells.h"
 #include "model/Forward.h"
+#include "model/SCBProjectsManager.h"
 #include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Value.h"
@@ -254,6 +255,9 @@ private:
     void selectBackgroundButton(const std::shared_ptr<SCBButton>& button);
     void updateSharedObjectAccordingWithBackgroundOption(std::int32_t option);
     void progressHUDTouched();
+    // A project's cell, its thumbnail decoded on the workers at the cell's size.
+    std::shared_ptr<ui::CollectionViewCell> projectCell(ui::CollectionView& grid,
+                                                        const ui::IndexPath& indexPath);
     void selectProject(ui::CollectionView& grid, const ui::IndexPath& indexPath);
     void selectColor(int item);
     void editProject(const SCBProjectPtr& project);
@@ -304,4 +308,13 @@ private:
     // The asset each photo cell was last filled with: a cell that comes back for another one
     // drops the picture it drew.
     std::unordered_map<const ui::CollectionViewCell*, std::string> m_photoCellAssets;
+    // The project and size each project cell was last filled for, and the thumbnail it waits for:
+    // a cell that comes back for another project drops the picture it drew and the request it made;
+    // one filled again for the same project and size waits for the request on its way.
+    struct ProjectCellFill {
+        std::string projectID;
+        double side = 0;
+        std::shared_ptr<SCBProjectsManager::ThumbnailRequest> request;
+    };
+    std::unordered_map<const ui::CollectionViewCell*, ProjectCellFill> m_projectCells;
 };

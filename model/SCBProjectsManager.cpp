@@ -476,6 +476,17 @@ ReadCache<gfx::ImagePtr>& thumbnails() {
     return cache;
 }
 
+// A cell's thumbnail, with the largest cell it was decoded for: any cell up to that size shows it.
+struct CellThumbnail {
+    gfx::ImagePtr image;
+    gfx::Size madeFor;
+};
+
+ReadCache<CellThumbnail>& cellThumbnails() {
+    static ReadCache<CellThumbnail> cache(SCBProjectsManager::kThumbnailMemoryBudget);
+    return cache;
+}
+
 std::string cachePath(std::string_view projectID, std::string_view name) {
     return (SCBConstants::getApplicationProjectsDirectory() / std::string(projectID) / std::string(name))
         .string();
@@ -487,6 +498,39 @@ core::Result<gfx::ImagePtr> readPicture(const Folder& folder, std::string_view n
     auto image = gfx::decodeImage(*data);
     if (!image) return image.error();
     return *image;
+}
+
+// The cell's thumbnail kept for the file with that stamp, when it was made for a cell at least as
+// large.
+gfx::ImagePtr keptCellThumbnail(const std::string& path, const Folder::FileStamp& stamp,
+                                gfx::Size pixelSize) {
+    auto kept = cellThumbnails().find(path, stamp);
+    if (!kept || kept->madeFor.width < pixelSize.width || kept->madeFor.height < pixelSize.height)
+        return nullptr;
+    return kept->image;
+}
+
+// The thumbnail of a project for a cell of `pixelSize` pixels (on a worker). Scaled while it is
+// decoded, so a file that inflates to gigabytes holds only the cell's picture and a row.
+gfx::ImagePtr readCellThumbnail(std::string_view projectID, gfx::Size pixelSize) {
+    const std::string path = cachePath(projectID, kThumbnailFileName);
+    return readFromProject(projectID, [&](const Folder& folder) -> gfx::ImagePtr {
+        auto stamp = folder.stampOf(kThumbnailFileName);
+        if (!stamp) return nullptr;
+        if (auto kept = keptCellThumbnail(path, *stamp, pixelSize)) return kept;
+        auto data = folder.readFile(kThumbnailFileName, kMaximumPictureFileSize);
+        auto image =
+            data ? gfx::decodeThumbnail(*data, pixelSize, gfx::ThumbnailFit::Fill, gfx::openedPictureLimits())
+                 : core::Result<gfx::ImagePtr>(data.error());
+        if (!image) {
+            core::log("The thumbnail ", path, " of ", theProject(projectID),
+                      " cannot be shown: ", image.error().description);
+            return nullptr;
+        }
+        cellThumbnails().keep(path, *stamp, {*image, pixelSize},
+                              std::size_t((*image)->stride()) * std::size_t((*image)->pixelHeight()));
+        return *image;
+    });
 }
 
 // What a person is told of a picture that cannot be opened: "File not found" when it (or its
@@ -651,6 +695,32 @@ gfx::ImagePtr SCBProjectsManager::getThumbnailImageWithProjectID(std::string_vie
                               std::size_t(image->stride()) * std::size_t(image->pixelHeight()));
         return image;
     });
+}
+
+std::shared_ptr<SCBProjectsManager::ThumbnailRequest>
+SCBProjectsManager::requestThumbnailImageWithProjectID(std::string_view projectID, gfx::Size pixelSize,
+                                                       std::function<void(gfx::ImagePtr)> completionBlock) {
+    auto request = std::make_shared<ThumbnailRequest>();
+    // The block is only moved through the worker: it is let go on the main thread, which owns
+    // what it holds (the cell).
+    core::dispatchBackground(
+        [request, id = std::string(projectID), pixelSize, completion = std::move(completionBlock)]() mutable {
+            gfx::ImagePtr image;
+            if (!request->isCancelled()) image = readCellThumbnail(id, pixelSize);
+            core::dispatchMain([request, image = std::move(image), completion = std::move(completion)] {
+                if (!request->isCancelled() && completion) completion(image);
+            });
+        });
+    return request;
+}
+
+gfx::ImagePtr SCBProjectsManager::keptThumbnailImageWithProjectID(std::string_view projectID,
+                                                                  gfx::Size pixelSize) {
+    // One look: a save swapping the folder meanwhile only makes this a miss.
+    auto folder = openProject(projectID);
+    if (!folder) return nullptr;
+    auto stamp = folder->stampOf(kThumbnailFileName);
+    return stamp ? keptCellThumbnail(cachePath(projectID, kThumbnailFileName), *stamp, pixelSize) : nullptr;
 }
 
 core::Result<gfx::ImagePtr> SCBProjectsManager::loadBackgroundImageWithProjectID(std::string_view projectID) {

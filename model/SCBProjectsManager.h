@@ -27,10 +27,13 @@
 #include "model/SCBProject.h"
 #include "platform/core/Error.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/Geometry.h"
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,11 +78,37 @@ public:
     // exist: a deleted project stays deleted.
     static core::Result<void> updateThumbnailImageWithProject(const SCBProject& project);
     static core::Result<void> updateBackgroundImageWithProject(const SCBProject& project);
-    // The thumbnail is decoded again only when its file was replaced, or when more recently used
-    // thumbnails filled the memory kept for them (kThumbnailMemoryBudget) since it was last read.
+    // The whole thumbnail, decoded on the calling thread (the editor keeps it with the project).
+    // It is decoded again only when its file was replaced, or when more recently used thumbnails
+    // filled the memory kept for them (kThumbnailMemoryBudget) since it was last read.
     static gfx::ImagePtr getThumbnailImageWithProjectID(std::string_view projectID);
     // The decoded thumbnails kept in memory: many screens of the home grid, not every project.
     static constexpr std::size_t kThumbnailMemoryBudget = 32u << 20;
+
+    // A cell's thumbnail on its way (requestThumbnailImageWithProjectID). Cancelled before its
+    // block ran, the block does not run, and a decode that has not started does not start.
+    class ThumbnailRequest {
+    public:
+        void cancel() { m_cancelled = true; }
+        bool isCancelled() const { return m_cancelled; }
+
+    private:
+        std::atomic<bool> m_cancelled{false};
+    };
+    // The thumbnail for a cell of `pixelSize` pixels, read and decoded on the background queue:
+    // scaled while it is decoded so that it just covers the cell (never beyond the file's own
+    // size), and refused beyond what a picture the user opens may be (gfx::openedPictureLimits),
+    // so a file of any size costs the main thread nothing and the memory of the cell's picture.
+    // The block runs on the main queue with the picture, or null when the project has none or it
+    // cannot be read (logged with the file). These are kept apart from the whole thumbnails, within
+    // kThumbnailMemoryBudget: one made for a cell at least as large is used again while its file
+    // stays.
+    static std::shared_ptr<ThumbnailRequest>
+    requestThumbnailImageWithProjectID(std::string_view projectID, gfx::Size pixelSize,
+                                       std::function<void(gfx::ImagePtr)> completionBlock);
+    // That thumbnail when one is kept for the cell and its file was not replaced since (a look at
+    // the file's stamp, not at its pixels), so a cell shown again has it at once; else null.
+    static gfx::ImagePtr keptThumbnailImageWithProjectID(std::string_view projectID, gfx::Size pixelSize);
     static gfx::ImagePtr getBackgroundImageWithProjectID(std::string_view projectID);
     // The same picture, or why there is none, in words for a person: "File not found" (no such
     // file or project), "The image is too large" (beyond what a picture may be), or "Cannot get

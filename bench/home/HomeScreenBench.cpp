@@ -6,10 +6,12 @@
 //   after the appearance (frame_ms) are reported beside;
 // - BM_FirstAppearance: the screen made, shown as the window's root, laid out and its first frame
 //   drawn, with every archive and thumbnail file replaced since the last listing (so the list is
-//   read and the thumbnails of the first screen's 15 cells decoded afresh); the budget is 100 ms;
+//   read and the thumbnails of the first screen's 15 cells decoded afresh, on the workers, and
+//   shown); the budget is 100 ms;
 // - BM_ProjectsScrollFrame: the project grid moved by 1.5 points a frame, back and forth over its
-//   first 2000 points, the layout pass run and the window's picture brought up to date; the median
-//   frame against the budget of 4 ms (a quarter of a 60 Hz frame), the 90th percentile beside.
+//   first 2000 points, the main queue run (the thumbnails answered), the layout pass run and the
+//   window's picture brought up to date; the median frame against the budget of 4 ms (a quarter of
+//   a 60 Hz frame), the 90th percentile beside.
 
 #include "app/SCBArchiveClasses.h"
 #include "foundation/SCBConstants.h"
@@ -168,15 +170,20 @@ void BM_ProjectsScrollFrame(benchmark::State& state) {
     HomeScreen screen;
     auto& grid = *screen.home->projectsCollectionView;
     double direction = 1;
+    // A turn of the window's loop: the main queue first (the thumbnails that came from the
+    // workers), then the grid moved, laid out and drawn.
     auto frame = [&] {
+        core::RunLoop::main().runUntilIdle();
         double y = grid.contentOffset().y + direction * kStep;
         if (y > 2000 || y < 0) direction = -direction;
         grid.setContentOffset({0, std::clamp(y, 0.0, 2000.0)});
         screen.host.window()->layoutIfNeeded();
         screen.host.drawIfNeeded();
     };
-    for (int i = 0; i < 2 * int(2000 / kStep) + 10; ++i) // once over the range: thumbnails read
+    for (int i = 0; i < 2 * int(2000 / kStep) + 10; ++i) { // once over the range: thumbnails read
         frame();
+        drain();
+    }
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

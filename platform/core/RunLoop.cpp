@@ -63,6 +63,11 @@ bool RunLoop::hasWorkForNextTurn() const {
     return !m_nextTurn.empty() && !m_nextTurnHeld;
 }
 
+bool RunLoop::hasPostedBlocks() const {
+    std::lock_guard lock(m_mutex);
+    return !m_blocks.empty();
+}
+
 void RunLoop::holdNextTurn(bool held) {
     std::lock_guard lock(m_mutex);
     m_nextTurnHeld = held;

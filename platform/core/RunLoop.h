@@ -53,6 +53,10 @@ public:
     void postToNextTurn(Block block);
     // Whether a block waits for the next turn and may run (the window's loop then does not sleep).
     bool hasWorkForNextTurn() const;
+    // Whether a posted block waits to run. One posted on the loop's own thread after its
+    // runUntilIdle (by the layout of the frame the window draws) wakes no event wait, so the
+    // window's loop asks this before it sleeps.
+    bool hasPostedBlocks() const;
     // The window holds the next turn back while a frame is due but not drawn yet (animations draw
     // at the display's pace), so that frame comes first.
     void holdNextTurn(bool held);

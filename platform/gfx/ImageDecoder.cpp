@@ -16,11 +16,13 @@
 #include <webp/demux.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gfx {
@@ -818,6 +820,23 @@ core::Result<ImageInfo> readImageInfo(Bytes bytes, const DecodeLimits& limits) {
 
 core::Result<ImagePtr> decodeImage(Bytes bytes, const DecodeOptions& options) {
     return decode(bytes, options, nullptr);
+}
+
+core::Result<ImagePtr> decodeThumbnail(Bytes bytes, Size target, ThumbnailFit fit,
+                                       const DecodeLimits& limits) {
+    // The header says how large the picture is and how it stands; the longer side of the result
+    // follows from the side that must reach the target.
+    auto info = readImageInfo(bytes, limits);
+    if (!info) return info.error();
+    const double w = info->pixelWidth, h = info->pixelHeight;
+    if (orientationSwapsAxes(info->orientation)) std::swap(target.width, target.height);
+    const double across = target.width / w, down = target.height / h;
+    const double scale =
+        std::min(fit == ThumbnailFit::Fill ? std::max(across, down) : std::min(across, down), 1.0);
+    DecodeOptions options;
+    options.limits = limits;
+    options.maxPixelSize = std::max(1, int(std::ceil(std::max(w, h) * scale)));
+    return decodeImage(bytes, options);
 }
 
 core::Result<ImagePtr> decodeImageFile(const std::filesystem::path& path, const DecodeOptions& options) {

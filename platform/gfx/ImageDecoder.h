@@ -33,6 +33,13 @@ struct DecodeLimits {
     int maxDimension = kMaxImageDimension;
 };
 
+// What a picture the user opens may be (kMaxOpenedPicturePixels).
+inline DecodeLimits openedPictureLimits() {
+    DecodeLimits limits;
+    limits.maxPixels = kMaxOpenedPicturePixels;
+    return limits;
+}
+
 struct DecodeOptions {
     DecodeLimits limits;
     // When positive, the longer side of the result is at most this many pixels (thumbnails). JPEG
@@ -91,6 +98,17 @@ ImageFormat sniffImageFormat(std::span<const uint8_t> bytes);
                                                  const DecodeOptions& options = {});
 [[nodiscard]] core::Result<ImagePtr> decodeImageFile(const std::filesystem::path& path,
                                                      const DecodeOptions& options = {});
+
+// How a thumbnail meets the size it is made for: Fill covers it (a cell that crops the picture to
+// its square), Fit lies within it.
+enum class ThumbnailFit { Fill, Fit };
+// A thumbnail of the picture for `targetPixelSize` pixels of the picture as it is shown (upright;
+// the pixels stay as stored and Image::orientation says how to show them): decoded scaled, so that
+// it holds about the result only, and never larger than the picture. `limits` bound the picture as
+// they bound decodeImage.
+[[nodiscard]] core::Result<ImagePtr> decodeThumbnail(std::span<const uint8_t> bytes, Size targetPixelSize,
+                                                     ThumbnailFit fit, const DecodeLimits& limits = {});
+
 // The EXIF orientation tag (1..8) found in an EXIF block (with or without the "Exif\0\0" header),
 // or 1.
 int exifOrientation(std::span<const uint8_t> exifBlock);

@@ -472,8 +472,9 @@ core::Result<bool> SdlHost::run() {
 
 int SdlHost::waitTimeoutMilliseconds() const {
     // Work left for the next turn runs now, after the frame this turn drew (unless that frame is
-    // still to come).
-    if (core::RunLoop::main().hasWorkForNextTurn()) return 0;
+    // still to come); so do blocks that drawing it posted (a cell laid out for the first time asks
+    // for its thumbnail, and a kept one answers on the main queue at once).
+    if (core::RunLoop::main().hasWorkForNextTurn() || core::RunLoop::main().hasPostedBlocks()) return 0;
     double now = nowSeconds();
     double until = -1;
     if (WindowRenderer::isAnimating()) until = std::max(now, m_lastFrameTime + m_frameInterval);

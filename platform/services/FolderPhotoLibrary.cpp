@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -38,14 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxPictureBytes = 200u << 20;
-
-// What a picture of the library may be to be opened, or shown as a thumbnail.
-gfx::DecodeLimits openingLimits() {
-    gfx::DecodeLimits limits;
-    limits.maxBytes = kMaxPictureBytes;
-    limits.maxPixels = gfx::kMaxOpenedPicturePixels;
-    return limits;
-}
 
 bool isHidden(const std::string& name) {
     return !name.empty() && name[0] == '.';
@@ -808,22 +799,10 @@ void FolderPhotoLibrary::makeThumbnail(const PhotoAsset& asset, gfx::Size target
         return;
     }
     // A picture too large to open is too large for a thumbnail.
-    auto info = gfx::readImageInfo(*bytes, openingLimits());
-    if (!info) {
-        core::log("Photo library: no thumbnail for ", asset.localIdentifier, ": ", info.error().description);
-        deliver(nullptr, false);
-        return;
-    }
-    double w = info->pixelWidth;
-    double h = info->pixelHeight;
-    double tw = target.width, th = target.height;
-    if (gfx::orientationSwapsAxes(info->orientation)) std::swap(tw, th);
-    double scale = mode == PhotoContentMode::AspectFill ? std::max(tw / w, th / h) : std::min(tw / w, th / h);
-    scale = std::min(scale, 1.0);
-    gfx::DecodeOptions options;
-    options.limits = openingLimits();
-    options.maxPixelSize = std::max(1, int(std::ceil(std::max(w, h) * scale)));
-    auto image = gfx::decodeImage(*bytes, options);
+    auto image = gfx::decodeThumbnail(*bytes, target,
+                                      mode == PhotoContentMode::AspectFill ? gfx::ThumbnailFit::Fill
+                                                                           : gfx::ThumbnailFit::Fit,
+                                      gfx::openedPictureLimits());
     if (!image) {
         core::log("Photo library: no thumbnail for ", asset.localIdentifier, ": ", image.error().description);
         deliver(nullptr, false);
@@ -851,7 +830,7 @@ core::Result<PhotoImageData> FolderPhotoLibrary::requestImageData(const PhotoAss
     } catch (const std::bad_alloc&) {
     }
     if (!bytes) return bytes.error();
-    auto info = gfx::readImageInfo(*bytes, openingLimits());
+    auto info = gfx::readImageInfo(*bytes, gfx::openedPictureLimits());
     if (!info) return info.error();
     PhotoImageData data;
     data.data = std::move(*bytes);

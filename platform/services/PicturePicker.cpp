@@ -318,7 +318,7 @@ void PicturePicker::pick(size_t index) {
         core::WorkerPool::shared().submit([picked, maxPixelSize, bytes = std::move(answer.data->data),
                                            orientation = answer.data->orientation] {
             gfx::DecodeOptions options;
-            options.limits.maxPixels = gfx::kMaxOpenedPicturePixels;
+            options.limits = gfx::openedPictureLimits();
             options.maxPixelSize = maxPixelSize;
             auto image = gfx::decodeImage(bytes, options);
             // The library says how the picture stands; it replaces what the decoder read.

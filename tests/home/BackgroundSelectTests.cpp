@@ -16,8 +16,10 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/SystemInfo.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageDecoder.h"
 #include "platform/host/OffscreenHost.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/alerts/AlertAction.h"
@@ -31,11 +33,13 @@
 #include "tests/home/HomeTestSupport.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScreenSupport.h"
+#include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -197,6 +201,11 @@ protected:
                 return;
             }
         ADD_FAILURE() << "no action " << title;
+    }
+    // The project thumbnails asked for are decoded on the workers and shown on the main queue.
+    static void thumbnailsDecoded() {
+        core::WorkerPool::shared().waitIdle();
+        core::RunLoop::main().runUntilIdle();
     }
     SCBProjectPtr saveProject(bool withBackground = true) {
         auto project = SCBProjectsManager::createProject();
@@ -485,6 +494,7 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     EXPECT_FALSE(home->projectsCollectionView->isHidden());
     screen->runFor(0.1);
     home->projectsCollectionView->layoutIfNeeded();
+    thumbnailsDecoded();
 
     auto& grid = *home->projectsCollectionView;
     auto openSheet = [&] {
@@ -505,20 +515,22 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     EXPECT_EQ(cell->layer()->borderWidth(), 0);
 
     // A tile scrolled off screen lets go of its thumbnail (the grid keeps it for reuse); shown
-    // again, the tile has it back.
+    // again, the tile has it back, the same picture, not decoded again.
     auto tile = std::dynamic_pointer_cast<SCBProjectCell>(cell);
     ASSERT_TRUE(tile);
-    EXPECT_TRUE(tile->imageView->image());
+    const gfx::ImagePtr thumbnail = tile->imageView->image();
+    EXPECT_TRUE(thumbnail);
     grid.setContentOffset({0, 5000});
     grid.layoutIfNeeded();
     EXPECT_FALSE(grid.cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
     EXPECT_FALSE(tile->imageView->image());
     grid.setContentOffset({0, 0});
     grid.layoutIfNeeded();
+    thumbnailsDecoded();
     auto shown =
         std::dynamic_pointer_cast<SCBProjectCell>(grid.cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(shown->imageView->image());
+    EXPECT_EQ(shown->imageView->image(), thumbnail);
 
     // Duplicate.
     choose(*openSheet(), "Duplicate");
@@ -552,6 +564,46 @@ TEST_F(HomeScreenTest, ProjectsTab) {
         EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(),
                   *damage ? "Cannot get data" : "File not found");
     }
+}
+
+// Project thumbnails of any size cost the main thread nothing: a grid of projects whose thumbnail
+// files are 3000 x 3000 pictures of 16 bits a channel (36 MB each when decoded whole) lays its cells
+// out empty at once, and each shows its picture when the workers have decoded it, at the cell's
+// size in pixels, holding little more than that while they decode. Before, every cell decoded its
+// whole file on the main thread as it was laid out.
+TEST_F(HomeScreenTest, OversizedProjectThumbnailsAreDecodedOnTheWorkersAtTheCellsSize) {
+    start(5);
+    const auto gradient = [](uint32_t, uint32_t y) { return y / 12 * 0x010101u; };
+    const auto oversized = testing_support::streamedPng(3000, 3000, false, gradient, 16);
+    constexpr int kProjects = 4;
+    for (int i = 0; i < kProjects; ++i) {
+        auto project = saveProject();
+        testing_support::writeFile(*SCBConstants::getProjectPathWithProjectID(project->projectID) /
+                                       "thumbnailImage.png",
+                                   std::string(oversized.begin(), oversized.end()));
+    }
+    auto& budget = gfx::DecodeBudget::shared();
+    budget.resetPeak();
+    home->loadAndShowProjects();
+    auto& grid = *home->projectsCollectionView;
+    grid.layoutIfNeeded();
+    auto tile = [&](int item) {
+        return std::dynamic_pointer_cast<SCBProjectCell>(
+            grid.cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
+    };
+    for (int item = 0; item < kProjects; ++item) {
+        ASSERT_TRUE(tile(item)) << item;
+        EXPECT_FALSE(tile(item)->imageView->image()) << item << " was decoded on the main thread";
+    }
+    thumbnailsDecoded();
+    const int side = int(std::ceil(home->cellDimensionSize * core::SystemInfo::shared().screenScale()));
+    for (int item = 0; item < kProjects; ++item) {
+        const gfx::ImagePtr image = tile(item)->imageView->image();
+        ASSERT_TRUE(image) << item;
+        EXPECT_EQ(image->pixelWidth(), side) << item;
+        EXPECT_EQ(image->pixelHeight(), side) << item;
+    }
+    EXPECT_LT(budget.peak(), 4u << 20); // the cells' pictures and a row each, not 36 MB a file
 }
 
 // A window of another size lays every grid out again in three columns of cells as wide as the

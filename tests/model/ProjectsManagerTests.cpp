@@ -3,9 +3,11 @@
 #include "model/SCBProjectsManager.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/Resources.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gfx/ImageDecoder.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
@@ -531,6 +533,81 @@ TEST_F(ProjectStore, KeptThumbnailsStayWithinTheirBudget) {
     auto again = SCBProjectsManager::getThumbnailImageWithProjectID(ids.front());
     EXPECT_NE(again, read.front());
     expectSamePixels(again, read.front());
+}
+
+// A cell's thumbnail is read and decoded on the workers and answered on the main queue, scaled to
+// just cover the cell whatever the file holds: 3000 x 2000 pixels of 16 bits a channel (24 MB
+// decoded whole) give 186 x 124 for a cell of 124, holding about that while decoded. It is kept
+// (and found at once) for any cell up to the size it was made for, made again for a larger cell or
+// a replaced file, and a project without a readable thumbnail answers with none. A cancelled
+// request never answers.
+TEST_F(ProjectStore, CellThumbnailsAreDecodedOnTheWorkersAtTheCellsSize) {
+    const auto project = createSaved(1);
+    const std::string& id = project->projectID;
+    const fs::path file = folderOf(id) / "thumbnailImage.png";
+    const auto png = [](uint32_t width, uint32_t height) {
+        auto bytes = testing_support::streamedPng(
+            width, height, false, [](uint32_t x, uint32_t) { return x % 256 * 0x010101u; }, 16);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    writeFile(file, png(3000, 2000));
+    auto thumbnail = [&](double side) {
+        std::optional<gfx::ImagePtr> answer;
+        auto request =
+            SCBProjectsManager::requestThumbnailImageWithProjectID(id, {side, side}, [&](auto image) {
+                EXPECT_TRUE(core::RunLoop::main().isCurrentThread());
+                answer = image;
+            });
+        EXPECT_TRUE(request);
+        EXPECT_FALSE(answer) << "answered before the main queue ran";
+        core::WorkerPool::shared().waitIdle();
+        core::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(answer) << "no answer";
+        return answer.value_or(nullptr);
+    };
+
+    auto kept = [&](double side) {
+        return SCBProjectsManager::keptThumbnailImageWithProjectID(id, {side, side});
+    };
+
+    auto& budget = gfx::DecodeBudget::shared();
+    budget.resetPeak();
+    EXPECT_EQ(kept(124), nullptr);
+    const gfx::ImagePtr small = thumbnail(124);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->pixelWidth(), 186);
+    EXPECT_EQ(small->pixelHeight(), 124);
+    EXPECT_LT(budget.peak(), 1u << 20);
+    EXPECT_EQ(thumbnail(124), small);
+    EXPECT_EQ(kept(60), small);
+    EXPECT_EQ(kept(248), nullptr);
+    const gfx::ImagePtr large = thumbnail(248);
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->pixelHeight(), 248);
+    EXPECT_EQ(kept(124), large);
+
+    // A replaced file (another file under the name) is read again.
+    const fs::path next = file.string() + ".new";
+    writeFile(next, png(300, 300));
+    fs::rename(next, file);
+    EXPECT_EQ(kept(124), nullptr);
+    const gfx::ImagePtr replaced = thumbnail(124);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->pixelWidth(), 124);
+
+    bool answered = false;
+    SCBProjectsManager::requestThumbnailImageWithProjectID(id, {124, 124}, [&](auto) {
+        answered = true;
+    })->cancel();
+    core::WorkerPool::shared().waitIdle();
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(answered);
+
+    for (const char* damage : {"", "not a picture"}) {
+        fs::remove(file);
+        if (*damage) writeFile(file, damage);
+        EXPECT_EQ(thumbnail(124), nullptr) << damage;
+    }
 }
 
 // Reads made while saves swap the project's folder in (and remove the one replaced) see the whole

@@ -9,11 +9,14 @@
 
 namespace testing_support {
 
-// An 8-bit RGB PNG made row by row, so a picture of many millions of pixels in a few hundred
-// kilobytes (a decompression bomb) is made without holding its pixels. `rgb` gives 0xRRGGBB of a
-// pixel (plain black when empty); `interlaced` writes the seven passes of Adam7.
+// An RGB PNG made row by row, so a picture of many millions of pixels in a few hundred kilobytes
+// (a decompression bomb) is made without holding its pixels. `rgb` gives 0xRRGGBB of a pixel (plain
+// black when empty); `interlaced` writes the seven passes of Adam7; `bitDepth` is 8 or 16 bits a
+// channel (each 8-bit value v written as v * 257).
 inline std::vector<uint8_t> streamedPng(uint32_t width, uint32_t height, bool interlaced = false,
-                                        const std::function<uint32_t(uint32_t, uint32_t)>& rgb = {}) {
+                                        const std::function<uint32_t(uint32_t, uint32_t)>& rgb = {},
+                                        uint8_t bitDepth = 8) {
+    const size_t sampleBytes = bitDepth / 8;
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     auto chunk = [&out](const char* type, const std::vector<uint8_t>& body) {
         uint32_t length = uint32_t(body.size());
@@ -30,7 +33,7 @@ inline std::vector<uint8_t> streamedPng(uint32_t width, uint32_t height, bool in
     for (uint32_t v : {width, height})
         for (int shift : {24, 16, 8, 0})
             header.push_back(uint8_t(v >> shift));
-    header.insert(header.end(), {8, 2, 0, 0, uint8_t(interlaced ? 1 : 0)});
+    header.insert(header.end(), {bitDepth, 2, 0, 0, uint8_t(interlaced ? 1 : 0)});
     chunk("IHDR", header);
 
     z_stream z{};
@@ -57,14 +60,14 @@ inline std::vector<uint8_t> streamedPng(uint32_t width, uint32_t height, bool in
     for (const Pass& p : passes) {
         if (p.x0 >= width) continue;
         for (uint32_t y = p.y0; y < height; y += p.dy) {
-            row.assign(1 + size_t((width - p.x0 + p.dx - 1) / p.dx) * 3, 0); // filter: none
+            row.assign(1 + size_t((width - p.x0 + p.dx - 1) / p.dx) * 3 * sampleBytes, 0); // filter: none
             if (rgb) {
                 uint8_t* out = row.data() + 1;
-                for (uint32_t x = p.x0; x < width; x += p.dx, out += 3) {
+                for (uint32_t x = p.x0; x < width; x += p.dx) {
                     uint32_t c = rgb(x, y);
-                    out[0] = uint8_t(c >> 16);
-                    out[1] = uint8_t(c >> 8);
-                    out[2] = uint8_t(c);
+                    for (int shift : {16, 8, 0})
+                        for (size_t byte = 0; byte < sampleBytes; ++byte)
+                            *out++ = uint8_t(c >> shift);
                 }
             }
             feed(Z_NO_FLUSH);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <pthread.h>
 #include <spawn.h>
@@ -96,6 +97,50 @@ TEST(Window, PostingFromAnotherThreadWakesTheLoop) {
     EXPECT_TRUE((*host)->run().ok());
     poster.join();
     guard->invalidate();
+    host->reset();
+    ui::Application::shared().reset();
+}
+
+// A block posted on the main thread while the window draws (a cell laid out for the first time asks
+// for its thumbnail, and a thumbnail kept in memory answers on the main queue at once) runs in the
+// next turn, not when the next event or timer happens to wake the loop: before, pictures kept in
+// memory showed only seconds later, all at once. Here nothing else would wake the loop for
+// seconds (the memory-return timer fires 5 s after the window's first events); the next turn takes
+// milliseconds.
+TEST(Window, ABlockPostedWhileDrawingRunsWithoutWaitingForAnEvent) {
+    struct PostingView : ui::View {
+        std::function<void()> onLayout;
+        void layoutSubviews() override {
+            ui::View::layoutSubviews();
+            if (auto post = std::exchange(onLayout, nullptr)) post();
+        }
+    };
+    ui::Application::shared().reset();
+    auto host = host::SdlHost::create(host::ScreenProfile::configured());
+    ASSERT_TRUE(host.ok()) << host.error().description;
+    ui::Application::shared().setDelegate(std::make_shared<Launcher>());
+    auto view = std::make_shared<PostingView>();
+    std::chrono::steady_clock::time_point posted, ran;
+    auto laidOut = core::RunLoop::main().postAfter(0.5, [&] {
+        ui::Application::shared().window()->rootViewController()->view()->addSubview(view);
+        view->onLayout = [&] {
+            posted = std::chrono::steady_clock::now();
+            core::RunLoop::main().post([&] {
+                ran = std::chrono::steady_clock::now();
+                (*host)->quit();
+            });
+        };
+        view->setNeedsLayout();
+    });
+    auto guard = core::RunLoop::main().postAfter(20, [&] {
+        ADD_FAILURE() << "the block never ran";
+        (*host)->quit();
+    });
+    EXPECT_TRUE((*host)->run().ok());
+    guard->invalidate();
+    ASSERT_NE(posted, std::chrono::steady_clock::time_point{}) << "not laid out";
+    EXPECT_LT(std::chrono::duration<double>(ran - posted).count(), 1.0) << "waited for another wake";
+    view->removeFromSuperview();
     host->reset();
     ui::Application::shared().reset();
 }
