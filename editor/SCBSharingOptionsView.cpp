@@ -34,7 +34,6 @@
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutHelpers.h"
-#include "platform/ui/scroll/ScrollView.h"
 
 #include <algorithm>
 
@@ -79,7 +78,7 @@ SCBSharingOptionsView::SCBSharingOptionsView(const SCBSharedObjectPtr&) {
     sharingOptions = targetNames();
     setBackgroundColor(SCBUIManager::colorWithType(SCBColorType::Black).withAlpha(0.2));
 
-    optionsScrollView = std::make_shared<ui::ScrollView>();
+    optionsScrollView = SCBCustomScrollView::create();
     optionsScrollView->setShowsHorizontalScrollIndicator(false);
     optionsScrollView->setShowsVerticalScrollIndicator(false);
     mainView->addSubview(optionsScrollView);

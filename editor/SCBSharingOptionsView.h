@@ -1,6 +1,8 @@
 #pragma once
 // The share panel: a 90-point band of square target buttons that scrolls sideways, and, when the
-// user allowed it in the info card, a line that shows and changes the export quality. A tap on a
+// user allowed it in the info card, a line that shows and changes the export quality. A drag
+// scrolls the band wherever it begins: a target pressed a moment before the pointer moves, as a
+// mouse's press usually is, gives its touch up to the drag and shares nothing. A tap on a
 // target checks the quality warning, counts the share, asks the editor for the final image and
 // runs the target's hand-off; after every target but Save the picture is also saved into the
 // album, silently, when photo access is already granted.
@@ -16,6 +18,7 @@
 // hand-off counts as sent); text messages cannot be sent; the share sheet is the platform's.
 
 #include "foundation/SCBBaseView.h"
+#include "foundation/SCBCustomScrollView.h"
 #include "model/Forward.h"
 #include "platform/core/Error.h"
 #include "platform/gfx/Forward.h"
@@ -33,7 +36,6 @@ class SCBBaseViewController;
 class SCBLabel;
 namespace ui {
 class Button;
-class ScrollView;
 class ViewController;
 } // namespace ui
 
@@ -88,7 +90,7 @@ public:
     SCBAnalyticsManager* analyticsManager = nullptr;
 
     std::shared_ptr<ui::View> mainView;
-    std::shared_ptr<ui::ScrollView> optionsScrollView;
+    std::shared_ptr<SCBCustomScrollView> optionsScrollView;
     std::vector<std::string> sharingOptions;
     // The target buttons in the row's order (no Whatsapp on a tablet).
     std::vector<std::shared_ptr<ui::Button>> shareButtons;

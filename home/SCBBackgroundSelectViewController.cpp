@@ -113,7 +113,7 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     logoImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     view()->addSubview(logoImageView);
 
-    optionButtonsScrollView = ui::ScrollView::create();
+    optionButtonsScrollView = SCBCustomScrollView::create();
     optionButtonsScrollView->setShowsHorizontalScrollIndicator(false);
     optionButtonsScrollView->setShowsVerticalScrollIndicator(false);
     headerView->addSubview(optionButtonsScrollView);

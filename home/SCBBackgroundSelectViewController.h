@@ -3,7 +3,9 @@
 // whole run: a header with the info button and the logo, a row of five tabs (PROJECTS, PRESETS,
 // MY PHOTOS, STOCK IMAGES, COLORS) and one page per tab, side by side in a paging view that only
 // the tabs move. Mode 2 is the background picker the editor presents: CANCEL in the header and only
-// the last three tabs, the pages keeping their places (MY PHOTOS stays the third page).
+// the last three tabs, the pages keeping their places (MY PHOTOS stays the third page). A drag
+// scrolls the row of tabs wherever it begins: a tab pressed a moment before the pointer moves, as a
+// mouse's press usually is, gives its touch up to the drag and is not chosen.
 //
 // Tabs are background options (SCBBackgroundOption): 5 PROJECTS, 1 PRESETS, 2 MY PHOTOS, 3 STOCK
 // IMAGES, 4 COLORS; any other number selects no tab. Every grid has square cells of one side,
@@ -19,6 +21,7 @@
 #include "editor/SCBBackgroundSelectViewControllerDelegate.h"
 #include "editor/SCBProjectEditViewController.h"
 #include "foundation/SCBBaseViewController.h"
+#include "foundation/SCBCustomScrollView.h"
 #include "home/SCBCropViewController.h"
 #include "home/SCBHomeCells.h"
 #include "model/Forward.h"
@@ -218,7 +221,7 @@ public:
     std::shared_ptr<ui::Button> infoButton;
     std::shared_ptr<SCBButton> cancelButton;
     std::shared_ptr<ui::ImageView> logoImageView;
-    std::shared_ptr<ui::ScrollView> optionButtonsScrollView;
+    std::shared_ptr<SCBCustomScrollView> optionButtonsScrollView;
     std::shared_ptr<ui::View> optionButtonsContainerView;
     std::shared_ptr<SCBButton> projectsButton, canvasButton, myPhotosButton, stockImagesButton, colorsButton;
     std::shared_ptr<ui::View> backgroundOptionSelectionView;

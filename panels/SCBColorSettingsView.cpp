@@ -10,7 +10,6 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Slider.h"
-#include "platform/ui/scroll/ScrollView.h"
 
 std::shared_ptr<SCBColorSettingsView>
 SCBColorSettingsView::create(bool showsMultiColors, bool showsSpectrumButton, const ColorsSource& colors) {
@@ -24,7 +23,7 @@ void SCBColorSettingsView::build(bool showsSpectrumButton, std::vector<ColorEntr
     std::weak_ptr<SCBColorSettingsView> weak =
         std::static_pointer_cast<SCBColorSettingsView>(shared_from_this());
 
-    colorButtonsScrollView = ui::ScrollView::create();
+    colorButtonsScrollView = SCBCustomScrollView::create();
     colorButtonsScrollView->setShowsHorizontalScrollIndicator(false);
     colorButtonsScrollView->setShowsVerticalScrollIndicator(false);
     addSubview(colorButtonsScrollView);

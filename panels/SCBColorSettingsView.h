@@ -4,10 +4,13 @@
 // button and ends it with a random entry marked by a dice, which draws new colours each time it
 // is tapped; the watermark colour panel offers the single colours only. A colour is always
 // reported as an entry of one or more colours. The slider reports live while the finger moves and
-// once more when it lifts; values set from code report nothing.
+// once more when it lifts; values set from code report nothing. A drag scrolls the row wherever it
+// begins: a swatch pressed a moment before the pointer moves, as a mouse's press usually is, gives
+// its touch up to the drag and is not chosen.
 
 #include "content/SCBContentManager.h"
 #include "foundation/SCBBaseView.h"
+#include "foundation/SCBCustomScrollView.h"
 #include "platform/gfx/Color.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 
@@ -20,7 +23,6 @@ class SCBLabel;
 namespace ui {
 class Button;
 class Event;
-class ScrollView;
 class Slider;
 } // namespace ui
 
@@ -55,7 +57,7 @@ public:
     // Entry i belongs to the swatch with tag i; with multi-colour entries the last is the random one.
     std::vector<ColorEntry> colors;
     bool showsMultiColors = false;
-    std::shared_ptr<ui::ScrollView> colorButtonsScrollView;
+    std::shared_ptr<SCBCustomScrollView> colorButtonsScrollView;
     ui::LayoutConstraintPtr colorButtonsScrollViewHeightConstraint;
     std::shared_ptr<SCBLabel> opacityLabel;
     std::shared_ptr<ui::Slider> opacitySlider;

@@ -13,7 +13,6 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutHelpers.h"
-#include "platform/ui/scroll/ScrollView.h"
 
 SCBFontOptionsView::FontsSource SCBFontOptionsView::defaultFonts() {
     return [] { return SCBContentManager::getFonts(); };
@@ -22,7 +21,7 @@ SCBFontOptionsView::FontsSource SCBFontOptionsView::defaultFonts() {
 SCBFontOptionsView::SCBFontOptionsView(const FontsSource& source) {
     fonts = source ? source() : std::vector<SCBFontPtr>{};
 
-    fontsScrollView = ui::ScrollView::create();
+    fontsScrollView = SCBCustomScrollView::create();
     fontsScrollView->setShowsHorizontalScrollIndicator(false);
     fontsScrollView->setShowsVerticalScrollIndicator(false);
     addSubview(fontsScrollView);

@@ -1,12 +1,15 @@
 #pragma once
 // The look of a text watermark: a strip of buttons, one per watermark font that has a display
 // name, each titled with that name set in its own font, and under it a SHADOW slider. A button's
-// tag is its font's index in the full list, unnamed fonts counted. The slider reports live values
-// while the finger moves and a final value when it lifts or the touch is cancelled; values the
-// editor writes into it are not reported.
+// tag is its font's index in the full list, unnamed fonts counted. A drag scrolls the strip wherever
+// it begins: a button pressed a moment before the pointer moves, as a mouse's press usually is,
+// gives its touch up to the drag and is not chosen. The slider reports live values while the
+// finger moves and a final value when it lifts or the touch is cancelled; values the editor writes
+// into it are not reported.
 
 #include "content/Forward.h"
 #include "foundation/SCBBaseView.h"
+#include "foundation/SCBCustomScrollView.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +20,6 @@ class SCBFontOptionsView;
 class SCBLabel;
 namespace ui {
 class Event;
-class ScrollView;
 class Slider;
 } // namespace ui
 
@@ -40,7 +42,7 @@ public:
 
     std::weak_ptr<SCBFontOptionsViewDelegate> delegate;
     std::vector<SCBFontPtr> fonts;
-    std::shared_ptr<ui::ScrollView> fontsScrollView;
+    std::shared_ptr<SCBCustomScrollView> fontsScrollView;
     std::shared_ptr<ui::View> shadowOptionsView;
     std::shared_ptr<SCBLabel> shadowLabel;
     std::shared_ptr<ui::Slider> shadowSlider;

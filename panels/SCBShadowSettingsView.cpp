@@ -7,7 +7,6 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutDimension.h"
-#include "platform/ui/scroll/ScrollView.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ std::shared_ptr<SCBLabel> makeCaption(const char* text) {
 SCBShadowSettingsView::SCBShadowSettingsView(const ColorsSource& source)
     : selectedShadow(std::make_shared<SCBShadow>())
     , colors(source ? source() : std::vector<SCBContentManager::ColorEntry>{}) {
-    colorButtonsScrollView = std::make_shared<ui::ScrollView>();
+    colorButtonsScrollView = SCBCustomScrollView::create();
     colorButtonsScrollView->setShowsHorizontalScrollIndicator(false);
     colorButtonsScrollView->setShowsVerticalScrollIndicator(false);
     addSubview(colorButtonsScrollView);

@@ -2,10 +2,13 @@
 // The SHADOW panel of the editor's text menu: a row of 45-point shadow colour swatches above four
 // sliders, OPACITY and X-POSITION on the left half, BLUR and Y-POSITION on the right half. It keeps
 // one shadow record and reports it, with the opacity, after every change the user makes. Values the
-// editor writes into it (the colour, the sliders' values) report nothing. Main thread only.
+// editor writes into it (the colour, the sliders' values) report nothing. A drag scrolls the row of
+// swatches wherever it begins: a swatch pressed a moment before the pointer moves, as a mouse's
+// press usually is, gives its touch up to the drag and is not chosen. Main thread only.
 
 #include "content/SCBContentManager.h"
 #include "foundation/SCBBaseView.h"
+#include "foundation/SCBCustomScrollView.h"
 #include "panels/SCBShadow.h"
 
 #include <functional>
@@ -16,9 +19,8 @@ class SCBLabel;
 class SCBShadowSettingsView;
 
 namespace ui {
-class ScrollView;
 class Slider;
-} // namespace ui
+}
 
 class SCBShadowSettingsViewDelegate {
 public:
@@ -41,7 +43,7 @@ public:
     // Entry i belongs to the swatch with tag i.
     const std::vector<SCBContentManager::ColorEntry> colors;
 
-    std::shared_ptr<ui::ScrollView> colorButtonsScrollView;
+    std::shared_ptr<SCBCustomScrollView> colorButtonsScrollView;
     ui::ViewPtr firstHalfView, secondHalfView;
     std::shared_ptr<SCBLabel> opacityLabel, xPositionLabel, blurRadiusLabel, yPositionLabel;
     // The editor seeds these directly; setting a value from code reports nothing.

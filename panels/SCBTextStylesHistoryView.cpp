@@ -7,7 +7,6 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/LayoutHelpers.h"
-#include "platform/ui/scroll/ScrollView.h"
 
 #include <string>
 
@@ -16,7 +15,7 @@ std::shared_ptr<SCBTextStylesHistoryView> SCBTextStylesHistoryView::create() {
 }
 
 SCBTextStylesHistoryView::SCBTextStylesHistoryView(Private)
-    : styleItemsScrollView(ui::ScrollView::create()) {
+    : styleItemsScrollView(SCBCustomScrollView::create()) {
     styleItemsScrollView->setShowsHorizontalScrollIndicator(false);
     styleItemsScrollView->setShowsVerticalScrollIndicator(false);
     addSubview(styleItemsScrollView);

@@ -2,18 +2,17 @@
 // The HISTORY panel of the editor's text menu: numbered thumbnails of the last 15 styled text
 // instances, oldest first, so that an earlier variant can be brought back. The editor hands it
 // every new instance (with its snapshot set); a tap reports the instance under the thumbnail.
-// The 16th addition drops the oldest, and the numbers of the rest move down by one.
+// The 16th addition drops the oldest, and the numbers of the rest move down by one. A drag scrolls
+// the strip wherever it begins: a thumbnail pressed a moment before the pointer moves, as a mouse's
+// press usually is, gives its touch up to the drag and is not chosen.
 
 #include "foundation/SCBBaseView.h"
+#include "foundation/SCBCustomScrollView.h"
 #include "platform/ui/controls/Button.h"
 #include "textstyles/SCBSlabText.h"
 
 #include <memory>
 #include <vector>
-
-namespace ui {
-class ScrollView;
-}
 
 class SCBTextStylesHistoryView;
 
@@ -35,7 +34,7 @@ public:
 
     std::weak_ptr<SCBTextStylesHistoryViewDelegate> delegate;
     std::vector<std::shared_ptr<SCBSlabText>> slabTextItemsArray;
-    std::shared_ptr<ui::ScrollView> styleItemsScrollView;
+    std::shared_ptr<SCBCustomScrollView> styleItemsScrollView;
 
     // The thumbnails of the last build, in history order.
     const std::vector<std::shared_ptr<ui::Button>>& itemButtons() const { return m_buttons; }

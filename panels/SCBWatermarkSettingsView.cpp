@@ -9,7 +9,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutHelpers.h"
-#include "platform/ui/scroll/ScrollView.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ SCBWatermarkSettingsView::SCBWatermarkSettingsView() {
         [this](ui::Control& sender, const ui::Event*) { tappedAddWatermarkButton(sender); });
     noWatermarksView->addSubview(firstTimeAddWatermarkButton);
 
-    watermarksListScrollView = ui::ScrollView::create();
+    watermarksListScrollView = SCBCustomScrollView::create();
     watermarksListScrollView->setShowsHorizontalScrollIndicator(false);
     watermarksListScrollView->setShowsVerticalScrollIndicator(false);
     addSubview(watermarksListScrollView);

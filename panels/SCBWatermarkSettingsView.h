@@ -6,9 +6,12 @@
 //
 // Option buttons stand every 105 points after the two fixed buttons and carry the index of their
 // watermark in the list last read as tag. A long press puts every option button into delete mode;
-// a tap on an option button, or a rebuild after a deletion, ends it.
+// a tap on an option button, or a rebuild after a deletion, ends it. A drag scrolls the strip
+// wherever it begins: a button pressed a moment before the pointer moves, as a mouse's press
+// usually is, gives its touch up to the drag and is not chosen.
 
 #include "foundation/SCBBaseView.h"
+#include "foundation/SCBCustomScrollView.h"
 #include "model/SCBWatermark.h"
 #include "panels/SCBWatermarkOptionButton.h"
 
@@ -18,9 +21,6 @@
 class SCBButton;
 class SCBLabel;
 class SCBWatermarkSettingsView;
-namespace ui {
-class ScrollView;
-}
 
 class SCBWatermarkSettingsViewDelegate {
 public:
@@ -50,7 +50,7 @@ public:
     std::shared_ptr<ui::View> noWatermarksView;
     std::shared_ptr<SCBLabel> watermarkInstructionsLabel;
     std::shared_ptr<SCBButton> firstTimeAddWatermarkButton;
-    std::shared_ptr<ui::ScrollView> watermarksListScrollView;
+    std::shared_ptr<SCBCustomScrollView> watermarksListScrollView;
     std::shared_ptr<SCBButton> listAddWatermarkButton;
     std::shared_ptr<SCBButton> noWatermarkButton;
 

@@ -38,6 +38,7 @@
 #include "platform/ui/screens/Window.h"
 #include "platform/ui/scroll/ScrollView.h"
 #include "tests/editor/ShareFakes.h"
+#include "tests/support/HeldMouseDrag.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -381,6 +382,29 @@ TEST_F(ShareTest, PanelButtonsQualityLineAndCounters) {
                       : std::nullopt,
                   c.modAfter);
     }
+}
+
+// The row of targets scrolls under a drag that begins on a target pressed a moment before the
+// pointer moves, as a mouse's press usually is, and nothing is shared; a click on the target shares.
+TEST_F(ShareTest, TheTargetRowScrollsUnderADragThatBeginsOnAHeldTarget) {
+    build();
+    opener->handlers = {"whatsapp"};
+    const ui::Button& whatsapp = button(Panel::Whatsapp);
+    const auto centre = [&] {
+        return whatsapp.convertPointTo(whatsapp.bounds().center(), screen->window().get());
+    };
+
+    // Pressed for a third of a second, then dragged 150 points to the left.
+    testing_support::heldMouseDrag(*screen, centre(), {-150, 0});
+    settle();
+    screen->runFor(1);
+    EXPECT_GT(panel->optionsScrollView->contentOffset().x, 100);
+    EXPECT_TRUE(sharingTypes().empty()) << "the drag shared";
+
+    testing_support::mouseClick(*screen, centre());
+    settle();
+    EXPECT_EQ(opener->opened, std::vector<std::string>{"whatsapp://app"});
+    EXPECT_EQ(sharingTypes(), std::vector<std::string>{"Whatsapp"});
 }
 
 TEST_F(ShareTest, QualityLinePickerAndOldDeviceWarning) {

@@ -31,6 +31,7 @@
 #include "platform/ui/scroll/ScrollView.h"
 #include "tests/home/FakePhotoLibrary.h"
 #include "tests/home/HomeTestSupport.h"
+#include "tests/support/HeldMouseDrag.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/StreamedPng.h"
@@ -310,6 +311,49 @@ TEST_F(HomeScreenTest, TappingTabs) {
     tap(*home->stockImagesButton);
     screen->runFor(0.5);
     EXPECT_EQ(home->stockImagesCollectionView->contentOffset().y, 0);
+}
+
+// The tab row scrolls under a drag that begins on a tab pressed a moment before the pointer moves,
+// as a mouse's press usually is: a tab beyond the edge of the screen comes into view, and the tab
+// the drag began on is not chosen. A click on the tab that came into view chooses it.
+TEST_F(HomeScreenTest, TheTabRowScrollsUnderADragThatBeginsOnAHeldTab) {
+    // MY PHOTOS, selected at the start, is centred in the row: PROJECTS lies before the left edge,
+    // COLORS past the right one.
+    const struct {
+        double width;
+        std::shared_ptr<SCBButton> Home::*pressed;
+        double drag;
+        std::shared_ptr<SCBButton> Home::*reached;
+        std::int32_t reachedOption;
+    } cases[] = {
+        {375, &Home::stockImagesButton, -150, &Home::colorsButton, 4},
+        {320, &Home::canvasButton, 150, &Home::projectsButton, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        host::ScreenProfile profile = host::ScreenProfile::phone();
+        profile.size = {c.width, 568};
+        start(2, profile);
+        const ui::ScrollView& row = *home->optionButtonsScrollView;
+        const SCBButton& reached = *((*home).*c.reached);
+        const auto shown = [&] {
+            return reached.frame().minX() >= row.contentOffset().x - 0.5 &&
+                   reached.frame().maxX() <= row.contentOffset().x + row.bounds().width() + 0.5;
+        };
+        ASSERT_FALSE(shown());
+
+        // Pressed on a tab for a third of a second, then dragged sideways.
+        const ui::View& pressed = *((*home).*c.pressed);
+        testing_support::heldMouseDrag(
+            *screen, pressed.convertPointTo(pressed.bounds().center(), screen->window().get()), {c.drag, 0});
+        screen->runFor(1);
+        EXPECT_TRUE(shown()) << "offset " << row.contentOffset().x;
+        EXPECT_EQ(home->selectedBackgroundOption, 2) << "the drag chose no tab";
+
+        tap(reached);
+        screen->runFor(0.5);
+        EXPECT_EQ(home->selectedBackgroundOption, c.reachedOption);
+    }
 }
 
 TEST_F(HomeScreenTest, GridsCountTheirItems) {
