@@ -35,6 +35,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/screens/TransitionCoordinator.h"
@@ -532,21 +533,8 @@ void SCBProjectEditViewController::viewDidAppear(bool animated) {
         textMainMenuButtonView->setSelected(true, true);
         selectedMainMenuButtonView = textMainMenuButtonView;
         textStylesListView->animateTextStyles();
-        if (auto selected = selectedSlabTextElementView()) {
-            const auto design = selected->designData();
-            if (design->gradientStartColor)
-                textGradientSettingsView->setGradientStartColor(*design->gradientStartColor);
-            if (design->gradientEndColor)
-                textGradientSettingsView->setGradientEndColor(*design->gradientEndColor);
-            // A design opened again shows its own look in the panels: its style in the strip, its
-            // gradient's direction and split, and the rest as a tap on the element would set them.
-            if (startingProject) {
-                imageEditorViewSelectedElementView(*imageEditorView, *selected);
-                if (design->gradientReferencePoints.size() == 2)
-                    textGradientSettingsView->showReferencePoints(design->gradientReferencePoints[0],
-                                                                  design->gradientReferencePoints[1]);
-            }
-        }
+        // A design opened again seeds them once its last text element is built.
+        if (!isRestoringProject()) seedTextPanelsWithSelectedElement();
         firstLaunch = false;
         placeActiveWatermark();
         // Placed on this canvas (and faded in), and every stored placement moved onto it.
@@ -586,19 +574,16 @@ void SCBProjectEditViewController::restoreStartingProject() {
         },
         nullptr);
 
-    std::weak_ptr<SCBProjectEditViewController> weak = self();
-    for (const auto& item : project.slabTextItems) {
-        if (!item) continue;
-        auto slabText = SCBTextElementDesign::restoredSlabText(*item);
-        if (!slabText) continue;
-        auto design = item->designData ? item->designData : createDefaultSlabTextElementViewDesign();
-        design->textStyle = slabText->textStyle;
-        loadSlabTextElementViewSlabText(slabText, false, false, design, false, [weak] {
-            if (auto editor = weak.lock()) {
-                editor->toggleTextSubMenuBarViewItems();
-                editor->processingStyle = false;
-            }
-        });
+    // The first text element is built now, the others one a turn of the main loop, with the
+    // progress indicator up until the last: input is read and the window drawn between them.
+    m_itemsToRestore.assign(project.slabTextItems.begin(), project.slabTextItems.end());
+    m_restoring = true;
+    restoreNextTextItem();
+    if (m_itemsToRestore.empty()) {
+        m_restoring = false;
+        ui::ProgressHUD::dismiss();
+    } else {
+        ui::ProgressHUD::show();
     }
 
     adjustmentsView->brightnessValue = float(project.backgroundImageBrightness);
@@ -614,6 +599,61 @@ void SCBProjectEditViewController::restoreStartingProject() {
     overlaysListView->setIntensitySliderValue(project.overlayIntensity);
     if (project.filter) filtersListView->selectButtonWitFilterID(project.filter->objectId);
     filtersListView->setIntensitySliderValue(project.filterIntensity);
+}
+
+bool SCBProjectEditViewController::isRestoringProject() const {
+    return m_restoring;
+}
+
+void SCBProjectEditViewController::restoreNextTextItem() {
+    while (!m_itemsToRestore.empty()) {
+        const SCBSlabTextItemPtr item = std::move(m_itemsToRestore.front());
+        m_itemsToRestore.pop_front();
+        if (!item) continue;
+        auto slabText = SCBTextElementDesign::restoredSlabText(*item);
+        if (!slabText) continue;
+        auto design = item->designData ? item->designData : createDefaultSlabTextElementViewDesign();
+        design->textStyle = slabText->textStyle;
+        std::weak_ptr<SCBProjectEditViewController> weak = self();
+        loadSlabTextElementViewSlabText(slabText, false, false, design, false, [weak] {
+            if (auto editor = weak.lock()) {
+                editor->toggleTextSubMenuBarViewItems();
+                editor->processingStyle = false;
+            }
+        });
+        break;
+    }
+    if (!m_itemsToRestore.empty()) {
+        // The editor is held until the last element is built, so that a save waiting for it runs.
+        core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItem(); });
+    } else if (!firstLaunch) {
+        // (The first appearance finishes a restore that ended within it itself.)
+        finishRestoringProject();
+    }
+}
+
+void SCBProjectEditViewController::finishRestoringProject() {
+    m_restoring = false;
+    seedTextPanelsWithSelectedElement();
+    ui::ProgressHUD::dismiss();
+    if (auto save = std::exchange(m_saveAfterRestore, nullptr)) save();
+}
+
+void SCBProjectEditViewController::seedTextPanelsWithSelectedElement() {
+    auto selected = selectedSlabTextElementView();
+    if (!selected) return;
+    const auto design = selected->designData();
+    if (design->gradientStartColor)
+        textGradientSettingsView->setGradientStartColor(*design->gradientStartColor);
+    if (design->gradientEndColor) textGradientSettingsView->setGradientEndColor(*design->gradientEndColor);
+    // A design opened again shows its own look in the panels: its style in the strip, its
+    // gradient's direction and split, and the rest as a tap on the element would set them.
+    if (startingProject) {
+        imageEditorViewSelectedElementView(*imageEditorView, *selected);
+        if (design->gradientReferencePoints.size() == 2)
+            textGradientSettingsView->showReferencePoints(design->gradientReferencePoints[0],
+                                                          design->gradientReferencePoints[1]);
+    }
 }
 
 void SCBProjectEditViewController::placeActiveWatermark() {
@@ -870,7 +910,7 @@ void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
             element->setHighResolutionEraseMaskImage(designData->highResolutionEraseMaskImage);
     }
 
-    const double d = firstLaunch ? 0 : kElementFadeDuration;
+    const double d = firstLaunch || isRestoringProject() ? 0 : kElementFadeDuration;
     if (updatesHistory) {
         // The history's thumbnail: the same instance drawn black at 0.3 of the element's size.
         auto copy = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, boxWidth, boxWidth}, slabText);

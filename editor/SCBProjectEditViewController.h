@@ -44,6 +44,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -237,6 +238,9 @@ public:
     void triggerAutoSaveCurrentDesignAsProject();
     // The application leaves the foreground: saves with a thumbnail, edited or not.
     void saveForBackground();
+    // A saved project opened again has its text elements built one a turn of the main loop, the
+    // progress indicator up until the last; a save asked for meanwhile starts once they all are.
+    bool isRestoringProject() const;
     // Run at each autosave trigger, before its save (tests count the ticks).
     std::function<void()> autoSaveHandler;
     // BACK: closes at once when nothing was edited; otherwise saves with a thumbnail first, after
@@ -361,6 +365,14 @@ public:
 private:
     std::shared_ptr<SCBProjectEditViewController> self();
     void restoreStartingProject();
+    // Builds the next text element of the project opened again; the last one ends the restore.
+    void restoreNextTextItem();
+    void finishRestoringProject();
+    // The gradient panel, and for a design opened again every text panel, from the selected element.
+    void seedTextPanelsWithSelectedElement();
+    std::deque<SCBSlabTextItemPtr> m_itemsToRestore;
+    bool m_restoring = false;
+    std::function<void()> m_saveAfterRestore;
     void placeActiveWatermark();
     // Sets the delegates of the watermark panels.
     void connectWatermarkPanels();

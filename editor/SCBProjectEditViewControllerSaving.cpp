@@ -40,6 +40,14 @@ void SCBProjectEditViewController::saveCurrentDesignAsProjectUpdatingThumbnail(
 
 void SCBProjectEditViewController::runSave(bool updatingThumbnail, SaveCompletion done) {
     saveInprogress = true;
+    // A save writes the elements on the canvas: while a design opened again is still being built,
+    // it waits for the last of them (the save queue holds the quit back meanwhile).
+    if (isRestoringProject()) {
+        m_saveAfterRestore = [this, updatingThumbnail, done = std::move(done)]() mutable {
+            runSave(updatingThumbnail, std::move(done));
+        };
+        return;
+    }
     auto project = startingProject ? startingProject : SCBProjectsManager::createProject();
     auto finish = [weak = std::weak_ptr<SCBProjectEditViewController>(self()),
                    done = std::move(done)](std::optional<core::Error> error) {

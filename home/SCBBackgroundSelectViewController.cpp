@@ -656,9 +656,10 @@ void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImageP
     if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
 }
 
+// The editor puts the progress indicator away once it has built the design again.
 void SCBBackgroundSelectViewController::presentEditorForProject(const SCBProjectPtr& project) {
     auto editor = SCBProjectEditViewController::createWithProject(project, editorDelegate());
-    if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
+    if (!presentViewController(editor, true)) ui::ProgressHUD::dismiss();
 }
 
 void SCBBackgroundSelectViewController::projectEditViewControllerSavedProject(SCBProjectEditViewController&,

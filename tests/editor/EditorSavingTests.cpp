@@ -1,16 +1,22 @@
 // The editor's saves: autosave after an edit only, the save on leaving the foreground, BACK waiting
-// for a running save, a failed save at BACK, and quitting right after an edit.
+// for a running save, a failed save at BACK, quitting right after an edit, and quitting while a
+// design opened again is still being built.
 
 #include "tests/editor/EditorHarness.h"
 
+#include "Views/ImageEditorView/SCBElementsView.h"
 #include "editor/SCBProjectSaving.h"
+#include "editor/SCBTextElementDesign.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBNotificationNames.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Application.h"
+#include "textstyles/SCBSlabText.h"
+#include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +159,64 @@ TEST_F(EditorSaving, AQuitRightAfterAnEditLeavesTheProjectWritten) {
               SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID)->pixelHeight() * 3);
     app.reset();
     app.setWindow(window);
+}
+
+// A design opened again is built a text element a turn of the main loop, behind the progress
+// indicator, so that the window goes on drawing and reading input (a quit) however many it holds.
+// A save asked for meanwhile, the quit's among them, waits for the last element and writes them all.
+TEST_F(EditorSaving, AReopenedDesignIsBuiltAnElementATurnAndAQuitMeanwhileSavesItWhole) {
+    struct Posting : ui::ApplicationDelegate {
+        void applicationDidEnterBackground(ui::Application&) override {
+            core::NotificationCenter::defaultCenter().post(kSCBAutoSaveCurrentProjectNotification);
+        }
+    };
+    auto& app = ui::Application::shared();
+    auto window = host.screen().window();
+    app.reset();
+    app.setWindow(window);
+    app.setDelegate(std::make_shared<Posting>());
+    app.finishLaunching();
+
+    constexpr size_t kItems = 12;
+    auto project = SCBProjectsManager::createProject();
+    ASSERT_TRUE(project);
+    project->backgroundImage = photo({1200, 1600}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1});
+    project->dimensions = {1200, 1600};
+    project->sharedObject = std::make_shared<SCBSharedObject>();
+    const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    for (size_t i = 0; i < kItems; ++i) {
+        auto design = SCBTextElementDesign::createDefault(project->backgroundImage);
+        auto slab = std::make_shared<SCBSlabText>(styles.at(i), "TEXT " + std::to_string(i), 250,
+                                                  design->colors, false);
+        project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(slab, design));
+    }
+    auto editor = SCBProjectEditViewController::createWithProject(project, receiver);
+    const auto built = [&] { return editor->imageEditorView->elementsView()->subviews().size(); };
+    host.show(editor);
+    EXPECT_EQ(built(), 1u);
+    EXPECT_TRUE(editor->isRestoringProject());
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    for (size_t turn = 1; turn <= 3; ++turn) {
+        core::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(built(), 1 + turn);
+    }
+
+    // Quitting now: the save waits for the other eight and then writes all twelve.
+    EXPECT_TRUE(app.terminate(10));
+    EXPECT_EQ(built(), kItems);
+    EXPECT_FALSE(editor->isRestoringProject());
+    auto saved = SCBProjectsManager::loadProjectWithID(project->projectID);
+    ASSERT_TRUE(saved.ok()) << saved.error().description;
+    ASSERT_EQ((*saved)->slabTextItems.size(), kItems);
+    for (size_t i = 0; i < kItems; ++i) {
+        auto slab = std::dynamic_pointer_cast<SCBSlabText>((*saved)->slabTextItems[i]->slabText);
+        ASSERT_TRUE(slab);
+        EXPECT_EQ(slab->text(), "TEXT " + std::to_string(i));
+    }
+    app.reset();
+    app.setWindow(window);
+    host.advance(1);
+    EXPECT_FALSE(ui::ProgressHUD::isVisible());
 }
 
 } // namespace
