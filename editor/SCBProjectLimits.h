@@ -1,0 +1,44 @@
+#pragma once
+// What the editor will build from a saved project. Every text item becomes an element with a view
+// for each of its lines, drawn at its box width and scale; an archive is a file from disk, so a
+// small one could otherwise ask for hundreds of thousands of elements or lines, a text of millions
+// of characters or an element millions of points wide, each of them seconds of the main thread and
+// gigabytes of memory. A project past any of these limits is not opened: the check says which, in
+// words for a person, and nothing on disk is touched.
+//
+// The limits are those of what the editor itself makes, so that no design made with it reaches
+// them: a text is typed in at most 350 characters (line breaks aside), each line holds at least
+// one of them, and a line's text is the text after its font's case rule, which writes a character
+// as at most three. An element is at most kMaximumElementSide points wide before its scale, and
+// the gestures scale it up to 1.5 times that. A background picture is at most kMaxImageDimension
+// pixels a side. Only the number of elements has no limit of its own; no design holds a hundred.
+//
+// The check reads the project only, on any thread: the home screen runs it beside the loading, on
+// the background queue.
+
+#include "model/SCBArchiveFields.h"
+#include "model/SCBProject.h"
+#include "platform/core/Error.h"
+
+#include <cstddef>
+
+class SCBProjectLimits {
+public:
+    static constexpr std::size_t kMaximumTextElements = 100;
+    // Characters of a text other than line breaks, in UTF-16 code units; also its line breaks, and
+    // its lines.
+    static constexpr std::size_t kMaximumTextLength = 350;
+    static constexpr std::size_t kMaximumLineBreaks = kMaximumTextLength;
+    static constexpr std::size_t kMaximumLines = kMaximumTextLength;
+    // The characters of a text's lines together, and of any one phrase of a line.
+    static constexpr std::size_t kMaximumLineCharacters = 3 * kMaximumTextLength;
+    // Phrases of a blocked line (an ornamented one has two).
+    static constexpr std::size_t kMaximumPhrases = 3;
+    // The widest element, before and after its scale, in points.
+    static constexpr double kMaximumBoxWidth = scb_archive::kMaximumElementSide;
+    static constexpr double kMaximumShownWidth = 1.5 * kMaximumBoxWidth;
+
+    // Nothing when the editor can open the project; otherwise an error (code 0) saying what is past
+    // which limit.
+    [[nodiscard]] static core::Result<void> check(const SCBProject& project);
+};
