@@ -627,7 +627,7 @@ void SCBProjectEditViewController::restoreNextTextItem() {
         // The editor is held until the last element is built, so that a save waiting for it runs.
         core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItem(); });
     } else if (!firstLaunch) {
-        // (The first appearance finishes a restore that ended within it itself.)
+        // A restore that ends within the first appearance is finished there.
         finishRestoringProject();
     }
 }

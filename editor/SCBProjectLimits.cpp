@@ -35,11 +35,13 @@ TextCount counted(const std::string& text) {
 core::Result<void> checkText(const std::string& text) {
     const TextCount n = counted(text);
     if (n.characters > SCBProjectLimits::kMaximumTextLength)
-        return cannotOpen("one of its texts has " + count(n.characters) + " characters, and a text has at most " +
+        return cannotOpen("one of its texts has " + count(n.characters) +
+                          " characters, and a text has at most " +
                           count(SCBProjectLimits::kMaximumTextLength));
     if (n.lineBreaks > SCBProjectLimits::kMaximumLineBreaks)
         return cannotOpen("one of its texts has " + count(n.lineBreaks) +
-                          " line breaks, and a text has at most " + count(SCBProjectLimits::kMaximumLineBreaks));
+                          " line breaks, and a text has at most " +
+                          count(SCBProjectLimits::kMaximumLineBreaks));
     return {};
 }
 
@@ -95,7 +97,8 @@ core::Result<void> SCBProjectLimits::check(const SCBProject& project) {
     // The size of its background picture, which the thumbnail and the export are made in.
     for (double side : {project.dimensions.width, project.dimensions.height})
         if (!(side >= 0 && side <= gfx::kMaxImageDimension))
-            return cannotOpen("its picture is not of a size a picture can have");
+            return cannotOpen("the size of its picture is out of range");
+    double area = 0;
     for (const auto& item : project.slabTextItems) {
         if (!item) continue;
         const auto* design = item->designData.get();
@@ -105,6 +108,11 @@ core::Result<void> SCBProjectLimits::check(const SCBProject& project) {
         if (!slab) continue;
         for (auto checked : {checkText(slab->text()), checkLines(*slab), checkSize(*slab, design)})
             if (!checked) return checked;
+        area += slab->boxWidth * slab->boxWidth;
     }
+    if (area > kMaximumBoxesArea)
+        return cannotOpen("its texts together cover " + count(std::size_t(area)) +
+                          " square points, and a design's cover at most " +
+                          count(std::size_t(kMaximumBoxesArea)));
     return {};
 }

@@ -13,6 +13,12 @@
 // the gestures scale it up to 1.5 times that. A background picture is at most kMaxImageDimension
 // pixels a side. Only the number of elements has no limit of its own; no design holds a hundred.
 //
+// What an element takes grows with its area: its erase mask alone has 16 pixels a square point (5
+// bytes each with its undo copy), made for every element when it is first selected, which a design
+// opened again does for each. The elements' boxes together cover at most four times the widest
+// one's, so that the masks of a design take at most 1.3 GB: a design made in a phone's window
+// reaches that with 240 texts, on a tablet with 58, in a window 1,500 points wide with 15.
+//
 // The check reads the project only, on any thread: the home screen runs it beside the loading, on
 // the background queue.
 
@@ -37,6 +43,8 @@ public:
     // The widest element, before and after its scale, in points.
     static constexpr double kMaximumBoxWidth = scb_archive::kMaximumElementSide;
     static constexpr double kMaximumShownWidth = 1.5 * kMaximumBoxWidth;
+    // The elements' boxes (width times width) together, in square points.
+    static constexpr double kMaximumBoxesArea = 4 * kMaximumBoxWidth * kMaximumBoxWidth;
 
     // Nothing when the editor can open the project; otherwise an error (code 0) saying what is past
     // which limit.

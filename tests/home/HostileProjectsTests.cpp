@@ -70,8 +70,10 @@ struct HostileSlabText : core::Archivable {
 
 // The design of project-full.archive, every object of it read anew.
 SCBProjectPtr savedDesign() {
-    const std::string bytes = testing_support::readFile(testing_support::testData("archives/project-full.archive"));
-    auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(core::Data(bytes.begin(), bytes.end()));
+    const std::string bytes =
+        testing_support::readFile(testing_support::testData("archives/project-full.archive"));
+    auto project =
+        core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(core::Data(bytes.begin(), bytes.end()));
     EXPECT_TRUE(project.ok());
     return project.ok() ? *project : nullptr;
 }
@@ -88,7 +90,8 @@ void itemsSharingTheFirst(SCBProject& project, size_t count) {
     const auto first = project.slabTextItems.front();
     project.slabTextItems.clear();
     for (size_t i = 0; i < count; ++i)
-        project.slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(first->slabText, first->designData));
+        project.slabTextItems.push_back(
+            std::make_shared<SCBSlabTextItem>(first->slabText, first->designData));
 }
 
 std::string lineOf(size_t characters) {
@@ -170,19 +173,32 @@ const Case kCases[] = {
          p.slabTextItems.front()->slabText = text;
      },
      0, "the lines of one of its texts hold 1051 characters"},
-    {"a text 2,048 points wide at 1.5 times", [](SCBProject& p) {
+    {"a text 2,048 points wide at 1.5 times",
+     [](SCBProject& p) {
          p.slabTextItems.front()->slabText = drawnText("WIDE", 2048);
          p.slabTextItems.front()->designData->scale = 1.5;
      },
      2, ""},
-    {"a text 2,049 points wide", [](SCBProject& p) { p.slabTextItems.front()->slabText = drawnText("WIDE", 2049); },
-     0, "one of its texts is 2049 points wide"},
+    {"a text 2,049 points wide",
+     [](SCBProject& p) { p.slabTextItems.front()->slabText = drawnText("WIDE", 2049); }, 0,
+     "one of its texts is 2049 points wide"},
+    {"five texts 2,048 points wide",
+     [](SCBProject& p) {
+         const auto design = p.slabTextItems.front()->designData;
+         p.slabTextItems.clear();
+         for (int i = 0; i < 5; ++i)
+             p.slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(drawnText("WIDE", 2048), design));
+     },
+     0, "its texts together cover 20971520 square points, and a design's cover at most 16777216"},
     {"a text shown 10,000,000 points wide",
      [](SCBProject& p) { p.slabTextItems.front()->designData->scale = 1e7 / 271.3; }, 0,
      "points wide, and a text is shown at most 3072"},
     // Its thumbnail was drawn infinitely wide ("Image size -2147483648 x 300" in the log).
-    {"a picture size of 1e308 x 1e308", [](SCBProject& p) { p.dimensions = {1e308, 1e308}; }, 0,
-     "its picture is not of a size a picture can have"},
+    {"a picture size of 1e308 x 1e308",
+     [](SCBProject& p) {
+         p.dimensions = {1e308, 1e308};
+     },
+     0, "the size of its picture is out of range"},
 };
 
 class HostileProjects : public ::testing::Test {
@@ -239,10 +255,12 @@ protected:
         for (size_t i = 0; i < home->projectsArray.size(); ++i)
             if (home->projectsArray[i]->projectID == projectID) item = int(i);
         if (item < 0) return false;
-        home->collectionViewDidSelectItemAtIndexPath(*home->projectsCollectionView, ui::IndexPath::forItem(item, 0));
+        home->collectionViewDidSelectItemAtIndexPath(*home->projectsCollectionView,
+                                                     ui::IndexPath::forItem(item, 0));
         screen->runFor(1);
         auto* shown = home->presentedViewController();
-        auto sheet = shown ? std::dynamic_pointer_cast<ui::AlertController>(shown->shared_from_this()) : nullptr;
+        auto sheet =
+            shown ? std::dynamic_pointer_cast<ui::AlertController>(shown->shared_from_this()) : nullptr;
         EXPECT_TRUE(sheet);
         if (!sheet) return true;
         for (const auto& action : sheet->actions())
