@@ -50,6 +50,26 @@ protected:
     }
     // Lets renders, writes and their completions run.
     void settle() { host.settleSaves(); }
+    // The application as a quit finds it: launched on the test's window, with a delegate that asks
+    // the open editor to save when it leaves the foreground, as the application's does.
+    ui::Application& launchApplication() {
+        struct Posting : ui::ApplicationDelegate {
+            void applicationDidEnterBackground(ui::Application&) override {
+                core::NotificationCenter::defaultCenter().post(kSCBAutoSaveCurrentProjectNotification);
+            }
+        };
+        auto& app = ui::Application::shared();
+        app.reset();
+        app.setWindow(host.screen().window());
+        app.setDelegate(std::make_shared<Posting>());
+        app.finishLaunching();
+        return app;
+    }
+    void endApplication() {
+        auto& app = ui::Application::shared();
+        app.reset();
+        app.setWindow(host.screen().window());
+    }
 
     EditorHost host;
     std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
@@ -138,17 +158,7 @@ TEST_F(EditorSaving, AFailedSaveAtBackIsShownAndTheEditorStays) {
 // Quitting right after an edit: the save the quit starts (a thumbnail render, then the store's
 // write) finishes before the program ends.
 TEST_F(EditorSaving, AQuitRightAfterAnEditLeavesTheProjectWritten) {
-    struct Posting : ui::ApplicationDelegate {
-        void applicationDidEnterBackground(ui::Application&) override {
-            core::NotificationCenter::defaultCenter().post(kSCBAutoSaveCurrentProjectNotification);
-        }
-    };
-    auto& app = ui::Application::shared();
-    auto window = host.screen().window();
-    app.reset();
-    app.setWindow(window);
-    app.setDelegate(std::make_shared<Posting>());
-    app.finishLaunching();
+    auto& app = launchApplication();
     auto editor = newDesign();
     editor->beganEditing = true;
     EXPECT_TRUE(app.terminate(10));
@@ -157,25 +167,14 @@ TEST_F(EditorSaving, AQuitRightAfterAnEditLeavesTheProjectWritten) {
     EXPECT_EQ(project->slabTextItems.size(), 1u);
     EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID)->pixelWidth() * 2,
               SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID)->pixelHeight() * 3);
-    app.reset();
-    app.setWindow(window);
+    endApplication();
 }
 
 // A design opened again is built a text element a turn of the main loop, behind the progress
 // indicator, so that the window goes on drawing and reading input (a quit) however many it holds.
 // A save asked for meanwhile, the quit's among them, waits for the last element and writes them all.
 TEST_F(EditorSaving, AReopenedDesignIsBuiltAnElementATurnAndAQuitMeanwhileSavesItWhole) {
-    struct Posting : ui::ApplicationDelegate {
-        void applicationDidEnterBackground(ui::Application&) override {
-            core::NotificationCenter::defaultCenter().post(kSCBAutoSaveCurrentProjectNotification);
-        }
-    };
-    auto& app = ui::Application::shared();
-    auto window = host.screen().window();
-    app.reset();
-    app.setWindow(window);
-    app.setDelegate(std::make_shared<Posting>());
-    app.finishLaunching();
+    auto& app = launchApplication();
 
     constexpr size_t kItems = 12;
     auto project = SCBProjectsManager::createProject();
@@ -213,8 +212,7 @@ TEST_F(EditorSaving, AReopenedDesignIsBuiltAnElementATurnAndAQuitMeanwhileSavesI
         ASSERT_TRUE(slab);
         EXPECT_EQ(slab->text(), "TEXT " + std::to_string(i));
     }
-    app.reset();
-    app.setWindow(window);
+    endApplication();
     host.advance(1);
     EXPECT_FALSE(ui::ProgressHUD::isVisible());
 }
