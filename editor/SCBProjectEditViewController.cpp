@@ -90,6 +90,9 @@ std::shared_ptr<SCBProjectEditViewController> SCBProjectEditViewController::crea
     editor->initialImage = project ? project->backgroundImage : nullptr;
     editor->initialImageSize = project ? project->dimensions : gfx::Size();
     editor->delegate = std::move(delegate);
+    // Until its design is built again (from its first appearance on), a save would write an empty
+    // canvas over the project: saves wait for it.
+    editor->m_restoring = project != nullptr;
     return editor;
 }
 
@@ -575,16 +578,13 @@ void SCBProjectEditViewController::restoreStartingProject() {
         nullptr);
 
     // The first text element is built now, the others one a turn of the main loop, with the
-    // progress indicator up until the last: input is read and the window drawn between them.
+    // progress indicator up until the last: input is read and the window drawn between them. The
+    // restore ends in a turn of its own, once this first appearance has seeded the panels too.
     m_itemsToRestore.assign(project.slabTextItems.begin(), project.slabTextItems.end());
-    m_restoring = true;
-    restoreNextTextItem();
-    if (m_itemsToRestore.empty()) {
-        m_restoring = false;
-        ui::ProgressHUD::dismiss();
-    } else {
-        ui::ProgressHUD::show();
-    }
+    buildNextRestoredTextItem();
+    if (!m_itemsToRestore.empty()) ui::ProgressHUD::show();
+    // The editor is held until the restore ends, so that a save waiting for it runs.
+    core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItem(); });
 
     adjustmentsView->brightnessValue = float(project.backgroundImageBrightness);
     adjustmentsView->exposureValue = float(project.backgroundImageExposure);
@@ -606,6 +606,15 @@ bool SCBProjectEditViewController::isRestoringProject() const {
 }
 
 void SCBProjectEditViewController::restoreNextTextItem() {
+    buildNextRestoredTextItem();
+    if (m_itemsToRestore.empty()) {
+        finishRestoringProject();
+        return;
+    }
+    core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItem(); });
+}
+
+void SCBProjectEditViewController::buildNextRestoredTextItem() {
     while (!m_itemsToRestore.empty()) {
         const SCBSlabTextItemPtr item = std::move(m_itemsToRestore.front());
         m_itemsToRestore.pop_front();
@@ -621,14 +630,7 @@ void SCBProjectEditViewController::restoreNextTextItem() {
                 editor->processingStyle = false;
             }
         });
-        break;
-    }
-    if (!m_itemsToRestore.empty()) {
-        // The editor is held until the last element is built, so that a save waiting for it runs.
-        core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItem(); });
-    } else if (!firstLaunch) {
-        // A restore that ends within the first appearance is finished there.
-        finishRestoringProject();
+        return;
     }
 }
 

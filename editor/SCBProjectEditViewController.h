@@ -239,7 +239,8 @@ public:
     // The application leaves the foreground: saves with a thumbnail, edited or not.
     void saveForBackground();
     // A saved project opened again has its text elements built one a turn of the main loop, the
-    // progress indicator up until the last; a save asked for meanwhile starts once they all are.
+    // progress indicator up until the last; a save asked for meanwhile (also before the editor
+    // has first appeared) starts once they all are.
     bool isRestoringProject() const;
     // Run at each autosave trigger, before its save (tests count the ticks).
     std::function<void()> autoSaveHandler;
@@ -365,8 +366,10 @@ public:
 private:
     std::shared_ptr<SCBProjectEditViewController> self();
     void restoreStartingProject();
-    // Builds the next text element of the project opened again; the last one ends the restore.
+    // A turn of the restore of the project opened again: its next text element, or, with none
+    // left, the end of the restore.
     void restoreNextTextItem();
+    void buildNextRestoredTextItem();
     void finishRestoringProject();
     // The gradient panel, and for a design opened again every text panel, from the selected element.
     void seedTextPanelsWithSelectedElement();

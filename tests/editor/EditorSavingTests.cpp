@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -172,10 +173,10 @@ TEST_F(EditorSaving, AQuitRightAfterAnEditLeavesTheProjectWritten) {
 
 // A design opened again is built a text element a turn of the main loop, behind the progress
 // indicator, so that the window goes on drawing and reading input (a quit) however many it holds.
-// A save asked for meanwhile, the quit's among them, waits for the last element and writes them all.
-TEST_F(EditorSaving, AReopenedDesignIsBuiltAnElementATurnAndAQuitMeanwhileSavesItWhole) {
-    auto& app = launchApplication();
-
+// Until the last is built the project on disk is the design: a save asked for meanwhile, or before
+// the editor has appeared (a quit while it slides in), writes nothing and the quit goes at once;
+// after a change, a save waits for the last element and writes them all.
+TEST_F(EditorSaving, AReopenedDesignIsBuiltAnElementATurnAndSavedOnlyWholeOnceChanged) {
     constexpr size_t kItems = 12;
     auto project = SCBProjectsManager::createProject();
     ASSERT_TRUE(project);
@@ -189,8 +190,30 @@ TEST_F(EditorSaving, AReopenedDesignIsBuiltAnElementATurnAndAQuitMeanwhileSavesI
                                                   design->colors, false);
         project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(slab, design));
     }
+    SCBProjectsManager::saveProject(project, {});
+    settle();
+    const auto archive = *SCBConstants::getProjectPathWithProjectID(project->projectID) / "project.SCB";
+    const std::string before = testing_support::readFile(archive);
+    const auto writtenTexts = [&] {
+        std::vector<std::string> texts;
+        auto written = SCBProjectsManager::loadProjectWithID(project->projectID);
+        EXPECT_TRUE(written.ok());
+        for (const auto& item : written.ok() ? (*written)->slabTextItems : std::vector<SCBSlabTextItemPtr>{})
+            if (auto slab = std::dynamic_pointer_cast<SCBSlabText>(item->slabText))
+                texts.push_back(slab->text());
+        return texts;
+    };
+
+    // Opened, and quit while it is built.
+    auto& app = launchApplication();
     auto editor = SCBProjectEditViewController::createWithProject(project, receiver);
     const auto built = [&] { return editor->imageEditorView->elementsView()->subviews().size(); };
+    bool saved = false;
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, [&](std::optional<core::Error> error) {
+        EXPECT_FALSE(error);
+        saved = true;
+    });
+    EXPECT_TRUE(saved);
     host.show(editor);
     EXPECT_EQ(built(), 1u);
     EXPECT_TRUE(editor->isRestoringProject());
@@ -199,20 +222,34 @@ TEST_F(EditorSaving, AReopenedDesignIsBuiltAnElementATurnAndAQuitMeanwhileSavesI
         core::RunLoop::main().runUntilIdle();
         EXPECT_EQ(built(), 1 + turn);
     }
-
-    // Quitting now: the save waits for the other eight and then writes all twelve.
     EXPECT_TRUE(app.terminate(10));
-    EXPECT_EQ(built(), kItems);
-    EXPECT_FALSE(editor->isRestoringProject());
-    auto saved = SCBProjectsManager::loadProjectWithID(project->projectID);
-    ASSERT_TRUE(saved.ok()) << saved.error().description;
-    ASSERT_EQ((*saved)->slabTextItems.size(), kItems);
-    for (size_t i = 0; i < kItems; ++i) {
-        auto slab = std::dynamic_pointer_cast<SCBSlabText>((*saved)->slabTextItems[i]->slabText);
-        ASSERT_TRUE(slab);
-        EXPECT_EQ(slab->text(), "TEXT " + std::to_string(i));
-    }
+    SCBProjectsManager::waitUntilAllWritesFinish();
+    EXPECT_TRUE(testing_support::readFile(archive) == before) << "the project was written again";
     endApplication();
+
+    // Opened again, and changed while it is built: the save waits for the other elements.
+    editor = SCBProjectEditViewController::createWithProject(
+        *SCBProjectsManager::loadProjectWithID(project->projectID), receiver);
+    editor->startingProject->backgroundImage = project->backgroundImage;
+    host.show(editor);
+    editor->beganEditing = true;
+    saved = false;
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(false,
+                                                        [&](std::optional<core::Error>) { saved = true; });
+    core::RunLoop::main().runUntilIdle();
+    SCBProjectsManager::waitUntilAllWritesFinish();
+    EXPECT_TRUE(editor->isRestoringProject());
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(testing_support::readFile(archive) == before) << "the project was written again";
+    while (editor->isRestoringProject())
+        core::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(built(), kItems);
+    settle();
+    EXPECT_TRUE(saved);
+    const auto texts = writtenTexts();
+    ASSERT_EQ(texts.size(), kItems);
+    for (size_t i = 0; i < kItems; ++i)
+        EXPECT_EQ(texts[i], "TEXT " + std::to_string(i));
     host.advance(1);
     EXPECT_FALSE(ui::ProgressHUD::isVisible());
 }
