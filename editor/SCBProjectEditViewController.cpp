@@ -41,6 +41,7 @@
 #include "platform/ui/screens/TransitionCoordinator.h"
 #include "textstyles/SCBTextStylesManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -577,14 +578,14 @@ void SCBProjectEditViewController::restoreStartingProject() {
         },
         nullptr);
 
-    // The first text element is built now, the others one a turn of the main loop, with the
+    // The first text elements are built now, the others a few a turn of the main loop, with the
     // progress indicator up until the last: input is read and the window drawn between them. The
     // restore ends in a turn of its own, once this first appearance has seeded the panels too.
     m_itemsToRestore.assign(project.slabTextItems.begin(), project.slabTextItems.end());
-    buildNextRestoredTextItem();
+    buildRestoredTextItemsOfATurn();
     if (!m_itemsToRestore.empty()) ui::ProgressHUD::show();
     // The editor is held until the restore ends, so that a save waiting for it runs.
-    core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItem(); });
+    core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItems(); });
 
     adjustmentsView->brightnessValue = float(project.backgroundImageBrightness);
     adjustmentsView->exposureValue = float(project.backgroundImageExposure);
@@ -605,16 +606,25 @@ bool SCBProjectEditViewController::isRestoringProject() const {
     return m_restoring;
 }
 
-void SCBProjectEditViewController::restoreNextTextItem() {
-    buildNextRestoredTextItem();
+void SCBProjectEditViewController::restoreNextTextItems() {
+    buildRestoredTextItemsOfATurn();
     if (m_itemsToRestore.empty()) {
         finishRestoringProject();
         return;
     }
-    core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItem(); });
+    core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItems(); });
 }
 
-void SCBProjectEditViewController::buildNextRestoredTextItem() {
+// What an element takes to build grows with its area, its erase mask's pixels above all; a turn
+// builds elements until they cover kRestoredAreaPerTurn (one at least, however large), so that
+// neither one turn nor the frames drawn between turns hold the window long.
+void SCBProjectEditViewController::buildRestoredTextItemsOfATurn() {
+    double area = 0;
+    while (!m_itemsToRestore.empty() && area < kRestoredAreaPerTurn)
+        area += buildNextRestoredTextItem();
+}
+
+double SCBProjectEditViewController::buildNextRestoredTextItem() {
     while (!m_itemsToRestore.empty()) {
         const SCBSlabTextItemPtr item = std::move(m_itemsToRestore.front());
         m_itemsToRestore.pop_front();
@@ -630,8 +640,9 @@ void SCBProjectEditViewController::buildNextRestoredTextItem() {
                 editor->processingStyle = false;
             }
         });
-        return;
+        return std::max(slabText->boxWidth * slabText->boxWidth, 1.0);
     }
+    return 0;
 }
 
 void SCBProjectEditViewController::finishRestoringProject() {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -171,13 +172,17 @@ TEST_F(EditorSaving, AQuitRightAfterAnEditLeavesTheProjectWritten) {
     endApplication();
 }
 
-// A design opened again is built a text element a turn of the main loop, behind the progress
+// A design opened again is built a few text elements a turn of the main loop, behind the progress
 // indicator, so that the window goes on drawing and reading input (a quit) however many it holds.
 // Until the last is built the project on disk is the design: a save asked for meanwhile, or before
 // the editor has appeared (a quit while it slides in), writes nothing and the quit goes at once;
 // after a change, a save waits for the last element and writes them all.
-TEST_F(EditorSaving, AReopenedDesignIsBuiltAnElementATurnAndSavedOnlyWholeOnceChanged) {
-    constexpr size_t kItems = 12;
+TEST_F(EditorSaving, AReopenedDesignIsBuiltAFewElementsATurnAndSavedOnlyWholeOnceChanged) {
+    // As many 250-point texts a turn as cover the area a turn builds.
+    constexpr size_t kItems = 24;
+    const auto perTurn =
+        size_t(std::ceil(SCBProjectEditViewController::kRestoredAreaPerTurn / (250.0 * 250)));
+    ASSERT_LT(2 * perTurn, kItems);
     auto project = SCBProjectsManager::createProject();
     ASSERT_TRUE(project);
     project->backgroundImage = photo({1200, 1600}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1});
@@ -215,13 +220,11 @@ TEST_F(EditorSaving, AReopenedDesignIsBuiltAnElementATurnAndSavedOnlyWholeOnceCh
     });
     EXPECT_TRUE(saved);
     host.show(editor);
-    EXPECT_EQ(built(), 1u);
+    EXPECT_EQ(built(), perTurn);
     EXPECT_TRUE(editor->isRestoringProject());
     EXPECT_TRUE(ui::ProgressHUD::isVisible());
-    for (size_t turn = 1; turn <= 3; ++turn) {
-        core::RunLoop::main().runUntilIdle();
-        EXPECT_EQ(built(), 1 + turn);
-    }
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(built(), 2 * perTurn);
     EXPECT_TRUE(app.terminate(10));
     SCBProjectsManager::waitUntilAllWritesFinish();
     EXPECT_TRUE(testing_support::readFile(archive) == before) << "the project was written again";
