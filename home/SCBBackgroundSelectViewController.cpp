@@ -17,6 +17,7 @@
 #include "model/SCBSharedObject.h"
 #include "platform/core/Config.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageNamed.h"
@@ -600,11 +601,14 @@ struct ProjectForEditor {
 };
 
 ProjectForEditor readProjectForEditor(const std::string& projectID) {
-    auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(projectID);
+    auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(projectID); // logs why not
     if (!background) return {nullptr, background.error(), true};
     auto whole = SCBProjectsManager::loadProjectWithID(projectID);
-    if (!whole) return {nullptr, whole.error()};
-    if (auto fits = SCBProjectLimits::check(**whole); !fits) return {nullptr, fits.error()};
+    auto fits = whole ? SCBProjectLimits::check(**whole) : core::Result<void>(whole.error());
+    if (!fits) {
+        core::log("Edit on the project ", projectID, ": ", fits.error().description);
+        return {nullptr, fits.error()};
+    }
     SCBProjectPtr project = *whole;
     project->backgroundImage = *background;
     project->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(projectID);
