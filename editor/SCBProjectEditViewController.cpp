@@ -35,11 +35,13 @@
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/screens/TransitionCoordinator.h"
 #include "textstyles/SCBTextStylesManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -89,6 +91,9 @@ std::shared_ptr<SCBProjectEditViewController> SCBProjectEditViewController::crea
     editor->initialImage = project ? project->backgroundImage : nullptr;
     editor->initialImageSize = project ? project->dimensions : gfx::Size();
     editor->delegate = std::move(delegate);
+    // Until its design is built again (from its first appearance on), a save would write an empty
+    // canvas over the project: saves wait for it.
+    editor->m_restoring = project != nullptr;
     return editor;
 }
 
@@ -532,21 +537,8 @@ void SCBProjectEditViewController::viewDidAppear(bool animated) {
         textMainMenuButtonView->setSelected(true, true);
         selectedMainMenuButtonView = textMainMenuButtonView;
         textStylesListView->animateTextStyles();
-        if (auto selected = selectedSlabTextElementView()) {
-            const auto design = selected->designData();
-            if (design->gradientStartColor)
-                textGradientSettingsView->setGradientStartColor(*design->gradientStartColor);
-            if (design->gradientEndColor)
-                textGradientSettingsView->setGradientEndColor(*design->gradientEndColor);
-            // A design opened again shows its own look in the panels: its style in the strip, its
-            // gradient's direction and split, and the rest as a tap on the element would set them.
-            if (startingProject) {
-                imageEditorViewSelectedElementView(*imageEditorView, *selected);
-                if (design->gradientReferencePoints.size() == 2)
-                    textGradientSettingsView->showReferencePoints(design->gradientReferencePoints[0],
-                                                                  design->gradientReferencePoints[1]);
-            }
-        }
+        // A design opened again seeds them once its last text element is built.
+        if (!isRestoringProject()) seedTextPanelsWithSelectedElement();
         firstLaunch = false;
         placeActiveWatermark();
         // Placed on this canvas (and faded in), and every stored placement moved onto it.
@@ -586,20 +578,14 @@ void SCBProjectEditViewController::restoreStartingProject() {
         },
         nullptr);
 
-    std::weak_ptr<SCBProjectEditViewController> weak = self();
-    for (const auto& item : project.slabTextItems) {
-        if (!item) continue;
-        auto slabText = SCBTextElementDesign::restoredSlabText(*item);
-        if (!slabText) continue;
-        auto design = item->designData ? item->designData : createDefaultSlabTextElementViewDesign();
-        design->textStyle = slabText->textStyle;
-        loadSlabTextElementViewSlabText(slabText, false, false, design, false, [weak] {
-            if (auto editor = weak.lock()) {
-                editor->toggleTextSubMenuBarViewItems();
-                editor->processingStyle = false;
-            }
-        });
-    }
+    // The first text elements are built now, the others a few a turn of the main loop, with the
+    // progress indicator up until the last: input is read and the window drawn between them. The
+    // restore ends in a turn of its own, once this first appearance has seeded the panels too.
+    m_itemsToRestore.assign(project.slabTextItems.begin(), project.slabTextItems.end());
+    buildRestoredTextItemsOfATurn();
+    if (!m_itemsToRestore.empty()) ui::ProgressHUD::show();
+    // The editor is held until the restore ends, so that a save waiting for it runs.
+    core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItems(); });
 
     adjustmentsView->brightnessValue = float(project.backgroundImageBrightness);
     adjustmentsView->exposureValue = float(project.backgroundImageExposure);
@@ -614,6 +600,73 @@ void SCBProjectEditViewController::restoreStartingProject() {
     overlaysListView->setIntensitySliderValue(project.overlayIntensity);
     if (project.filter) filtersListView->selectButtonWitFilterID(project.filter->objectId);
     filtersListView->setIntensitySliderValue(project.filterIntensity);
+}
+
+bool SCBProjectEditViewController::isRestoringProject() const {
+    return m_restoring;
+}
+
+void SCBProjectEditViewController::restoreNextTextItems() {
+    buildRestoredTextItemsOfATurn();
+    if (m_itemsToRestore.empty()) {
+        finishRestoringProject();
+        return;
+    }
+    core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItems(); });
+}
+
+// What an element takes to build grows with its area, its erase mask's pixels above all; a turn
+// builds elements until they cover kRestoredAreaPerTurn (one at least, however large), so that
+// neither one turn nor the frames drawn between turns hold the window long.
+void SCBProjectEditViewController::buildRestoredTextItemsOfATurn() {
+    double area = 0;
+    while (!m_itemsToRestore.empty() && area < kRestoredAreaPerTurn)
+        area += buildNextRestoredTextItem();
+}
+
+double SCBProjectEditViewController::buildNextRestoredTextItem() {
+    while (!m_itemsToRestore.empty()) {
+        const SCBSlabTextItemPtr item = std::move(m_itemsToRestore.front());
+        m_itemsToRestore.pop_front();
+        if (!item) continue;
+        auto slabText = SCBTextElementDesign::restoredSlabText(*item);
+        if (!slabText) continue;
+        auto design = item->designData ? item->designData : createDefaultSlabTextElementViewDesign();
+        design->textStyle = slabText->textStyle;
+        std::weak_ptr<SCBProjectEditViewController> weak = self();
+        loadSlabTextElementViewSlabText(slabText, false, false, design, false, [weak] {
+            if (auto editor = weak.lock()) {
+                editor->toggleTextSubMenuBarViewItems();
+                editor->processingStyle = false;
+            }
+        });
+        return std::max(slabText->boxWidth * slabText->boxWidth, 1.0);
+    }
+    return 0;
+}
+
+void SCBProjectEditViewController::finishRestoringProject() {
+    m_restoring = false;
+    seedTextPanelsWithSelectedElement();
+    ui::ProgressHUD::dismiss();
+    if (auto save = std::exchange(m_saveAfterRestore, nullptr)) save();
+}
+
+void SCBProjectEditViewController::seedTextPanelsWithSelectedElement() {
+    auto selected = selectedSlabTextElementView();
+    if (!selected) return;
+    const auto design = selected->designData();
+    if (design->gradientStartColor)
+        textGradientSettingsView->setGradientStartColor(*design->gradientStartColor);
+    if (design->gradientEndColor) textGradientSettingsView->setGradientEndColor(*design->gradientEndColor);
+    // A design opened again shows its own look in the panels: its style in the strip, its
+    // gradient's direction and split, and the rest as a tap on the element would set them.
+    if (startingProject) {
+        imageEditorViewSelectedElementView(*imageEditorView, *selected);
+        if (design->gradientReferencePoints.size() == 2)
+            textGradientSettingsView->showReferencePoints(design->gradientReferencePoints[0],
+                                                          design->gradientReferencePoints[1]);
+    }
 }
 
 void SCBProjectEditViewController::placeActiveWatermark() {
@@ -870,7 +923,7 @@ void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
             element->setHighResolutionEraseMaskImage(designData->highResolutionEraseMaskImage);
     }
 
-    const double d = firstLaunch ? 0 : kElementFadeDuration;
+    const double d = firstLaunch || isRestoringProject() ? 0 : kElementFadeDuration;
     if (updatesHistory) {
         // The history's thumbnail: the same instance drawn black at 0.3 of the element's size.
         auto copy = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, boxWidth, boxWidth}, slabText);

@@ -44,6 +44,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -237,6 +238,12 @@ public:
     void triggerAutoSaveCurrentDesignAsProject();
     // The application leaves the foreground: saves with a thumbnail, edited or not.
     void saveForBackground();
+    // A saved project opened again has its text elements built a few a turn of the main loop (as
+    // many as cover kRestoredAreaPerTurn square points, one at least), the progress indicator up
+    // until the last. A save asked for meanwhile (also before the editor has first appeared)
+    // writes nothing while the design is unchanged, and waits for the last element otherwise.
+    static constexpr double kRestoredAreaPerTurn = 512.0 * 512.0 * 2;
+    bool isRestoringProject() const;
     // Run at each autosave trigger, before its save (tests count the ticks).
     std::function<void()> autoSaveHandler;
     // BACK: closes at once when nothing was edited; otherwise saves with a thumbnail first, after
@@ -361,6 +368,18 @@ public:
 private:
     std::shared_ptr<SCBProjectEditViewController> self();
     void restoreStartingProject();
+    // A turn of the restore of the project opened again: its next text elements, or, with none
+    // left, the end of the restore.
+    void restoreNextTextItems();
+    void buildRestoredTextItemsOfATurn();
+    // The next text element, built; the square points of its box (0 when none was left).
+    double buildNextRestoredTextItem();
+    void finishRestoringProject();
+    // The gradient panel, and for a design opened again every text panel, from the selected element.
+    void seedTextPanelsWithSelectedElement();
+    std::deque<SCBSlabTextItemPtr> m_itemsToRestore;
+    bool m_restoring = false;
+    std::function<void()> m_saveAfterRestore;
     void placeActiveWatermark();
     // Sets the delegates of the watermark panels.
     void connectWatermarkPanels();

@@ -39,6 +39,21 @@ void SCBProjectEditViewController::saveCurrentDesignAsProjectUpdatingThumbnail(
 }
 
 void SCBProjectEditViewController::runSave(bool updatingThumbnail, SaveCompletion done) {
+    // A save writes the elements on the canvas. While a design opened again is still being built,
+    // the project on disk is that design as long as nothing has changed, so there is nothing to
+    // write (a quit goes at once); a change waits for the last element (the save queue holds the
+    // quit back meanwhile).
+    if (isRestoringProject()) {
+        if (!beganEditing) {
+            done(std::nullopt);
+            return;
+        }
+        saveInprogress = true;
+        m_saveAfterRestore = [this, updatingThumbnail, done = std::move(done)]() mutable {
+            runSave(updatingThumbnail, std::move(done));
+        };
+        return;
+    }
     saveInprogress = true;
     auto project = startingProject ? startingProject : SCBProjectsManager::createProject();
     auto finish = [weak = std::weak_ptr<SCBProjectEditViewController>(self()),

@@ -2,6 +2,7 @@
 
 #include "content/SCBContentManager.h"
 #include "content/SCBNetworkHandler.h"
+#include "editor/SCBProjectLimits.h"
 #include "foundation/SCBButton.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBCustomTransitioningDelegate.h"
@@ -16,6 +17,7 @@
 #include "model/SCBSharedObject.h"
 #include "platform/core/Config.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageNamed.h"
@@ -33,6 +35,8 @@
 #include "platform/ui/text/TextField.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -585,26 +589,57 @@ void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
     presentViewController(sheet, true);
 }
 
-void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed) {
-    // A project whose background picture is gone, damaged or too large cannot be opened: say which
-    // and open nothing.
-    auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(listed->projectID);
-    if (!background) {
-        ui::ProgressHUD::showErrorWithStatus(
-            SCBConstants::getLocalizedString(background.error().description));
-        return;
+namespace {
+
+// A saved project read whole for the editor: the list holds the archive without its pictures. Why
+// it cannot be opened otherwise: its background picture is gone, damaged or too large (the
+// picture's error, a text of the localisation tables), its archive cannot be read, or it holds more
+// than the editor builds. Runs on the background queue.
+struct ProjectForEditor {
+    SCBProjectPtr project;
+    std::optional<core::Error> error;
+    bool localizedError = false;
+};
+
+ProjectForEditor readProjectForEditor(const std::string& projectID) {
+    auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(projectID); // logs why not
+    if (!background) return {nullptr, background.error(), true};
+    auto whole = SCBProjectsManager::loadProjectWithID(projectID);
+    auto fits = whole ? SCBProjectLimits::check(**whole) : core::Result<void>(whole.error());
+    if (!fits) {
+        core::log("Edit on the project ", projectID, ": ", fits.error().description);
+        return {nullptr, fits.error()};
     }
-    // The list holds the archive without its pictures; the editor gets the whole project.
-    auto whole = SCBProjectsManager::loadProjectWithID(listed->projectID);
-    if (!whole) {
-        ui::ProgressHUD::showErrorWithStatus(whole.error().description);
-        return;
-    }
-    const SCBProjectPtr& project = *whole;
-    ui::ProgressHUD::show();
+    SCBProjectPtr project = *whole;
     project->backgroundImage = *background;
-    project->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
-    presentEditorForProject(project);
+    project->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(projectID);
+    return {project, std::nullopt};
+}
+
+} // namespace
+
+void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed) {
+    // Read and checked on the background queue behind the progress indicator, so that a large
+    // archive never holds the screen. A project that cannot be opened says why and opens nothing;
+    // the list stays as it is.
+    ui::ProgressHUD::show();
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    core::dispatchBackground([weak, projectID = listed->projectID] {
+        ProjectForEditor read = readProjectForEditor(projectID);
+        core::dispatchMain([weak, read = std::move(read)] {
+            if (read.error) {
+                ui::ProgressHUD::showErrorWithStatus(
+                    read.localizedError ? SCBConstants::getLocalizedString(read.error->description)
+                                        : read.error->description);
+                return;
+            }
+            if (auto self = weak.lock())
+                self->presentEditorForProject(read.project);
+            else
+                ui::ProgressHUD::dismiss();
+        });
+    });
 }
 
 void SCBBackgroundSelectViewController::tappedNoProjectsButton() {
@@ -657,9 +692,10 @@ void SCBBackgroundSelectViewController::presentEditorWithImage(const gfx::ImageP
     if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
 }
 
+// The editor puts the progress indicator away once it has built the design again.
 void SCBBackgroundSelectViewController::presentEditorForProject(const SCBProjectPtr& project) {
     auto editor = SCBProjectEditViewController::createWithProject(project, editorDelegate());
-    if (!presentViewController(editor, true, [] { ui::ProgressHUD::dismiss(); })) ui::ProgressHUD::dismiss();
+    if (!presentViewController(editor, true)) ui::ProgressHUD::dismiss();
 }
 
 void SCBBackgroundSelectViewController::projectEditViewControllerSavedProject(SCBProjectEditViewController&,

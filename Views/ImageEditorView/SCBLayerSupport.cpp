@@ -35,7 +35,15 @@ gfx::Rect SCBLayerPaintedRect(const ui::View& view, const gfx::Rect& target) {
 }
 
 gfx::ImagePtr SCBRenderLayerView(const ui::View& view, gfx::Size size) {
-    const int width = int(std::floor(size.width)), height = int(std::floor(size.height));
+    // The size comes from the design (a project's picture size among others): one that no picture
+    // can have is refused before it is made a whole number of pixels, which it may not fit.
+    const double w = std::floor(size.width), h = std::floor(size.height);
+    if (!(w >= 1 && w <= gfx::kMaxImageDimension && h >= 1 && h <= gfx::kMaxImageDimension)) {
+        core::log("Canvas layer could not be rendered: a picture of ", size.width, " x ", size.height,
+                  " pixels cannot be made");
+        return nullptr;
+    }
+    const int width = int(w), height = int(h);
     auto image = gfx::Image::create(width, height);
     if (!image) {
         core::log("Canvas layer could not be rendered: ", image.error().description);

@@ -40,9 +40,19 @@ constexpr std::uint64_t kBudgetAllowance = std::uint64_t(KeyedUnarchiver::kBudge
 } // namespace
 
 struct KeyedUnarchiver::State {
+    // What decoding an object took from the budget, itself and everything it holds included.
+    struct Cost {
+        std::uint64_t entries = 0;
+        std::uint64_t bytes = 0;
+    };
+    struct Decoded {
+        ArchivablePtr object;
+        Cost cost;
+    };
+
     PlistPtr root;
     std::vector<plist_t> entries; // $objects, by UID
-    std::unordered_map<std::uint64_t, ArchivablePtr> decoded;
+    std::unordered_map<std::uint64_t, Decoded> decoded;
     std::unordered_set<std::uint64_t> decoding;
     // What decoders made from shared data entries (pictures), by entry and kind.
     std::map<std::pair<std::uint64_t, std::string>, std::shared_ptr<void>> madeFromData;
@@ -59,12 +69,12 @@ struct KeyedUnarchiver::State {
         if (!failure) failure = damagedArchive(std::move(what));
     }
 
-    bool spend(std::uint64_t bytes) {
-        if (entryBudget == 0 || bytes > byteBudget) {
+    bool spend(std::uint64_t bytes, std::uint64_t entries = 1) {
+        if (entries > entryBudget || bytes > byteBudget) {
             fail("unfolds beyond the size limit");
             return false;
         }
-        --entryBudget;
+        entryBudget -= entries;
         byteBudget -= bytes;
         return true;
     }
@@ -109,7 +119,13 @@ struct KeyedUnarchiver::State {
         node = entry(uidNode);
         if (!node) return nullptr;
         plist_get_uid_val(uidNode, &uid);
-        if (auto found = decoded.find(uid); found != decoded.end()) return found->second;
+        // Every further reference costs what the first one cost: whoever reads the archive builds
+        // something of the object for each place that holds it (an element per text item, a view per
+        // line), so a small file of many references to one object must not pass for small.
+        if (auto found = decoded.find(uid); found != decoded.end()) {
+            const Cost& cost = found->second.cost;
+            return spend(cost.bytes, cost.entries) ? found->second.object : nullptr;
+        }
         if (decoding.count(uid)) {
             fail("an object contains itself");
             return nullptr;
@@ -129,12 +145,14 @@ struct KeyedUnarchiver::State {
                 fail("it holds an object of the class \"" + name + "\", which this program does not know");
             return nullptr;
         }
+        const Cost before{entryBudget, byteBudget};
         if (!spend(0)) return nullptr;
-        return decodeMembers(uid, std::move(made), node);
+        return decodeMembers(uid, std::move(made), node, before);
     }
 
-    // Runs the decode() of `made`, the object of entry `uid`, on the keyed members `members`.
-    ArchivablePtr decodeMembers(std::uint64_t uid, ArchivablePtr made, plist_t members) {
+    // Runs the decode() of `made`, the object of entry `uid`, on the keyed members `members`; what
+    // it cost since the budget stood at `before` is kept with it.
+    ArchivablePtr decodeMembers(std::uint64_t uid, ArchivablePtr made, plist_t members, const Cost& before) {
         if (depth >= PropertyList::kMaximumDepth) {
             fail("objects nested too deeply");
             return nullptr;
@@ -149,7 +167,7 @@ struct KeyedUnarchiver::State {
         current = outer;
         decoding.erase(uid);
         if (failure) return nullptr;
-        decoded.emplace(uid, made);
+        decoded.emplace(uid, Decoded{made, {before.entries - entryBudget, before.bytes - byteBudget}});
         return made;
     }
 
@@ -169,6 +187,7 @@ struct KeyedUnarchiver::State {
         auto values = collectionMembers(node, {kDictionaryClass, kMutableDictionaryClass}, "NS.objects");
         if (!values) return nullptr;
         const std::vector<plist_t> keys = arrayItems(plist_dict_get_item(node, "NS.keys"));
+        const Cost before{entryBudget, byteBudget};
         if (keys.size() != values->size() || !spend(0)) return nullptr;
         PlistPtr members(plist_new_dict());
         for (std::size_t i = 0; i < keys.size() && !failure; ++i) {
@@ -183,7 +202,7 @@ struct KeyedUnarchiver::State {
                                 plist_copy(inPlace ? target : value));
         }
         if (failure) return nullptr;
-        return decodeMembers(uid, make(), members.get());
+        return decodeMembers(uid, make(), members.get(), before);
     }
 
     // NS.objects (and NS.keys) of a collection entry of one of the given classes.

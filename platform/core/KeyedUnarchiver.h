@@ -12,7 +12,10 @@
 // - more than one budget per load, four times the archive's size plus 256 MiB, of bytes copied
 //   or made from it: strings, data, colours, and what decoders charge for (decoded pictures).
 // An object that several references share is decoded once and shared, and so is a picture made
-// from a data entry that several keys share.
+// from a data entry that several keys share. Each further reference to an object is still charged
+// what decoding it cost (its objects, values and bytes, with everything it holds), since whoever
+// reads the archive builds something for every place that holds it: 200,000 references to one
+// text item in a few hundred kilobytes are as costly as 200,000 text items.
 //
 //   auto project = KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(data);   // Result<shared_ptr>
 //

@@ -66,6 +66,13 @@ const std::map<std::string, Check> kExpected = {
          EXPECT_EQ(line.separatorLineIndex, 0u);
          EXPECT_EQ(line.fontSize, 1000.0f);
      }},
+    // 3,000 references to one text item: 15 KB that would be 3,000 elements.
+    {"hostile-shared-item",
+     [](const auto& loaded) {
+         failsAsDamaged(loaded);
+         EXPECT_NE(loaded.error().description.find("size limit"), std::string::npos)
+             << loaded.error().description;
+     }},
     {"hostile-shared-mask",
      [](const auto& loaded) {
          ASSERT_TRUE(loaded.ok()) << loaded.error().description;

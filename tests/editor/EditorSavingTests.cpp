@@ -1,22 +1,30 @@
 // The editor's saves: autosave after an edit only, the save on leaving the foreground, BACK waiting
-// for a running save, a failed save at BACK, and quitting right after an edit.
+// for a running save, a failed save at BACK, quitting right after an edit, and quitting while a
+// design opened again is still being built.
 
 #include "tests/editor/EditorHarness.h"
 
+#include "Views/ImageEditorView/SCBElementsView.h"
 #include "editor/SCBProjectSaving.h"
+#include "editor/SCBTextElementDesign.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBNotificationNames.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Application.h"
+#include "textstyles/SCBSlabText.h"
+#include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -44,6 +52,26 @@ protected:
     }
     // Lets renders, writes and their completions run.
     void settle() { host.settleSaves(); }
+    // The application as a quit finds it: launched on the test's window, with a delegate that asks
+    // the open editor to save when it leaves the foreground, as the application's does.
+    ui::Application& launchApplication() {
+        struct Posting : ui::ApplicationDelegate {
+            void applicationDidEnterBackground(ui::Application&) override {
+                core::NotificationCenter::defaultCenter().post(kSCBAutoSaveCurrentProjectNotification);
+            }
+        };
+        auto& app = ui::Application::shared();
+        app.reset();
+        app.setWindow(host.screen().window());
+        app.setDelegate(std::make_shared<Posting>());
+        app.finishLaunching();
+        return app;
+    }
+    void endApplication() {
+        auto& app = ui::Application::shared();
+        app.reset();
+        app.setWindow(host.screen().window());
+    }
 
     EditorHost host;
     std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
@@ -132,17 +160,7 @@ TEST_F(EditorSaving, AFailedSaveAtBackIsShownAndTheEditorStays) {
 // Quitting right after an edit: the save the quit starts (a thumbnail render, then the store's
 // write) finishes before the program ends.
 TEST_F(EditorSaving, AQuitRightAfterAnEditLeavesTheProjectWritten) {
-    struct Posting : ui::ApplicationDelegate {
-        void applicationDidEnterBackground(ui::Application&) override {
-            core::NotificationCenter::defaultCenter().post(kSCBAutoSaveCurrentProjectNotification);
-        }
-    };
-    auto& app = ui::Application::shared();
-    auto window = host.screen().window();
-    app.reset();
-    app.setWindow(window);
-    app.setDelegate(std::make_shared<Posting>());
-    app.finishLaunching();
+    auto& app = launchApplication();
     auto editor = newDesign();
     editor->beganEditing = true;
     EXPECT_TRUE(app.terminate(10));
@@ -151,8 +169,92 @@ TEST_F(EditorSaving, AQuitRightAfterAnEditLeavesTheProjectWritten) {
     EXPECT_EQ(project->slabTextItems.size(), 1u);
     EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID)->pixelWidth() * 2,
               SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID)->pixelHeight() * 3);
-    app.reset();
-    app.setWindow(window);
+    endApplication();
+}
+
+// A design opened again is built a few text elements a turn of the main loop, behind the progress
+// indicator, so that the window goes on drawing and reading input (a quit) however many it holds.
+// Until the last is built the project on disk is the design: a save asked for meanwhile, or before
+// the editor has appeared (a quit while it slides in), writes nothing and the quit goes at once;
+// after a change, a save waits for the last element and writes them all.
+TEST_F(EditorSaving, AReopenedDesignIsBuiltAFewElementsATurnAndSavedOnlyWholeOnceChanged) {
+    // As many 250-point texts a turn as cover the area a turn builds.
+    constexpr size_t kItems = 24;
+    const auto perTurn =
+        size_t(std::ceil(SCBProjectEditViewController::kRestoredAreaPerTurn / (250.0 * 250)));
+    ASSERT_LT(2 * perTurn, kItems);
+    auto project = SCBProjectsManager::createProject();
+    ASSERT_TRUE(project);
+    project->backgroundImage = photo({1200, 1600}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1});
+    project->dimensions = {1200, 1600};
+    project->sharedObject = std::make_shared<SCBSharedObject>();
+    const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    for (size_t i = 0; i < kItems; ++i) {
+        auto design = SCBTextElementDesign::createDefault(project->backgroundImage);
+        auto slab = std::make_shared<SCBSlabText>(styles.at(i), "TEXT " + std::to_string(i), 250,
+                                                  design->colors, false);
+        project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(slab, design));
+    }
+    SCBProjectsManager::saveProject(project, {});
+    settle();
+    const auto archive = *SCBConstants::getProjectPathWithProjectID(project->projectID) / "project.SCB";
+    const std::string before = testing_support::readFile(archive);
+    const auto writtenTexts = [&] {
+        std::vector<std::string> texts;
+        auto written = SCBProjectsManager::loadProjectWithID(project->projectID);
+        EXPECT_TRUE(written.ok());
+        for (const auto& item : written.ok() ? (*written)->slabTextItems : std::vector<SCBSlabTextItemPtr>{})
+            if (auto slab = std::dynamic_pointer_cast<SCBSlabText>(item->slabText))
+                texts.push_back(slab->text());
+        return texts;
+    };
+
+    // Opened, and quit while it is built.
+    auto& app = launchApplication();
+    auto editor = SCBProjectEditViewController::createWithProject(project, receiver);
+    const auto built = [&] { return editor->imageEditorView->elementsView()->subviews().size(); };
+    bool saved = false;
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(true, [&](std::optional<core::Error> error) {
+        EXPECT_FALSE(error);
+        saved = true;
+    });
+    EXPECT_TRUE(saved);
+    host.show(editor);
+    EXPECT_EQ(built(), perTurn);
+    EXPECT_TRUE(editor->isRestoringProject());
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    core::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(built(), 2 * perTurn);
+    EXPECT_TRUE(app.terminate(10));
+    SCBProjectsManager::waitUntilAllWritesFinish();
+    EXPECT_TRUE(testing_support::readFile(archive) == before) << "the project was written again";
+    endApplication();
+
+    // Opened again, and changed while it is built: the save waits for the other elements.
+    editor = SCBProjectEditViewController::createWithProject(
+        *SCBProjectsManager::loadProjectWithID(project->projectID), receiver);
+    editor->startingProject->backgroundImage = project->backgroundImage;
+    host.show(editor);
+    editor->beganEditing = true;
+    saved = false;
+    editor->saveCurrentDesignAsProjectUpdatingThumbnail(false,
+                                                        [&](std::optional<core::Error>) { saved = true; });
+    core::RunLoop::main().runUntilIdle();
+    SCBProjectsManager::waitUntilAllWritesFinish();
+    EXPECT_TRUE(editor->isRestoringProject());
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(testing_support::readFile(archive) == before) << "the project was written again";
+    while (editor->isRestoringProject())
+        core::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(built(), kItems);
+    settle();
+    EXPECT_TRUE(saved);
+    const auto texts = writtenTexts();
+    ASSERT_EQ(texts.size(), kItems);
+    for (size_t i = 0; i < kItems; ++i)
+        EXPECT_EQ(texts[i], "TEXT " + std::to_string(i));
+    host.advance(1);
+    EXPECT_FALSE(ui::ProgressHUD::isVisible());
 }
 
 } // namespace

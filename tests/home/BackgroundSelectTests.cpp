@@ -194,10 +194,14 @@ protected:
         auto* shown = on.presentedViewController();
         return shown ? std::dynamic_pointer_cast<ui::AlertController>(shown->shared_from_this()) : nullptr;
     }
+    // The action's answer, also once the work it started on the background queue (Edit reads the
+    // project there) has come back.
     void choose(ui::AlertController& sheet, const std::string& title) {
         for (const auto& action : sheet.actions())
             if (action->title() == title) {
                 sheet.chooseAction(action);
+                screen->runFor(1);
+                core::WorkerPool::shared().waitIdle();
                 screen->runFor(1);
                 return;
             }

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace canvas_test;
@@ -155,6 +157,29 @@ TEST_F(Masks, RenderSizeByBranch) {
         const RGBA middle = at(*image, c.width / 2, c.height / 2);
         EXPECT_EQ(middle.g, 255);
         EXPECT_EQ(middle.a, 255);
+    }
+}
+
+TEST_F(Masks, ASizeNoPictureCanHaveIsRefusedAsItWasAsked) {
+    // A project's picture size of 1e308 x 1e308 makes its thumbnail infinitely wide and 300 high;
+    // the empty mask layer is drawn at that size. It was made a whole number of pixels first, out
+    // of the range of one, and logged as "-2147483648 x 300".
+    SCBMasksView masks({0, 0, 40, 30}, {});
+    struct Case {
+        gfx::Size size;
+        const char* logged;
+    };
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case c : {Case{{inf, 300}, "inf x 300"}, Case{{1e12, 300}, "1e+12 x 300"},
+                         Case{{300, nan}, "300 x nan"}, Case{{-4e9, 300}, "-4e+09 x 300"}}) {
+        SCOPED_TRACE(c.logged);
+        testing::internal::CaptureStderr();
+        const gfx::ImagePtr image = masks.renderViewWithSize(c.size);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(image);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("2147483648"), std::string::npos) << log;
     }
 }
 

@@ -162,6 +162,48 @@ TEST_F(ArchiveSharing, CopiedStringsAreChargedToTheBudget) {
     EXPECT_EQ((*few)->items[3]->text.size(), big.size());
 }
 
+TEST_F(ArchiveSharing, EveryReferenceToASharedObjectIsChargedWhatTheObjectCost) {
+    // One object, written once, referenced from every place of a list: the reader builds something
+    // for each place, so each reference costs what decoding the object did. What a few hundred
+    // kilobytes may make is bounded whether the bytes (a 64 KiB text) or the entries (20 colours)
+    // are what the object is made of.
+    struct Case {
+        const char* what;
+        int references;
+        std::size_t textSize;
+        std::size_t colours;
+        bool fits;
+    };
+    const Case kCases[] = {
+        {"a text, a few references", 1'000, 64u << 10, 0, true},
+        {"a text, over the bytes", 8'000, 64u << 10, 0, false},
+        {"colours, a few references", 2'000, 0, 20, true},
+        {"colours, over the entries", 20'000, 0, 20, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto shared = std::make_shared<Masked>();
+        shared->text.assign(c.textSize, 'x');
+        shared->colors.assign(c.colours, ArchiveColor{0.1, 0.2, 0.3, 1});
+        if (!shared->colors.empty()) shared->colors.back().alpha = 0.5; // two distinct colour objects
+        auto holder = std::make_shared<Holder>();
+        holder->items.assign(std::size_t(c.references), shared);
+        auto data = KeyedArchiver::archivedData(holder);
+        ASSERT_TRUE(data.ok());
+        EXPECT_LT(data->size(), c.textSize + 100'000u); // the object is in the file once
+        auto read = KeyedUnarchiver::unarchiveObjectOfClass<Holder>(*data);
+        if (!c.fits) {
+            ASSERT_FALSE(read.ok());
+            EXPECT_NE(read.error().description.find("size limit"), std::string::npos)
+                << read.error().description;
+            continue;
+        }
+        ASSERT_TRUE(read.ok()) << read.error().description;
+        ASSERT_EQ((*read)->items.size(), std::size_t(c.references));
+        EXPECT_EQ((*read)->items.front(), (*read)->items.back()); // still one object, shared
+    }
+}
+
 TEST_F(ArchiveSharing, AColourRepeatedInAListStaysOneEntryWhenWrittenAgain) {
     auto item = std::make_shared<Masked>();
     item->colors.assign(20'000, ArchiveColor{0.25, 0.5, 0.75, 1});

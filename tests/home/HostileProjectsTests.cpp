@@ -1,0 +1,316 @@
+// Projects made from the program's own archive and edited the way a hostile hand would, opened from
+// PROJECTS > Edit: what the editor cannot build within bounds is refused with the reason and opens
+// nothing, the designs at the limits open whole, and the list stays usable throughout.
+
+#include "content/SCBContentArchiving.h"
+#include "editor/SCBProjectEditViewController.h"
+#include "editor/SCBProjectLimits.h"
+#include "foundation/UIImageExtension.h"
+#include "home/SCBBackgroundSelectViewController.h"
+#include "model/SCBProject.h"
+#include "model/SCBProjectsManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/RunLoop.h"
+#include "platform/host/OffscreenHost.h"
+#include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/collection/CollectionView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ProgressHUD.h"
+#include "platform/ui/screens/Window.h"
+#include "tests/home/FakePhotoLibrary.h"
+#include "tests/home/HomeTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "textstyles/SCBSlabText.h"
+#include "textstyles/SCBTextStylesManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Home = SCBBackgroundSelectViewController;
+
+// A line's data as a hand-edited archive holds it: the keys of a line of a laid-out text.
+struct HostileLine : core::Archivable {
+    std::string text = "HELLO";
+    float fontSize = 40;
+    std::string archiveClassName() const override { return "SCBSlabLineData"; }
+    void encode(core::KeyedArchiver& archiver) const override {
+        archiver.encodeInt32(10, "index");
+        archiver.encodeString(text, "text");
+        archiver.encodeFloat(fontSize, "fontSize");
+    }
+    void decode(core::KeyedUnarchiver&) override {}
+};
+
+// A laid-out text as a hand-edited archive holds it: any lines, line data, text and box width.
+struct HostileSlabText : core::Archivable {
+    std::string text = "HELLO";
+    std::vector<std::string> lines{"HELLO"};
+    std::vector<std::shared_ptr<HostileLine>> linesData{std::make_shared<HostileLine>()};
+    float boxWidth = 262.5f;
+    std::string archiveClassName() const override { return "SCBSlabText"; }
+    void encode(core::KeyedArchiver& archiver) const override {
+        core::Value::Array array;
+        for (const auto& line : lines)
+            array.emplace_back(line);
+        archiver.encodeValue(core::Value(std::move(array)), "lines");
+        archiver.encodeArray(linesData, "linesData");
+        archiver.encodeString(text, "text");
+        archiver.encodeFloat(boxWidth, "boxWidth");
+    }
+    void decode(core::KeyedUnarchiver&) override {}
+};
+
+// The design of project-full.archive, every object of it read anew.
+SCBProjectPtr savedDesign() {
+    const std::string bytes =
+        testing_support::readFile(testing_support::testData("archives/project-full.archive"));
+    auto project =
+        core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(core::Data(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(project.ok());
+    return project.ok() ? *project : nullptr;
+}
+
+// A laid-out text the engine itself makes, in the first style with manual line breaks.
+std::shared_ptr<SCBSlabText> drawnText(const std::string& text, double boxWidth = 262.5) {
+    const auto style = SCBTextStylesManager::sharedManager().getTextStyles().front();
+    return std::make_shared<SCBSlabText>(style, text, boxWidth, std::vector<gfx::Color>{gfx::Color::black()},
+                                         true);
+}
+
+// `count` text items, each its own object, all holding the first item's text and design.
+void itemsSharingTheFirst(SCBProject& project, size_t count) {
+    const auto first = project.slabTextItems.front();
+    project.slabTextItems.clear();
+    for (size_t i = 0; i < count; ++i)
+        project.slabTextItems.push_back(
+            std::make_shared<SCBSlabTextItem>(first->slabText, first->designData));
+}
+
+std::string lineOf(size_t characters) {
+    return std::string(characters, 'W');
+}
+
+std::string linesOf(size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text += i ? "\nA" : "A";
+    return text;
+}
+
+struct Case {
+    const char* what;
+    std::function<void(SCBProject&)> edit;
+    // What Edit gives: the number of text elements of the editor it opens, or the part of the
+    // error it shows (empty when the project opens).
+    size_t elements;
+    const char* refused;
+};
+
+const Case kCases[] = {
+    {"the design as saved", [](SCBProject&) {}, 2, ""},
+    // Many references to one object in a small file cost what as many objects would.
+    {"200,000 references to one text item",
+     [](SCBProject& p) { p.slabTextItems.assign(200'000, p.slabTextItems.front()); }, 0, "size limit"},
+    {"4,000 text items sharing one text", [](SCBProject& p) { itemsSharingTheFirst(p, 4'000); }, 0,
+     "size limit"},
+    {"200,000 references to one line",
+     [](SCBProject& p) {
+         auto text = std::make_shared<HostileSlabText>();
+         text->lines.assign(200'000, "HELLO");
+         text->linesData.assign(200'000, text->linesData.front());
+         p.slabTextItems.front()->slabText = text;
+     },
+     0, "size limit"},
+    // The editor's own limits, at and past them.
+    {"100 text items", [](SCBProject& p) { itemsSharingTheFirst(p, 100); }, 100, ""},
+    {"101 text items", [](SCBProject& p) { itemsSharingTheFirst(p, 101); }, 0,
+     "it holds 101 texts, and a design holds at most 100"},
+    {"350 lines", [](SCBProject& p) { p.slabTextItems.front()->slabText = drawnText(linesOf(350)); }, 2, ""},
+    {"351 lines",
+     [](SCBProject& p) {
+         auto text = std::make_shared<HostileSlabText>();
+         text->lines.assign(351, "A");
+         text->linesData.clear();
+         for (int i = 0; i < 351; ++i)
+             text->linesData.push_back(std::make_shared<HostileLine>());
+         p.slabTextItems.front()->slabText = text;
+     },
+     0, "one of its texts has 351 lines"},
+    {"200,000 line references to one text",
+     [](SCBProject& p) {
+         auto text = std::make_shared<HostileSlabText>();
+         text->lines.assign(200'000, "HELLO");
+         p.slabTextItems.front()->slabText = text;
+     },
+     0, "one of its texts has 200000 lines"},
+    {"350 characters with 20 line breaks",
+     [](SCBProject& p) {
+         std::string text = lineOf(350);
+         for (int i = 0; i < 20; ++i)
+             text.insert(size_t(i) * 17 + 1, "\n");
+         p.slabTextItems.front()->designData->text = text;
+     },
+     2, ""},
+    {"a text of 1,000,000 characters",
+     [](SCBProject& p) {
+         auto text = std::make_shared<HostileSlabText>();
+         text->text = text->lines.front() = text->linesData.front()->text = lineOf(1'000'000);
+         p.slabTextItems.front()->slabText = text;
+     },
+     0, "one of its texts has 1000000 characters, and a text has at most 350"},
+    {"a line of 1,051 characters",
+     [](SCBProject& p) {
+         auto text = std::make_shared<HostileSlabText>();
+         text->lines.front() = text->linesData.front()->text = lineOf(1'051);
+         p.slabTextItems.front()->slabText = text;
+     },
+     0, "the lines of one of its texts hold 1051 characters"},
+    {"a text 2,048 points wide at 1.5 times",
+     [](SCBProject& p) {
+         p.slabTextItems.front()->slabText = drawnText("WIDE", 2048);
+         p.slabTextItems.front()->designData->scale = 1.5;
+     },
+     2, ""},
+    {"a text 2,049 points wide",
+     [](SCBProject& p) { p.slabTextItems.front()->slabText = drawnText("WIDE", 2049); }, 0,
+     "one of its texts is 2049 points wide"},
+    {"five texts 2,048 points wide",
+     [](SCBProject& p) {
+         const auto design = p.slabTextItems.front()->designData;
+         p.slabTextItems.clear();
+         for (int i = 0; i < 5; ++i)
+             p.slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(drawnText("WIDE", 2048), design));
+     },
+     0, "its texts together cover 20971520 square points, and a design's cover at most 16777216"},
+    {"a text shown 10,000,000 points wide",
+     [](SCBProject& p) { p.slabTextItems.front()->designData->scale = 1e7 / 271.3; }, 0,
+     "points wide, and a text is shown at most 3072"},
+    // Its thumbnail was drawn infinitely wide ("Image size -2147483648 x 300" in the log).
+    {"a picture size of 1e308 x 1e308",
+     [](SCBProject& p) {
+         p.dimensions = {1e308, 1e308};
+     },
+     0, "the size of its picture is out of range"},
+};
+
+class HostileProjects : public ::testing::Test {
+protected:
+    testing_support::TempDir folder;
+    testing_support::ScopedEnv env{"SCRIBLO_HOME", folder.path().string()};
+    core::ManualClockScope clock;
+    std::unique_ptr<host::OffscreenHost> screen;
+    std::shared_ptr<Home> home;
+
+    HostileProjects() {
+        services::PhotoLibrary::setShared(std::make_shared<home_testing::FakePhotoLibrary>());
+        registerModelArchiveClasses();
+        registerContentArchiveClasses();
+        registerTextStyleArchiveClasses();
+    }
+    ~HostileProjects() override {
+        ui::ProgressHUD::dismiss();
+        if (screen) screen->window()->setRootViewController(nullptr);
+        core::RunLoop::main().cancelAllTimers();
+        core::WorkerPool::shared().waitIdle();
+        SCBProjectsManager::waitUntilAllWritesFinish();
+        services::PhotoLibrary::setShared(nullptr);
+    }
+
+    // The design, edited, saved by the store as a project of its own.
+    std::string save(const std::function<void(SCBProject&)>& edit) {
+        auto design = savedDesign();
+        edit(*design);
+        auto project = SCBProjectsManager::createProject();
+        EXPECT_TRUE(project);
+        design->projectID = project->projectID;
+        design->appBuildNumber = project->appBuildNumber;
+        design->backgroundImage = imageFromColor(gfx::Color{0.8, 0.5, 0.2, 1}, {1080, 1350});
+        design->thumbnailImage = imageFromColor(gfx::Color{0.2, 0.5, 0.8, 1}, {240, 300});
+        SCBProjectsManager::saveProject(design, {});
+        SCBProjectsManager::waitUntilAllWritesFinish();
+        core::RunLoop::main().runUntilIdle();
+        clock.advance(1); // the next project's id is a second later
+        return design->projectID;
+    }
+
+    std::shared_ptr<SCBProjectEditViewController> editor() {
+        auto* shown = home->presentedViewController();
+        return shown ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
+                     : nullptr;
+    }
+
+    // PROJECTS > Edit on the listed project; false when it is not listed.
+    bool edit(const std::string& projectID) {
+        home->loadAndShowProjects();
+        screen->runFor(0.1);
+        int item = -1;
+        for (size_t i = 0; i < home->projectsArray.size(); ++i)
+            if (home->projectsArray[i]->projectID == projectID) item = int(i);
+        if (item < 0) return false;
+        home->collectionViewDidSelectItemAtIndexPath(*home->projectsCollectionView,
+                                                     ui::IndexPath::forItem(item, 0));
+        screen->runFor(1);
+        auto* shown = home->presentedViewController();
+        auto sheet =
+            shown ? std::dynamic_pointer_cast<ui::AlertController>(shown->shared_from_this()) : nullptr;
+        EXPECT_TRUE(sheet);
+        if (!sheet) return true;
+        for (const auto& action : sheet->actions())
+            if (action->title() == "Edit") sheet->chooseAction(action);
+        // The project is read on the background queue; the editor then builds its text elements,
+        // one a turn.
+        screen->runFor(0.5);
+        core::WorkerPool::shared().waitIdle();
+        screen->runFor(1);
+        for (int turn = 0; turn < 1000 && editor() && editor()->isRestoringProject(); ++turn)
+            core::RunLoop::main().runUntilIdle();
+        screen->runFor(0.5);
+        return true;
+    }
+};
+
+TEST_F(HostileProjects, WhatTheEditorCannotBuildIsRefusedAndTheListStaysUsable) {
+    screen = std::make_unique<host::OffscreenHost>(host::ScreenProfile::phone());
+    home = std::make_shared<Home>(1, 5, nullptr);
+    screen->setRootViewController(home);
+    home_testing::settle(*screen);
+
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = save(c.edit);
+        // An archive the reader refuses is not listed; one it reads is, and Edit says what is wrong.
+        if (!edit(id)) {
+            EXPECT_NE(std::string(c.refused), "") << "not listed";
+            EXPECT_EQ(std::string(c.refused), "size limit");
+            ASSERT_EQ(SCBProjectsManager::loadProjectWithID(id).ok(), false);
+            EXPECT_NE(SCBProjectsManager::loadProjectWithID(id).error().description.find(c.refused),
+                      std::string::npos);
+            continue;
+        }
+        if (*c.refused) {
+            EXPECT_FALSE(editor());
+            EXPECT_TRUE(ui::ProgressHUD::isVisible());
+            const std::string shown = ui::ProgressHUD::shared()->statusLabel()->text();
+            EXPECT_NE(shown.find(c.refused), std::string::npos) << shown;
+            screen->runFor(10); // the error goes by itself
+            continue;
+        }
+        auto opened = editor();
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(opened->isRestoringProject());
+        EXPECT_FALSE(ui::ProgressHUD::isVisible());
+        EXPECT_EQ(opened->imageEditorView->elementsView()->subviews().size(), c.elements);
+        home->dismissViewControllerAnimated(false);
+        screen->runFor(0.5);
+    }
+}
+
+} // namespace
