@@ -114,18 +114,6 @@ public:
     SCBSlabLineData line;
 };
 
-// What a copy of a line holds, charged to the load's budget before it is made: an array may
-// reference one line many times.
-std::uint64_t copiedBytes(const SCBSlabLineData& line) {
-    std::uint64_t bytes = sizeof line + line.text.size();
-    if (line.phrases)
-        for (const auto& phrase : *line.phrases)
-            bytes += sizeof phrase + phrase.size();
-    if (line.blockedLineOrnamentImageName) bytes += line.blockedLineOrnamentImageName->size();
-    if (line.letterRotationAngles) bytes += sizeof(double) * line.letterRotationAngles->size();
-    return bytes;
-}
-
 // The lines' data as an array of line dictionaries; an array of line-data objects, as earlier
 // builds wrote it, is read too.
 template <class Lines> struct AsLineDictionaries {
@@ -138,13 +126,9 @@ template <class Lines> struct AsLineDictionaries {
     }
     void read(core::KeyedUnarchiver& unarchiver, std::string_view key) {
         lines.clear();
-        for (const auto& object : unarchiver.decodeArrayOfClassOrDictionaries<ArchivedLineData>(key)) {
-            if (!unarchiver.charge(copiedBytes(object->line))) {
-                lines.clear();
-                return;
-            }
+        // A line referenced many times is charged by the unarchiver for each reference.
+        for (const auto& object : unarchiver.decodeArrayOfClassOrDictionaries<ArchivedLineData>(key))
             lines.push_back(object->line);
-        }
     }
 };
 template <class Lines> AsLineDictionaries<Lines> asLineDictionaries(Lines& lines) {
