@@ -187,7 +187,7 @@ core::Result<void> ShareSheet::perform(const gfx::ImagePtr& image, const std::st
 
 void ShareSheet::performActivity(const std::string& type) {
     if (m_finished || m_performing) return;
-    m_performing = type;
+    m_performing = true;
     auto offered = activities();
     for (size_t i = 0; i < m_rows.size(); ++i) {
         m_rows[i]->setEnabled(false);

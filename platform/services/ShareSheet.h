@@ -83,7 +83,7 @@ private:
     gfx::ImagePtr m_image;
     std::shared_ptr<ui::ActivityIndicatorView> m_spinner;
     bool m_finished = false;
-    std::optional<std::string> m_performing;
+    bool m_performing = false; // an activity was chosen and runs
     std::shared_ptr<ui::ImageView> m_preview;
     std::shared_ptr<ui::Label> m_titleLabel;
     std::vector<std::shared_ptr<ui::Button>> m_rows;
