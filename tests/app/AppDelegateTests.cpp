@@ -821,8 +821,7 @@ TEST_F(AppDelegateTest, ALargeHandedOverPictureIsDecodedOnTheWorkers) {
     auto home = delegate->backgroundSelectViewController;
     const std::vector<uint8_t> large = testing_support::streamedPng(7000, 7000);
     handOver({}, core::Data(large.begin(), large.end()));
-    testing_support::resetPeakResident();
-    const std::size_t before = testing_support::peakResidentBytes();
+    const testing_support::PeakResidentGrowth peak;
     EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
     // Back on the main thread before the picture is decoded, with the indicator showing.
     EXPECT_EQ(handedPicture(*home), nullptr);
@@ -836,7 +835,7 @@ TEST_F(AppDelegateTest, ALargeHandedOverPictureIsDecodedOnTheWorkers) {
     EXPECT_EQ(handedPicture(*home)->pixelWidth(), 1600);
     EXPECT_EQ(handedPicture(*home)->pixelHeight(), 1600);
     EXPECT_FALSE(ui::ProgressHUD::isVisible());
-    const std::size_t grown = testing_support::peakResidentBytes() - before;
+    const std::size_t grown = peak.grown();
     EXPECT_LT(grown, std::size_t(150) << 20) << "peak grew by " << (grown >> 20) << " MB";
     std::printf("peak resident memory grew by %zu MB\n", grown >> 20);
 }

@@ -118,4 +118,14 @@ void resetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+PeakResidentGrowth::PeakResidentGrowth() {
+    resetPeakResident();
+    start_ = peakResidentBytes();
+}
+
+std::size_t PeakResidentGrowth::grown() const {
+    const std::size_t peak = peakResidentBytes();
+    return peak > start_ ? peak - start_ : 0;
+}
+
 } // namespace testing_support

@@ -61,10 +61,22 @@ bool runMainUntil(const std::function<bool()>& condition, double seconds = 10);
 // on the background queue has posted its answer and the answer has run.
 void runBackgroundAndMain();
 
-// The most memory this process has had resident (VmHWM), and a fresh start for it: a test that
-// bounds what a step takes resets it, runs the step and reads it.
+// The most memory this process has had resident (VmHWM), and a fresh start for it.
 std::size_t peakResidentBytes();
 void resetPeakResident();
+
+// How far that peak rises from the moment this is made: a test that bounds what a step takes
+// makes one, runs the step and reads grown(). The kernel keeps its resident counts per CPU and
+// reads them approximately, so the peak can read a few pages below the start; that counts as no
+// growth.
+class PeakResidentGrowth {
+public:
+    PeakResidentGrowth();
+    std::size_t grown() const;
+
+private:
+    std::size_t start_;
+};
 
 // tests/data/<relative>
 std::filesystem::path testData(const std::string& relative);

@@ -428,8 +428,7 @@ TEST_F(PhotoLibraryTest, ThumbnailsOfBombsAnswerWithinAMemoryBound) {
     // The bombs are pictures with a readable header: they are listed, as a camera roll would.
     ASSERT_EQ(all->count(), 10u);
 
-    testing_support::resetPeakResident();
-    const std::size_t before = testing_support::peakResidentBytes();
+    const testing_support::PeakResidentGrowth peak;
     std::map<std::string, std::vector<gfx::ImagePtr>> answers;
     for (const PhotoAsset& asset : all->assets())
         library->requestImage(asset, {120, 120}, PhotoContentMode::AspectFill,
@@ -439,7 +438,7 @@ TEST_F(PhotoLibraryTest, ThumbnailsOfBombsAnswerWithinAMemoryBound) {
     ASSERT_TRUE(runMainUntil([&] { return answers.size() == 10; }, 120));
     core::WorkerPool::shared().waitIdle();
     core::RunLoop::main().runUntilIdle();
-    const std::size_t grown = testing_support::peakResidentBytes() - before;
+    const std::size_t grown = peak.grown();
     EXPECT_LT(grown, std::size_t(160) << 20) << "peak grew by " << (grown >> 20) << " MB";
     std::printf("peak resident memory grew by %zu MB\n", grown >> 20);
 

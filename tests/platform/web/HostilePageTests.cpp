@@ -157,8 +157,7 @@ TEST_F(HostilePageTest, SheetsAndPicturesPastThePageLimitsAreLeftOut) {
     });
     server.start();
 
-    testing_support::resetPeakResident();
-    const std::size_t before = testing_support::peakResidentBytes();
+    const testing_support::PeakResidentGrowth peak;
     view->loadRequest(
         {server.url("/page"), net::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 10});
     ASSERT_TRUE(runMainUntil([&] { return recorder->ended(); }, 60));
@@ -166,7 +165,7 @@ TEST_F(HostilePageTest, SheetsAndPicturesPastThePageLimitsAreLeftOut) {
     // Let the pictures arrive (or be refused) and the page be laid out with what it kept.
     runMainUntil([] { return false; }, 2);
     view->layoutIfNeeded();
-    const std::size_t grown = testing_support::peakResidentBytes() - before;
+    const std::size_t grown = peak.grown();
     EXPECT_LT(grown, std::size_t(400) << 20) << "peak grew by " << (grown >> 20) << " MB";
     std::printf("peak resident memory grew by %zu MB\n", grown >> 20);
 }
