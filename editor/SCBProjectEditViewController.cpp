@@ -52,6 +52,16 @@ namespace {
 gfx::Size g_rememberedCanvasSize;
 gfx::Size g_rememberedWindowSize;
 
+// The window size the phone and the tablet layouts are made for.
+constexpr gfx::Size kPhoneWindow{375, 812};
+constexpr gfx::Size kTabletWindow{768, 1024};
+
+// The largest size of aspect a (width over height) within w x h; none where there is no room.
+gfx::Size fitted(double a, double w, double h) {
+    if (!(w > 0 && h > 0 && a > 0)) return {0, 0};
+    return a > w / h ? gfx::Size{w, w / a} : gfx::Size{a * h, h};
+}
+
 enum Section { kTextSection = 0, kBackgroundSection = 1, kWatermarkSection = 2 };
 
 constexpr const char* kTextTabTitles[] = {"HISTORY",  "STYLES", "COLOR",    "SHADOW",
@@ -471,19 +481,12 @@ void SCBProjectEditViewController::viewDidLayoutSubviews() {
     const gfx::Rect area = editingAreaCenteringView->bounds();
     const double W = area.width(), H = area.height();
     const double a = initialImageSize.height > 0 ? initialImageSize.width / initialImageSize.height : 1;
-    const double c = H > 0 ? W / H : 0;
     // The canvas keeps its fit while the window keeps its size (share mode only moves the area);
     // a window of another size is a new fit into the room the header and the menus leave.
     const gfx::Size window = view()->bounds().size;
-    gfx::Size size;
-    if (window == g_rememberedWindowSize && g_rememberedCanvasSize.width > 0)
-        size = g_rememberedCanvasSize;
-    else if (!(W > 0 && H > 0))
-        size = {0, 0};
-    else if (a > c)
-        size = {W, a > 0 ? W / a : 0};
-    else
-        size = {a * H, H};
+    const gfx::Size size = window == g_rememberedWindowSize && g_rememberedCanvasSize.width > 0
+                               ? g_rememberedCanvasSize
+                               : fitted(a, W, H);
     if (size.width > 0 && size.height > 0) {
         g_rememberedCanvasSize = size;
         g_rememberedWindowSize = window;
@@ -494,7 +497,18 @@ void SCBProjectEditViewController::viewDidLayoutSubviews() {
     // A canvas of another size takes its elements with it, whether the window changed size now or
     // while another screen covered the editor.
     const gfx::Size before = imageEditorView->bounds().size;
-    const bool resized = before.width > 0 && before.height > 0 && before != size;
+    const bool first = !(before.width > 0 && before.height > 0);
+    const bool resized = !first && before != size;
+    // A design keeps its scales and places in the points of the canvas it would have in a window of
+    // the size the layout is made for, with the same header, menus and insets around it: saved in
+    // a window of one size, it opens as it was in a window of any other.
+    if (first) {
+        const gfx::Size made =
+            core::SystemInfo::shared().idiom() == core::Idiom::Pad ? kTabletWindow : kPhoneWindow;
+        const gfx::Size design =
+            fitted(a, made.width - (window.width - W), made.height - (window.height - H));
+        imageEditorView->setCanvasScale(design.width > 0 ? size.width / design.width : 1);
+    }
     if (resized) imageEditorView->prepareSubViewsBeforeOrientationChange();
     imageEditorView->setBounds({0, 0, size.width, size.height});
     imageEditorView->setCenter({area.x() + W / 2, area.y() + H / 2});
@@ -852,7 +866,7 @@ void SCBProjectEditViewController::applySlabTextElementViewDesign(
     if (processingStyle || !design || !design->textStyle) return;
     processingStyle = true;
     const bool forcesManualLineBreaks = core::UserDefaults::standard().boolForKey("ForcesManualLineBreaks");
-    // Laid out for the canvas the design was made on; a canvas grown since shows it grown with it.
+    // Laid out for the canvas designs are measured on; a larger canvas shows it grown with it.
     const double canvasWidth = imageEditorView->frame().width() / imageEditorView->canvasScale();
     auto slabText = std::make_shared<SCBSlabText>(design->textStyle, design->text, 0.7 * canvasWidth,
                                                   design->colors, forcesManualLineBreaks);
@@ -900,7 +914,7 @@ void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
     element->setThreeDimensionalPerspectiveValue(designData->threeDPerspectiveValue);
     setElementViewColors(designData->colors);
 
-    // The record's scale and place are the design's: on a canvas grown since, both grow with it.
+    // The record's scale and place are the design's: on a larger canvas, both grow with it.
     const double grown = element->canvasScale();
     const auto rotation = gfx::AffineTransform::rotation(designData->rotationAngle * std::numbers::pi / 180);
     if (adjustsScaleToFitScreen) {

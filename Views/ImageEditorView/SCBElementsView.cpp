@@ -95,6 +95,12 @@ void SCBElementsView::setElementViewRotationAnglesToOriginal() {
     forEachElement([](SCBBaseElementView& element) { SCBRestoreElementRotation(element); });
 }
 
+void SCBElementsView::setCanvasScale(double scale) {
+    if (!(scale > 0) || !std::isfinite(scale)) return;
+    m_canvasScale = scale;
+    forEachElement([scale](SCBBaseElementView& element) { element.setCanvasScale(scale); });
+}
+
 void SCBElementsView::scaleElementViewsWithCanvas(double k) {
     if (!(k > 0) || !std::isfinite(k) || k == 1) return;
     m_canvasScale *= k;

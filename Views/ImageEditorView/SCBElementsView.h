@@ -39,10 +39,12 @@ public:
     // The element gets the next tag, the layer as its delegate and the layer's canvasScale, goes on
     // top of the others and becomes the selected one (its own selected flag is left alone).
     void addElementView(const SCBBaseElementViewPtr& element);
-    // How much the canvas has grown since the design was laid out on it (scaleElementViewsWithCanvas
-    // multiplies it): 1 until the canvas changes size. A design records its elements' places and
-    // scales with this growth taken out.
+    // How much larger the canvas is than the one designs are measured on: set where the canvas
+    // first takes its size, before any element is on it, and multiplied by
+    // scaleElementViewsWithCanvas as it changes size. A design records its elements' places and
+    // scales with it taken out.
     double canvasScale() const { return m_canvasScale; }
+    void setCanvasScale(double scale);
     // Removes the selected element, which stays the selected one until another is added or chosen.
     void removeSelectedSlabTextElementView();
     void makeAllElementsHidden(bool hidden);

@@ -171,6 +171,10 @@ void SCBImageEditorView::scrollViewDidEndDragging(ui::ScrollView&, bool) {
 double SCBImageEditorView::canvasScale() const {
     return m_elementsView->canvasScale();
 }
+
+void SCBImageEditorView::setCanvasScale(double scale) {
+    m_elementsView->setCanvasScale(scale);
+}
 double SCBImageEditorView::mainImageViewZoomScale() const {
     return m_imageScrollView->zoomScale() / canvasScale();
 }

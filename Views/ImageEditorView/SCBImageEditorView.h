@@ -84,14 +84,15 @@ public:
     void endLiveChanges();
 
     // The scroll view's zoom and content offset as projects store and restore them: those of the
-    // canvas the design was laid out on, the canvas's growth since (canvasScale) taken out.
+    // canvas designs are measured on, canvasScale taken out.
     double mainImageViewZoomScale() const;
     void setMainImageViewZoomScale(double scale);
     gfx::Point mainImageViewPositioningOffset() const;
     void setMainImageViewPositioningOffset(gfx::Point offset);
-    // How much the canvas has grown since the design was laid out on it (a window of another size):
-    // the element layer's canvasScale, 1 until the canvas changes size.
+    // How much larger the canvas is than the one designs are measured on (a window of another
+    // size): the element layer's canvasScale, set where the canvas first takes its size.
     double canvasScale() const;
+    void setCanvasScale(double scale);
     // The aspect-fill zoom of the last layout.
     double fillZoomScale() const { return m_fillZoomScale; }
 

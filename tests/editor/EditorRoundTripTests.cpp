@@ -395,4 +395,69 @@ TEST_F(EditorRoundTrip, AfterAResizeAPinchActsOnTheDesignAndTheSaveKeepsIt) {
     EXPECT_NEAR(added->designData()->position.y, canvas.height / 2, 1e-6);
 }
 
+// A design keeps its scales and places in the points of the canvas a window of the layout's own
+// size gives it: made in one window and opened again in a window of another size, it shows the
+// same design on that window's canvas, and a window back at the first size shows it as it was. A new
+// design records the same whatever the window it is made in.
+TEST_F(EditorRoundTrip, ADesignOpensAsItWasInAWindowOfAnySize) {
+    const auto image = photo({1600, 1000}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1});
+    auto editor = SCBProjectEditViewController::create(image, std::make_shared<SCBSharedObject>(), receiver);
+    host.show(editor);
+    host.advance(2);
+    const auto text = editor->selectedSlabTextElementView();
+    ASSERT_NE(text, nullptr);
+    const gfx::Size canvas = editor->imageEditorView->bounds().size;
+    const auto made = *text->designData();
+    // The text dragged a little to the right and down: an edit, so BACK saves it.
+    const gfx::Point centre =
+        text->convertPointTo({text->bounds().midX(), text->bounds().midY()}, host.screen().window().get());
+    auto& input = host.screen().input();
+    input.mouseDown(centre);
+    input.mouseMove(centre + gfx::Point{20, 10});
+    input.mouseMove(centre + gfx::Point{40, 20});
+    input.mouseUp(centre + gfx::Point{40, 20});
+    host.advance(1);
+    const auto before = canvasPixels(*editor);
+    const auto stored = closeWithBack(*editor);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->slabTextItems.size(), 1u);
+    const auto design = *stored->slabTextItems[0]->designData;
+    ASSERT_NEAR(design.position.x, made.position.x + 40, 1e-6);
+
+    for (const gfx::Size window : {gfx::Size{700, 600}, gfx::Size{320, 480}, gfx::Size{750, 812}}) {
+        SCOPED_TRACE(testing::Message() << window.width << " x " << window.height);
+        host.screen().resize(window);
+        host.advance(1);
+        auto reopened = SCBProjectEditViewController::createWithProject(stored, receiver);
+        host.show(reopened);
+        host.advance(2);
+        const double k = reopened->imageEditorView->bounds().width() / canvas.width;
+        EXPECT_NEAR(reopened->imageEditorView->canvasScale(), k, 1e-9);
+        const auto& views = reopened->imageEditorView->elementsView()->subviews();
+        ASSERT_EQ(views.size(), 1u);
+        const auto element = std::dynamic_pointer_cast<SCBSlabTextElementView>(views.front());
+        ASSERT_NE(element, nullptr);
+        EXPECT_NEAR(element->xscale(), design.scale * k, 1e-6);
+        EXPECT_NEAR(element->center().x, design.position.x * k, 1e-6);
+        EXPECT_NEAR(element->center().y, design.position.y * k, 1e-6);
+        host.screen().resize({375, 812});
+        host.advance(1);
+        expectSameCanvas(before, canvasPixels(*reopened));
+    }
+
+    // The first text of a new design in a window of another size is the one the first window made.
+    host.screen().resize({700, 600});
+    host.advance(1);
+    auto wide = SCBProjectEditViewController::create(image, std::make_shared<SCBSharedObject>(), receiver);
+    host.show(wide);
+    host.advance(2);
+    const auto first = wide->selectedSlabTextElementView();
+    ASSERT_NE(first, nullptr);
+    const auto recorded = *first->designData();
+    EXPECT_NEAR(recorded.scale, made.scale, 1e-6);
+    EXPECT_NEAR(recorded.position.x, made.position.x, 1e-6);
+    EXPECT_NEAR(recorded.position.y, made.position.y, 1e-6);
+    EXPECT_NEAR(first->slabText()->boxWidth, 0.7 * canvas.width, 1e-6);
+}
+
 } // namespace

@@ -99,9 +99,9 @@ public:
     // The uniform scale last written by a gesture; setting it changes no transform.
     double scale() const { return m_scale; }
     void setScale(double scale) { m_scale = scale; }
-    // How much the canvas has grown since the design was laid out on it. A window of another size
+    // How much larger the canvas is than the one designs are measured on. A window of another size
     // scales the elements with the canvas; the scale bounds of a pinch or a handle drag grow with
-    // it, so that a gesture acts on the design as before. 1 until the canvas changes size.
+    // it, so that a gesture acts on the design as it would on that canvas.
     double canvasScale() const { return m_canvasScale; }
     void setCanvasScale(double scale) { m_canvasScale = scale; }
     // The scale the design records: scale() with the canvas's growth taken out.

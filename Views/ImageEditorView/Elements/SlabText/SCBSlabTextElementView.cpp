@@ -405,8 +405,8 @@ SCBSlabTextElementViewDesignDataPtr SCBSlabTextElementView::designData() {
     if (!data.textStyle) data.textStyle = m_slabText->textStyle;
     data.colors = colors();
     data.opacity = opacity();
-    // The scale and the place on the canvas the design was laid out on: the growth of the canvas
-    // since (a window of another size) is taken out, and the record stays within the scale bounds.
+    // The scale and the place on the canvas designs are measured on: the canvas's scale to it (a
+    // window of another size) is taken out, and the record stays within the scale bounds.
     data.scale = designScale();
     data.position = {center().x / canvasScale(), center().y / canvasScale()};
     data.rotationAngle = rotationAngle();

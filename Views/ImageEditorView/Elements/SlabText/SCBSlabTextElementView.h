@@ -63,8 +63,8 @@ public:
 
     // The one design record of the element: the record last set (made on the first read when none
     // was), refreshed from the element on every read. The record's text is the editor's, and so is
-    // its style once it names one. Its scale and position are those on the canvas the design was
-    // laid out on (the canvas's growth since, canvasScale(), taken out).
+    // its style once it names one. Its scale and position are those on the canvas designs are
+    // measured on (canvasScale() taken out).
     SCBSlabTextElementViewDesignDataPtr designData();
     // Keeps the record (no copy) and applies its opacity, scale, shadow, gradient points, eraser,
     // tilt and gradient colours to the element.
