@@ -83,6 +83,8 @@ bool isStoreLink(const std::string& link) {
 
 // What a quit that gave up on its save still gives the background work that runs.
 constexpr double kAbandonedWorkWaitSeconds = 1;
+// How often a message waiting for another screen to finish coming or going looks again.
+constexpr double kSettlingScreenRetrySeconds = 0.05;
 
 // The editor the home screen presents, directly or further up its chain; none when no design is
 // open.
@@ -459,6 +461,14 @@ void SCBAppDelegate::showOpeningFailure(const std::string& text) {
         return;
     }
     ui::Window* shownIn = window ? window : ui::Window::keyWindow();
+    // A screen on its way in or out (a question at start) would refuse the alert: it waits for it.
+    if (shownIn && shownIn->isTransitioning()) {
+        std::weak_ptr<SCBAppDelegate> weak = weak_from_this();
+        core::dispatchMainAfter(kSettlingScreenRetrySeconds, [weak, text] {
+            if (auto self = weak.lock()) self->showOpeningFailure(text);
+        });
+        return;
+    }
     ui::ViewController* top = shownIn ? topMostController(*shownIn) : nullptr;
     if (!top) return;
     // An alert stays until it is read: a message that went by itself could go before anyone looked,

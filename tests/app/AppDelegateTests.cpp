@@ -803,6 +803,22 @@ TEST_F(AppDelegateTest, AFileThatCannotBeOpenedShowsWhyInAnAlert) {
                                            (at / "photo.jpg").string() + ": it is a folder, not a file");
     shownAlert()->chooseAction(shownAlert()->actions().front());
     screen.runFor(1);
+    // A failure told while another alert is on its way in (the questions asked at start) waits for
+    // it and shows over it.
+    auto question =
+        ui::AlertController::create("Hello there!", std::nullopt, ui::AlertControllerStyle::Alert);
+    question->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Cancel));
+    ASSERT_TRUE(home->presentViewController(question, true));
+    delegate->applicationOpenURL(application, "file://" + (at / "missing.jpg").string(), {});
+    settle();
+    ASSERT_EQ(shownAlert(), question.get());
+    auto* failure = dynamic_cast<ui::AlertController*>(question->presentedViewController());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->alertTitle(), "Cannot Open");
+    failure->chooseAction(failure->actions().front());
+    screen.runFor(1);
+    question->chooseAction(question->actions().front());
+    screen.runFor(1);
     // A picture under a name that is not UTF-8 text opens on the crop screen.
     write("latin\xe9.png", whole);
     auto url = host::InstanceChannel::argumentToMessage((at / "latin\xe9.png").string());
