@@ -9,9 +9,11 @@
 //   read and the thumbnails of the first screen's 15 cells decoded afresh, on the workers, and
 //   shown); the budget is 100 ms;
 // - BM_ProjectsScrollFrame: the project grid moved by 1.5 points a frame, back and forth over its
-//   first 2000 points, the main queue run (the thumbnails answered), the layout pass run and the
-//   window's picture brought up to date; the median frame against the budget of 4 ms (a quarter of
-//   a 60 Hz frame), the 90th percentile beside.
+//   first 2000 points, the main queue run, the layout pass run and the window's picture brought up
+//   to date; the median frame against the budget of 4 ms (a quarter of a 60 Hz frame), the 90th
+//   percentile beside. A warm-up pass over the range first decodes the thumbnails of its 63 projects
+//   (about 21 MB, within the 32 MiB kept for the cells' thumbnails), so the timed frames take them
+//   from that kept cache and decode nothing.
 
 #include "app/SCBArchiveClasses.h"
 #include "foundation/SCBConstants.h"
@@ -89,7 +91,8 @@ void touchProjects() {
                                              when);
 }
 
-// Lets the workers and the main queue finish what the screen started (catalogue loads).
+// Lets the workers and the main queue finish what the screen started (catalogue loads, and the
+// thumbnails decoded on the workers and shown).
 void drain() {
     core::WorkerPool::shared().waitIdle();
     core::RunLoop::main().runUntilIdle();
@@ -170,8 +173,8 @@ void BM_ProjectsScrollFrame(benchmark::State& state) {
     HomeScreen screen;
     auto& grid = *screen.home->projectsCollectionView;
     double direction = 1;
-    // A turn of the window's loop: the main queue first (the thumbnails that came from the
-    // workers), then the grid moved, laid out and drawn.
+    // A turn of the window's loop: the main queue first (in the warm-up, the thumbnails that came
+    // from the workers), then the grid moved, laid out and drawn.
     auto frame = [&] {
         core::RunLoop::main().runUntilIdle();
         double y = grid.contentOffset().y + direction * kStep;
@@ -223,8 +226,9 @@ int main(int argc, char** argv) {
               reporter.counter("BM_AppearanceUnchanged/iterations:50/manual_time", "frame_ms"), 1,
               "the appearance budget", 5, 1, "drawn by the window after the appearance, not part of it");
     table.add("first appearance: made, listed, laid out, first frame",
-              reporter.ms("BM_FirstAppearance/iterations:10/real_time"), 1, "the first-appearance budget",
-              100, 1, "archives and thumbnails replaced before each run");
+              reporter.ms("BM_FirstAppearance/iterations:10/real_time"),
+              int(core::WorkerPool::shared().width()), "the first-appearance budget", 100, 1,
+              "archives and thumbnails replaced before each run; thumbnails decoded on the workers");
     table.add("project grid scroll frame, median",
               reporter.counter("BM_ProjectsScrollFrame/iterations:600/manual_time", "median_ms"), 1,
               "the scroll frame budget", 4, 1);

@@ -630,10 +630,7 @@ TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
     ASSERT_TRUE(editor && editor->startingProject);
     const auto projects = SCBConstants::getApplicationProjectsDirectory();
     const std::string id = editor->startingProject->projectID;
-    auto archive = [&] {
-        std::ifstream file(projects / id / "project.SCB", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    };
+    const auto archive = projects / id / "project.SCB";
     auto stagingFolders = [&] {
         int found = 0;
         for (const auto& entry : std::filesystem::directory_iterator(projects))
@@ -645,7 +642,7 @@ TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
         SCOPED_TRACE(origin == ui::QuitOrigin::User ? "Ctrl+Q" : "SIGTERM");
         editor->colorSettingsViewChangedOpacity(*editor->textColorSettingsView,
                                                 origin == ui::QuitOrigin::User ? 0.4 : 0.6);
-        const std::string saved = archive();
+        const std::string saved = testing_support::readFile(archive);
         const int before = quits;
         core::AtomicWriteHoldScope stalled(projects);
         application.requestQuit(origin);
@@ -673,11 +670,11 @@ TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
         }
         // What a quit now would leave: the project as its last complete save made it, and a folder
         // under construction that the next start removes.
-        EXPECT_EQ(archive(), saved);
+        EXPECT_EQ(testing_support::readFile(archive), saved);
         EXPECT_EQ(stagingFolders(), 1);
         stalled.release();
         waitForSaves();
-        EXPECT_NE(archive(), saved);
+        EXPECT_NE(testing_support::readFile(archive), saved);
         EXPECT_EQ(stagingFolders(), 0);
         ui::ProgressHUD::dismiss();
         screen.runFor(1);

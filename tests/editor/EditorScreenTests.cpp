@@ -21,6 +21,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Window.h"
+#include "tests/support/HeldMouseDrag.h"
 #include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
@@ -288,9 +289,7 @@ TEST_F(EditorScreen, TheTabRowScrollsUnderADragThatBeginsOnAHeldTab) {
     ASSERT_FALSE(onScreen(rotate));
 
     // ERASER clicked, and a stroke across the text.
-    input.mouseDown(centreOf(eraser));
-    host.advance(0.05);
-    input.mouseUp(centreOf(eraser));
+    testing_support::mouseClick(host.screen(), centreOf(eraser));
     host.advance(1);
     ASSERT_EQ(shownPanel(editor->textPanels()), 5);
     const auto text = elements(*editor).at(0);
@@ -306,23 +305,14 @@ TEST_F(EditorScreen, TheTabRowScrollsUnderADragThatBeginsOnAHeldTab) {
     ASSERT_TRUE(text->hasErasing());
 
     // Pressed on ERASER for a third of a second, then dragged 150 points to the left.
-    const gfx::Point start = centreOf(eraser);
-    input.mouseDown(start);
-    host.advance(0.3);
-    for (int step = 1; step <= 10; ++step) {
-        input.mouseMove(start - gfx::Point{15.0 * step, 0});
-        host.advance(0.02);
-    }
-    input.mouseUp(start - gfx::Point{150, 0});
+    testing_support::heldMouseDrag(host.screen(), centreOf(eraser), {-150, 0});
     host.advance(1);
     EXPECT_GT(bar.contentOffset().x, 0);
     EXPECT_TRUE(onScreen(rotate));
     EXPECT_EQ(shownPanel(editor->textPanels()), 5) << "the drag chose no tab";
 
     // A click on 3D ROTATE chooses it.
-    input.mouseDown(centreOf(rotate));
-    host.advance(0.05);
-    input.mouseUp(centreOf(rotate));
+    testing_support::mouseClick(host.screen(), centreOf(rotate));
     host.advance(1);
     EXPECT_EQ(shownPanel(editor->textPanels()), 6);
 }

@@ -207,11 +207,6 @@ protected:
             }
         ADD_FAILURE() << "no action " << title;
     }
-    // The project thumbnails asked for are decoded on the workers and shown on the main queue.
-    static void thumbnailsDecoded() {
-        core::WorkerPool::shared().waitIdle();
-        core::RunLoop::main().runUntilIdle();
-    }
     SCBProjectPtr saveProject(bool withBackground = true) {
         auto project = SCBProjectsManager::createProject();
         EXPECT_TRUE(project);
@@ -542,7 +537,7 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     EXPECT_FALSE(home->projectsCollectionView->isHidden());
     screen->runFor(0.1);
     home->projectsCollectionView->layoutIfNeeded();
-    thumbnailsDecoded();
+    testing_support::runBackgroundAndMain(); // the thumbnails, decoded on the workers
 
     auto& grid = *home->projectsCollectionView;
     auto openSheet = [&] {
@@ -574,7 +569,7 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     EXPECT_FALSE(tile->imageView->image());
     grid.setContentOffset({0, 0});
     grid.layoutIfNeeded();
-    thumbnailsDecoded();
+    testing_support::runBackgroundAndMain(); // the thumbnails, decoded on the workers
     auto shown =
         std::dynamic_pointer_cast<SCBProjectCell>(grid.cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
     ASSERT_TRUE(shown);
@@ -643,7 +638,7 @@ TEST_F(HomeScreenTest, OversizedProjectThumbnailsAreDecodedOnTheWorkersAtTheCell
         ASSERT_TRUE(tile(item)) << item;
         EXPECT_FALSE(tile(item)->imageView->image()) << item << " was decoded on the main thread";
     }
-    thumbnailsDecoded();
+    testing_support::runBackgroundAndMain(); // the thumbnails, decoded on the workers
     const int side = int(std::ceil(home->cellDimensionSize * core::SystemInfo::shared().screenScale()));
     for (int item = 0; item < kProjects; ++item) {
         const gfx::ImagePtr image = tile(item)->imageView->image();

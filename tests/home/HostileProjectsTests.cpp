@@ -70,10 +70,8 @@ struct HostileSlabText : core::Archivable {
 
 // The design of project-full.archive, every object of it read anew.
 SCBProjectPtr savedDesign() {
-    const std::string bytes =
-        testing_support::readFile(testing_support::testData("archives/project-full.archive"));
-    auto project =
-        core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(core::Data(bytes.begin(), bytes.end()));
+    auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(
+        testing_support::archiveFixture("project-full.archive"));
     EXPECT_TRUE(project.ok());
     return project.ok() ? *project : nullptr;
 }

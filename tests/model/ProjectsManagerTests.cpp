@@ -560,8 +560,7 @@ TEST_F(ProjectStore, CellThumbnailsAreDecodedOnTheWorkersAtTheCellsSize) {
             });
         EXPECT_TRUE(request);
         EXPECT_FALSE(answer) << "answered before the main queue ran";
-        core::WorkerPool::shared().waitIdle();
-        core::RunLoop::main().runUntilIdle();
+        testing_support::runBackgroundAndMain();
         EXPECT_TRUE(answer) << "no answer";
         return answer.value_or(nullptr);
     };
@@ -599,8 +598,7 @@ TEST_F(ProjectStore, CellThumbnailsAreDecodedOnTheWorkersAtTheCellsSize) {
     SCBProjectsManager::requestThumbnailImageWithProjectID(id, {124, 124}, [&](auto) {
         answered = true;
     })->cancel();
-    core::WorkerPool::shared().waitIdle();
-    core::RunLoop::main().runUntilIdle();
+    testing_support::runBackgroundAndMain();
     EXPECT_FALSE(answered);
 
     for (const char* damage : {"", "not a picture"}) {

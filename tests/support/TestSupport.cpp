@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -88,6 +89,11 @@ fs::path testData(const std::string& relative) {
 #else
     return fs::path("tests/data") / relative;
 #endif
+}
+
+std::vector<std::uint8_t> archiveFixture(const std::string& name) {
+    std::ifstream file(testData("archives/" + name), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 bool runMainUntil(const std::function<bool()>& condition, double seconds) {

@@ -3,10 +3,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testing_support {
 
@@ -80,5 +82,7 @@ private:
 
 // tests/data/<relative>
 std::filesystem::path testData(const std::string& relative);
+// The bytes of tests/data/archives/<name>, a keyed archive kept as a fixture (a core::Data).
+std::vector<std::uint8_t> archiveFixture(const std::string& name);
 
 } // namespace testing_support

@@ -12,16 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
-
-core::Data fixture(const std::string& name) {
-    std::ifstream file(testing_support::testData("archives/" + name), std::ios::binary);
-    return core::Data(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 struct ArchiveCase {
     const char* file;
@@ -39,7 +32,7 @@ protected:
 };
 
 TEST_P(ArchiveBytes, ReadAndWrittenAgainUnchanged) {
-    const core::Data original = fixture(GetParam().file);
+    const core::Data original = testing_support::archiveFixture(GetParam().file);
     ASSERT_FALSE(original.empty());
     const auto written = [&]() -> core::Result<core::Data> {
         if (GetParam().rootIsArray) {

@@ -264,11 +264,6 @@ TEST_F(Archiving, LineIndexesAndSizesAreCheckedAgainstTheirInstance) {
 // and between them they hold every key of the line data.
 const char* const kLineObjectsProject = "project-line-objects.archive";
 
-core::Data keptArchive(const std::string& name) {
-    const std::string bytes = testing_support::readFile(testing_support::testData("archives/" + name));
-    return core::Data(bytes.begin(), bytes.end());
-}
-
 std::vector<std::shared_ptr<SCBSlabText>> slabTexts(const core::Data& archive) {
     std::vector<std::shared_ptr<SCBSlabText>> slabs;
     auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(archive);
@@ -302,7 +297,7 @@ core::Data withDictionaryLines(const core::Data& archive) {
 }
 
 TEST_F(Archiving, DictionaryLinesReadAsTheLineObjectsOfEarlierBuilds) {
-    const core::Data kept = keptArchive(kLineObjectsProject);
+    const core::Data kept = testing_support::archiveFixture(kLineObjectsProject);
     const auto earlier = slabTexts(kept);
     ASSERT_EQ(earlier.size(), 2u);
     for (const auto& slab : earlier) {
@@ -346,8 +341,8 @@ std::string kindOf(const testing_support::ArchiveEditor& archive, std::uint64_t 
 }
 
 TEST_F(Archiving, LinesAreWrittenAsMutableDictionariesOfTheirKeys) {
-    auto project =
-        core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(keptArchive(kLineObjectsProject));
+    auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(
+        testing_support::archiveFixture(kLineObjectsProject));
     ASSERT_TRUE(project.ok());
     const auto written = core::KeyedArchiver::archivedData(*project);
     ASSERT_TRUE(written.ok());
@@ -434,7 +429,7 @@ struct LineForm {
 const LineForm kLineForms[] = {{"line objects", false}, {"line dictionaries", true}};
 
 core::Data keptProjectIn(const LineForm& form) {
-    const core::Data kept = keptArchive(kLineObjectsProject);
+    const core::Data kept = testing_support::archiveFixture(kLineObjectsProject);
     return form.dictionaries ? withDictionaryLines(kept) : kept;
 }
 
@@ -511,7 +506,7 @@ TEST_F(Archiving, DamagedDictionaryLinesReadAsDamagedLineObjects) {
 
 TEST_F(Archiving, DictionariesThatDoNotPairTheirKeysWithMembers) {
     using testing_support::ArchiveEditor;
-    const core::Data kept = withDictionaryLines(keptArchive(kLineObjectsProject));
+    const core::Data kept = withDictionaryLines(testing_support::archiveFixture(kLineObjectsProject));
     const auto intact = slabTexts(kept);
     ASSERT_EQ(intact.size(), 2u);
     const auto& first = intact[0]->linesData();

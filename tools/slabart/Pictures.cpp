@@ -360,13 +360,10 @@ Draw floralRing(int i) {
         if (i == 6) { // pairs of leaves with a berry between them, on a double stem
             for (int k = 0; k < 16; ++k) {
                 const double a = k * 2 * kPi / 16;
-                const double x = 50 + 46.5 * std::cos(a), y = 50 + 46.5 * std::sin(a);
-                for (double tilt : {-0.5, 0.5}) {
-                    leaf(cr, x, y, 5.5, 2, a + kPi / 2 + tilt);
-                    fillBlack(cr);
-                }
-                const double b = a + kPi / 16;
-                circle(cr, 50 + 46.5 * std::cos(b), 50 + 46.5 * std::sin(b), 1.7);
+                for (double lean : {0.5, -0.5})
+                    stemLeaf(cr, a, 46.5, 5.5, 2, 1, lean);
+                const auto [x, y] = onRing(a + kPi / 16, 46.5);
+                circle(cr, x, y, 1.7);
                 fillBlack(cr);
             }
             ring(cr, 50, 50, 44.5, 0.7);

@@ -657,9 +657,7 @@ TEST_F(SlabElementProject, DesignRecordSurvivesASavedAndReopenedProject) {
 // project with its lines as dictionaries of the same keys, as another writer keeps them: each text
 // draws the same picture from either.
 TEST_F(SlabElementProject, DictionaryLinesDrawAsTheLineObjectsOfEarlierBuilds) {
-    const std::string bytes =
-        testing_support::readFile(testing_support::testData("archives/project-line-objects.archive"));
-    const core::Data kept(bytes.begin(), bytes.end());
+    const core::Data kept = testing_support::archiveFixture("project-line-objects.archive");
     testing_support::ArchiveEditor editor(kept);
     editor.objectsToDictionaries("SCBSlabLineData");
     const core::Data dictionaries = editor.data();

@@ -125,7 +125,11 @@ TEST(UserDefaultsTest, TheSameWriteFailureIsLoggedOnce) {
     EXPECT_NE(log.find("Settings could not be written: Cannot write"), std::string::npos) << log;
 }
 
+// A file that cannot be read, or a well-formed property list past the suite's bound, is set aside
+// unread; a suite given a larger bound reads the latter.
 TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndTheSuiteStartsEmpty) {
+    const std::string large = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>" +
+                              std::string(UserDefaults::kMaximumFileSize, 'x') + "</string></dict></plist>";
     const std::pair<const char*, std::string> kDamaged[] = {
         {"truncated XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1"},
         {"not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
@@ -144,6 +148,7 @@ TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndTheSuiteStartsEmpty) {
                                    "</dict></plist>"},
         {"mismatched tags",
          "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key></array></dict></plist>"},
+        {"larger than the bound", large},
     };
     for (const auto& [name, contents] : kDamaged) {
         SCOPED_TRACE(name);
@@ -163,30 +168,9 @@ TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndTheSuiteStartsEmpty) {
         EXPECT_EQ(setAside, 1);
         EXPECT_EQ(UserDefaults(file).integerForKey("a"), 5);
     }
-}
-
-// A well-formed property list past the suite's bound is set aside unread, as a damaged one is; a
-// suite given a larger bound reads it.
-TEST(UserDefaultsTest, AFileLargerThanTheBoundIsSetAsideUnread) {
     TempDir folder;
-    const auto file = folder.path() / "d.plist";
-    const std::string large = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>" +
-                              std::string(UserDefaults::kMaximumFileSize, 'x') + "</string></dict></plist>";
-    writeFile(file, large);
-    EXPECT_TRUE(UserDefaults(file, 2 * UserDefaults::kMaximumFileSize).has("a"));
-
-    UserDefaults defaults(file);
-    EXPECT_FALSE(defaults.has("a"));
-    defaults.setInteger(5, "b");
-    ASSERT_TRUE(defaults.synchronize().ok());
-    EXPECT_EQ(UserDefaults(file).integerForKey("b"), 5);
-    int setAside = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        if (entry.path().filename().string().rfind("d.plist.damaged-", 0) == 0) {
-            ++setAside;
-            EXPECT_EQ(std::filesystem::file_size(entry.path()), large.size());
-        }
-    EXPECT_EQ(setAside, 1);
+    writeFile(folder.path() / "d.plist", large);
+    EXPECT_TRUE(UserDefaults(folder.path() / "d.plist", 2 * UserDefaults::kMaximumFileSize).has("a"));
 }
 
 TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
