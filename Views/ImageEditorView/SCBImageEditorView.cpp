@@ -175,6 +175,7 @@ double SCBImageEditorView::canvasScale() const {
 void SCBImageEditorView::setCanvasScale(double scale) {
     m_elementsView->setCanvasScale(scale);
 }
+
 double SCBImageEditorView::mainImageViewZoomScale() const {
     return m_imageScrollView->zoomScale() / canvasScale();
 }

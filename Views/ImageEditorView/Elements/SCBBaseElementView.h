@@ -104,7 +104,7 @@ public:
     // it, so that a gesture acts on the design as it would on that canvas.
     double canvasScale() const { return m_canvasScale; }
     void setCanvasScale(double scale) { m_canvasScale = scale; }
-    // The scale the design records: scale() with the canvas's growth taken out.
+    // The scale the design records: scale() with canvasScale() taken out.
     double designScale() const { return m_scale / m_canvasScale; }
     // Degrees, as last committed by a gesture; setting it changes no transform.
     double rotationAngle() const { return m_rotationAngle; }
