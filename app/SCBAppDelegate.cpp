@@ -454,10 +454,8 @@ std::string SCBAppDelegate::describeOpeningFailure(const std::filesystem::path& 
 }
 
 void SCBAppDelegate::showOpeningFailure(const std::string& text) {
-    // A label shows UTF-8 text: a file name that is not shows replacement characters.
-    const std::string shown = txt::toUtf8(txt::toUtf16(text));
     if (auto alert = m_openingFailureAlert.lock(); alert && alert->presentingViewController()) {
-        alert->setMessage(alert->message().value_or("") + "\n\n" + shown);
+        alert->setMessage(alert->message().value_or("") + "\n\n" + text);
         return;
     }
     ui::Window* shownIn = window ? window : ui::Window::keyWindow();
@@ -473,7 +471,7 @@ void SCBAppDelegate::showOpeningFailure(const std::string& text) {
     if (!top) return;
     // An alert stays until it is read: a message that went by itself could go before anyone looked,
     // or be taken down by the next progress indicator.
-    auto alert = ui::AlertController::create(SCBConstants::getLocalizedString("Cannot Open"), shown,
+    auto alert = ui::AlertController::create(SCBConstants::getLocalizedString("Cannot Open"), text,
                                              ui::AlertControllerStyle::Alert);
     auto ok = ui::AlertAction::create(SCBConstants::getLocalizedString("OK"), ui::AlertActionStyle::Cancel);
     alert->addAction(ok);

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/gfx/ImageArchiving.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/ProgressHUD.h"
@@ -153,17 +154,19 @@ void SCBProjectEditViewController::reflectChangesAndSaveProject(const SCBProject
 std::size_t SCBProjectEditViewController::designFingerprint() {
     auto design = std::make_shared<SCBProject>();
     reflectChanges(*design);
-    // A design that cannot be archived cannot be saved either: the same failure, the same number.
-    auto archive = core::KeyedArchiver::archivedData(design);
+    // The archive a save would write, its pictures (the erase masks, the overlay) named by their
+    // pixels and those pixels' version instead of encoded: an erase drawn into a mask moves the
+    // version on, and a mask made again is other pixels. A design that cannot be archived cannot
+    // be saved either: the same failure, the same number.
+    auto archive = core::KeyedArchiver::archivedDataWithPictureStamps(design);
+    if (archive && initialImage) {
+        const core::Data background = core::ArchiveImageCodec<gfx::Image>::stamp(*initialImage);
+        archive->insert(archive->end(), background.begin(), background.end());
+    }
     const std::string_view bytes =
         archive ? std::string_view(reinterpret_cast<const char*>(archive->data()), archive->size())
                 : std::string_view(archive.error().description);
-    std::size_t fingerprint = std::hash<std::string_view>{}(bytes);
-    const gfx::Image* background = initialImage.get();
-    for (std::size_t part :
-         {std::hash<const gfx::Image*>{}(background), std::size_t(background ? background->version() : 0)})
-        fingerprint = fingerprint * 1000003 ^ part;
-    return fingerprint;
+    return std::hash<std::string_view>{}(bytes);
 }
 
 void SCBProjectEditViewController::triggerAutoSaveCurrentDesignAsProject() {

@@ -22,6 +22,7 @@
 // The check reads the project only, on any thread: the home screen runs it beside the loading, on
 // the background queue.
 
+#include "editor/SCBEditTextViewController.h"
 #include "model/SCBArchiveFields.h"
 #include "model/SCBProject.h"
 #include "platform/core/Error.h"
@@ -31,9 +32,9 @@
 class SCBProjectLimits {
 public:
     static constexpr std::size_t kMaximumTextElements = 100;
-    // Characters of a text other than line breaks, in UTF-16 code units; also its line breaks, and
-    // its lines.
-    static constexpr std::size_t kMaximumTextLength = 350;
+    // Characters of a text other than line breaks, in UTF-16 code units (as many as the text screen
+    // takes); also its line breaks, and its lines.
+    static constexpr std::size_t kMaximumTextLength = SCBEditTextViewController::kMaxCharacterCount;
     static constexpr std::size_t kMaximumLineBreaks = kMaximumTextLength;
     static constexpr std::size_t kMaximumLines = kMaximumTextLength;
     // The characters of a text's lines together, and of any one phrase of a line.

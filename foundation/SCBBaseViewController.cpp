@@ -46,6 +46,14 @@ void writeZeroWhenAbsent(std::string_view key) {
     if (!core::UserDefaults::standard().has(key)) SCBWriteUserDefault(0, key);
 }
 
+// Whether the counters let the promotion show: after every second share, until it was shown once.
+bool clipvistaAdDue(bool shownOnThisScreen) {
+    auto& defaults = core::UserDefaults::standard();
+    const std::int64_t shown = defaults.integerForKey("numberOfTimeClipvistaAdShowed");
+    const std::int64_t shared = defaults.integerForKey("numberOfTimeShared");
+    return shared > 0 && shared % 2 == 0 && shown <= 0 && !shownOnThisScreen;
+}
+
 } // namespace
 
 SCBBaseViewController::SCBBaseViewController() = default;
@@ -263,19 +271,16 @@ void SCBBaseViewController::askRating() {
 // Promotion ---------------------------------------------------------------------------------------
 
 void SCBBaseViewController::checkClipvistaAd() {
-    if (m_hasActiveDialog) return;
+    if (m_hasActiveDialog || !clipvistaAdDue(isClipvistaAdShowed)) return;
     // Whether the sibling application is installed is the desktop's answer, which runs a program:
-    // it is asked off the main thread, and the trigger goes on when it comes (the one-dialog rule
-    // asked once more then).
+    // it is asked off the main thread, only when the counters let the promotion show, and the
+    // trigger goes on when it comes (the one-dialog rule and the counters asked once more then).
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     services::UrlOpener::canOpenURLInBackground(kClipvistaURL, [weak](bool installed) {
         auto self = std::static_pointer_cast<SCBBaseViewController>(weak.lock());
         if (!self || installed || self->m_hasActiveDialog) return;
         writeZeroWhenAbsent("numberOfTimeClipvistaAdShowed");
-        auto& defaults = core::UserDefaults::standard();
-        std::int64_t shown = defaults.integerForKey("numberOfTimeClipvistaAdShowed");
-        std::int64_t shared = defaults.integerForKey("numberOfTimeShared");
-        if (!(shared > 0 && shared % 2 == 0 && shown <= 0 && !self->isClipvistaAdShowed)) return;
+        if (!clipvistaAdDue(self->isClipvistaAdShowed)) return;
 
         self->m_hasActiveDialog = true;
         core::dispatchMainAfter(kClipvistaAdDelay, [weak] {

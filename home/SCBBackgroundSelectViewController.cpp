@@ -888,13 +888,14 @@ SCBBackgroundSelectViewController::projectCell(ui::CollectionView& grid, const u
     const std::string& projectID = projectsArray[size_t(indexPath.item)]->projectID;
     const double side = std::ceil(cellDimensionSize * core::SystemInfo::shared().screenScale());
     ProjectCellFill& fill = m_projectCells[cell.get()];
+    // On its way: the answer fills the cell, so the file is not looked at again meanwhile.
+    if (fill.request && fill.projectID == projectID && fill.side == side) return cell;
     if (auto kept = SCBProjectsManager::keptThumbnailImageWithProjectID(projectID, {side, side})) {
         if (fill.request) fill.request->cancel();
         fill = {projectID, side, nullptr};
         cell->imageView->setImage(kept);
         return cell;
     }
-    if (fill.request && fill.projectID == projectID && fill.side == side) return cell; // on its way
     if (fill.projectID != projectID) cell->imageView->setImage(nullptr);
     if (fill.request) fill.request->cancel();
     std::weak_ptr<SCBProjectCell> weakCell = cell;

@@ -477,6 +477,7 @@ ReadCache<gfx::ImagePtr>& thumbnails() {
 }
 
 // A cell's thumbnail, with the largest cell it was decoded for: any cell up to that size shows it.
+// No picture: the file with that stamp holds none that can be shown, and it is not read again.
 struct CellThumbnail {
     gfx::ImagePtr image;
     gfx::Size madeFor;
@@ -500,14 +501,18 @@ core::Result<gfx::ImagePtr> readPicture(const Folder& folder, std::string_view n
     return *image;
 }
 
+// The kept thumbnail when it was made for a cell at least as large.
+gfx::ImagePtr covering(const std::optional<CellThumbnail>& kept, gfx::Size pixelSize) {
+    if (!kept || kept->madeFor.width < pixelSize.width || kept->madeFor.height < pixelSize.height)
+        return nullptr;
+    return kept->image;
+}
+
 // The cell's thumbnail kept for the file with that stamp, when it was made for a cell at least as
 // large.
 gfx::ImagePtr keptCellThumbnail(const std::string& path, const Folder::FileStamp& stamp,
                                 gfx::Size pixelSize) {
-    auto kept = cellThumbnails().find(path, stamp);
-    if (!kept || kept->madeFor.width < pixelSize.width || kept->madeFor.height < pixelSize.height)
-        return nullptr;
-    return kept->image;
+    return covering(cellThumbnails().find(path, stamp), pixelSize);
 }
 
 // The thumbnail of a project for a cell of `pixelSize` pixels (on a worker). Scaled while it is
@@ -517,7 +522,9 @@ gfx::ImagePtr readCellThumbnail(std::string_view projectID, gfx::Size pixelSize)
     return readFromProject(projectID, [&](const Folder& folder) -> gfx::ImagePtr {
         auto stamp = folder.stampOf(kThumbnailFileName);
         if (!stamp) return nullptr;
-        if (auto kept = keptCellThumbnail(path, *stamp, pixelSize)) return kept;
+        const auto kept = cellThumbnails().find(path, *stamp);
+        if (kept && !kept->image) return nullptr; // cannot be shown, and logged so
+        if (auto image = covering(kept, pixelSize)) return image;
         auto data = folder.readFile(kThumbnailFileName, kMaximumPictureFileSize);
         auto image =
             data ? gfx::decodeThumbnail(*data, pixelSize, gfx::ThumbnailFit::Fill, gfx::openedPictureLimits())
@@ -525,6 +532,10 @@ gfx::ImagePtr readCellThumbnail(std::string_view projectID, gfx::Size pixelSize)
         if (!image) {
             core::log("The thumbnail ", path, " of ", theProject(projectID),
                       " cannot be shown: ", image.error().description);
+            // What the file holds does not change until it is replaced; a read that failed or memory
+            // that ran out may go otherwise the next time.
+            if (data && image.error().code != gfx::kDecodeErrorOutOfMemory)
+                cellThumbnails().keep(path, *stamp, {nullptr, pixelSize});
             return nullptr;
         }
         cellThumbnails().keep(path, *stamp, {*image, pixelSize},

@@ -41,6 +41,8 @@ struct ArchiveColor {
 // specialises this template next to its PNG codec:
 //   template <> struct ArchiveImageCodec<gfx::Image> {
 //       static core::Result<core::Data> pngData(const gfx::Image&);
+//       // What names the picture as it is now, for KeyedArchiver::archivedDataWithPictureStamps.
+//       static core::Data stamp(const gfx::Image&);
 //       // The pixel size a PNG declares in its header, without decoding it.
 //       static std::optional<std::pair<int, int>> pixelSize(std::span<const std::uint8_t> png);
 //       static std::pair<int, int> pixelSize(const gfx::Image&);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <locale>
@@ -45,29 +44,9 @@ std::size_t numberLength(std::string_view text) {
 }
 
 // Whether the JSON number is too large for a double (1e400); one too small for it (1e-400) reads
-// as zero and is left alone.
+// as zero and is left alone. Read in the C conventions every thread of ours keeps (ThreadLocale.h).
 bool overflows(std::string_view number) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc::result_out_of_range) return false;
-    // The power of ten of the first significant digit decides which way it is out of range.
-    const std::size_t exponentAt = number.find_first_of("eE");
-    const std::string_view mantissa =
-        number.substr(number[0] == '-' ? 1 : 0, exponentAt - (number[0] == '-'));
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const std::size_t first = mantissa.find_first_of("123456789");
-    if (first == std::string_view::npos) return false;
-    long long power =
-        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
-    if (exponentAt != std::string_view::npos) {
-        const std::string_view exponent = number.substr(exponentAt + 1);
-        const bool negative = !exponent.empty() && exponent[0] == '-';
-        long long given = 0;
-        for (char c : exponent)
-            if (c >= '0' && c <= '9') given = std::min(given * 10 + (c - '0'), 1'000'000'000LL);
-        power += negative ? -given : given;
-    }
-    return power > 0;
+    return std::isinf(std::strtod(std::string(number).c_str(), nullptr));
 }
 
 // A number too large for a double (1e400) makes the JSON reader refuse the whole document; each

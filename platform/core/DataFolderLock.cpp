@@ -49,8 +49,9 @@ void forgetRemovedLocks() {
 }
 
 Result<void> lock(const fs::path& folder) {
-    if (g_held.count(folder)) return {};
+    // First, so that a folder removed and made again at the same path is locked again.
     forgetRemovedLocks();
+    if (g_held.count(folder)) return {};
     const fs::path file = folder / kDataFolderLockName;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {

@@ -29,8 +29,10 @@ struct KeyedArchiver::State {
     struct LaterData {
         std::uint64_t uid;
         std::function<Result<Data>()> make;
+        std::function<Data()> stamp;
     };
     std::vector<LaterData> laterData;
+    bool stampsForLaterData = false; // archivedDataWithPictureStamps
     std::unordered_map<const void*, std::uint64_t> laterDataUIDs;
     plist_t current = nullptr; // the dictionary of the object being encoded
     // The members of the dictionary an object is being written as, in the order their keys were
@@ -270,11 +272,12 @@ struct KeyedArchiver::State {
     Result<Data> finish(std::uint64_t rootUID) {
         if (failure) return *failure;
         for (LaterData& later : laterData) {
-            auto made = later.make();
+            auto made = stampsForLaterData ? Result<Data>(later.stamp()) : later.make();
             if (!made) return made.error();
             entries[later.uid].reset(
                 plist_new_data(reinterpret_cast<const char*>(made->data()), made->size()));
             later.make = nullptr;
+            later.stamp = nullptr;
         }
         plist_t objects = plist_new_array();
         for (PlistPtr& entry : entries)
@@ -303,6 +306,13 @@ KeyedArchiver::~KeyedArchiver() = default;
 
 Result<Data> KeyedArchiver::archivedData(const ConstArchivablePtr& root) {
     State state;
+    std::uint64_t uid = state.objectUID(root);
+    return state.finish(uid);
+}
+
+Result<Data> KeyedArchiver::archivedDataWithPictureStamps(const ConstArchivablePtr& root) {
+    State state;
+    state.stampsForLaterData = true;
     std::uint64_t uid = state.objectUID(root);
     return state.finish(uid);
 }
@@ -354,11 +364,11 @@ void KeyedArchiver::encodeData(const Data& data, std::string_view key) {
 }
 
 void KeyedArchiver::encodeDataLater(const void* identity, std::function<Result<Data>()> make,
-                                    std::string_view key) {
+                                    std::function<Data()> stamp, std::string_view key) {
     auto found = m_state.laterDataUIDs.find(identity);
     if (found == m_state.laterDataUIDs.end()) {
         std::uint64_t uid = m_state.add(nullptr);
-        m_state.laterData.push_back({uid, std::move(make)});
+        m_state.laterData.push_back({uid, std::move(make), std::move(stamp)});
         found = m_state.laterDataUIDs.emplace(identity, uid).first;
     }
     m_state.set(key, plist_new_uid(found->second));

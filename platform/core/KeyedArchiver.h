@@ -63,6 +63,11 @@ public:
     }
     // The archive of a plain property-list value (string, number, date, array, dictionary...).
     static Result<Data> archivedDataWithValue(const Value& root);
+    // The archive archivedData(root) makes, with each picture written as its stamp (which pixels,
+    // at which version: ArchiveImageCodec::stamp) in place of its PNG data. No picture is encoded,
+    // and any other value, other pixels or pixels changed since (their version moved on) give other
+    // bytes, so it tells cheaply whether a graph changed; it is never stored or read back.
+    static Result<Data> archivedDataWithPictureStamps(const ConstArchivablePtr& root);
 
     // An archive whose graph has been walked but whose pictures are not encoded yet. Move-only; it
     // holds no reference to the archived objects, only to the pictures.
@@ -125,14 +130,17 @@ public:
     // Encoded when the archive is finished, once per picture however many keys hold it.
     template <class Image> void encodeImage(const std::shared_ptr<Image>& image, std::string_view key) {
         if (!image) return;
+        using Codec = ArchiveImageCodec<std::remove_const_t<Image>>;
         std::shared_ptr<const Image> kept = image;
         encodeDataLater(
-            kept.get(), [kept] { return ArchiveImageCodec<std::remove_const_t<Image>>::pngData(*kept); },
+            kept.get(), [kept] { return Codec::pngData(*kept); }, [kept] { return Codec::stamp(*kept); },
             key);
     }
     // Data made when the archive is finished, on the thread that finishes it; `identity` (kept
     // alive by `make`) names the source, so two keys with the same source share one entry.
-    void encodeDataLater(const void* identity, std::function<Result<Data>()> make, std::string_view key);
+    // `stamp` stands for it in archivedDataWithPictureStamps.
+    void encodeDataLater(const void* identity, std::function<Result<Data>()> make,
+                         std::function<Data()> stamp, std::string_view key);
 
     ~KeyedArchiver();
     KeyedArchiver(const KeyedArchiver&) = delete;

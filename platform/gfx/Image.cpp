@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -25,12 +26,18 @@ struct LargeBlock {
 
 } // namespace
 
-// The version of a pixel buffer and where its latest changes were.
+// The identity and version of a pixel buffer and where its latest changes were.
 struct Image::Changes {
     static constexpr uint64_t kRemembered = 16;
+    const uint64_t identity = nextIdentity();
     std::mutex mutex;
     uint64_t version = 0;
     IntRect rects[kRemembered]; // rects[v % kRemembered]: the change that made version v
+
+    static uint64_t nextIdentity() {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
 
     // Made with the buffer on first use and freed with it.
     static Changes* of(cairo_surface_t* surface) {
@@ -181,6 +188,10 @@ void Image::markDirty(const IntRect& rect) {
 uint64_t Image::version() const {
     std::lock_guard lock(m_changes->mutex);
     return m_changes->version;
+}
+
+uint64_t Image::pixelsIdentity() const {
+    return m_changes->identity;
 }
 
 std::optional<IntRect> Image::changedSince(uint64_t version) const {

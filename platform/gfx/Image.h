@@ -91,6 +91,10 @@ public:
     // The stored pixels changed since `version` (an earlier value of version()): an empty
     // rectangle when none, nothing when that is no longer known (then all of them may have).
     std::optional<IntRect> changedSince(uint64_t version) const;
+    // The pixel buffer's number, which no other buffer of the process has had or will have (an
+    // address may be reused once its buffer is freed). Shared by every Image over the same pixels.
+    // With version(), it names the pixels as they are now.
+    uint64_t pixelsIdentity() const;
 
     // The Cairo surface over the same pixels, for drawing into or from. Borrowed: valid while the
     // image lives.

@@ -4,10 +4,26 @@
 #include "platform/gfx/ImageDecoder.h"
 #include "platform/gfx/ImageEncoder.h"
 
+#include <bit>
+#include <cstring>
+
 namespace core {
 
 Result<Data> ArchiveImageCodec<gfx::Image>::pngData(const gfx::Image& image) {
     return gfx::encodePNG(image);
+}
+
+Data ArchiveImageCodec<gfx::Image>::stamp(const gfx::Image& image) {
+    const std::uint64_t parts[] = {image.pixelsIdentity(),
+                                   image.version(),
+                                   std::uint64_t(image.pixelWidth()),
+                                   std::uint64_t(image.pixelHeight()),
+                                   std::bit_cast<std::uint64_t>(image.scale()),
+                                   std::uint64_t(image.orientation()),
+                                   std::uint64_t(image.renderingMode())};
+    Data bytes(sizeof parts);
+    std::memcpy(bytes.data(), parts, sizeof parts);
+    return bytes;
 }
 
 std::optional<std::pair<int, int>>

@@ -17,6 +17,8 @@ namespace core {
 
 template <> struct ArchiveImageCodec<gfx::Image> {
     static Result<Data> pngData(const gfx::Image& image);
+    // The pixels as they are now (their buffer's identity and version) and how they are seen.
+    static Data stamp(const gfx::Image& image);
     // The size a PNG declares in its header; std::nullopt for anything that is not a PNG.
     static std::optional<std::pair<int, int>> pixelSize(std::span<const std::uint8_t> png);
     static std::pair<int, int> pixelSize(const gfx::Image& image);

@@ -23,10 +23,14 @@ core::Error unavailable() {
 
 } // namespace
 
-ClipboardImage& ClipboardImage::shared() {
+std::shared_ptr<ClipboardImage> ClipboardImage::sharedPointer() {
     std::lock_guard lock(g_mutex);
     if (!g_shared) g_shared = std::make_shared<DesktopClipboardImage>();
-    return *g_shared;
+    return g_shared;
+}
+
+ClipboardImage& ClipboardImage::shared() {
+    return *sharedPointer();
 }
 
 void ClipboardImage::setShared(std::shared_ptr<ClipboardImage> clipboard) {

@@ -22,6 +22,9 @@ public:
     [[nodiscard]] virtual core::Result<std::vector<uint8_t>> png() = 0;
 
     static ClipboardImage& shared();
+    // The shared clipboard, held by work that goes on off the main thread while setShared may
+    // replace it.
+    static std::shared_ptr<ClipboardImage> sharedPointer();
     // Installs a clipboard (tests); null puts the desktop one back.
     static void setShared(std::shared_ptr<ClipboardImage> clipboard);
 };

@@ -316,7 +316,7 @@ void presentConsentAlert(std::function<void(std::optional<bool>)> answer) {
 
 } // namespace
 
-PhotoLibrary& PhotoLibrary::shared() {
+std::shared_ptr<PhotoLibrary> PhotoLibrary::sharedPointer() {
     std::lock_guard lock(g_sharedMutex);
     if (!g_shared) {
         auto library = std::make_shared<FolderPhotoLibrary>(FolderPhotoLibrary::picturesFolder(),
@@ -325,7 +325,11 @@ PhotoLibrary& PhotoLibrary::shared() {
         library->setDateIndexFile(FolderPhotoLibrary::defaultDateIndexFile());
         g_shared = library;
     }
-    return *g_shared;
+    return g_shared;
+}
+
+PhotoLibrary& PhotoLibrary::shared() {
+    return *sharedPointer();
 }
 
 void PhotoLibrary::setShared(std::shared_ptr<PhotoLibrary> library) {

@@ -121,6 +121,9 @@ public:
                                                            double dotsPerInch);
 
     static PhotoLibrary& shared();
+    // The shared library, held by work that goes on off the main thread while setShared may
+    // replace it.
+    static std::shared_ptr<PhotoLibrary> sharedPointer();
     // Installs a library (tests); null puts the desktop one back.
     static void setShared(std::shared_ptr<PhotoLibrary> library);
 };

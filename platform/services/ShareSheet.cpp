@@ -159,26 +159,33 @@ void ShareSheet::viewDidLayoutSubviews() {
     }
 }
 
-core::Result<void> ShareSheet::perform(const gfx::ImagePtr& image, const std::string& type) {
+// Taken on the main thread when an activity is chosen and held while it runs: a service that
+// setShared replaces meanwhile stays alive until the activity is done with it.
+struct ShareSheet::Services {
+    std::shared_ptr<PhotoLibrary> library;
+    std::shared_ptr<ClipboardImage> clipboard;
+    std::shared_ptr<UrlOpener> opener;
+};
+
+core::Result<void> ShareSheet::perform(const gfx::ImagePtr& image, const std::string& type,
+                                       const Services& services) {
     if (!image) return core::platformError(51, "There is no picture to share");
     // The picture's points at 72 to the inch: its pixels carry its scale into the file.
     const double dotsPerInch = 72 * image->scale();
     if (type == kActivityTypeSaveToCameraRoll) {
-        auto saved = PhotoLibrary::shared().addImageToAlbum(*image, kApplicationAlbumTitle, dotsPerInch);
+        auto saved = services.library->addImageToAlbum(*image, kApplicationAlbumTitle, dotsPerInch);
         if (!saved) return saved.error();
         return {};
     }
     auto png = gfx::encodePNG(*image, {.dotsPerInch = dotsPerInch});
     if (!png) return png.error();
-    if (type == kActivityTypeCopyToPasteboard) return ClipboardImage::shared().setPNG(*png);
+    if (type == kActivityTypeCopyToPasteboard) return services.clipboard->setPNG(*png);
     if (type == kActivityTypeOpenInViewer) {
         auto file = writePrivateFile(viewerFilesFolder(), "Scriblo-", ".png", *png);
         if (!file) return file.error();
-        bool opened = UrlOpener::shared().openFile(*file);
+        bool opened = services.opener->openFile(*file);
         // The viewer reads the file after the opener returns; it goes once the viewer had time.
-        core::dispatchMain([path = *file, opened] {
-            core::dispatchMainAfter(opened ? kViewerFileLifetime : 0, [path] { removeShareFile(path); });
-        });
+        core::dispatchMainAfter(opened ? kViewerFileLifetime : 0, [path = *file] { removeShareFile(path); });
         if (!opened) return core::platformError(52, "No picture viewer could open the picture");
         return {};
     }
@@ -197,13 +204,18 @@ void ShareSheet::performActivity(const std::string& type) {
         }
     }
     if (isViewLoaded()) view()->setNeedsLayout();
+    Services services;
+    if (type == kActivityTypeSaveToCameraRoll) services.library = PhotoLibrary::sharedPointer();
+    if (type == kActivityTypeCopyToPasteboard) services.clipboard = ClipboardImage::sharedPointer();
+    if (type == kActivityTypeOpenInViewer) services.opener = UrlOpener::sharedPointer();
     std::weak_ptr<ShareSheet> weak = std::static_pointer_cast<ShareSheet>(shared_from_this());
-    core::dispatchBackground([weak, image = m_image, type] {
-        auto result = perform(image, type);
+    core::dispatchBackground([weak, image = m_image, type, services = std::move(services)]() mutable {
+        auto result = perform(image, type, services);
         if (!result) core::log("Share sheet: ", type, " failed: ", result.error().description);
         std::optional<core::Error> error;
         if (!result) error = result.error();
-        core::dispatchMain([weak, type, error] {
+        // The services are let go on the main thread, where they were taken.
+        core::dispatchMain([weak, type, error, services = std::move(services)] {
             if (auto self = weak.lock()) self->finish(type, !error, error);
         });
     });

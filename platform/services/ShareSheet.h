@@ -75,8 +75,11 @@ public:
     void viewDidLayoutSubviews() override;
 
 private:
+    // The service an activity reaches, taken on the main thread.
+    struct Services;
     // Carries out an activity; runs on the background queue.
-    static core::Result<void> perform(const gfx::ImagePtr& image, const std::string& type);
+    static core::Result<void> perform(const gfx::ImagePtr& image, const std::string& type,
+                                      const Services& services);
     void finish(std::optional<std::string> type, bool completed, std::optional<core::Error> error);
 
     std::string m_text;

@@ -41,6 +41,9 @@ public:
     void allowAppScheme(std::string scheme);
 
     static UrlOpener& shared();
+    // The shared opener, held by work that goes on off the main thread while setShared may
+    // replace it.
+    static std::shared_ptr<UrlOpener> sharedPointer();
     // Installs an opener (tests); null puts the desktop one back.
     static void setShared(std::shared_ptr<UrlOpener> opener);
 
@@ -61,8 +64,6 @@ public:
     static constexpr const char* kNotOpenedText = "The link could not be opened";
 
 private:
-    static std::shared_ptr<UrlOpener> sharedPointer();
-
     mutable std::mutex m_schemesMutex;
     std::set<std::string> m_appSchemes;
 };

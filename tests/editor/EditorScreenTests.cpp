@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -315,6 +316,48 @@ TEST_F(EditorScreen, TheTabRowScrollsUnderADragThatBeginsOnAHeldTab) {
     testing_support::mouseClick(host.screen(), centreOf(rotate));
     host.advance(1);
     EXPECT_EQ(shownPanel(editor->textPanels()), 6);
+}
+
+// The number the quit after a failed save compares (designFingerprint) stays while nothing changes
+// and moves with every stroke of the eraser and every undo: the masks are named by their pixels,
+// never by where they are in memory, which a mask made by an undo may take over from one freed.
+TEST_F(EditorScreen, TheDesignsFingerprintMovesWithEveryEraseAndUndo) {
+    auto editor = newDesign();
+    const auto text = elements(*editor).at(0);
+    text->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
+    text->setEraserIntesity(1);
+    auto& input = host.screen().input();
+    const ui::View* window = host.screen().window().get();
+    const gfx::Point middle = text->convertPointTo({text->bounds().midX(), text->bounds().midY()}, window);
+    const auto stroke = [&](double dy) {
+        input.mouseDown(middle + gfx::Point{-60, dy});
+        for (int step = 1; step <= 12; ++step) {
+            host.advance(0.03);
+            input.mouseMove(middle + gfx::Point{10.0 * step - 60, dy});
+        }
+        input.mouseUp(middle + gfx::Point{60, dy});
+        host.advance(1);
+    };
+    const auto fingerprint = [&] {
+        const std::size_t now = editor->designFingerprint();
+        EXPECT_EQ(editor->designFingerprint(), now) << "nothing changed in between";
+        return now;
+    };
+    std::vector<std::size_t> seen{fingerprint()};
+    for (double dy : {-8.0, 0.0, 8.0}) {
+        stroke(dy);
+        seen.push_back(fingerprint());
+    }
+    ASSERT_TRUE(text->hasErasing());
+    // Each undo makes the mask before the last stroke again, into pixels made anew.
+    std::set<std::size_t> undone;
+    while (text->hasErasing()) {
+        text->undoLastErase();
+        seen.push_back(fingerprint());
+        EXPECT_TRUE(undone.insert(seen.back()).second) << "undo " << undone.size();
+    }
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_NE(seen[i], seen[i - 1]) << i;
 }
 
 TEST_F(EditorScreen, SectionsChooseWhoTakesTheCanvasTouches) {

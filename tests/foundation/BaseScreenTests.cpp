@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,12 @@ using Log = std::vector<std::string>;
 
 struct FakeOpener : services::UrlOpener {
     bool clipvistaInstalled = false;
+    std::atomic<int> clipvistaAsked{0}; // on the workers
     Log opened;
     bool canOpenURL(std::string_view url) override {
-        return services::urlScheme(url) == "clipvista" ? clipvistaInstalled : true;
+        if (services::urlScheme(url) != "clipvista") return true;
+        ++clipvistaAsked;
+        return clipvistaInstalled;
     }
     bool openURL(std::string_view url, services::OpenOrigin) override {
         opened.emplace_back(url);
@@ -352,12 +356,13 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         const char* what;
         int shared, shown;
         bool installed;
+        bool asked; // whether the sibling is installed (a program the desktop runs)
         bool presents;
     };
     const Case cases[] = {
-        {"fourth share", 4, 0, false, true},      {"third share", 3, 0, false, false},
-        {"no share", 0, 0, false, false},         {"shown before", 4, 1, false, false},
-        {"sibling installed", 4, 0, true, false},
+        {"fourth share", 4, 0, false, true, true},      {"third share", 3, 0, false, false, false},
+        {"no share", 0, 0, false, false, false},        {"shown before", 4, 1, false, false, false},
+        {"sibling installed", 4, 0, true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,8 +371,10 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         made = 0;
         set({{"numberOfTimeShared", c.shared}, {"numberOfTimeClipvistaAdShowed", c.shown}});
         opener->clipvistaInstalled = c.installed;
+        opener->clipvistaAsked = 0;
         home->checkClipvistaAd();
         testing_support::runBackgroundAndMain(); // the desktop's answer whether it is installed
+        EXPECT_EQ(opener->clipvistaAsked, c.asked ? 1 : 0);
         EXPECT_EQ(home->hasActiveDialog(), c.presents);
         clock.advance(0.49);
         EXPECT_EQ(made, 0);
@@ -389,6 +396,7 @@ TEST_F(BaseScreenTest, PromotionTrigger) {
         testing_support::runBackgroundAndMain();
         clock.advance(1);
         EXPECT_EQ(made, 1);
+        EXPECT_EQ(opener->clipvistaAsked, 1);
     }
     EXPECT_EQ(remindFlags, (std::vector<bool>{true}));
     // A promotion that cannot be made does not leave the flag set.

@@ -608,6 +608,49 @@ TEST_F(ProjectStore, CellThumbnailsAreDecodedOnTheWorkersAtTheCellsSize) {
     }
 }
 
+// A thumbnail file that cannot be shown is read, decoded and logged once, however often its cell is
+// filled again (the grid scrolled back or reloaded); another file in its place is tried again.
+TEST_F(ProjectStore, ACellThumbnailThatCannotBeShownIsTriedAgainOnlyInAnotherFile) {
+    const auto project = createSaved(1);
+    const std::string& id = project->projectID;
+    const fs::path file = folderOf(id) / "thumbnailImage.png";
+    const auto replace = [&](const std::string& bytes) {
+        writeFile(file.string() + ".new", bytes);
+        fs::rename(file.string() + ".new", file);
+    };
+    const auto fill = [&] {
+        gfx::ImagePtr answer;
+        SCBProjectsManager::requestThumbnailImageWithProjectID(id, {124, 124},
+                                                               [&](auto image) { answer = image; });
+        core::WorkerPool::shared().waitIdle();
+        core::RunLoop::main().runUntilIdle();
+        return answer;
+    };
+    const auto logged = [](const std::string& log) {
+        std::size_t lines = 0;
+        for (std::size_t at = 0; (at = log.find("cannot be shown", at)) != std::string::npos; ++at)
+            ++lines;
+        return lines;
+    };
+    replace("not a picture");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fill(), nullptr);
+    EXPECT_EQ(fill(), nullptr);
+    EXPECT_EQ(logged(testing::internal::GetCapturedStderr()), 1u);
+
+    replace("not a picture either");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fill(), nullptr);
+    EXPECT_EQ(fill(), nullptr);
+    EXPECT_EQ(logged(testing::internal::GetCapturedStderr()), 1u);
+
+    const auto png = testing_support::streamedPng(40, 40);
+    replace(std::string(png.begin(), png.end()));
+    const gfx::ImagePtr shown = fill();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pixelWidth(), 40);
+}
+
 // Reads made while saves swap the project's folder in (and remove the one replaced) see the whole
 // project every time: listed, with its thumbnail. Before, a read that opened the folder just before
 // a swap found its files gone a few times in 300 saves.

@@ -20,6 +20,7 @@ namespace {
 // pixels, so tests can declare gigabytes cheaply.
 struct Picture {
     int width = 0, height = 0;
+    int version = 0; // moved on by a change of its pixels
 };
 std::atomic<int> g_decodes{0}, g_encodes{0};
 
@@ -29,6 +30,10 @@ template <> struct core::ArchiveImageCodec<Picture> {
     static Result<Data> pngData(const Picture& picture) {
         ++g_encodes;
         const std::string text = std::to_string(picture.width) + " " + std::to_string(picture.height);
+        return Data(text.begin(), text.end());
+    }
+    static Data stamp(const Picture& picture) {
+        const std::string text = "stamp " + std::to_string(picture.version);
         return Data(text.begin(), text.end());
     }
     static std::optional<std::pair<int, int>> pixelSize(std::span<const std::uint8_t> png) {
@@ -115,6 +120,23 @@ TEST_F(ArchiveSharing, APictureSharedByManyKeysIsWrittenOnceAndDecodedOnce) {
         EXPECT_EQ(item->mask, first);
         EXPECT_EQ(item->highResolutionMask, first);
     }
+}
+
+// The archive that tells whether a graph changed stands a stamp in for each picture, and encodes
+// none: the same graph gives the same bytes, and a change of a picture or of a value shows.
+TEST_F(ArchiveSharing, PictureStampsStandInForPicturesWithoutEncodingThem) {
+    const auto picture = std::make_shared<Picture>(Picture{8000, 8000});
+    const auto graph = holder(8, picture, "a");
+    const auto stamped = KeyedArchiver::archivedDataWithPictureStamps(graph);
+    ASSERT_TRUE(stamped.ok());
+    EXPECT_EQ(g_encodes.load(), 0);
+    EXPECT_EQ(KeyedArchiver::archivedDataWithPictureStamps(graph).value(), *stamped);
+    picture->version = 1;
+    const auto changedPicture = KeyedArchiver::archivedDataWithPictureStamps(graph);
+    EXPECT_NE(changedPicture.value(), *stamped);
+    graph->items[3]->text = "b";
+    EXPECT_NE(KeyedArchiver::archivedDataWithPictureStamps(graph).value(), *changedPicture);
+    EXPECT_EQ(g_encodes.load(), 0);
 }
 
 TEST_F(ArchiveSharing, PicturesOverTheBudgetOrTheirKeysLimitAreRefused) {

@@ -127,6 +127,22 @@ TEST(DataFolderLock, AFolderHeldByAnotherProcessIsRefusedUntilItIsFree) {
     EXPECT_EQ(testing_support::readFile(dir.path() / kDataFolderLockName), std::to_string(::getpid()) + "\n");
 }
 
+// A data folder removed and made again at the same path while the process runs holds a new lock
+// file: it is locked again, so no other process can take the folder meanwhile.
+TEST(DataFolderLock, AFolderMadeAgainIsLockedAgain) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.path() / "data";
+    ScopedEnv home("SCRIBLO_HOME", folder.string());
+    ASSERT_TRUE(lockDataFolder().ok());
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(lockDataFolder().ok());
+    // What a second instance does: it opens (or makes) the lock file and takes the lock.
+    const int other = ::open((folder / kDataFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+}
+
 TEST(Paths, ChildPathRefusesAnythingButOneComponent) {
     const std::filesystem::path folder = "/data/Projects";
     EXPECT_EQ(*paths::childPath(folder, "20261214-ABC"), folder / "20261214-ABC");

@@ -1,11 +1,13 @@
 #include "GfxTestSupport.h"
 
 #include "platform/gfx/Context.h"
+#include "platform/gfx/ImageArchiving.h"
 #include "platform/gfx/ImageOps.h"
 
 #include <cairo.h>
 
 #include <optional>
+#include <set>
 #include <utility>
 
 using namespace gfx;
@@ -189,6 +191,28 @@ TEST(Image, ChangesSayWhereThePixelsChanged) {
         image->markDirty({0, 0, 1, 1});
     EXPECT_EQ(image->changedSince(old), std::nullopt);
     EXPECT_EQ(image->changedSince(image->version() + 1), std::nullopt);
+}
+
+// A picture's stamp in an archive that only tells whether it changed: the same pixels in the same
+// state give the same stamp; a change of them, another scale, or other pixels (also ones made where
+// freed ones were, as the allocator readily gives the same address again) give another.
+TEST(Image, StampsNameThePixelsAsTheyAreNow) {
+    using Codec = core::ArchiveImageCodec<Image>;
+    ImagePtr image = *Image::create(40, 30);
+    const core::Data first = Codec::stamp(*image);
+    EXPECT_EQ(Codec::stamp(*image), first);
+    EXPECT_NE(Codec::stamp(*image->withScale(2)), first);
+    Context::forImage(image, {1, 1, 2, 2})->fillRect({0, 0, 40, 30});
+    const core::Data drawn = Codec::stamp(*image);
+    EXPECT_NE(drawn, first);
+
+    std::set<core::Data> stamps{first, drawn};
+    for (int i = 0; i < 20; ++i) {
+        image.reset();
+        image = *Image::create(40, 30);
+        Context::forImage(image, {1, 1, 2, 2})->fillRect({0, 0, 40, 30});
+        EXPECT_TRUE(stamps.insert(Codec::stamp(*image)).second) << i;
+    }
 }
 
 TEST(ImageOps, ARegionScaledAgainMatchesAWholeNewCopy) {
