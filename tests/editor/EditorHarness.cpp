@@ -44,8 +44,11 @@ void SavedProjects::projectEditViewControllerSavedProject(SCBProjectEditViewCont
 }
 
 EditorHost::EditorHost()
+    : EditorHost(phone()) {}
+
+EditorHost::EditorHost(const host::ScreenProfile& profile)
     : m_env("SCRIBLO_HOME", m_home.path().string())
-    , m_screen(phone()) {}
+    , m_screen(profile) {}
 
 EditorHost::~EditorHost() {
     m_screen.window()->setRootViewController(nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // The bench the editor tests stand on: a phone screen (375 x 812 points at scale 2) without
-// safe-area insets, a manual clock, fresh user defaults and stores in a data folder of its own
-// (SCRIBLO_HOME), and an editor made on a picture and shown as the screen's root.
+// safe-area insets, or another screen a test names, a manual clock, fresh user defaults and stores
+// in a data folder of its own (SCRIBLO_HOME), and an editor made on a picture and shown as the
+// screen's root.
 
 #include "editor/SCBProjectEditViewController.h"
 #include "platform/core/Clock.h"
@@ -31,6 +32,7 @@ struct SavedProjects : SCBProjectEditViewControllerDelegate {
 class EditorHost {
 public:
     EditorHost();
+    explicit EditorHost(const host::ScreenProfile& profile);
     ~EditorHost();
     EditorHost(const EditorHost&) = delete;
     EditorHost& operator=(const EditorHost&) = delete;
