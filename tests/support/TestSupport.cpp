@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -89,6 +90,12 @@ fs::path testData(const std::string& relative) {
 #else
     return fs::path("tests/data") / relative;
 #endif
+}
+
+void dropRootPrivileges() {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                             ::setresuid(kNobody, kNobody, kNobody) != 0))
+        std::_Exit(3);
 }
 
 std::vector<std::uint8_t> archiveFixture(const std::string& name) {

@@ -80,6 +80,13 @@ private:
     std::size_t start_;
 };
 
+// For a test of files this user may not write, which root may write all the same: the test gives
+// its files to nobody, and the child process it checks in (a death test) calls dropRootPrivileges
+// first, which as root becomes nobody (ending the child with status 3 when it cannot) and
+// otherwise does nothing.
+inline constexpr unsigned kNobody = 65534;
+void dropRootPrivileges();
+
 // tests/data/<relative>
 std::filesystem::path testData(const std::string& relative);
 // The bytes of tests/data/archives/<name>, a keyed archive kept as a fixture (a core::Data).
