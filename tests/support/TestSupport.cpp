@@ -4,6 +4,7 @@
 #include "platform/core/RunLoop.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -76,6 +77,25 @@ std::string readFile(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+LogWatch::LogWatch() {
+    std::fflush(stderr);
+    m_saved = ::dup(STDERR_FILENO);
+    int file = ::open((m_dir.path() / "log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+}
+
+LogWatch::~LogWatch() {
+    std::fflush(stderr);
+    ::dup2(m_saved, STDERR_FILENO);
+    ::close(m_saved);
+}
+
+std::string LogWatch::text() const {
+    std::fflush(stderr);
+    return readFile(m_dir.path() / "log");
 }
 
 void writeFile(const fs::path& path, const std::string& contents) {

@@ -54,6 +54,22 @@ private:
     std::thread m_thread;
 };
 
+// Standard error, where the log goes, sent to a file for as long as the object lives, so that a
+// test can wait for a line another thread writes (gtest's capture is read once, at its end).
+class LogWatch {
+public:
+    LogWatch();
+    ~LogWatch();
+    LogWatch(const LogWatch&) = delete;
+    LogWatch& operator=(const LogWatch&) = delete;
+    // What was written so far.
+    std::string text() const;
+
+private:
+    TempDir m_dir;
+    int m_saved = -1;
+};
+
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& contents);
 

@@ -92,7 +92,8 @@ TEST(UrlOpener, ALauncherStillRunningHasOpenedIt) {
     const fs::path ended = fakes.log().string() + ".ended";
     fakes.add("xdg-open", "echo $$ > '" + pidFile.string() +
                               "'\n[ -n \"$XDG_OPEN_STATUS\" ] && exit \"$XDG_OPEN_STATUS\"\n" +
-                              fakes.waitForGate() + "touch '" + ended.string() + "'\n");
+                              fakes.waitForGate() + "touch '" + ended.string() +
+                              "'\nexit ${XDG_OPEN_LATE:-0}\n");
     testing_support::TempDir folder;
     const fs::path picture = folder.path() / "picture.png";
     testing_support::writeFile(picture, "png");
@@ -109,15 +110,22 @@ TEST(UrlOpener, ALauncherStillRunningHasOpenedIt) {
     }
     EXPECT_FALSE(opener.openFile(folder.path() / "missing.png"));
 
+    testing_support::ScopedEnv late("XDG_OPEN_LATE", "4");
+    testing_support::LogWatch log;
     EXPECT_TRUE(opener.openFile(picture));
     const pid_t launcher = std::stoi(testing_support::readFile(pidFile));
     EXPECT_EQ(::kill(launcher, 0), 0) << "still running, not ended";
     EXPECT_FALSE(fs::exists(ended));
     fakes.openGate();
-    // It runs to its end and leaves no zombie behind (a zombie keeps its /proc entry).
+    // It runs to its end and leaves no zombie behind (a zombie keeps its /proc entry); the status
+    // it ends with, which nobody waits for any more, reaches the log.
     const fs::path entry = "/proc/" + std::to_string(launcher);
     ASSERT_TRUE(runMainUntil([&] { return !fs::exists(entry); }));
     EXPECT_TRUE(fs::exists(ended));
+    EXPECT_TRUE(runMainUntil([&] { return log.text().find("ended with status 4") != std::string::npos; }))
+        << log.text();
+    EXPECT_EQ(log.text(),
+              "xdg-open, still running when its hand-off was taken as done, ended with status 4\n");
 }
 
 TEST(UrlOpener, CanOpenAsksForARegisteredSchemeHandler) {
