@@ -3,22 +3,19 @@
 namespace ui {
 
 std::optional<size_t> dialogButtonForKey(Key key, size_t count, std::optional<size_t> cancel,
-                                         std::optional<size_t> preferred) {
+                                         std::optional<size_t> drawnDefault, bool defaultDestroys) {
     if (cancel && *cancel >= count) cancel.reset();
-    if (preferred && *preferred >= count) preferred.reset();
+    if (drawnDefault && *drawnDefault >= count) drawnDefault.reset();
+    if (count == 1 && (key == Key::Escape || key == Key::Return)) return 0;
     switch (key) {
     case Key::Escape:
-        if (cancel) return cancel;
-        break;
+        return cancel;
     case Key::Return:
-        if (preferred) return preferred;
-        if (count == 2 && cancel) return 1 - *cancel;
-        break;
+        if (drawnDefault && !defaultDestroys) return drawnDefault;
+        return std::nullopt;
     default:
         return std::nullopt;
     }
-    if (count == 1) return 0;
-    return std::nullopt;
 }
 
 } // namespace ui
