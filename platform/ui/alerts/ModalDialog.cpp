@@ -6,16 +6,11 @@ std::optional<size_t> dialogButtonForKey(Key key, size_t count, std::optional<si
                                          std::optional<size_t> drawnDefault, bool defaultDestroys) {
     if (cancel && *cancel >= count) cancel.reset();
     if (drawnDefault && *drawnDefault >= count) drawnDefault.reset();
-    if (count == 1 && (key == Key::Escape || key == Key::Return)) return 0;
-    switch (key) {
-    case Key::Escape:
-        return cancel;
-    case Key::Return:
-        if (drawnDefault && !defaultDestroys) return drawnDefault;
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
+    if (key != Key::Escape && key != Key::Return) return std::nullopt;
+    if (count == 1) return 0;
+    if (key == Key::Escape) return cancel;
+    if (drawnDefault && !defaultDestroys) return drawnDefault;
+    return std::nullopt;
 }
 
 } // namespace ui
