@@ -139,6 +139,10 @@ void SCBProjectEditViewController::addNewWatermark(const SCBWatermarkPtr& waterm
 
     const auto& layer = imageEditorView->watermarkElementsView();
     imageEditorView->addWatermarkElementView(element);
+    // The element shows the watermark's own opacity and shadow (1 and none at first): a stored
+    // placement takes the opacity from the element.
+    element->setOpacity(watermark->opacity);
+    element->setShadowOpacity(watermark->shadowOpacity);
     const gfx::Rect bounds = layer->bounds();
     // Made at its natural size and then shrunk, so that a text's font shrinks with it.
     element->setFrame(watermark_placement::fittedElementFrame(element->frame(), bounds.size));

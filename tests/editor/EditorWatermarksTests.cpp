@@ -146,7 +146,9 @@ TEST_F(EditorWatermarks, APickedLogoBecomesTheActiveWatermark) {
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->bounds().size, (gfx::Size{120, 70}));
     EXPECT_EQ(element->center(), (gfx::Point{layer.width() / 2, 0.8 * layer.height()}));
-    // Its placement is stored at once, in this layer.
+    // Its placement is stored at once, in this layer, with the opacity it shows.
+    EXPECT_DOUBLE_EQ(element->opacity(), 1);
+    EXPECT_DOUBLE_EQ(active->opacity, 1);
     EXPECT_EQ(active->position, element->center());
     EXPECT_EQ(active->parentViewFrame, layer);
     const auto list = SCBWatermarksManager::getWatermarks();
@@ -181,6 +183,10 @@ TEST_F(EditorWatermarks, ADesignedTextBecomesTheActiveWatermark) {
         const gfx::Size size = active->size();
         EXPECT_EQ(element->bounds().size, (gfx::Size{size.width + 20, size.height + 20}));
         EXPECT_EQ(element->center(), (gfx::Point{layer.width() / 2, 0.8 * layer.height()}));
+        // It shows the watermark's opacity, which the next stored placement takes from it.
+        EXPECT_DOUBLE_EQ(element->opacity(), active->opacity);
+        editor->saveWatermarkPositioning();
+        EXPECT_DOUBLE_EQ(SCBWatermarksManager::getActiveWatermark()->opacity, 1);
         EXPECT_NE(storedPicture(active->identifier() + "_listingImage"), nullptr);
         EXPECT_EQ(tabs(*editor->watermarkSubMenuBarView),
                   (std::vector<std::pair<std::string, bool>>{
