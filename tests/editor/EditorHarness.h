@@ -19,6 +19,9 @@ namespace editor_testing {
 // A picture of the size: the left half one colour, the right half another.
 gfx::ImagePtr photo(gfx::Size size, const gfx::Color& left, const gfx::Color& right);
 
+// The root mean square of the channels' differences of two pictures of one size, 0 (the same) to 1.
+double normalisedRmse(const gfx::Image& a, const gfx::Image& b);
+
 // Registers the archive classes a stored project holds (model, catalogue records, text styles).
 void registerProjectArchiveClasses();
 
@@ -48,6 +51,9 @@ public:
     // Lets saves run to their end: renders, the store's writes and their completions.
     void settleSaves();
     void layout();
+    // The design as an export of `size` draws it (the canvas's render, its elements drawn after a
+    // short delay on the main queue).
+    gfx::ImagePtr renderDesign(SCBProjectEditViewController& editor, gfx::Size size);
     void screenshot(const std::string& name);
     host::OffscreenHost& screen() { return m_screen; }
 

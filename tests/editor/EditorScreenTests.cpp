@@ -102,24 +102,7 @@ TEST_F(EditorScreen, TheCanvasFitsItsAreaAndKeepsItsSizeInShareMode) {
 
 // The design as OK, SHARE! saves it, 1000 x 625 pixels.
 gfx::ImagePtr savedPicture(EditorHost& host, SCBProjectEditViewController& editor) {
-    gfx::ImagePtr picture;
-    editor.imageEditorView->getOutputImageAtResolution({1000, 625}, false, false,
-                                                       [&](gfx::ImagePtr image) { picture = image; });
-    host.advance(0.1);
-    return picture;
-}
-
-// The root mean square of the channels' differences, 0 (the same) to 1.
-double normalisedRmse(const gfx::Image& a, const gfx::Image& b) {
-    double sum = 0;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-        for (int x = 0; x < a.pixelWidth(); ++x)
-            for (int shift = 0; shift < 32; shift += 8) {
-                const double d =
-                    double((a.pixel(x, y) >> shift) & 0xFF) - double((b.pixel(x, y) >> shift) & 0xFF);
-                sum += d * d;
-            }
-    return std::sqrt(sum / (4.0 * a.pixelWidth() * a.pixelHeight())) / 255;
+    return host.renderDesign(editor, {1000, 625});
 }
 
 // A window of another size is a new fit: the canvas fills the room between the header and the
@@ -193,7 +176,7 @@ TEST_F(EditorScreen, AResizedWindowFitsTheCanvasIntoItsRoomAndKeepsTheDesign) {
         // apart, nothing more (a text 7 % too large gives 0.08).
         const auto picture = savedPicture(host, *editor);
         ASSERT_NE(picture, nullptr);
-        EXPECT_LT(normalisedRmse(*picture, *design), 0.04);
+        EXPECT_LT(editor_testing::normalisedRmse(*picture, *design), 0.04);
         if (window == gfx::Size{700, 600}) host.screenshot("editor-resized-700x600");
         if (window == gfx::Size{320, 480}) host.screenshot("editor-resized-320x480");
     }
