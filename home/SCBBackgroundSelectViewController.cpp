@@ -495,8 +495,30 @@ void SCBBackgroundSelectViewController::viewWillTransitionToSize(gfx::Size size,
 
 // Projects -------------------------------------------------------------------------------------------
 
+// The archives are read on the background queue, so that a folder of many projects, or of archives
+// refused only once read to the end of their size budget, never holds the screen; the grid shows the
+// list when it comes. A listing asked for while one is on its way follows it, reading what changed
+// meanwhile.
 void SCBBackgroundSelectViewController::loadAndShowProjects() {
-    projectsArray = SCBProjectsManager::loadProjects();
+    if (m_listingProjects) {
+        m_listProjectsAgain = true;
+        return;
+    }
+    m_listingProjects = true;
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    SCBProjectsManager::loadProjects([weak](std::vector<SCBProjectPtr> projects) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_listingProjects = false;
+        self->showProjects(std::move(projects));
+        if (std::exchange(self->m_listProjectsAgain, false)) self->loadAndShowProjects();
+    });
+}
+
+void SCBBackgroundSelectViewController::showProjects(std::vector<SCBProjectPtr> projects) {
+    projectsArray = std::move(projects);
+    m_projectsListed = true;
     if (projectsCollectionView) projectsCollectionView->reloadData();
     updateProjectsListVisibility();
 }
@@ -504,7 +526,7 @@ void SCBBackgroundSelectViewController::loadAndShowProjects() {
 void SCBBackgroundSelectViewController::updateProjectsListVisibility() {
     if (!noProjectsButton) return;
     const bool any = !projectsArray.empty();
-    noProjectsButton->setHidden(any);
+    noProjectsButton->setHidden(any || !m_projectsListed);
     projectsCollectionView->setHidden(!any);
 }
 

@@ -302,6 +302,13 @@ private:
 
     std::shared_ptr<ui::TransitioningDelegate> m_customTransitionDelegate;
     gfx::ImagePtr m_handedOverImage; // on its way to the crop screen
+    // The list of projects is read on the background queue (loadAndShowProjects): whether a
+    // listing is on its way, whether another was asked for meanwhile, and whether one has come,
+    // before which the page shows neither the grid nor the no-projects button.
+    bool m_listingProjects = false;
+    bool m_listProjectsAgain = false;
+    bool m_projectsListed = false;
+    void showProjects(std::vector<SCBProjectPtr> projects);
     core::Observation m_progressTouchObservation;
     core::Observation m_photoAccessObservation;
     bool m_didSetupConstraints = false;

@@ -248,6 +248,7 @@ protected:
     // PROJECTS > Edit on the listed project; false when it is not listed.
     bool edit(const std::string& projectID) {
         home->loadAndShowProjects();
+        testing_support::runBackgroundAndMain(); // the list, read on the background queue
         screen->runFor(0.1);
         int item = -1;
         for (size_t i = 0; i < home->projectsArray.size(); ++i)
