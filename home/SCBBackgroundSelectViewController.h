@@ -263,7 +263,13 @@ private:
                                                         const ui::IndexPath& indexPath);
     void selectProject(ui::CollectionView& grid, const ui::IndexPath& indexPath);
     void selectColor(int item);
+    // Edit and Duplicate: the project read whole and checked as the editor would on the background
+    // queue, behind the progress indicator; one that cannot be opened is refused with the reason.
+    void readProjectForEditorThen(
+        const SCBProjectPtr& listed,
+        std::function<void(SCBBackgroundSelectViewController&, const SCBProjectPtr&)> then);
     void editProject(const SCBProjectPtr& project);
+    void duplicateProject(const SCBProjectPtr& project);
     // A new design on `image`, with `record` (by default a fresh one from this screen's record).
     void presentEditorWithImage(const gfx::ImagePtr& image,
                                 std::shared_ptr<SCBSharedObject> record = nullptr);

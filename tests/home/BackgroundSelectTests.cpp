@@ -581,7 +581,8 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->imageView->image(), thumbnail);
 
-    // Duplicate: copied on the store's queue, then listed again.
+    // Duplicate: the project read and checked on the background queue, copied on the store's, then
+    // listed again.
     choose(*openSheet(), "Duplicate");
     testing_support::runBackgroundAndMain();
     SCBProjectsManager::waitUntilAllWritesFinish();
