@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -970,6 +971,48 @@ TEST_F(AppDelegateTest, AFileThatCannotBeOpenedShowsWhyInAnAlert) {
     settle();
     ASSERT_NE(handedPicture(*home), nullptr);
     EXPECT_EQ(handedPicture(*home)->pixelWidth(), 1600);
+}
+
+// A file handed over by a name of any length that cannot be opened: the alert names it by its
+// start and end around an ellipsis, the log names it whole, and laying out and drawing the alert
+// costs little, however many such names come: a 60,000-character name, a message of the largest
+// size the instance socket carries, three of 20,000 characters. Ctrl+Q is answered at once.
+// Before, the alert held each name whole and laying it out took gigabytes.
+TEST_F(AppDelegateTest, ALongFileNameIsShortenedInTheAlertAndKeptWholeInTheLog) {
+    launch();
+    int quits = 0;
+    application.onQuitRequested = [&quits] { ++quits; };
+    testing_support::TempDir folder;
+    auto named = [&](size_t length, char letter) {
+        const std::string start = folder.path().string() + "/";
+        return start + std::string(length - start.size(), letter);
+    };
+    const std::string names[] = {
+        named(60000, 'a'), named(host::InstanceChannel::kMaximumMessage - 1 - std::strlen("file://"), 'b'),
+        named(20000, 'c'), named(20000, 'd'), named(20000, 'e')};
+    const testing_support::PeakResidentGrowth peak;
+    testing::internal::CaptureStderr();
+    for (const std::string& name : names) {
+        delegate->applicationOpenURL(application, "file://" + name, {});
+        settle();
+        screen.window()->layoutIfNeeded();
+        screen.drawIfNeeded();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::size_t grown = peak.grown();
+    EXPECT_LT(grown, std::size_t(300) << 20) << "peak grew by " << (grown >> 20) << " MB";
+    ASSERT_NE(shownAlert(), nullptr);
+    const std::string message = shownAlert()->message().value_or("");
+    EXPECT_LT(message.size(), 1500u) << message.size() << " bytes";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(name.size() - 1));
+        EXPECT_NE(log.find("Cannot open " + name + ": File name too long"), std::string::npos);
+        const std::string shown = "Cannot open " + name.substr(0, 50) + "\u2026" +
+                                  name.substr(name.size() - 50) + ": File name too long";
+        EXPECT_NE(message.find(shown), std::string::npos) << message;
+    }
+    screen.input().keyDown({ui::Key::Character, U'q', ui::KeyModifiers::Control});
+    EXPECT_EQ(quits, 1);
 }
 
 // A picture of 49 million pixels (a few hundred kilobytes stored) handed over is decoded on a

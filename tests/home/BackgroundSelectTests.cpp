@@ -618,6 +618,45 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     }
 }
 
+// The keys on a project's sheet and on the question whether to delete it, sent as the window sends
+// them: Return answers the button drawn in bold (Cancel, then No), never Delete or Yes; Escape
+// answers the same; a Return held down since before the question came up answers nothing. The
+// project stays.
+TEST_F(HomeScreenTest, ReturnAndEscapeNeverDeleteAProject) {
+    start(5);
+    const auto project = saveProject();
+    home->loadAndShowProjects();
+    screen->runFor(0.1);
+    auto press = [&](ui::Key key, bool repeat = false) {
+        screen->input().keyDown({key, 0, ui::KeyModifiers::None, repeat});
+        screen->runFor(1);
+    };
+    for (ui::Key key : {ui::Key::Return, ui::Key::Escape}) {
+        SCOPED_TRACE(key == ui::Key::Return ? "Return" : "Escape");
+        select(*home, *home->projectsCollectionView, 0);
+        screen->runFor(1);
+        ASSERT_TRUE(alert(*home));
+        press(key);
+        EXPECT_FALSE(alert(*home)) << "the sheet's Cancel";
+
+        select(*home, *home->projectsCollectionView, 0);
+        screen->runFor(1);
+        choose(*alert(*home), "Delete");
+        auto question = alert(*home);
+        ASSERT_TRUE(question);
+        ASSERT_EQ(question->message(), "Are you sure you want to delete this project?");
+        press(ui::Key::Return, true);
+        press(ui::Key::Escape, true);
+        EXPECT_EQ(alert(*home), question) << "a key held down since before answers nothing";
+        press(key);
+        EXPECT_FALSE(alert(*home)) << "No";
+        SCBProjectsManager::waitUntilAllWritesFinish();
+        ASSERT_EQ(home->projectsArray.size(), 1u);
+        EXPECT_EQ(SCBProjectsManager::loadProjects().size(), 1u);
+        EXPECT_EQ(home->projectsArray[0]->projectID, project->projectID);
+    }
+}
+
 // Project thumbnails of any size cost the main thread nothing: a grid of projects whose thumbnail
 // files are 3000 x 3000 pictures of 16 bits a channel (36 MB each when decoded whole) lays its cells
 // out empty at once, and each shows its picture when the workers have decoded it, at the cell's
