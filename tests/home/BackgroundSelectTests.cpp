@@ -625,7 +625,7 @@ TEST_F(HomeScreenTest, ProjectsTab) {
 TEST_F(HomeScreenTest, ReturnAndEscapeNeverDeleteAProject) {
     start(5);
     const auto project = saveProject();
-    home->loadAndShowProjects();
+    listProjects();
     screen->runFor(0.1);
     auto press = [&](ui::Key key, bool repeat = false) {
         screen->input().keyDown({key, 0, ui::KeyModifiers::None, repeat});
