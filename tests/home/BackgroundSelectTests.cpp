@@ -168,8 +168,14 @@ protected:
         home = std::make_shared<CountingHome>(1, option, nullptr);
         screen->setRootViewController(home);
         settle();
+        testing_support::runBackgroundAndMain(); // the list of projects
     }
     void settle() { home_testing::settle(*screen); }
+    // The list of projects, read on the background queue.
+    void listProjects() {
+        home->loadAndShowProjects();
+        testing_support::runBackgroundAndMain();
+    }
     std::shared_ptr<Home> presentPicker(std::int32_t option, const std::shared_ptr<Receiver>& receiver) {
         auto picker = std::make_shared<Home>(2, option, home->sharedObject);
         picker->delegate = receiver;
@@ -359,7 +365,7 @@ TEST_F(HomeScreenTest, GridsCountTheirItems) {
     start(5);
     saveProject();
     saveProject();
-    home->loadAndShowProjects();
+    listProjects();
     EXPECT_EQ(home->projectsCollectionView->numberOfItemsInSection(0), 2);
     // The catalogue's first ratio keeps the picture; it is no preset.
     std::vector<SCBCanvasOption> ratios;
@@ -532,7 +538,7 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     EXPECT_FALSE(home->noProjectsButton->isHidden());
     EXPECT_TRUE(home->projectsCollectionView->isHidden());
     auto first = saveProject();
-    home->loadAndShowProjects();
+    listProjects();
     EXPECT_TRUE(home->noProjectsButton->isHidden());
     EXPECT_FALSE(home->projectsCollectionView->isHidden());
     screen->runFor(0.1);
@@ -575,9 +581,12 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->imageView->image(), thumbnail);
 
-    // Duplicate.
+    // Duplicate: the project read and checked on the background queue, copied on the store's, then
+    // listed again.
     choose(*openSheet(), "Duplicate");
+    testing_support::runBackgroundAndMain();
     SCBProjectsManager::waitUntilAllWritesFinish();
+    testing_support::runBackgroundAndMain();
     screen->runFor(0.5);
     ASSERT_EQ(home->projectsArray.size(), 2u);
     EXPECT_NE(home->projectsArray[0]->projectID, first->projectID);
@@ -616,7 +625,7 @@ TEST_F(HomeScreenTest, ProjectsTab) {
 TEST_F(HomeScreenTest, ReturnAndEscapeNeverDeleteAProject) {
     start(5);
     const auto project = saveProject();
-    home->loadAndShowProjects();
+    listProjects();
     screen->runFor(0.1);
     auto press = [&](ui::Key key, bool repeat = false) {
         screen->input().keyDown({key, 0, ui::KeyModifiers::None, repeat});
@@ -666,7 +675,7 @@ TEST_F(HomeScreenTest, OversizedProjectThumbnailsAreDecodedOnTheWorkersAtTheCell
     }
     auto& budget = gfx::DecodeBudget::shared();
     budget.resetPeak();
-    home->loadAndShowProjects();
+    listProjects();
     auto& grid = *home->projectsCollectionView;
     grid.layoutIfNeeded();
     auto tile = [&](int item) {
@@ -694,7 +703,7 @@ TEST_F(HomeScreenTest, AResizedWindowLaysEveryGridOutAgain) {
     start(5);
     for (int i = 0; i < 4; ++i)
         saveProject();
-    home->loadAndShowProjects();
+    listProjects();
     settle();
     const struct {
         const char* name;
@@ -734,7 +743,7 @@ TEST_F(HomeScreenTest, Screenshots) {
         start(5, profile);
         saveProject();
         saveProject();
-        home->loadAndShowProjects();
+        listProjects();
         settle();
         testing_support::saveScreenshot(*screen->window(), std::string("home-projects-") + device);
         home->canvasButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
@@ -815,6 +824,7 @@ TEST_F(HomeScreenTest, EveryRoadOpensTheEditor) {
     EXPECT_FALSE(home->noProjectsButton->isHidden());
     auto project = saveProject();
     home->projectEditViewControllerSavedProject(*editor(), project);
+    testing_support::runBackgroundAndMain(); // the list, read on the background queue
     EXPECT_TRUE(home->noProjectsButton->isHidden());
     EXPECT_FALSE(home->projectsCollectionView->isHidden());
     close();
