@@ -152,4 +152,9 @@ Result<fs::path> childPath(const fs::path& folder, std::string_view name) {
     return folder / fs::path(name);
 }
 
+bool isInside(const fs::path& path, const fs::path& folder) {
+    const std::string prefix = folder.string() + "/";
+    return path.string().rfind(prefix, 0) == 0;
+}
+
 } // namespace core::paths
