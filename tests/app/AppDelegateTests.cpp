@@ -47,6 +47,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -538,7 +539,9 @@ TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
 
 // Only the quit right after a failed save goes ahead without saving, as the failure's message says:
 // a save that succeeds, an edit (of any kind, also one the autosave does not count) or another
-// design in between make the quit save again, and leaving the window still saves.
+// design in between make the quit save again, and leaving the window still saves. A quit of the
+// system (SIGTERM, the session ending) is not that quit: it tries the save once more, and ends
+// after it whatever comes of it.
 TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
     int quits = 0;
     auto editor = openSavedDesignCountingQuits(quits);
@@ -607,11 +610,27 @@ TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
         EXPECT_NEAR(storedOpacity(), c.opacitySaved, 1e-6);
     }
 
+    for (bool failsAgain : {false, true}) {
+        SCOPED_TRACE(failsAgain ? "SIGTERM, whose save fails too" : "SIGTERM");
+        changeOpacity(failsAgain ? 0.35 : 0.3);
+        failAQuit();
+        std::optional<core::AtomicWriteFailureScope> full;
+        if (failsAgain) full.emplace(core::AtomicWriteFailureScope::Step::Write);
+        const int before = quits;
+        application.requestQuit(ui::QuitOrigin::System);
+        EXPECT_EQ(quits, before); // saving first
+        EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "Saving...");
+        waitForSaves();
+        EXPECT_EQ(quits, before + 1);
+        EXPECT_NEAR(storedOpacity(), 0.3, 1e-6);
+    }
+
     // Nothing in between: the quit goes without a save.
     changeOpacity(0.2);
     failAQuit();
+    const int quitsBefore = quits;
     application.requestQuit();
-    EXPECT_EQ(quits, 5);
+    EXPECT_EQ(quits, quitsBefore + 1);
     EXPECT_FALSE(ui::ProgressHUD::isVisible());
     waitForSaves();
 
@@ -622,9 +641,9 @@ TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
     auto another = openEditor();
     ASSERT_TRUE(another && another != editor);
     application.requestQuit();
-    EXPECT_EQ(quits, 5);
+    EXPECT_EQ(quits, quitsBefore + 1);
     waitForSaves();
-    EXPECT_EQ(quits, 6);
+    EXPECT_EQ(quits, quitsBefore + 2);
     EXPECT_TRUE(another->startingProject);
 }
 
