@@ -153,8 +153,11 @@ Result<fs::path> childPath(const fs::path& folder, std::string_view name) {
 }
 
 bool isInside(const fs::path& path, const fs::path& folder) {
-    const std::string prefix = folder.string() + "/";
-    return path.string().rfind(prefix, 0) == 0;
+    std::string prefix = folder.string();
+    if (prefix.empty()) return false;
+    if (prefix.back() != '/') prefix += '/'; // a folder may be named with its separator at the end
+    const std::string name = path.string();
+    return name.size() > prefix.size() && name.rfind(prefix, 0) == 0;
 }
 
 } // namespace core::paths

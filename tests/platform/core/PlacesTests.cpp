@@ -235,6 +235,13 @@ TEST(Paths, ChildPathRefusesAnythingButOneComponent) {
         EXPECT_FALSE(paths::childPath(folder, bad).ok()) << bad;
 }
 
+TEST(Paths, IsInsideComparesWholeNames) {
+    EXPECT_TRUE(paths::isInside("/data/Documents/x.plist", "/data"));
+    EXPECT_TRUE(paths::isInside("/data/x", "/data/")); // named with its separator at the end
+    for (const char* outside : {"/data", "/data/", "/database/x", "/dat", "data/x"})
+        EXPECT_FALSE(paths::isInside(outside, "/data")) << outside;
+}
+
 TEST(Resources, FindsByNameTypeAndSubfolder) {
     TempDir dir;
     writeFile(dir.path() / "Filters.plist", "a");
