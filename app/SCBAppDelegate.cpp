@@ -292,7 +292,9 @@ void SCBAppDelegate::applicationDidEnterBackground(ui::Application& application)
 ui::TerminateReply SCBAppDelegate::applicationShouldTerminate(ui::Application& application) {
     auto editor = openEditor(backgroundSelectViewController.get());
     if (!editor) return ui::TerminateReply::Now;
-    if (mayQuitWithoutSaving(*editor)) {
+    // Only the user quits again as the message about the save says; a quit of the system (SIGTERM,
+    // the session ending) came without it, and tries the save once more.
+    if (application.quitRequestOrigin() == ui::QuitOrigin::User && mayQuitWithoutSaving(*editor)) {
         core::log("Quitting without saving the design, as the message about its save said");
         m_unsavedDesign.reset();
         m_quitting = true;

@@ -60,10 +60,10 @@ public:
     // once it is saved. A save that fails, or that has not ended after kQuitSaveWaitSeconds (a
     // slow disk), is told in the window, which stays, so that nothing is lost unseen; the save
     // given up on goes on, and the project saved before it stays whole until the new one is
-    // complete. The quit right after that goes ahead without saving, as the message says; a save
-    // that succeeds, an edit or another design in between make the next quit save again. A quit
-    // the system asks for (SIGTERM) saves the same way and then ends whatever the outcome, which
-    // the log tells.
+    // complete. The user's quit right after that goes ahead without saving, as the message says; a
+    // save that succeeds, an edit or another design in between make the next quit save again. A
+    // quit the system asks for (SIGTERM, the session ending), also one right after that message,
+    // saves the same way and then ends whatever the outcome, which the log tells.
     ui::TerminateReply applicationShouldTerminate(ui::Application& application) override;
     static constexpr double kQuitSaveWaitSeconds = 10;
     bool applicationOpenURL(ui::Application& application, const std::string& url,

@@ -9,8 +9,15 @@
 // process's folder those are its work in progress. A folder whose lock cannot be taken at all (a
 // read-only folder, a file system without locks) leaves the process running without it, removing
 // nothing at start.
+//
+// The folder may be removed, moved away or made again while the process runs, or its lock file
+// deleted: every write into the data folder asks lockDataFolderBeforeWriting() first, which takes
+// the lock again on the folder now in its place, so that a later start is still refused it (or
+// hands over), and refuses the write when another process took that folder meanwhile.
 
 #include "platform/core/Error.h"
+
+#include <filesystem>
 
 namespace core {
 
@@ -32,5 +39,13 @@ enum : int {
 // anything left by an earlier run is removed; when the answer is no, one line says so for the
 // folder.
 bool ownsDataFolder();
+
+// Asked before anything is written at `path` (a file made, replaced, linked or removed, a folder
+// made or renamed). When `path` lies in a data folder this process locked, that lock is held on
+// the folder that is there now: a folder made again, or a lock file deleted, is locked again
+// first (one line says so). An Error when another process took the folder meanwhile
+// (kDataFolderInUse, said once in the log): nothing may be written there. Anywhere else, and where
+// the folder is missing or cannot be locked at all, the write goes ahead.
+[[nodiscard]] Result<void> lockDataFolderBeforeWriting(const std::filesystem::path& path);
 
 } // namespace core

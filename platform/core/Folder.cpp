@@ -1,5 +1,8 @@
 #include "platform/core/Folder.h"
 
+#include "platform/core/DataFolderLock.h"
+#include "platform/core/Paths.h"
+
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -39,18 +42,13 @@ WriteHold& writeHold() {
     return hold;
 }
 
-bool isInside(const fs::path& path, const fs::path& folder) {
-    const std::string prefix = folder.string() + "/";
-    return path.string().rfind(prefix, 0) == 0;
-}
-
 // Returns once no scope holds writes to `path`.
 void waitWhileHeld(const fs::path& path) {
     auto& hold = writeHold();
     std::unique_lock lock(hold.mutex);
-    if (!hold.folder || !isInside(path, *hold.folder)) return;
+    if (!hold.folder || !paths::isInside(path, *hold.folder)) return;
     ++hold.held;
-    hold.released.wait(lock, [&] { return !hold.folder || !isInside(path, *hold.folder); });
+    hold.released.wait(lock, [&] { return !hold.folder || !paths::isInside(path, *hold.folder); });
     --hold.held;
 }
 
@@ -237,6 +235,7 @@ Result<Folder> Folder::openSubfolder(std::string_view name) const {
 Result<Folder> Folder::makeSubfolder(std::string_view name) const {
     if (!isValidName(name)) return badName(name);
     const std::string n(name);
+    if (auto allowed = lockDataFolderBeforeWriting(m_path / n); !allowed) return allowed.error();
     if (::mkdirat(m_fd, n.c_str(), 0755) != 0) return ioError("Cannot make the folder", m_path / n, errno);
     return openSubfolder(name);
 }
@@ -354,6 +353,7 @@ Result<void> Folder::writeFileAtomically(std::string_view name, const Data& data
                                          fs::perms permissions) const {
     if (!isValidName(name)) return badName(name);
     const fs::path path = m_path / std::string(name);
+    if (auto allowed = lockDataFolderBeforeWriting(path); !allowed) return allowed.error();
     TemporaryName temporary{m_fd, {}};
     std::string temporaryName;
     Descriptor file{createTemporaryFile(m_fd, name, temporaryName)};
@@ -379,6 +379,8 @@ Result<void> Folder::writeFileAtomically(std::string_view name, const Data& data
 
 Result<void> Folder::removeFile(std::string_view name) const {
     if (!isValidName(name)) return badName(name);
+    if (auto allowed = lockDataFolderBeforeWriting(m_path / std::string(name)); !allowed)
+        return allowed.error();
     if (::unlinkat(m_fd, std::string(name).c_str(), 0) != 0 && errno != ENOENT)
         return ioError("Cannot remove", m_path / std::string(name), errno);
     return {};
@@ -386,6 +388,8 @@ Result<void> Folder::removeFile(std::string_view name) const {
 
 Result<void> Folder::removeTree(std::string_view name) const {
     if (!isValidName(name)) return badName(name);
+    if (auto allowed = lockDataFolderBeforeWriting(m_path / std::string(name)); !allowed)
+        return allowed.error();
     // remove_all removes links themselves and never follows them.
     std::error_code error;
     fs::remove_all(m_path / std::string(name), error);
@@ -399,6 +403,8 @@ Result<void> Folder::linkFile(std::string_view name, const Folder& to, std::stri
     if (!isValidName(name)) return badName(name);
     if (!isValidName(toName)) return badName(toName);
     if (typeOf(name) != EntryType::File) return ioError("Cannot link", m_path / std::string(name), ENOENT);
+    if (auto allowed = lockDataFolderBeforeWriting(to.m_path / std::string(toName)); !allowed)
+        return allowed.error();
     if (::linkat(m_fd, std::string(name).c_str(), to.m_fd, std::string(toName).c_str(), 0) != 0)
         return ioError("Cannot link", to.m_path / std::string(toName), errno);
     return {};
@@ -409,6 +415,7 @@ Result<void> Folder::copyFile(std::string_view name, const Folder& to, std::stri
     if (!isValidName(toName)) return badName(toName);
     const fs::path source = m_path / std::string(name);
     const fs::path target = to.m_path / std::string(toName);
+    if (auto allowed = lockDataFolderBeforeWriting(target); !allowed) return allowed.error();
     Descriptor input{
         ::openat(m_fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     if (input.fd < 0) return ioError("Cannot open", source, errno);
@@ -436,6 +443,7 @@ Result<void> Folder::renameNoReplace(std::string_view from, std::string_view to)
     if (!isValidName(from)) return badName(from);
     if (!isValidName(to)) return badName(to);
     const std::string f(from), t(to);
+    if (auto allowed = lockDataFolderBeforeWriting(m_path / t); !allowed) return allowed.error();
     if (::renameat2(m_fd, f.c_str(), m_fd, t.c_str(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL && errno != ENOSYS) return ioError("Cannot rename to", m_path / t, errno);
     // The file system cannot refuse to replace: check first (a race here only matters between
@@ -450,6 +458,7 @@ Result<void> Folder::exchange(std::string_view first, std::string_view second) c
     if (!isValidName(first)) return badName(first);
     if (!isValidName(second)) return badName(second);
     const std::string a(first), b(second);
+    if (auto allowed = lockDataFolderBeforeWriting(m_path / b); !allowed) return allowed.error();
     if (::renameat2(m_fd, a.c_str(), m_fd, b.c_str(), RENAME_EXCHANGE) != 0)
         return ioError("Cannot exchange " + a + " with", m_path / b, errno);
     return {};

@@ -8,6 +8,10 @@
 // elsewhere); opening a subfolder by name does not: a link there is refused as not a folder, and a
 // file that is a link reads as not there.
 //
+// Every change (a file written, linked, copied or removed, a folder made, a name changed) asks the
+// data folder's lock first (core/DataFolderLock.h): nothing is written into a data folder that
+// another process took from this one.
+//
 //   auto projects = Folder::open(projectsPath);
 //   auto project = projects->openSubfolder(projectID);            // never through a link
 //   project->writeFileAtomically("project.SCB", data);            // never makes the folder again

@@ -152,4 +152,12 @@ Result<fs::path> childPath(const fs::path& folder, std::string_view name) {
     return folder / fs::path(name);
 }
 
+bool isInside(const fs::path& path, const fs::path& folder) {
+    std::string prefix = folder.string();
+    if (prefix.empty()) return false;
+    if (prefix.back() != '/') prefix += '/'; // a folder may be named with its separator at the end
+    const std::string name = path.string();
+    return name.size() > prefix.size() && name.rfind(prefix, 0) == 0;
+}
+
 } // namespace core::paths

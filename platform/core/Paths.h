@@ -37,4 +37,7 @@ std::filesystem::path runtimeFolder();
 // and the result stays inside folder. Identifiers read from outside become file names through this.
 Result<std::filesystem::path> childPath(const std::filesystem::path& folder, std::string_view name);
 
+// Whether path names something inside folder (not folder itself), by their names alone.
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 } // namespace core::paths

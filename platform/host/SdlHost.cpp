@@ -21,8 +21,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -30,6 +32,8 @@
 #include <string>
 #include <string_view>
 
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -335,7 +339,26 @@ core::Result<std::unique_ptr<SdlHost>> SdlHost::create(const ScreenProfile& prof
     return host;
 }
 
+namespace {
+
+// The process that shows a start's message, while it does. SDL's box for X draws in a process it
+// forks; that process is bound to end with this one, however this one ends (a SIGTERM from a
+// session manager or from timeout), so that no message is left behind by a start that is gone.
+std::atomic<pid_t> g_startMessageShower{0};
+
+void endWithTheStartMessageShower() {
+    const pid_t shower = g_startMessageShower.load();
+    if (shower == 0) return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // It may have ended before that took hold.
+    if (::getppid() != shower) ::_exit(1);
+}
+
+} // namespace
+
 void SdlHost::showStartMessage(const std::string& title, const std::string& message) {
+    static std::once_flag watching;
+    std::call_once(watching, [] { ::pthread_atfork(nullptr, nullptr, &endWithTheStartMessageShower); });
     // The box does not wrap its text: a line longer than about 60 characters is broken at its last
     // space before that.
     constexpr std::size_t kLineLength = 60;
@@ -354,8 +377,10 @@ void SdlHost::showStartMessage(const std::string& title, const std::string& mess
             lastSpace = std::string::npos;
         }
     }
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), nullptr) != 0)
-        core::log("The message could not be shown in a window: ", SDL_GetError());
+    g_startMessageShower = ::getpid();
+    const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), nullptr);
+    g_startMessageShower = 0;
+    if (shown != 0) core::log("The message could not be shown in a window: ", SDL_GetError());
 }
 
 core::Result<void> SdlHost::finishConnecting() {

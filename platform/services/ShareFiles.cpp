@@ -56,6 +56,7 @@ core::Result<fs::path> writePrivateFile(const fs::path& folder, std::string_view
                                         std::string_view suffix, const std::vector<uint8_t>& bytes) {
     if (!makePrivateFolder(folder))
         return core::platformError(50, "Cannot make the folder for the shared picture");
+    if (auto allowed = core::lockDataFolderBeforeWriting(folder); !allowed) return allowed.error();
     std::string path = (folder / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
     int fd = ::mkstemps(path.data(), int(suffix.size()));
     if (fd < 0) return cannotWrite();
@@ -70,6 +71,7 @@ core::Result<fs::path> writePrivateFileNamed(const fs::path& folder, const std::
                                              const std::vector<uint8_t>& bytes) {
     if (!makePrivateFolder(folder))
         return core::platformError(50, "Cannot make the folder for the shared picture");
+    if (auto allowed = core::lockDataFolderBeforeWriting(folder); !allowed) return allowed.error();
     std::string own = (folder / "XXXXXX").string();
     if (!::mkdtemp(own.data())) return cannotWrite();
     const fs::path file = fs::path(own) / name;

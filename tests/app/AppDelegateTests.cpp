@@ -52,7 +52,6 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -149,15 +148,34 @@ protected:
     void launch() {
         ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions(application));
         screen.drawIfNeeded();
-        core::RunLoop::main().runUntilIdle();
-        clock.advance(0.1);
+        runScreenFor(0.1);
+    }
+    // Real work (decoding and renders on the workers, the store's writes, which run there too, and
+    // what they post back) to its end, with the clock standing. A write that an AtomicWriteHoldScope
+    // stops counts as ended.
+    void finishRealWork() {
+        using namespace std::chrono;
+        do {
+            while (!core::WorkerPool::shared().waitIdleUntil(steady_clock::now() + milliseconds(5)))
+                if (core::AtomicWriteHoldScope::heldWrites() > 0) break;
+        } while (core::RunLoop::main().runUntilIdle() > 0);
+    }
+    // The screen's time: the clock moves from one timer to the next, each time once the real work
+    // before it has ended, so that no timer (a quit's bound on its save) runs ahead of work that a
+    // loaded machine is slow over.
+    void runScreenFor(double seconds) {
+        auto& loop = core::RunLoop::main();
+        const double end = clock.clock().now() + seconds;
+        finishRealWork();
+        for (auto next = loop.nextFireTime(); next && *next <= end; next = loop.nextFireTime()) {
+            clock.advance(std::max(0.0, *next - clock.clock().now()));
+            finishRealWork();
+        }
+        clock.advance(std::max(0.0, end - clock.clock().now()));
+        finishRealWork();
     }
     // A handed-over picture is decoded on a worker: waits for it and for what the screen does next.
-    void settle() {
-        core::WorkerPool::shared().waitIdle();
-        core::RunLoop::main().runUntilIdle();
-        screen.runFor(1);
-    }
+    void settle() { runScreenFor(1); }
     static core::Data png(int width, int height) {
         auto image = imageFromColor(gfx::Color{0.2, 0.4, 0.6}, {double(width), double(height)});
         auto bytes = gfx::encodePNG(*image);
@@ -191,10 +209,9 @@ protected:
     std::shared_ptr<SCBProjectEditViewController> openEditor() {
         auto home = delegate->backgroundSelectViewController;
         home->tappedNoProjectsButton();
-        core::WorkerPool::shared().waitIdle(); // the canvas
-        screen.runFor(0.5);
+        runScreenFor(0.5);                 // the canvas
         screen.window()->layoutIfNeeded(); // as the host's next frame would
-        screen.runFor(1);
+        runScreenFor(1);
         auto* shown = home->presentedViewController();
         auto editor = shown
                           ? std::dynamic_pointer_cast<SCBProjectEditViewController>(shown->shared_from_this())
@@ -222,14 +239,7 @@ protected:
         waitForSaves();
         return editor;
     }
-    void waitForSaves() {
-        for (int i = 0; i < 20; ++i) {
-            core::WorkerPool::shared().waitIdle();
-            SCBProjectsManager::waitUntilAllWritesFinish();
-            core::RunLoop::main().runUntilIdle();
-            screen.runFor(0.1);
-        }
-    }
+    void waitForSaves() { runScreenFor(2); }
 };
 
 TEST_F(AppDelegateTest, FirstLaunchWritesItsDefaultsAndShowsTheHomeScreen) {
@@ -447,12 +457,8 @@ TEST_F(AppDelegateTest, AnOpenEditorIsSavedAndClosedBeforeTheCropScreen) {
     auto handOverAndWaitUntil = [&](const std::function<bool()>& done) {
         handOver({}, png(1200, 1600));
         EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
-        for (int i = 0; i < 40 && !done(); ++i) {
-            core::WorkerPool::shared().waitIdle();
-            SCBProjectsManager::waitUntilAllWritesFinish();
-            core::RunLoop::main().runUntilIdle();
-            screen.runFor(0.1);
-        }
+        for (int i = 0; i < 40 && !done(); ++i)
+            runScreenFor(0.1);
         EXPECT_TRUE(done());
     };
 
@@ -535,7 +541,9 @@ TEST_F(AppDelegateTest, AQuitSavesTheDesignFirstAndStaysWhenTheSaveFails) {
 
 // Only the quit right after a failed save goes ahead without saving, as the failure's message says:
 // a save that succeeds, an edit (of any kind, also one the autosave does not count) or another
-// design in between make the quit save again, and leaving the window still saves.
+// design in between make the quit save again, and leaving the window still saves. A quit of the
+// system (SIGTERM, the session ending) is not that quit: it tries the save once more, and ends
+// after it whatever comes of it.
 TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
     int quits = 0;
     auto editor = openSavedDesignCountingQuits(quits);
@@ -604,11 +612,27 @@ TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
         EXPECT_NEAR(storedOpacity(), c.opacitySaved, 1e-6);
     }
 
+    for (bool failsAgain : {false, true}) {
+        SCOPED_TRACE(failsAgain ? "SIGTERM, whose save fails too" : "SIGTERM");
+        changeOpacity(failsAgain ? 0.35 : 0.3);
+        failAQuit();
+        std::optional<core::AtomicWriteFailureScope> full;
+        if (failsAgain) full.emplace(core::AtomicWriteFailureScope::Step::Write);
+        const int before = quits;
+        application.requestQuit(ui::QuitOrigin::System);
+        EXPECT_EQ(quits, before); // saving first
+        EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "Saving...");
+        waitForSaves();
+        EXPECT_EQ(quits, before + 1);
+        EXPECT_NEAR(storedOpacity(), 0.3, 1e-6);
+    }
+
     // Nothing in between: the quit goes without a save.
     changeOpacity(0.2);
     failAQuit();
+    const int quitsBefore = quits;
     application.requestQuit();
-    EXPECT_EQ(quits, 5);
+    EXPECT_EQ(quits, quitsBefore + 1);
     EXPECT_FALSE(ui::ProgressHUD::isVisible());
     waitForSaves();
 
@@ -619,9 +643,9 @@ TEST_F(AppDelegateTest, OnlyTheQuitRightAfterAFailedSaveGoesWithoutSaving) {
     auto another = openEditor();
     ASSERT_TRUE(another && another != editor);
     application.requestQuit();
-    EXPECT_EQ(quits, 5);
+    EXPECT_EQ(quits, quitsBefore + 1);
     waitForSaves();
-    EXPECT_EQ(quits, 6);
+    EXPECT_EQ(quits, quitsBefore + 2);
     EXPECT_TRUE(another->startingProject);
 }
 
@@ -651,12 +675,10 @@ TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
         const int before = quits;
         core::AtomicWriteHoldScope stalled(projects);
         application.requestQuit(origin);
-        // The render of the thumbnail, then the write, which stalls.
-        for (int i = 0; i < 500 && core::AtomicWriteHoldScope::heldWrites() == 0; ++i) {
-            core::RunLoop::main().runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            screen.runFor(0.005);
-        }
+        // The render of the thumbnail (after a short delay of its own), then the write, which
+        // stalls; the clock moves only while none of that runs.
+        for (int i = 0; i < 100 && core::AtomicWriteHoldScope::heldWrites() == 0; ++i)
+            runScreenFor(0.005);
         ASSERT_EQ(core::AtomicWriteHoldScope::heldWrites(), 1);
         EXPECT_TRUE(ui::ProgressHUD::isVisible());
         EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(), "Saving...");

@@ -124,6 +124,36 @@ for runtime in "$work/run2" ""; do
 done
 running || fail "the first instance ended"
 
+# The data folder made again while the instance runs (removed, or moved away, and made again, or
+# only its lock file removed): its next write there (a URL handed over writes the settings) takes
+# the lock again first, so a start from another runtime folder is still refused. A refused start
+# ended by SIGTERM (a session manager, timeout) takes its message window with it.
+for how in removed moved lock; do
+    case "$how" in
+    removed) rm -rf "$SCRIBLO_HOME" && mkdir -m 700 "$SCRIBLO_HOME" ;;
+    moved) mv "$SCRIBLO_HOME" "$work/data-moved" && mkdir -m 700 "$SCRIBLO_HOME" ;;
+    lock) rm "$SCRIBLO_HOME/instance.lock" ;;
+    esac
+    timeout 120 "$app" "scriblo://test/folder-$how" >"$work/second.log" 2>&1 ||
+        fail "a start after the data folder was $how did not hand over: $(cat "$work/second.log")"
+    until_ok 60 grep -q "Opening scriblo://test/folder-$how" "$work/log" || fail "the URL did not reach the first instance"
+    [[ "$(cat "$SCRIBLO_HOME/instance.lock" 2>/dev/null)" == "$pid" ]] ||
+        fail "the data folder ($how) was not locked again: $(ls -A "$SCRIBLO_HOME")"
+    XDG_RUNTIME_DIR="$work/run2" "$app" >"$work/refused.log" 2>&1 &
+    refused=$!
+    if ! until_ok 60 message_box; then
+        kill "$refused" 2>/dev/null || true
+        fail "a start beside the instance whose data folder was $how was not refused: $(cat "$work/refused.log")"
+    fi
+    grep -q "is in use by another Scriblo (process $pid)" "$work/refused.log" ||
+        fail "no message on the terminal: $(cat "$work/refused.log")"
+    kill -TERM "$refused"
+    wait "$refused" || true
+    until_ok 10 eval '! message_box' || fail "the message of a start ended by SIGTERM stayed"
+done
+grep -q "The lock of the data folder $SCRIBLO_HOME was lost" "$work/log" || fail "the lost lock was not logged"
+running || fail "the first instance ended"
+
 quit
 
 # The main road. A photo given on the command line opens on the crop screen: its header bar, the

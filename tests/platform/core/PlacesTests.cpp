@@ -1,5 +1,7 @@
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Config.h"
 #include "platform/core/DataFolderLock.h"
+#include "platform/core/Folder.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
@@ -143,11 +145,101 @@ TEST(DataFolderLock, AFolderMadeAgainIsLockedAgain) {
     ::close(other);
 }
 
+// The data folder removed, or moved away, and made again, or only its lock file removed, while the
+// process runs: the next write into it takes the lock again first, so that another start is refused
+// it. Where another process took it meanwhile, nothing is written there, and the log says why once.
+TEST(DataFolderLock, AWriteIntoAFolderMadeAgainLocksItAgainFirst) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& folder, int round)> makeAgain;
+    };
+    const Case cases[] = {
+        {"removed",
+         [](const fs::path& folder, int) {
+             fs::remove_all(folder);
+             fs::create_directory(folder);
+         }},
+        {"moved away",
+         [](const fs::path& folder, int round) {
+             fs::rename(folder, folder.string() + "-moved" + std::to_string(round));
+             fs::create_directory(folder);
+         }},
+        {"its lock file removed",
+         [](const fs::path& folder, int) { fs::remove(folder / kDataFolderLockName); }},
+    };
+    // What another start does: opens (or makes) the lock file and takes the lock; -1 when refused.
+    auto lockOfAnother = [](const fs::path& folder) {
+        const int fd = ::open((folder / kDataFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (fd >= 0) ::close(fd);
+        return -1;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path folder = dir.path() / "data";
+        ScopedEnv home("SCRIBLO_HOME", folder.string());
+        ASSERT_TRUE(lockDataFolder().ok());
+
+        c.makeAgain(folder, 1);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(writeFileAtomically(folder / "Preferences" / "settings.plist", Data{1, 2, 3}).ok());
+        EXPECT_EQ(
+            testing::internal::GetCapturedStderr(),
+            "The lock of the data folder " + folder.string() +
+                " was lost (the folder was removed, moved or made again, or its instance.lock removed): "
+                "it is taken again\n");
+        EXPECT_EQ(lockOfAnother(folder), -1);
+        EXPECT_EQ(testing_support::readFile(folder / kDataFolderLockName), std::to_string(::getpid()) + "\n");
+        // A folder moved away keeps its lock: this process may still have files open there.
+        if (fs::exists(folder.string() + "-moved1"))
+            EXPECT_EQ(lockOfAnother(folder.string() + "-moved1"), -1);
+
+        // Taken by another start before this process writes there again.
+        c.makeAgain(folder, 2);
+        const int other = lockOfAnother(folder);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::pwrite(other, "4242\n", 5, 0), 5);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 2; ++i) {
+            auto file = writeFileAtomically(folder / "keychain.plist", Data{1});
+            ASSERT_FALSE(file.ok());
+            EXPECT_EQ(file.error().code, kDataFolderInUse);
+            auto opened = Folder::open(folder);
+            ASSERT_TRUE(opened.ok());
+            auto made = opened->makeSubfolder("Documents");
+            ASSERT_FALSE(made.ok());
+            EXPECT_EQ(made.error().code, kDataFolderInUse);
+        }
+        EXPECT_FALSE(fs::exists(folder / "keychain.plist"));
+        EXPECT_FALSE(fs::exists(folder / "Documents"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "The data folder " + folder.string() +
+                      " is in use by another Scriblo (process 4242), which took it while this one ran (the "
+                      "folder was made again, or its instance.lock removed): nothing more is written there "
+                      "from this one\n");
+        // Once it is free again, the next write takes it.
+        ::close(other);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(writeFileAtomically(folder / "keychain.plist", Data{1}).ok());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lockOfAnother(folder), -1);
+    }
+}
+
 TEST(Paths, ChildPathRefusesAnythingButOneComponent) {
     const std::filesystem::path folder = "/data/Projects";
     EXPECT_EQ(*paths::childPath(folder, "20261214-ABC"), folder / "20261214-ABC");
     for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc"})
         EXPECT_FALSE(paths::childPath(folder, bad).ok()) << bad;
+}
+
+TEST(Paths, IsInsideComparesWholeNames) {
+    EXPECT_TRUE(paths::isInside("/data/Documents/x.plist", "/data"));
+    EXPECT_TRUE(paths::isInside("/data/x", "/data/")); // named with its separator at the end
+    for (const char* outside : {"/data", "/data/", "/database/x", "/dat", "data/x"})
+        EXPECT_FALSE(paths::isInside(outside, "/data")) << outside;
 }
 
 TEST(Resources, FindsByNameTypeAndSubfolder) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -36,6 +37,8 @@ std::string shownPixel(SDL_Window* window, int x, int y);
 // Moves the pointer to a point of the window and clicks an X pointer button there
 // (PointerButtons.cpp): 4 and 5 are the wheel up and down, 6 and 7 left and right.
 bool clickPointerButton(SDL_Window* window, int x, int y, unsigned button);
+// Whether a window of that name, of any program, is on the display (NamedWindows.cpp).
+bool displayHasWindowNamed(const std::string& name);
 
 namespace {
 
@@ -161,6 +164,53 @@ TEST(Window, TheTerminationSignalQuits) {
     guard->invalidate();
     host->reset();
     ui::Application::shared().reset();
+}
+
+// Run only as the start of the test below: shows a start's message until it is ended.
+TEST(StartMessageChild, ShowsTheMessage) {
+    const char* title = std::getenv("SCRIBLO_START_MESSAGE_TITLE");
+    if (!title) GTEST_SKIP() << "only as the start of the message test";
+    host::SdlHost::showStartMessage(title, "The data folder is in use by another Scriblo.");
+}
+
+// A start that ends before it has a window (its data folder in use) shows why in a small window,
+// which the message box draws from a process of its own: a SIGTERM to the start (a session
+// manager, timeout) ends that window and its process too.
+TEST(StartMessage, TheMessageEndsWithTheStart) {
+    namespace fs = std::filesystem;
+    const std::string title = "Start message " + std::to_string(getpid());
+    testing_support::ScopedEnv named("SCRIBLO_START_MESSAGE_TITLE", title);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=StartMessageChild.ShowsTheMessage";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    // In a process group of its own, so that whatever it leaves can be found (and ended).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t start = 0;
+    const int spawned = posix_spawn(&start, self.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
+    struct EndAll {
+        pid_t group;
+        ~EndAll() { kill(-group, SIGKILL); }
+    } endAll{start};
+    auto within = [](double seconds, const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return condition();
+    };
+    ASSERT_TRUE(within(60, [&] { return displayHasWindowNamed(title); })) << "no message shown";
+
+    kill(start, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(start, &status, 0), start);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(within(10, [&] { return !displayHasWindowNamed(title); })) << "the message stayed";
+    EXPECT_TRUE(within(10, [&] { return kill(-start, 0) != 0 && errno == ESRCH; }))
+        << "a process of the start is left";
 }
 
 // The application launches and draws its first frame while the display is being reached, in the
