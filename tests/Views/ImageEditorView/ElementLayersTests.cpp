@@ -82,9 +82,7 @@ protected:
             called = true;
         });
         returned = true;
-        for (int i = 0; i < 200 && !called; ++i)
-            core::RunLoop::main().runFor(0.005);
-        EXPECT_TRUE(called);
+        EXPECT_TRUE(testing_support::runMainUntil([&] { return called; }));
         return result;
     }
     std::vector<int> tagsBottomToTop() const {
