@@ -65,6 +65,23 @@ std::string cutAtGraphemeBoundary(const std::string& text, std::size_t limit) {
     return txt::toUtf8(std::u16string_view(head).substr(0, cut));
 }
 
+// The length of a path in an alert, in characters: a longer one shows its start and its end.
+constexpr std::size_t kReadablePathLength = 100;
+
+// The path shortened to what a person reads: its first and last characters around an ellipsis
+// when it is longer than kReadablePathLength characters (a letter kept with its marks).
+std::string readablePath(const std::string& path) {
+    if (path.size() <= kReadablePathLength) return path; // a character takes at least a byte
+    const std::u16string text = txt::toUtf16(path);
+    const std::vector<std::size_t> boundaries = txt::graphemeBoundaries(text);
+    const std::size_t characters = boundaries.size() - 1;
+    if (characters <= kReadablePathLength) return path;
+    const std::size_t half = kReadablePathLength / 2;
+    const std::u16string_view all(text);
+    return txt::toUtf8(all.substr(0, boundaries[half])) + "\u2026" +
+           txt::toUtf8(all.substr(boundaries[characters - half]));
+}
+
 // Stores the text under the key, or removes the key when there is none, and writes it out.
 void storeOrRemove(core::UserDefaults& defaults, const std::optional<std::string>& text,
                    std::string_view key) {
@@ -401,9 +418,8 @@ std::optional<SCBAppDelegate::HandedOverImage> SCBAppDelegate::takeHandedOverIma
     if (path.empty()) return std::nullopt;
     auto bytes = readHandedOverPictureFile(path);
     if (!bytes.ok()) {
-        const std::string failure = describeOpeningFailure(path, bytes.error());
-        core::log("The picture handed over cannot be read: ", failure);
-        showOpeningFailure(failure);
+        core::log("The picture handed over cannot be read: ", describeOpeningFailure(path, bytes.error()));
+        showOpeningFailure(describeOpeningFailure(path, bytes.error(), PathShown::Readable));
         return std::nullopt;
     }
     return HandedOverImage{std::move(*bytes), std::move(path)};
@@ -447,10 +463,15 @@ core::Result<gfx::ImagePtr> SCBAppDelegate::decodeHandedOverPicture(const core::
 }
 
 std::string SCBAppDelegate::describeOpeningFailure(const std::filesystem::path& path,
-                                                   const core::Error& error) {
+                                                   const core::Error& error, PathShown shown) {
+    if (path.empty()) return error.description;
+    const std::string whole = path.string();
+    const std::string named = shown == PathShown::Whole ? whole : readablePath(whole);
     // A file's own errors name it already; a picture's do not.
-    if (path.empty() || error.description.find(path.string()) != std::string::npos) return error.description;
-    return path.string() + ": " + error.description;
+    std::string text = error.description;
+    if (const std::size_t at = text.find(whole); at != std::string::npos)
+        return text.replace(at, whole.size(), named);
+    return named + ": " + text;
 }
 
 void SCBAppDelegate::showOpeningFailure(const std::string& text) {
@@ -492,9 +513,11 @@ void SCBAppDelegate::decodeAndDeliverImage(HandedOverImage image) {
         core::dispatchMain([weak, home, output, decoded, file = image.file] {
             if (!decoded->ok()) {
                 ui::ProgressHUD::dismiss();
-                const std::string failure = describeOpeningFailure(file, decoded->error());
-                core::log("The picture handed over cannot be read: ", failure);
-                if (auto self = weak.lock()) self->showOpeningFailure(failure);
+                core::log("The picture handed over cannot be read: ",
+                          describeOpeningFailure(file, decoded->error()));
+                if (auto self = weak.lock())
+                    self->showOpeningFailure(
+                        describeOpeningFailure(file, decoded->error(), PathShown::Readable));
                 return;
             }
             ui::ProgressHUD::dismiss();

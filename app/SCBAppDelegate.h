@@ -77,9 +77,12 @@ public:
     static core::Result<gfx::ImagePtr> decodeHandedOverPicture(const core::Data& bytes, int maxPixelSize);
     // The file of a file: URL; empty for any other URL.
     static std::filesystem::path pathOfFileURL(const std::string& url);
-    // Why a file handed over cannot be opened, in one line naming the file: what the window shows,
-    // the log says and a start that handed it over prints.
-    static std::string describeOpeningFailure(const std::filesystem::path& path, const core::Error& error);
+    // Why a file handed over cannot be opened, in one line naming the file: what the log says and a
+    // start that handed it over prints, and, with the file's path shortened to its start and end
+    // where it is long, what the window shows.
+    enum class PathShown { Whole, Readable };
+    static std::string describeOpeningFailure(const std::filesystem::path& path, const core::Error& error,
+                                              PathShown shown = PathShown::Whole);
     // Shows in the window that something handed over cannot be opened: an alert with the text, or,
     // while that alert is still up, the text added to it.
     void showOpeningFailure(const std::string& text);

@@ -329,10 +329,13 @@ public:
     void fontOptionsViewChangedShadowOpacity(SCBFontOptionsView& view, double opacity) override;
     void fontOptionsViewDidFinishChangingShadowOpacity(SCBFontOptionsView& view, double opacity) override;
     // Places the active watermark's element from the stored placement (size, scale, rotation,
-    // centre re-anchored to the current layer) and fades it in when it is still invisible.
+    // centre re-anchored to the current layer) and fades it in when it is still invisible. Like the
+    // texts, a watermark keeps its place and size on the canvas in a window of any size: placements
+    // are stored in the points designs are measured in (the canvas's canvasScale taken out), and the
+    // element, sized for those points, grows with the canvas.
     void repositionWatermarkElementView();
     // Stores the active watermark's placement from its element and moves every stored watermark
-    // onto the current watermark layer.
+    // onto the current watermark layer (in the points designs are measured in).
     void saveWatermarkPositioning();
     // Where the watermark's centre belongs on the current watermark layer.
     gfx::Point calculateNewPositionOfWatermark(const SCBWatermark& watermark) const;

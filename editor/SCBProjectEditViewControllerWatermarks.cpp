@@ -49,6 +49,13 @@ private:
     std::weak_ptr<SCBProjectEditViewController> m_editor;
 };
 
+// The canvas's watermark layer in the points stored placements are in (see
+// watermark_placement::designLayerFrame).
+gfx::Rect designFrameOfWatermarkLayer(const SCBImageEditorView& canvas) {
+    return watermark_placement::designLayerFrame(canvas.watermarkElementsView()->frame(),
+                                                 canvas.canvasScale());
+}
+
 } // namespace
 
 void SCBProjectEditViewController::connectWatermarkPanels() {
@@ -103,9 +110,10 @@ void SCBProjectEditViewController::imagePickerControllerDidFinishPickingImage(
     }
     auto watermark = std::make_shared<SCBWatermark>();
     watermark->image = logo;
-    // The first element is a fifth of the canvas wide: the listing picture is taken from it.
-    const gfx::Size first =
-        watermark_placement::newLogoElementSize(imageEditorView->bounds().width(), logo->size());
+    // The first element is a fifth of the canvas wide (as designs measure it): the listing picture
+    // is taken from it.
+    const gfx::Size first = watermark_placement::newLogoElementSize(
+        designFrameOfWatermarkLayer(*imageEditorView).width(), logo->size());
     addNewWatermark(watermark, std::make_shared<SCBImageElementView>(gfx::Rect{{0, 0}, first}, logo));
     // Its final size, and the placement stored at once.
     repositionWatermarkElementView();
@@ -139,15 +147,25 @@ void SCBProjectEditViewController::addNewWatermark(const SCBWatermarkPtr& waterm
 
     const auto& layer = imageEditorView->watermarkElementsView();
     imageEditorView->addWatermarkElementView(element);
-    const gfx::Rect bounds = layer->bounds();
-    // Made at its natural size and then shrunk, so that a text's font shrinks with it.
-    element->setFrame(watermark_placement::fittedElementFrame(element->frame(), bounds.size));
+    // The element shows the watermark's own opacity and shadow (1 and none at first): a stored
+    // placement takes the opacity from the element.
+    element->setOpacity(watermark->opacity);
+    element->setShadowOpacity(watermark->shadowOpacity);
+    // Made at its natural size and then shrunk onto the canvas designs are measured on, so that a
+    // text's font shrinks with it; the listing picture is taken at that size, the same in a window
+    // of any size. Then it takes the canvas's scale, which the stored placement leaves out.
+    const double k = imageEditorView->canvasScale();
+    const gfx::Rect design = designFrameOfWatermarkLayer(*imageEditorView);
+    element->setFrame(watermark_placement::fittedElementFrame(element->frame(), design.size));
     element->layoutIfNeeded();
+    watermark->listingImage = element->getSnapshot();
+    element->setFrame({{0, 0}, element->bounds().size * k});
+    element->layoutIfNeeded();
+    const gfx::Rect bounds = layer->bounds();
     element->setCenter({bounds.midX(), 0.8 * bounds.height()});
 
-    watermark->position = element->center();
-    watermark->listingImage = element->getSnapshot();
-    watermark->parentViewFrame = layer->frame();
+    watermark->position = element->center() * (1 / k);
+    watermark->parentViewFrame = design;
     element->setSelected(true);
 
     SCBWatermarksManager::addWatermark(watermark);
@@ -179,7 +197,7 @@ void SCBProjectEditViewController::watermarkSettingsViewSelectedWatermark(SCBWat
             element->setSelected(true);
             if (watermark->scale > 0) element->setButtonsZoomScale(float(1 / watermark->scale));
         }
-        watermark->parentViewFrame = imageEditorView->watermarkElementsView()->frame();
+        watermark->parentViewFrame = designFrameOfWatermarkLayer(*imageEditorView);
         SCBWatermarksManager::setAsActiveWatermark(watermark);
         repositionWatermarkElementView();
     } else {
@@ -254,7 +272,7 @@ void SCBProjectEditViewController::fontOptionsViewSelectedFont(SCBFontOptionsVie
     element->setOpacity(active->opacity);
     element->setShadowOpacity(active->shadowOpacity);
     writeWatermarkListingImage(*active, *element);
-    active->parentViewFrame = imageEditorView->watermarkElementsView()->frame();
+    active->parentViewFrame = designFrameOfWatermarkLayer(*imageEditorView);
     element->setSelected(true);
     SCBWatermarksManager::updateWatermark(active, true);
     repositionWatermarkElementView();
@@ -298,11 +316,14 @@ void SCBProjectEditViewController::repositionWatermarkElementView() {
     // A logo whose picture has gone keeps the element as it is.
     if (!(size.width > 0)) return;
 
+    // Sized on the canvas designs are measured on and grown with the canvas, as the layer's
+    // autoresizing grows it with every later change of the canvas's size; the stored scale and
+    // rotation are the transform's.
     const double scale = active->scale > 0 ? active->scale : 1;
+    const gfx::Rect natural = watermark_placement::fittedElementFrame(
+        watermark_placement::placedElementFrame(size), designFrameOfWatermarkLayer(*imageEditorView).size);
     element->setTransform(gfx::AffineTransform::identity());
-    element->setFrame(
-        watermark_placement::fittedElementFrame(watermark_placement::placedElementFrame(size),
-                                                imageEditorView->watermarkElementsView()->bounds().size));
+    element->setFrame({natural.origin, natural.size * imageEditorView->canvasScale()});
     element->setTransform(
         gfx::AffineTransform::scale(scale, scale)
             .concatenating(gfx::AffineTransform::rotation(active->rotationAngle * std::numbers::pi / 180)));
@@ -318,16 +339,17 @@ void SCBProjectEditViewController::repositionWatermarkElementView() {
 }
 
 void SCBProjectEditViewController::saveWatermarkPositioning() {
-    const auto& layer = imageEditorView->watermarkElementsView();
+    // In the points designs are measured in: the same placement whatever the window's size.
+    const gfx::Rect layer = designFrameOfWatermarkLayer(*imageEditorView);
     if (auto active = SCBWatermarksManager::getActiveWatermark()) {
-        if (auto element = layer->watermarkElementView()) {
-            active->position = element->center();
+        if (auto element = imageEditorView->watermarkElementView()) {
+            active->position = element->center() * (1 / imageEditorView->canvasScale());
             // The opacity slider writes only when its finger lifts; a drag it cancelled has still
             // changed the element, so the stored value follows what the canvas shows.
             active->opacity = element->opacity();
             active->scale = element->scale();
             active->rotationAngle = element->rotationAngle();
-            if (auto parent = element->superview()) active->parentViewFrame = parent->frame();
+            active->parentViewFrame = layer;
             SCBWatermarksManager::updateWatermark(active, true);
         }
     }
@@ -335,8 +357,9 @@ void SCBProjectEditViewController::saveWatermarkPositioning() {
     auto watermarks = SCBWatermarksManager::getWatermarks();
     if (!watermarks) return;
     for (const auto& watermark : *watermarks) {
-        watermark->position = calculateNewPositionOfWatermark(*watermark);
-        watermark->parentViewFrame = layer->frame();
+        watermark->position =
+            watermark_placement::reanchoredPosition(watermark->position, watermark->parentViewFrame, layer);
+        watermark->parentViewFrame = layer;
     }
     SCBWatermarksManager::updateWatermarks(*watermarks);
 }
@@ -344,7 +367,8 @@ void SCBProjectEditViewController::saveWatermarkPositioning() {
 gfx::Point
 SCBProjectEditViewController::calculateNewPositionOfWatermark(const SCBWatermark& watermark) const {
     return watermark_placement::reanchoredPosition(watermark.position, watermark.parentViewFrame,
-                                                   imageEditorView->watermarkElementsView()->frame());
+                                                   designFrameOfWatermarkLayer(*imageEditorView)) *
+           imageEditorView->canvasScale();
 }
 
 void SCBProjectEditViewController::updateWatermarkSettingsViewContent() {

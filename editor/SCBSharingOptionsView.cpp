@@ -422,6 +422,10 @@ void SCBSharingOptionsView::saveToGalleryWithAutoSave(bool autoSave) {
         if (panel) panel->logEventWithType(SCBShareType::Gallery);
         ui::ProgressHUD::showSuccessWithStatus(localized("Saved"));
     };
+    // A refused or restricted access has its alert from this check; only a question never
+    // answered before leaves the alert to the answer, so that it shows once.
+    const bool undecided = services::PhotoLibrary::shared().authorizationStatus() ==
+                           services::PhotoAuthorizationStatus::NotDetermined;
     if (controller->checkPhotoLibraryAccessShowWarning(true)) {
         ui::ProgressHUD::show();
         saveToPhotosCompletionBlock(finished);
@@ -429,7 +433,7 @@ void SCBSharingOptionsView::saveToGalleryWithAutoSave(bool autoSave) {
     }
     std::weak_ptr<SCBBaseViewController> weakController = controller;
     controller->askPermissonForPhotoLibraryAccessCompletionBlock(
-        [weak, weakController, finished](int status) {
+        [weak, weakController, finished, undecided](int status) {
             auto panel = weak.lock();
             if (!panel) return;
             if (status == 3) {
@@ -438,7 +442,8 @@ void SCBSharingOptionsView::saveToGalleryWithAutoSave(bool autoSave) {
                 return;
             }
             ui::ProgressHUD::dismiss();
-            if (auto controller = weakController.lock()) controller->checkPhotoLibraryAccessShowWarning(true);
+            auto controller = weakController.lock();
+            if (controller && undecided) controller->checkPhotoLibraryAccessShowWarning(true);
         });
 }
 

@@ -37,6 +37,11 @@ gfx::Point reanchoredPosition(gfx::Point position, const gfx::Rect& parentViewFr
             reanchored(position.y, parentViewFrame.size.height, layerFrame.size.height)};
 }
 
+gfx::Rect designLayerFrame(const gfx::Rect& layerFrame, double canvasScale) {
+    const double k = canvasScale > 0 && std::isfinite(canvasScale) ? canvasScale : 1;
+    return {layerFrame.origin * (1 / k), layerFrame.size * (1 / k)};
+}
+
 gfx::Size storedLogoSize(gfx::Size pickedSize) {
     if (pickedSize.width <= kLogoSide && pickedSize.height <= kLogoSide) return pickedSize;
     if (pickedSize.width <= 0 || pickedSize.height <= 0) return pickedSize;

@@ -20,6 +20,12 @@ namespace watermark_placement {
 gfx::Point reanchoredPosition(gfx::Point position, const gfx::Rect& parentViewFrame,
                               const gfx::Rect& layerFrame);
 
+// Placements are stored in the points designs are measured in: those of the canvas a window of the
+// layout's own size gives, the canvas's scale to it (canvasScale) taken out, so that a watermark
+// keeps its place and size on the canvas in a window of any size. The watermark layer's frame in
+// those points (a scale that is not a positive number is taken as 1).
+gfx::Rect designLayerFrame(const gfx::Rect& layerFrame, double canvasScale);
+
 // The size a picked logo is stored at: fitted into 500 x 500 with its ratio kept when a side is
 // longer, else as it is (sides as seen upright).
 gfx::Size storedLogoSize(gfx::Size pickedSize);

@@ -168,8 +168,8 @@ void SCBAlertViewController::tappedDismissButton() {
 
 bool SCBAlertViewController::chooseActionForKey(ui::Key key) {
     if (m_dismissing || !m_cancelButton) return false;
-    // The card's buttons in order: the two options, then CANCEL.
-    const auto index = ui::dialogButtonForKey(key, 3, 2, std::nullopt);
+    // The card's buttons in order: the two options, then CANCEL; none is drawn as the default.
+    const auto index = ui::dialogButtonForKey(key, 3, 2, std::nullopt, false);
     if (!index) return false;
     if (*index == 2)
         tappedDismissButton();

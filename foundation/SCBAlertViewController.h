@@ -59,7 +59,7 @@ public:
     void dismissViewControllerWithCompletionBlock(std::function<void()> completion);
     void tappedOptionButton(ui::Button& button);
     void tappedDismissButton();
-    // Escape cancels; with two options and CANCEL, Return answers none.
+    // Escape cancels; Return answers none: no button of the card is drawn as the default.
     bool chooseActionForKey(ui::Key key) override;
 
     void viewDidLoad() override;

@@ -495,8 +495,30 @@ void SCBBackgroundSelectViewController::viewWillTransitionToSize(gfx::Size size,
 
 // Projects -------------------------------------------------------------------------------------------
 
+// The archives are read on the background queue, so that a folder of many projects, or of archives
+// refused only once read to the end of their size budget, never holds the screen; the grid shows the
+// list when it comes. A listing asked for while one is on its way follows it, reading what changed
+// meanwhile.
 void SCBBackgroundSelectViewController::loadAndShowProjects() {
-    projectsArray = SCBProjectsManager::loadProjects();
+    if (m_listingProjects) {
+        m_listProjectsAgain = true;
+        return;
+    }
+    m_listingProjects = true;
+    std::weak_ptr<SCBBackgroundSelectViewController> weak =
+        std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
+    SCBProjectsManager::loadProjects([weak](std::vector<SCBProjectPtr> projects) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_listingProjects = false;
+        self->showProjects(std::move(projects));
+        if (std::exchange(self->m_listProjectsAgain, false)) self->loadAndShowProjects();
+    });
+}
+
+void SCBBackgroundSelectViewController::showProjects(std::vector<SCBProjectPtr> projects) {
+    projectsArray = std::move(projects);
+    m_projectsListed = true;
     if (projectsCollectionView) projectsCollectionView->reloadData();
     updateProjectsListVisibility();
 }
@@ -504,7 +526,7 @@ void SCBBackgroundSelectViewController::loadAndShowProjects() {
 void SCBBackgroundSelectViewController::updateProjectsListVisibility() {
     if (!noProjectsButton) return;
     const bool any = !projectsArray.empty();
-    noProjectsButton->setHidden(any);
+    noProjectsButton->setHidden(any || !m_projectsListed);
     projectsCollectionView->setHidden(!any);
 }
 
@@ -527,41 +549,19 @@ void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
         sheet->popoverSourceView = cell;
         sheet->popoverSourceRect = cell->bounds();
     }
-    sheet->addAction(ui::AlertAction::create(SCBConstants::getLocalizedString("Edit"),
-                                             ui::AlertActionStyle::Default,
-                                             [weak, project, deselect](ui::AlertAction&) {
-                                                 auto self = weak.lock();
-                                                 if (!self) return;
-                                                 deselect();
-                                                 self->editProject(project);
-                                             }));
-    sheet->addAction(ui::AlertAction::create(
-        SCBConstants::getLocalizedString("Duplicate"), ui::AlertActionStyle::Default,
-        [weak, project, deselect](ui::AlertAction&) {
-            deselect();
-            ui::ProgressHUD::show();
-            // The list holds the archive without its pictures; the copy is made of the whole.
-            auto whole = SCBProjectsManager::loadProjectWithID(project->projectID);
-            if (!whole) {
-                ui::ProgressHUD::showErrorWithStatus(whole.error().description);
-                return;
-            }
-            SCBProjectsManager::duplicateProject(*whole, [weak](bool success,
-                                                                std::optional<core::Error> error) {
-                ui::ProgressHUD::dismiss();
-                auto self = weak.lock();
-                if (success) {
-                    if (self) self->loadAndShowProjects();
-                    return;
-                }
-                ui::ProgressHUD::showErrorWithStatus(
-                    error
-                        ? error->description
-                        : SCBConstants::getLocalizedString("Can't duplicate project, please contact us at") +
-                              " " + core::Config::shared().string("support.email") + " " +
-                              SCBConstants::getLocalizedString("and report this problem"));
-            });
-        }));
+    // Edit and Duplicate: the cell deselected, then the screen's operation on the project.
+    using Operation = void (SCBBackgroundSelectViewController::*)(const SCBProjectPtr&);
+    for (auto [title, operation] :
+         {std::pair<const char*, Operation>{"Edit", &SCBBackgroundSelectViewController::editProject},
+          {"Duplicate", &SCBBackgroundSelectViewController::duplicateProject}})
+        sheet->addAction(ui::AlertAction::create(SCBConstants::getLocalizedString(title),
+                                                 ui::AlertActionStyle::Default,
+                                                 [weak, project, deselect, operation](ui::AlertAction&) {
+                                                     auto self = weak.lock();
+                                                     if (!self) return;
+                                                     deselect();
+                                                     ((*self).*operation)(project);
+                                                 }));
     sheet->addAction(ui::AlertAction::create(
         SCBConstants::getLocalizedString("Delete"), ui::AlertActionStyle::Destructive,
         [weak, project, deselect](ui::AlertAction&) {
@@ -607,7 +607,7 @@ ProjectForEditor readProjectForEditor(const std::string& projectID) {
     auto whole = SCBProjectsManager::loadProjectWithID(projectID);
     auto fits = whole ? SCBProjectLimits::check(**whole) : core::Result<void>(whole.error());
     if (!fits) {
-        core::log("Edit on the project ", projectID, ": ", fits.error().description);
+        core::log("The project ", projectID, " cannot be opened: ", fits.error().description);
         return {nullptr, fits.error()};
     }
     SCBProjectPtr project = *whole;
@@ -618,16 +618,18 @@ ProjectForEditor readProjectForEditor(const std::string& projectID) {
 
 } // namespace
 
-void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed) {
-    // Read and checked on the background queue behind the progress indicator, so that a large
-    // archive never holds the screen. A project that cannot be opened says why and opens nothing;
-    // the list stays as it is.
+// Read and checked on the background queue behind the progress indicator, so that a large archive
+// never holds the screen; `then` gets it on the main thread. A project that cannot be opened says
+// why and `then` does not run; the list stays as it is.
+void SCBBackgroundSelectViewController::readProjectForEditorThen(
+    const SCBProjectPtr& listed,
+    std::function<void(SCBBackgroundSelectViewController&, const SCBProjectPtr&)> then) {
     ui::ProgressHUD::show();
     std::weak_ptr<SCBBackgroundSelectViewController> weak =
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
-    core::dispatchBackground([weak, projectID = listed->projectID] {
+    core::dispatchBackground([weak, projectID = listed->projectID, then = std::move(then)]() mutable {
         ProjectForEditor read = readProjectForEditor(projectID);
-        core::dispatchMain([weak, read = std::move(read)] {
+        core::dispatchMain([weak, read = std::move(read), then = std::move(then)] {
             if (read.error) {
                 ui::ProgressHUD::showErrorWithStatus(
                     read.localizedError ? SCBConstants::getLocalizedString(read.error->description)
@@ -635,9 +637,38 @@ void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed)
                 return;
             }
             if (auto self = weak.lock())
-                self->presentEditorForProject(read.project);
+                then(*self, read.project);
             else
                 ui::ProgressHUD::dismiss();
+        });
+    });
+}
+
+void SCBBackgroundSelectViewController::editProject(const SCBProjectPtr& listed) {
+    readProjectForEditorThen(listed,
+                             [](SCBBackgroundSelectViewController& self, const SCBProjectPtr& project) {
+                                 self.presentEditorForProject(project);
+                             });
+}
+
+// A copy of a project the editor could not open could not be opened either: it is read and checked
+// as Edit does, then copied on the store's queue.
+void SCBBackgroundSelectViewController::duplicateProject(const SCBProjectPtr& listed) {
+    readProjectForEditorThen(listed, [](SCBBackgroundSelectViewController& self,
+                                        const SCBProjectPtr& project) {
+        std::weak_ptr<SCBBackgroundSelectViewController> weak =
+            std::static_pointer_cast<SCBBackgroundSelectViewController>(self.shared_from_this());
+        SCBProjectsManager::duplicateProject(project, [weak](bool success, std::optional<core::Error> error) {
+            ui::ProgressHUD::dismiss();
+            if (success) {
+                if (auto self = weak.lock()) self->loadAndShowProjects();
+                return;
+            }
+            ui::ProgressHUD::showErrorWithStatus(
+                error ? error->description
+                      : SCBConstants::getLocalizedString("Can't duplicate project, please contact us at") +
+                            " " + core::Config::shared().string("support.email") + " " +
+                            SCBConstants::getLocalizedString("and report this problem"));
         });
     });
 }

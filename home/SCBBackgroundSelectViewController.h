@@ -263,7 +263,13 @@ private:
                                                         const ui::IndexPath& indexPath);
     void selectProject(ui::CollectionView& grid, const ui::IndexPath& indexPath);
     void selectColor(int item);
+    // Edit and Duplicate: the project read whole and checked as the editor would on the background
+    // queue, behind the progress indicator; one that cannot be opened is refused with the reason.
+    void readProjectForEditorThen(
+        const SCBProjectPtr& listed,
+        std::function<void(SCBBackgroundSelectViewController&, const SCBProjectPtr&)> then);
     void editProject(const SCBProjectPtr& project);
+    void duplicateProject(const SCBProjectPtr& project);
     // A new design on `image`, with `record` (by default a fresh one from this screen's record).
     void presentEditorWithImage(const gfx::ImagePtr& image,
                                 std::shared_ptr<SCBSharedObject> record = nullptr);
@@ -302,6 +308,13 @@ private:
 
     std::shared_ptr<ui::TransitioningDelegate> m_customTransitionDelegate;
     gfx::ImagePtr m_handedOverImage; // on its way to the crop screen
+    // The list of projects is read on the background queue (loadAndShowProjects): whether a
+    // listing is on its way, whether another was asked for meanwhile, and whether one has come,
+    // before which the page shows neither the grid nor the no-projects button.
+    bool m_listingProjects = false;
+    bool m_listProjectsAgain = false;
+    bool m_projectsListed = false;
+    void showProjects(std::vector<SCBProjectPtr> projects);
     core::Observation m_progressTouchObservation;
     core::Observation m_photoAccessObservation;
     bool m_didSetupConstraints = false;

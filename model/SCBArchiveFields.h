@@ -38,12 +38,17 @@
 //   std::optional<vector<double>>     plain array of reals, set   none
 //   gfx::ImagePtr                     PNG data, when set          nullptr (also when not a PNG or
 //                                                                   over kMaximumArchivedPictureSide)
-//   std::shared_ptr<T>                object reference ($null)    nullptr, or of another class
-//   std::vector<std::shared_ptr<T>>   array of objects            empty; other classes left out
+//   std::shared_ptr<T>                object reference ($null)    nullptr
+//   std::vector<std::shared_ptr<T>>   array of objects            empty ($null members left out)
+//
+// Objects are the parts of a record: a key that holds anything else than an object of its class
+// (another record's class, a class reference that names no class, a plain value, a string where
+// the array belongs) makes the whole archive fail with the key named, since a record read without
+// the part would lose it at its next save (KeyedUnarchiver::decodePart).
 //
 // Where a record departs from that, an adapter says so at the field: fullPrecision(), asInt32(),
-// asInteger(), whenSet(), checked(); fields.derived() writes a value computed from the record that
-// is never read back. An adapter of its own is any type with
+// asInteger(), whenSet(), checked(), partNamed(); fields.derived() writes a value computed from the
+// record that is never read back. An adapter of its own is any type with
 //     void write(core::KeyedArchiver&, std::string_view key) const;
 //     void read(core::KeyedUnarchiver&, std::string_view key);
 
@@ -136,7 +141,7 @@ void write(core::KeyedArchiver& archiver, Key key, const std::shared_ptr<T>& obj
 }
 template <ArchivableObject T>
 void read(core::KeyedUnarchiver& unarchiver, Key key, std::shared_ptr<T>& object) {
-    object = unarchiver.decodeObjectOfClass<std::remove_const_t<T>>(key);
+    object = unarchiver.decodePartOfClass<std::remove_const_t<T>>(key);
 }
 template <ArchivableObject T>
 void write(core::KeyedArchiver& archiver, Key key, const std::vector<std::shared_ptr<T>>& objects) {
@@ -144,7 +149,7 @@ void write(core::KeyedArchiver& archiver, Key key, const std::vector<std::shared
 }
 template <ArchivableObject T>
 void read(core::KeyedUnarchiver& unarchiver, Key key, std::vector<std::shared_ptr<T>>& objects) {
-    const auto decoded = unarchiver.decodeArrayOfClass<std::remove_const_t<T>>(key);
+    const auto decoded = unarchiver.decodePartsOfClass<std::remove_const_t<T>>(key);
     objects.assign(decoded.begin(), decoded.end());
 }
 
@@ -216,6 +221,21 @@ template <class T, class Check> struct Checked {
 };
 template <class T, class Check> Checked<T, Check> checked(T& value, Check check) {
     return {value, std::move(check)};
+}
+
+// A part held as a plain archivable object, whose class lives in a library above the record's: it
+// must be an object archived under `className`.
+template <class T> struct PartNamed {
+    T& value;
+    std::string_view className;
+    void write(core::KeyedArchiver& archiver, Key key) const { archiver.encodeObject(value, key); }
+    void read(core::KeyedUnarchiver& unarchiver, Key key) {
+        value = unarchiver.decodePart(
+            key, [this](const core::Archivable& part) { return part.archiveClassName() == className; });
+    }
+};
+template <class T> PartNamed<T> partNamed(T& value, std::string_view className) {
+    return {value, className};
 }
 
 class FieldWriter {

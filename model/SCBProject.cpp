@@ -3,6 +3,7 @@
 #include "model/SCBArchiveFields.h"
 #include "model/SCBWatermark.h"
 
+using scb_archive::partNamed;
 using scb_archive::readFields;
 using scb_archive::writeFields;
 
@@ -40,7 +41,7 @@ void SCBSlabTextElementViewDesignData::decode(core::KeyedUnarchiver& unarchiver)
 }
 
 template <class Self, class Fields> void SCBSlabTextItem::archiveFields(Self& self, Fields& fields) {
-    fields("slabText", self.slabText);
+    fields("slabText", partNamed(self.slabText, "SCBSlabText"));
     fields("designData", self.designData);
 }
 

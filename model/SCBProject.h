@@ -5,6 +5,8 @@
 // SCBSlabTextItem::slabText is an SCBSlabText of the text-style engine, which lives above this
 // library: it is held and archived as a plain archivable object and made again through the class
 // registry by its class name, so it reads back as soon as the engine has registered its classes.
+// An archive whose item holds an object of any other class there is damaged (a part that is not
+// what it must be, model/SCBArchiveFields.h).
 
 #include "model/Forward.h"
 #include "model/SCBFilter.h"

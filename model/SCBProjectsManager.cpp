@@ -431,9 +431,10 @@ std::vector<std::string> sortedProjectFolderNames() {
 }
 
 // What was read last, by the file's path and its stamp: a file that was not replaced since is not
-// read again. The listing keeps the parsed archives (one per project folder, forgotten when the
-// folder goes); the cells keep the thumbnails, the most recently used within a memory budget, since
-// every project ever shown would otherwise stay decoded for the life of the process.
+// read again. The listing keeps what each archive gave, the project or why it is none (one per
+// project folder, forgotten when the folder goes); the cells keep the thumbnails, the most recently
+// used within a memory budget, since every project ever shown would otherwise stay decoded for the
+// life of the process.
 template <class T> class ReadCache {
 public:
     explicit ReadCache(std::size_t budget = SIZE_MAX)
@@ -466,9 +467,16 @@ private:
     core::RecentlyUsedStore<std::string, std::pair<Folder::FileStamp, T>> m_entries;
 };
 
-ReadCache<SCBProjectPtr>& listedProjects() {
-    static ReadCache<SCBProjectPtr> cache;
+ReadCache<core::Result<SCBProjectPtr>>& listedProjects() {
+    static ReadCache<core::Result<SCBProjectPtr>> cache;
     return cache;
+}
+
+// Whether a failed read of an archive says what the file holds, which stays so until it is replaced
+// (it cannot be decoded, or holds no project), rather than that it could not be read this time.
+bool isRefusal(const core::Error& error) {
+    return error.domain == kSCBStoreErrorDomain &&
+           (Code(error.code) == Code::DamagedArchive || Code(error.code) == Code::NotAProject);
 }
 
 ReadCache<gfx::ImagePtr>& thumbnails() {
@@ -642,9 +650,12 @@ std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
             if (!stamp) return storeError(Code::NoArchive, theProject(name) + " has no archive");
             if (auto kept = cache.find(path, *stamp)) return *kept;
             auto read = readProject(folder, name, false);
-            if (read) cache.keep(path, *stamp, *read);
+            // An archive refused after reading it to the end of its size budget costs as much
+            // every time: the refusal is kept as the project is.
+            if (read || isRefusal(read.error())) cache.keep(path, *stamp, read);
             return read;
         });
+        listed.insert(path);
         std::lock_guard lock(setAsideMutex);
         if (!project) {
             // The folder stays as it is: a later version may read it, or its owner may mend it.
@@ -656,11 +667,19 @@ std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
             continue;
         }
         setAside.erase(name);
-        listed.insert(path);
         projects.push_back(std::move(*project));
     }
     cache.keepOnly(SCBConstants::getApplicationProjectsDirectory().string(), listed);
     return projects;
+}
+
+void SCBProjectsManager::loadProjects(std::function<void(std::vector<SCBProjectPtr>)> completionBlock) {
+    core::dispatchBackground([completion = std::move(completionBlock)]() mutable {
+        auto projects = loadProjects();
+        core::dispatchMain([projects = std::move(projects), completion = std::move(completion)]() mutable {
+            if (completion) completion(std::move(projects));
+        });
+    });
 }
 
 core::Result<SCBProjectPtr> SCBProjectsManager::loadProjectWithID(std::string_view projectID) {

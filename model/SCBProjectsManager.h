@@ -60,9 +60,13 @@ public:
 
     // Every readable project, newest first, without pictures: neither the picture files nor the
     // pictures inside the archive (overlay, erase masks) are decoded; loadProjectWithID reads a
-    // project whole. A project whose archive was not replaced since the last listing is not read
-    // again: the listing gives the same object, which callers read and do not change.
+    // project whole. An archive that was not replaced since the last listing is not read again:
+    // the listing gives the same object, which callers read and do not change, or leaves it out
+    // again when it was refused (damaged, or holding no project).
     static std::vector<SCBProjectPtr> loadProjects();
+    // The same listing read on the background queue, so that no number of archives to read holds
+    // the main thread; the block (which may be empty) gets it on the main thread.
+    static void loadProjects(std::function<void(std::vector<SCBProjectPtr>)> completionBlock);
     // The project read from its archive, without pictures; an error when the id is not a project
     // id or the archive is missing, unreadable or damaged, or holds an object of a class nobody
     // registered (nothing on disk is changed).

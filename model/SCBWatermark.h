@@ -28,6 +28,8 @@ public:
     std::string fontName;
     std::optional<gfx::Color> color;
     double opacity = 0;
+    // Its centre on the canvas's watermark layer, and that layer's frame then (parentViewFrame),
+    // both in the points designs are measured in, whatever the size of the window.
     gfx::Point position;
     gfx::ImagePtr image;        // file <identifier>.png
     gfx::ImagePtr listingImage; // file <identifier>_listingImage.png

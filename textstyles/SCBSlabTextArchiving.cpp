@@ -115,7 +115,8 @@ public:
 };
 
 // The lines' data as an array of line dictionaries; an array of line-data objects, as earlier
-// builds wrote it, is read too.
+// builds wrote it, is read too. A member that is neither is a part that cannot be read: the archive
+// fails.
 template <class Lines> struct AsLineDictionaries {
     Lines& lines;
     void write(core::KeyedArchiver& archiver, std::string_view key) const {
@@ -127,7 +128,7 @@ template <class Lines> struct AsLineDictionaries {
     void read(core::KeyedUnarchiver& unarchiver, std::string_view key) {
         lines.clear();
         // A line referenced many times is charged by the unarchiver for each reference.
-        for (const auto& object : unarchiver.decodeArrayOfClassOrDictionaries<ArchivedLineData>(key))
+        for (const auto& object : unarchiver.decodePartsOfClassOrDictionaries<ArchivedLineData>(key))
             lines.push_back(object->line);
     }
 };

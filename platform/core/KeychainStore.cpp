@@ -63,6 +63,11 @@ Result<void> KeychainStore::write(std::map<std::string, Data> items) {
         file.emplace(key, Value(data));
     auto bytes = PropertyList::data(Value(std::move(file)), PropertyList::Format::Binary);
     if (!bytes) return bytes.error();
+    // A larger file would be set aside at the next read, and every item with it.
+    if (bytes->size() > kMaximumFileSize)
+        return platformError(32, "The keychain file " + m_file.string() + " would be larger than the " +
+                                     std::to_string(kMaximumFileSize) +
+                                     " bytes it is read up to; not written");
     if (auto written = writeFileAtomically(m_file, *bytes, kOwnerOnlyPermissions); !written) return written;
     m_items = std::move(items);
     return {};

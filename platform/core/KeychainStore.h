@@ -8,8 +8,8 @@
 // Every change is written at once, atomically; when the write fails the store keeps its previous
 // contents and the Error is returned. Every method is safe from any thread. A damaged file is set
 // aside with a log line and the store starts empty, and so is a file larger than kMaximumFileSize;
-// a file that is there but cannot be read is never written over (changes fail until it can be
-// read).
+// a change that would make the file larger than that fails as a failed write does. A file that is
+// there but cannot be read is never written over (changes fail until it can be read).
 
 #include "platform/core/Archivable.h"
 #include "platform/core/Error.h"
@@ -27,7 +27,7 @@ namespace core {
 
 class KeychainStore {
 public:
-    // The largest file read: thousands of times what its few items take.
+    // The largest file read and written: thousands of times what its few items take.
     static constexpr std::size_t kMaximumFileSize = std::size_t(4) << 20;
 
     // The store of the current data folder; a test that moves the data folder gets a fresh one.

@@ -214,23 +214,74 @@ struct KeyedUnarchiver::State {
         return arrayItems(members);
     }
 
+    // The object a reference names, a dictionary read as an object `readDictionaryAs` makes when it
+    // is given; nullptr for $null. With `isPart`, anything else than an object it takes fails the
+    // load, naming the part's key; without, it reads as nullptr.
+    ArchivablePtr referenced(plist_t reference, std::string_view key,
+                             const KeyedUnarchiver::PartCheck* isPart,
+                             const ArchiveRegistry::Factory* readDictionaryAs) {
+        if (plist_get_node_type(reference) != PLIST_UID) {
+            if (isPart) refusePart(key, described(reference), ", which does not belong there");
+            return nullptr;
+        }
+        plist_t node = entry(reference);
+        if (!node) return nullptr; // $null, or a reference out of range, which failed
+        ArchivablePtr made = readDictionaryAs && isDictionary(node)
+                                 ? dictionaryObject(reference, *readDictionaryAs)
+                                 : object(reference);
+        if (!isPart || failure || (made && (*isPart)(*made))) return made;
+        refusePart(key,
+                   made ? "an object of the class \"" + made->archiveClassName() + "\"" : described(node),
+                   ", which does not belong there");
+        return nullptr;
+    }
+
     // The objects of the collection at key; with `readDictionaryAs`, dictionaries among them are
-    // read as objects it makes.
+    // read as objects it makes. With `isPart`, the key must hold such a collection of parts, or
+    // nothing (absent or $null): anything else fails the load (referenced()).
     std::vector<ArchivablePtr> objectsAt(std::string_view key, std::initializer_list<const char*> classes,
-                                         const ArchiveRegistry::Factory* readDictionaryAs = nullptr) {
+                                         const ArchiveRegistry::Factory* readDictionaryAs = nullptr,
+                                         const KeyedUnarchiver::PartCheck* isPart = nullptr) {
         std::vector<ArchivablePtr> result;
-        auto members = collectionMembers(resolved(key), classes, "NS.objects");
-        if (!members) return result;
-        for (plist_t uidNode : *members) {
+        plist_t node = resolved(key);
+        auto members = collectionMembers(node, classes, "NS.objects");
+        if (!members) {
+            if (isPart && node && !failure) refusePart(key, described(node), " where a list belongs");
+            return result;
+        }
+        for (plist_t reference : *members) {
             if (failure) break;
-            if (plist_get_node_type(uidNode) != PLIST_UID) continue;
-            auto member = readDictionaryAs && isDictionary(entry(uidNode))
-                              ? dictionaryObject(uidNode, *readDictionaryAs)
-                              : object(uidNode);
-            if (member) result.push_back(std::move(member));
+            if (auto member = referenced(reference, key, isPart, readDictionaryAs))
+                result.push_back(std::move(member));
         }
         if (failure) result.clear();
         return result;
+    }
+
+    // What an entry, or a member held in place, is: for the reason a part is refused.
+    std::string described(plist_t node) {
+        switch (node ? plist_get_node_type(node) : PLIST_NONE) {
+        case PLIST_DICT: {
+            const std::string name = className(node);
+            return name.empty() ? "an object whose class cannot be read"
+                                : "an object of the class \"" + name + "\"";
+        }
+        case PLIST_STRING:
+            return "a string";
+        case PLIST_DATA:
+            return "data";
+        case PLIST_BOOLEAN:
+            return "a boolean";
+        case PLIST_UINT:
+        case PLIST_REAL:
+            return "a number";
+        default:
+            return "a value of another kind";
+        }
+    }
+
+    void refusePart(std::string_view key, const std::string& what, const char* where) {
+        fail("\"" + std::string(key) + "\" holds " + what + where);
     }
 
     std::optional<double> real(plist_t node) const {
@@ -467,6 +518,16 @@ ArchivablePtr KeyedUnarchiver::decodeObject(std::string_view key) {
     plist_t node = m_state.member(key);
     if (!node || plist_get_node_type(node) != PLIST_UID) return nullptr;
     return m_state.object(node);
+}
+
+ArchivablePtr KeyedUnarchiver::decodePart(std::string_view key, const PartCheck& isPart) {
+    plist_t node = m_state.member(key);
+    return node ? m_state.referenced(node, key, &isPart, nullptr) : nullptr;
+}
+
+std::vector<ArchivablePtr> KeyedUnarchiver::decodeParts(std::string_view key, const PartCheck& isPart,
+                                                        const ArchiveRegistry::Factory* readDictionaryAs) {
+    return m_state.objectsAt(key, {kArrayClass, kMutableArrayClass}, readDictionaryAs, &isPart);
 }
 
 std::optional<std::string> KeyedUnarchiver::decodeStringIfPresent(std::string_view key) const {

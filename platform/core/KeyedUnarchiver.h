@@ -7,6 +7,7 @@
 //
 // These make the whole archive fail:
 // - an object of a class nobody registered (reading it as nothing would lose it at the next save);
+// - a part (decodePart, decodeParts) that is not what it must be, for the same reason;
 // - an object that contains itself (a reference cycle);
 // - shared references that would unfold into more than 262,144 decoded objects and plain values;
 // - more than one budget per load, four times the archive's size plus 256 MiB, of bytes copied
@@ -122,6 +123,30 @@ public:
             if (auto member = std::dynamic_pointer_cast<T>(object)) typed.emplace(name, std::move(member));
         return typed;
     }
+    // Parts: members an object holds that must be objects of one kind, which `isPart` tells. The
+    // object at key when `isPart` takes it; nullptr when the key is absent or holds $null. Anything
+    // else there (a plain value, a collection, an object that `isPart` refuses or whose class
+    // reference names no class) makes the whole archive fail, naming the key: an object read
+    // without it would lose it at the next save.
+    using PartCheck = std::function<bool(const Archivable&)>;
+    ArchivablePtr decodePart(std::string_view key, const PartCheck& isPart);
+    template <class T> std::shared_ptr<T> decodePartOfClass(std::string_view key) {
+        return std::static_pointer_cast<T>(decodePart(key, isOfClass<T>));
+    }
+    // The array of parts at key, in order; empty when the key is absent or holds $null. A key that
+    // holds anything but an array, or a member that is not a part as above, makes the whole archive
+    // fail; $null members hold nothing and are left out. With `readDictionaryAs`, members that are
+    // dictionaries are read as objects it makes, as decodeArrayReadingDictionaries does.
+    std::vector<ArchivablePtr> decodeParts(std::string_view key, const PartCheck& isPart,
+                                           const ArchiveRegistry::Factory* readDictionaryAs = nullptr);
+    template <class T> std::vector<std::shared_ptr<T>> decodePartsOfClass(std::string_view key) {
+        return onlyOfClass<T>(decodeParts(key, isOfClass<T>));
+    }
+    template <class T>
+    std::vector<std::shared_ptr<T>> decodePartsOfClassOrDictionaries(std::string_view key) {
+        const ArchiveRegistry::Factory make = [] { return std::make_shared<T>(); };
+        return onlyOfClass<T>(decodeParts(key, isOfClass<T>, &make));
+    }
     std::vector<ArchivePoint> decodePoints(std::string_view key) const;
     std::vector<ArchiveColor> decodeColors(std::string_view key) const;
 
@@ -167,6 +192,9 @@ private:
     explicit KeyedUnarchiver(State& state);
     static Error wrongRootError();
     static Result<ArchivablePtr> unarchiveObject(State& state, const Data& data);
+    template <class T> static bool isOfClass(const Archivable& object) {
+        return dynamic_cast<const T*>(&object) != nullptr;
+    }
     template <class T>
     static std::vector<std::shared_ptr<T>> onlyOfClass(const std::vector<ArchivablePtr>& objects) {
         std::vector<std::shared_ptr<T>> typed;

@@ -55,6 +55,24 @@ LoggedFailure& loggedFailure() {
     return shared;
 }
 
+Result<Data> fileData(const Value::Dictionary& values) {
+    return PropertyList::data(Value(values), PropertyList::Format::XML);
+}
+
+std::optional<Value> storedValue(const Value::Dictionary& values, const std::string& key) {
+    auto stored = values.find(key);
+    return stored == values.end() ? std::nullopt : std::optional<Value>(stored->second);
+}
+
+// What one entry adds to the file: the file of that entry alone less the empty one. Entries lie
+// side by side in the dictionary, so this tells which changes make the file larger, and by how much.
+std::size_t entryBytes(const std::string& key, const std::optional<Value>& value) {
+    static const std::size_t kEmpty = fileData({}).valueOr(Data()).size();
+    if (!value) return 0;
+    const std::size_t alone = fileData({{key, *value}}).valueOr(Data()).size();
+    return alone > kEmpty ? alone - kEmpty : 0;
+}
+
 } // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -207,10 +225,12 @@ std::optional<Value::Dictionary> UserDefaults::dictionaryForKey(std::string_view
 void UserDefaults::setObject(Value value, std::string_view key) {
     std::lock_guard lock(m_mutex);
     loadIfNeeded();
+    std::string name(key);
+    if (!m_before.count(name)) m_before.emplace(name, storedValue(m_values, name));
     if (value.isNull())
-        m_values.erase(std::string(key));
+        m_values.erase(name);
     else
-        m_values.insert_or_assign(std::string(key), std::move(value));
+        m_values.insert_or_assign(std::move(name), std::move(value));
     m_changed = true;
 }
 
@@ -265,10 +285,13 @@ Result<void> UserDefaults::synchronizeNow() {
             return platformError(31, "The user defaults file " + m_file.string() +
                                          " cannot be read; not writing over it");
         }
-        for (auto& [key, value] : changes)
+        m_before.clear();
+        for (auto& [key, value] : changes) {
+            m_before.emplace(key, storedValue(m_values, key));
             m_values.insert_or_assign(key, std::move(value));
+        }
     }
-    auto data = PropertyList::data(Value(m_values), PropertyList::Format::XML);
+    auto data = fileDataWithinBound();
     if (!data) return data.error();
     if (auto written = writeFileAtomically(m_file, *data); !written) return written;
     {
@@ -276,8 +299,53 @@ Result<void> UserDefaults::synchronizeNow() {
         loggedFailure().description.clear();
     }
     m_changed = false;
+    m_before.clear();
     m_seen = detail::fileStamp(m_file);
     return {};
+}
+
+Result<Data> UserDefaults::fileDataWithinBound() {
+    auto data = fileData(m_values);
+    if (!data || data->size() <= m_maximumFileSize) return data;
+    const std::string bound = std::to_string(m_maximumFileSize) + " bytes";
+
+    // The changes that make the file larger, and the values without them.
+    struct Growth {
+        std::string key;
+        std::size_t bytes;
+    };
+    std::vector<Growth> growing;
+    Value::Dictionary without = m_values;
+    for (const auto& [key, before] : m_before) {
+        const std::size_t now = entryBytes(key, storedValue(m_values, key));
+        const std::size_t then = entryBytes(key, before);
+        if (now <= then) continue;
+        growing.push_back({key, now - then});
+        if (before)
+            without.insert_or_assign(key, *before);
+        else
+            without.erase(key);
+    }
+    auto fitting = fileData(without);
+    if (!fitting) return fitting.error();
+    if (fitting->size() > m_maximumFileSize)
+        return platformError(32, "The user defaults file " + m_file.string() + " would be larger than the " +
+                                     bound + " it is read up to; not written");
+
+    std::stable_sort(growing.begin(), growing.end(),
+                     [](const Growth& a, const Growth& b) { return a.bytes > b.bytes; });
+    for (const Growth& growth : growing) {
+        if (const auto& before = m_before[growth.key])
+            m_values.insert_or_assign(growth.key, *before);
+        else
+            m_values.erase(growth.key);
+        m_before.erase(growth.key);
+        log("The setting \"", growth.key, "\" is not kept: it would make the user defaults file ",
+            m_file.string(), " larger than the ", bound, " it is read up to");
+        data = fileData(m_values);
+        if (!data || data->size() <= m_maximumFileSize) return data;
+    }
+    return fitting; // not reached: without every one of them the values fit
 }
 
 } // namespace core

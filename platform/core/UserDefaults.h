@@ -12,6 +12,13 @@
 // but cannot be read is never written over (synchronize() fails). Dates keep whole seconds in the
 // file.
 //
+// The file written never passes the bound it is read up to. When the values would take it past
+// the bound, the changes made since the last write that make it larger are refused, the largest
+// first and each with a log line naming its key, until the rest fits; the refused keys keep their
+// earlier values. When the file would pass the bound without any of them (one written more tightly
+// by another program, whose layout ours does not keep), nothing is written: synchronize() fails,
+// the file stays as it is and the changes are kept in memory.
+//
 // A write hold (holdWrites()) gathers the writes of a busy moment, such as the start before the
 // first frame: while one is held, synchronize() keeps what changed in memory (reads see it at
 // once) and the last hold to go writes each changed suite once. synchronizeAll() writes at once,
@@ -23,6 +30,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,8 +41,10 @@ namespace core {
 
 class UserDefaults {
 public:
-    // The largest settings file read unless a suite is given another bound: far above what any
-    // suite of settings and counters holds.
+    // The largest settings file read, and written, unless a suite is given another bound: far above
+    // what settings and counters take, with room for the picture of a watermark of older versions
+    // that is imported from the standard suite (a logo's PNG of a megabyte or two, which the file
+    // holds in base64).
     static constexpr std::size_t kMaximumFileSize = std::size_t(4) << 20;
 
     // The suite of the current data folder; a test that moves the data folder gets a fresh one.
@@ -99,6 +109,8 @@ public:
 
 private:
     Result<void> synchronizeNow();
+    // The file's bytes for the values, within the bound: see the refusals above.
+    Result<Data> fileDataWithinBound();
     void loadIfNeeded() const;
     void reload() const;
 
@@ -111,6 +123,8 @@ private:
     mutable bool m_unreadable = false;               // the file is there but could not be read
     Value::Dictionary m_registered;
     bool m_changed = false;
+    // For each key changed since the file was last read or written, its value then (none: absent).
+    mutable std::map<std::string, std::optional<Value>> m_before;
 };
 
 } // namespace core

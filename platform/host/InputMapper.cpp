@@ -209,9 +209,10 @@ bool isQuitShortcut(const ui::KeyPress& key) {
 bool InputMapper::keyDown(const ui::KeyPress& key) {
     core::noteActivity();
     // A dialog on top answers Escape and Return first, even while a text field of its own is
-    // being edited, and takes every key: the screens behind it see none.
+    // being edited, and takes every key: the screens behind it see none. Only a key pressed while
+    // it is shown answers it: the auto-repeat of a key held down since before never does.
     const ShownDialog shown = shownDialog();
-    if (shown.dialog && shown.dialog->chooseActionForKey(key.key)) return true;
+    if (shown.dialog && !key.repeat && shown.dialog->chooseActionForKey(key.key)) return true;
     if (ui::TextInputClient* client = reachableTextInput(shown); client && client->keyDown(key)) return true;
     // Quitting is the application's, not a screen's: it works over a dialog too.
     if (isQuitShortcut(key)) {

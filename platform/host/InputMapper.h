@@ -10,9 +10,9 @@
 //   following the wheel as in any desktop list (down and right show what lies below and right);
 // - touchscreen fingers are fingers;
 // - keys, committed text and pre-edit text go to the first responder's text input; while a dialog
-//   (an alert, an action sheet: ui::ModalDialog) is on top, it answers Escape and Return and no text
-//   input outside it sees a key or any text; Ctrl+Q (when no text input takes it) asks the
-//   application to quit, over a dialog too.
+//   (an alert, an action sheet: ui::ModalDialog) is on top, it answers Escape and Return pressed
+//   while it is shown (not their auto-repeat) and no text input outside it sees a key or any
+//   text; Ctrl+Q (when no text input takes it) asks the application to quit, over a dialog too.
 // Every input also tells the heap that the user is active (core::noteActivity): memory freed
 // goes back to the system only once input has been quiet for a while.
 // Points are in the window's coordinates.

@@ -40,6 +40,9 @@ public:
     // Draws as a display would after this turn: only when something changed. Returns whether it drew.
     bool drawIfNeeded();
     long framesDrawn() const { return m_renderer.framesDrawn(); }
+    // The picture drawIfNeeded() keeps up to date, as a display shows it (null before the first
+    // frame); snapshot() draws the window whole instead.
+    const gfx::ImagePtr& shownFrame() const { return m_renderer.image(); }
 
     // The window as it looks now, at the profile's scale.
     [[nodiscard]] core::Result<gfx::ImagePtr> snapshot();

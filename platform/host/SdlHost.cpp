@@ -64,6 +64,7 @@ ui::KeyModifiers modifiersOf(Uint16 mod) {
 std::optional<ui::KeyPress> keyPressOf(const SDL_KeyboardEvent& e) {
     ui::KeyPress press;
     press.modifiers = modifiersOf(e.keysym.mod);
+    press.repeat = e.repeat != 0;
     switch (e.keysym.sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:

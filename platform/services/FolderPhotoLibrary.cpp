@@ -42,6 +42,14 @@ bool isHidden(const std::string& name) {
     return !name.empty() && name[0] == '.';
 }
 
+// Why a file or folder could not be made in `folder`: one this user may not write says so by name.
+core::Error albumWriteError(int code, const fs::path& folder, int error, const std::string& otherwise) {
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return core::platformError(code, "The folder " + folder.string() + " cannot be written (" +
+                                             std::strerror(error) + ")");
+    return core::platformError(code, otherwise + ": " + std::strerror(error));
+}
+
 bool hasPictureExtension(const fs::path& path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -386,8 +394,10 @@ bool FolderPhotoLibrary::isInsideRoot(const fs::path& path) const {
 }
 
 PhotoAuthorizationStatus FolderPhotoLibrary::authorizationStatus() {
+    // A folder this user may not look into is restricted: its owner decided so. One that can be
+    // read but not written is not: its pictures show, and a save into it says it cannot be written.
     std::error_code error;
-    if (fs::exists(m_root, error) && ::access(m_root.c_str(), R_OK | W_OK | X_OK) != 0)
+    if (fs::exists(m_root, error) && ::access(m_root.c_str(), R_OK | X_OK) != 0)
         return PhotoAuthorizationStatus::Restricted;
     if (!m_defaults.has(kConsentKey)) return PhotoAuthorizationStatus::NotDetermined;
     switch (m_defaults.integerForKey(kConsentKey)) {
@@ -994,8 +1004,11 @@ core::Result<PhotoAlbum> FolderPhotoLibrary::createAlbum(const std::string& titl
     if (fs::is_symlink(folder, error))
         return core::platformError(33, "The album \"" + title + "\" is a link out of the Pictures folder");
     fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder))
-        return core::platformError(33, "Cannot create the album \"" + title + "\": " + error.message());
+    if (error)
+        return albumWriteError(33, folder.parent_path(), error.value(),
+                               "Cannot create the album \"" + title + "\"");
+    if (!fs::is_directory(folder))
+        return core::platformError(33, "Cannot create the album \"" + title + "\": not a folder");
     return PhotoAlbum{title, title, folder};
 }
 
@@ -1009,8 +1022,7 @@ core::Result<PhotoAsset> FolderPhotoLibrary::addPNGToAlbum(const std::vector<uin
     // rather than replace), so a picture never appears half-written and nothing is overwritten.
     std::string temporary = (album->path / ".scriblo-XXXXXX").string();
     int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return core::platformError(34, std::string("Cannot write into the album: ") + std::strerror(errno));
+    if (fd < 0) return albumWriteError(34, album->path, errno, "Cannot write into the album");
     auto fail = [&](const std::string& what) {
         int saved = errno;
         ::unlink(temporary.c_str());

@@ -3,13 +3,10 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/services/Process.h"
+#include "platform/services/ShareFiles.h"
 #include "platform/services/UrlOpener.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -22,29 +19,6 @@ namespace {
 std::mutex g_mutex;
 std::shared_ptr<MailComposer> g_mail;
 std::shared_ptr<MessageComposer> g_message;
-
-// A folder only this user can enter, removed with the object.
-class PrivateFolder {
-public:
-    PrivateFolder() {
-        std::error_code error;
-        fs::path base = fs::temp_directory_path(error);
-        if (error) base = "/tmp";
-        std::string pattern = (base / "scriblo-mail-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~PrivateFolder() {
-        if (m_path.empty()) return;
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // The last path component of `name`, never empty, hidden or a way up.
 std::string safeFileName(const std::string& name) {
@@ -122,51 +96,55 @@ void DesktopMailComposer::compose(const MailMessage& message, Completion complet
             if (completion) completion(result, error);
         });
     };
-    // The mail program may keep xdg-email waiting until its window closes, and the attachment must
-    // stay until then: the wait has a thread of its own, never the main one nor a worker's.
-    std::thread([message, finish] {
-        auto folder = std::make_unique<PrivateFolder>();
-        std::string attachmentPath;
+    // The mail program may keep xdg-email waiting until its window closes, and the answer waits
+    // for it: the wait has a thread of its own, never the main one nor a worker's.
+    std::thread([message, finish, settle = m_settle] {
+        fs::path attachment;
         if (message.attachment) {
-            if (folder->path().empty()) {
-                finish(ComposeResult::Failed, core::platformError(41, "Cannot make a temporary folder"));
-                return;
-            }
-            fs::path file = folder->path() / safeFileName(message.attachment->fileName);
-            std::ofstream out(file, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(message.attachment->data.data()),
-                      std::streamsize(message.attachment->data.size()));
-            out.close();
-            if (!out) {
+            auto written = writePrivateFileNamed(
+                mailFilesFolder(), safeFileName(message.attachment->fileName), message.attachment->data);
+            if (!written) {
                 finish(ComposeResult::Failed, core::platformError(41, "Cannot write the attachment"));
                 return;
             }
-            attachmentPath = file.string();
+            attachment = *written;
         }
-        auto arguments = DesktopMailComposer::arguments(message, attachmentPath);
+        // A hand-off that failed leaves nothing behind. One that went keeps its attachment until
+        // the next launch: a mail program may read it only when the mail goes, long after.
+        auto failed = [&](core::Error error) {
+            if (!attachment.empty()) removeShareFile(attachment, true);
+            finish(ComposeResult::Failed, std::move(error));
+        };
+        auto arguments = DesktopMailComposer::arguments(message, attachment.string());
         if (!arguments) {
-            finish(ComposeResult::Failed, arguments.error());
+            failed(arguments.error());
             return;
         }
         auto program = StartedProgram::start(*arguments);
         std::optional<int> status;
-        if (program) status = program->waitFor(kLaunchSettleSeconds);
+        if (program) status = program->waitFor(settle);
         if (!program || (status && *status != 0)) {
             core::log("Mail hand-off failed: ", program
                                                     ? "xdg-email ended with status " + std::to_string(*status)
                                                     : program.error().description);
-            folder.reset();
-            finish(ComposeResult::Failed, core::platformError(43, "The mail program could not be started"));
+            failed(core::platformError(43, "The mail program could not be started"));
             return;
         }
         if (status) {
-            folder.reset(); // the hand-off is over: nothing of it stays behind
             finish(ComposeResult::Sent, std::nullopt);
             return;
         }
-        // The mail program is up with the message: handed over. Its attachment goes once it closes.
+        // Still running: the mail program is up with the message, and xdg-email ends with it.
+        // Only an end without a failure is a mail handed over.
+        const int ended = program->waitForExit();
+        if (ended != 0) {
+            const std::string how = ended < 0 ? std::string("a signal") : "status " + std::to_string(ended);
+            core::log("Mail hand-off failed: xdg-email, running when the mail program was up, ended with ",
+                      how);
+            failed(core::platformError(44, "The mail program failed (" + how + ")"));
+            return;
+        }
         finish(ComposeResult::Sent, std::nullopt);
-        program->waitForExit();
     }).detach();
 }
 

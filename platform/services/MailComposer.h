@@ -1,11 +1,13 @@
 #pragma once
 // Composing mail and messages. The desktop's mail program gets the message through xdg-email
-// (when a mailto handler is registered); the attachment goes in a private temporary folder under
-// its exact name and is removed as soon as the hand-off is over, when the mail program closes.
-// Text messages have no desktop form: the message composer always reports that it cannot send, so
-// callers show their alert.
+// (when a mailto handler is registered); the attachment goes under its exact name in a private
+// folder of the data folder's share files (mailFilesFolder), where it stays until the next launch
+// empties it, for a mail program that reads it only when the mail goes. Text messages have no
+// desktop form: the message composer always reports that it cannot send, so callers show their
+// alert.
 
 #include "platform/core/Error.h"
+#include "platform/services/Process.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +33,7 @@ struct MailMessage {
 };
 
 // The numbers are the ones the screens compare with. The desktop has no "sent" signal: a message
-// handed over to the mail program counts as sent.
+// handed over to the mail program counts as sent, once xdg-email has ended without a failure.
 enum class ComposeResult { Cancelled = 0, Saved = 1, Sent = 2, Failed = 3 };
 
 class MailComposer {
@@ -64,10 +66,15 @@ public:
     static MailMessage message(const std::string& appName, const std::string& storeURL);
 };
 
-// xdg-email has its moment to fail, as a launcher (kLaunchSettleSeconds); still running then, it
-// waits for the mail program, which has the message: that counts as sent.
+// xdg-email has its moment to fail, as a launcher (kLaunchSettleSeconds). Still running then, it
+// waits for the mail program, which has the message, and the answer waits for its end: status 0
+// is sent, another status (the mail program failed after it came up) is a failure, told to the
+// log with its status. A failed hand-off removes its attachment.
 class DesktopMailComposer final : public MailComposer {
 public:
+    // `settle`: xdg-email's moment to fail (tests shorten it).
+    explicit DesktopMailComposer(double settle = kLaunchSettleSeconds)
+        : m_settle(settle) {}
     bool canSendMail() override;
     void compose(const MailMessage& message, Completion completion) override;
 
@@ -75,6 +82,9 @@ public:
     // recipient is not an address.
     [[nodiscard]] static core::Result<std::vector<std::string>> arguments(const MailMessage& message,
                                                                           const std::string& attachmentPath);
+
+private:
+    double m_settle;
 };
 
 class MessageComposer {

@@ -1,5 +1,7 @@
 #include "platform/services/Process.h"
 
+#include "platform/core/Log.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -222,21 +224,28 @@ core::Result<ProcessResult> runProcessChecked(const std::vector<std::string>& ar
 
 struct StartedProgram::Child {
     pid_t pid = -1;
+    std::string name;              // the program, as it was asked for
     std::optional<int> exitStatus; // once reaped
 
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    explicit Child(pid_t p)
-        : pid(p) {}
+    Child(pid_t p, std::string n)
+        : pid(p)
+        , name(std::move(n)) {}
     ~Child() {
         if (exitStatus) return;
         int status = 0;
         if (waitForChild(pid, status, std::chrono::steady_clock::now()) != ChildState::Running) return;
         // Still running: it is left to run, and a thread of its own waits to reap it, so it never
-        // stays behind as a zombie while this program goes on.
-        std::thread([running = pid] {
+        // stays behind as a zombie while this program goes on. Nobody waits for its answer any
+        // more, so a failure is told to the log.
+        std::thread([running = pid, name = name] {
             int ended = 0;
-            waitForChild(running, ended, std::nullopt);
+            if (waitForChild(running, ended, std::nullopt) != ChildState::Ended) return;
+            if (int code = services::exitStatus(ended); code != 0)
+                core::log(name, ", still running when its hand-off was taken as done, ",
+                          code < 0 ? std::string("was ended by a signal")
+                                   : "ended with status " + std::to_string(code));
         }).detach();
     }
 };
@@ -255,7 +264,7 @@ core::Result<StartedProgram> StartedProgram::start(const std::vector<std::string
     auto spawned = spawn(arguments, actions);
     posix_spawn_file_actions_destroy(&actions);
     if (!spawned) return spawned.error();
-    return StartedProgram(std::make_unique<Child>(*spawned));
+    return StartedProgram(std::make_unique<Child>(*spawned, arguments[0]));
 }
 
 std::optional<int> StartedProgram::waitFor(double seconds) {

@@ -45,7 +45,8 @@ std::optional<std::filesystem::path> findProgram(const std::string& name);
 
 // A program handed something to show or keep (a viewer, a browser, a mail program), started to run
 // beside this one. Its input is empty and its output goes nowhere. It is never ended from here: when
-// the last owner lets go of a program that still runs, it is left to run and reaped when it ends.
+// the last owner lets go of a program that still runs, it is left to run and reaped when it ends,
+// and an end with another status than 0 is told to the log with its status.
 class StartedProgram {
 public:
     // Starts `arguments[0]` (looked up on PATH); an Error when it cannot be started.
@@ -74,7 +75,8 @@ inline constexpr double kLaunchSettleSeconds = 2;
 
 // Hands something to the desktop through a launcher (xdg-open URL, xdg-open FILE): starts it and
 // waits up to `settle` seconds. Ending with status 0, or still running then, is success; a program
-// that cannot be started or ends with another status is an Error.
+// that cannot be started or ends with another status is an Error. One still running is left to
+// run: a failure after that reaches the log only (StartedProgram).
 [[nodiscard]] core::Result<void> launchProgram(const std::vector<std::string>& arguments,
                                                double settle = kLaunchSettleSeconds);
 

@@ -6,6 +6,7 @@
 #include <unicode/uscript.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -51,11 +52,18 @@ struct KeyEqual {
 };
 
 // Bounded by dropping everything when full: a fit measures a handful of lines many times, so the
-// working set is small and a rare refill costs little.
+// working set is small and a rare refill costs little. The bound counts the entries and the UTF-16
+// units they hold (each about a glyph of some 90 bytes and its key): some 25 MB at most. A
+// text longer than any line a fit measures is shaped and not kept, so the shaping of a long text
+// goes with what holds it.
 constexpr size_t kCacheLimit = 4096;
+constexpr size_t kCacheUnitLimit = 1 << 18;
+constexpr size_t kLongestCached = 512;
 
 std::mutex gCacheLock;
 std::unordered_map<StoredKey, std::shared_ptr<const ShapedText>, KeyHash, KeyEqual> gCache;
+size_t gCacheUnits = 0;
+std::atomic<size_t> gShapedUnits{0};
 
 // Characters that belong to the character before them and stay in its face: joiners, variation
 // selectors, emoji modifiers and tags, combining marks.
@@ -349,15 +357,26 @@ std::shared_ptr<const ShapedText> shapeText(const FontFace& face, std::u16string
         if (auto it = gCache.find(CacheKey{&face, text, direction}); it != gCache.end()) return it->second;
     }
     auto shaped = shapeUncached(face, text, direction);
+    gShapedUnits += text.size();
+    if (text.size() > kLongestCached) return shaped;
     std::lock_guard guard(gCacheLock);
-    if (gCache.size() >= kCacheLimit) gCache.clear();
-    gCache.emplace(StoredKey{&face, std::u16string(text), direction}, shaped);
+    if (gCache.size() >= kCacheLimit || gCacheUnits + text.size() > kCacheUnitLimit) {
+        gCache.clear();
+        gCacheUnits = 0;
+    }
+    if (gCache.emplace(StoredKey{&face, std::u16string(text), direction}, shaped).second)
+        gCacheUnits += text.size();
     return shaped;
 }
 
 void clearShapingCache() {
     std::lock_guard guard(gCacheLock);
     gCache.clear();
+    gCacheUnits = 0;
+}
+
+size_t shapedTextUnits() {
+    return gShapedUnits;
 }
 
 } // namespace txt

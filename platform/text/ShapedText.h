@@ -4,8 +4,9 @@
 // direction (TextDirection.h), and split into runs of one
 // script; a run whose letters the font lacks is set whole (its spaces and punctuation too) in one
 // fallback face, an emoji sequence in a face that has it, and each run is shaped with its face. Measuring and
-// drawing both start from it, so what is measured is what is drawn. shapeText() keeps recent results, because
-// the text-style engine measures the same line dozens of times while it searches a size.
+// drawing both start from it, so what is measured is what is drawn. shapeText() keeps recent results of
+// texts of a line's length, because the text-style engine measures the same line dozens of times
+// while it searches a size.
 
 #include <cstdint>
 #include <memory>
@@ -44,5 +45,9 @@ std::shared_ptr<const ShapedText> shapeText(const FontFace& face, std::u16string
 
 // Forgets every cached shaping (tests and benchmarks).
 void clearShapingCache();
+
+// The UTF-16 units shaped so far (not those answered from the cache), across all threads: what
+// measuring and drawing text has cost, for tests and benchmarks.
+size_t shapedTextUnits();
 
 } // namespace txt

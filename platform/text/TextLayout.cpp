@@ -97,6 +97,59 @@ std::unique_ptr<icu::BreakIterator> makeIterator(bool lines) {
     return U_SUCCESS(status) ? std::move(iterator) : nullptr;
 }
 
+constexpr double kTolerance = 1e-9;
+
+// A line up to this many UTF-16 units is measured at every opportunity it may break at, as it is
+// drawn. Only a run with no break opportunity, or a line of very many narrow letters, grows
+// longer: its width is taken to grow with its length, so that laying it out costs about what its
+// lines hold rather than what the whole run holds.
+constexpr size_t kMeasuredInFull = 1024;
+// Where the measuring of a longer fragment's start begins.
+constexpr size_t kFirstProbe = 64;
+
+// Whether [start, end) fits the width. A fragment longer than kMeasuredInFull is first measured
+// by its start, over a length that doubles from kFirstProbe: a start that alone is too wide
+// settles it.
+bool fits(const AttributedString& text, size_t start, size_t end, double maxWidth) {
+    if (end - start > kMeasuredInFull) {
+        const std::u16string& s = text.string();
+        for (size_t length = kFirstProbe; length < end - start; length *= 2) {
+            size_t probe = start + length;
+            if (U16_IS_TRAIL(s[probe]) && U16_IS_LEAD(s[probe - 1])) ++probe; // whole code points
+            if (fragmentWidth(text, start, probe) > maxWidth + kTolerance) return false;
+        }
+    }
+    return fragmentWidth(text, start, end) <= maxWidth + kTolerance;
+}
+
+// How many of positions[from], positions[from + 1], ... positions[to - 1] (ascending, after
+// `start`) in a row the line from `start` can run to, each fitting the width. While the line is
+// short every position is tried in turn; past that, the last that fits is found by doubling steps
+// and then halving them.
+size_t fittingCount(const AttributedString& text, size_t start, const std::vector<size_t>& positions,
+                    size_t from, size_t to, double maxWidth) {
+    size_t lo = from;
+    for (; lo < to && positions[lo] - start <= kMeasuredInFull; ++lo)
+        if (!fits(text, start, positions[lo], maxWidth)) return lo - from;
+    size_t hi = to; // the first position known not to fit, or `to`
+    for (size_t step = 1; lo < hi; step *= 2) {
+        const size_t probe = std::min(lo + step - 1, hi - 1);
+        if (!fits(text, start, positions[probe], maxWidth)) {
+            hi = probe;
+            break;
+        }
+        lo = probe + 1;
+    }
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (fits(text, start, positions[mid], maxWidth))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo - from;
+}
+
 // Greedy breaking of one paragraph: each line takes as many break opportunities as fit; a first
 // piece that alone is too wide is split between characters, keeping at least one character.
 void breakParagraph(const AttributedString& text, size_t start, size_t end, double maxWidth, bool byCharacter,
@@ -108,35 +161,31 @@ void breakParagraph(const AttributedString& text, size_t start, size_t end, doub
         boundaries(byCharacter ? characterIterator.get() : lineIterator.get(), s, start, end);
     if (opportunities.empty() || opportunities.back() != end) opportunities.push_back(end);
     std::vector<size_t> characters;
-    constexpr double kTolerance = 1e-9;
 
     size_t lineStart = start;
     size_t next = 0; // first opportunity after lineStart
     while (lineStart < end) {
         while (next < opportunities.size() && opportunities[next] <= lineStart)
             ++next;
-        size_t lineEnd = 0;
+        const size_t fitting =
+            fittingCount(text, lineStart, opportunities, next, opportunities.size(), maxWidth);
+        size_t lineEnd = fitting > 0 ? opportunities[next + fitting - 1] : 0;
         bool split = false;
-        for (size_t i = next; i < opportunities.size(); ++i) {
-            if (fragmentWidth(text, lineStart, opportunities[i]) <= maxWidth + kTolerance)
-                lineEnd = opportunities[i];
-            else
-                break;
-        }
         if (lineEnd == 0) {
-            // Not even the first piece fits: split it between characters.
-            size_t pieceEnd = opportunities[next];
+            // Not even the first piece fits: split it between characters, the first one kept
+            // whatever its width.
+            const size_t pieceEnd = opportunities[next];
             if (characters.empty()) characters = boundaries(characterIterator.get(), s, start, end);
-            lineEnd = 0;
-            for (size_t c : characters) {
-                if (c <= lineStart) continue;
-                if (c > pieceEnd) break;
-                if (lineEnd == 0 || fragmentWidth(text, lineStart, c) <= maxWidth + kTolerance)
-                    lineEnd = c;
-                else
-                    break;
+            const auto first = std::upper_bound(characters.begin(), characters.end(), lineStart);
+            const auto last = std::upper_bound(first, characters.end(), pieceEnd);
+            if (first == last) {
+                lineEnd = pieceEnd;
+            } else {
+                const size_t from = size_t(first - characters.begin()),
+                             to = size_t(last - characters.begin());
+                lineEnd =
+                    characters[from + fittingCount(text, lineStart, characters, from + 1, to, maxWidth)];
             }
-            if (lineEnd == 0) lineEnd = pieceEnd;
             split = !byCharacter && lineEnd < pieceEnd;
         }
         lines.push_back(LayoutLine{lineStart, lineEnd});

@@ -189,9 +189,11 @@ struct ScreenRenderer::Impl : CompositorFrame {
         }
         if (extent.isNull()) extent = {};
 
+        // A projected tree's sublayers are not walked: a change anywhere in it shows in its key.
         bool changedHere = isNew || r.content != layer.contentVersion() ||
                            r.placement != layer.placementVersion() || animating || r.animating ||
-                           r.maskKey != maskKey || r.affine != affine || r.parent != parentId || standIn;
+                           r.maskKey != maskKey || r.affine != affine || r.parent != parentId || standIn ||
+                           (!affine && key != r.key);
         if (changedHere) {
             region.add(r.extent);
             region.add(extent);

@@ -12,13 +12,14 @@
 // the same way, is taken as it was without a look at its layers (Layer::treeVersion). A layer that
 // appeared, went, moved, changed anything it draws (every setter counts, setNeedsDisplay included)
 // or runs an animation marks where its tree was and where it is now; those rectangles are cleared
-// and drawn again and nothing else is touched. A layer that moves on screen without changing inside
-// (a cell of a scrolling list) is drawn from a picture of itself, made once at the device
-// resolution and put down on whole device pixels, until it changes, stops being a plain upright
-// layer, or leaves the screen; the layers inside such a picture are not kept apart. Pictures stay
-// within a memory budget. A large picture shown shrunk whose copy at the shown size is not made yet
-// shows another copy of it meanwhile, when there is one, and is drawn again once a worker has made
-// it (the frame does not wait; Renderer::setNeedsRedraw asks for that frame).
+// and drawn again and nothing else is touched. A layer under a projection is drawn flat and warped
+// as one: a change anywhere in its tree redraws all it may cover. A layer that moves on screen
+// without changing inside (a cell of a scrolling list) is drawn from a picture of itself, made once
+// at the device resolution and put down on whole device pixels, until it changes, stops being a
+// plain upright layer, or leaves the screen; the layers inside such a picture are not kept apart.
+// Pictures stay within a memory budget. A large picture shown shrunk whose copy at the shown size
+// is not made yet shows another copy of it meanwhile, when there is one, and is drawn again once a
+// worker has made it (the frame does not wait; Renderer::setNeedsRedraw asks for that frame).
 //
 // The frame is what Renderer::render draws for the same tree, except that a layer drawn from its
 // picture sits on whole device pixels (within half a pixel of its place). One ScreenRenderer per

@@ -5,6 +5,7 @@
 #include "app/SCBAppDelegate.h"
 #include "app/SCBArchiveClasses.h"
 #include "editor/SCBProjectEditViewController.h"
+#include "foundation/QRVErrors.h"
 #include "foundation/SCBClipvistaAdViewController.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
@@ -35,16 +36,20 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
+#include "tests/support/ArchiveEditor.h"
 #include "tests/support/ScreenSupport.h"
 #include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -687,6 +692,148 @@ TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
     EXPECT_EQ(quits, before + 1);
 }
 
+// Archives of which one part cannot be read as what it must be: a text item, its laid-out text, its
+// design or the design's record of another record's class, or with a class reference to data, to
+// itself, to nothing, or none at all; a string where the list of text items belongs or in it; a
+// line's data of another class. Each is refused as a damaged archive is, saying which part: left
+// out of the list, and refused by an Edit from a list read while it was sound. After that Edit and
+// a quit its file is byte for byte as it was. (Most of them opened with the part left out, and the
+// quit wrote the archive again without it.)
+TEST_F(AppDelegateTest, AProjectWithAPartThatCannotBeReadIsRefusedAndNeverWrittenOver) {
+    using testing_support::ArchiveEditor;
+    registerArchiveClasses();
+    for (const auto& id : SCBProjectsManager::getProjectIDs())
+        SCBProjectsManager::deleteProjectWithID(id);
+    launch();
+    int quits = 0;
+    application.onQuitRequested = [&quits] { ++quits; };
+    auto home = delegate->backgroundSelectViewController;
+    const core::Data sound = testing_support::archiveFixture("project-full.archive");
+
+    using Edit = std::function<void(ArchiveEditor&)>;
+    auto first = [](const ArchiveEditor& archive, const char* name) {
+        return archive.entriesOfClass(name).front();
+    };
+    auto memberOf = [](const ArchiveEditor& archive, std::uint64_t uid, const char* key) {
+        return ArchiveEditor::uidOf(plist_dict_get_item(archive.entry(uid), key)).value_or(0);
+    };
+    // The entry whose class is damaged, and the part of the project that holds it.
+    struct Target {
+        const char* what;
+        const char* part;
+        std::function<std::uint64_t(const ArchiveEditor&)> entry;
+    };
+    const Target targets[] = {
+        {"a text item", "slabTextItems", [&](const auto& a) { return first(a, "SCBSlabTextItem"); }},
+        {"a text item's laid-out text", "slabText",
+         [&](const auto& a) { return memberOf(a, first(a, "SCBSlabTextItem"), "slabText"); }},
+        {"a text item's design", "designData",
+         [&](const auto& a) { return memberOf(a, first(a, "SCBSlabTextItem"), "designData"); }},
+        {"the design's record", "sharedObject", [&](const auto& a) { return first(a, "SCBSharedObject"); }},
+    };
+    auto setClass = [](ArchiveEditor& archive, std::uint64_t uid, std::optional<std::uint64_t> classUID) {
+        if (classUID)
+            plist_dict_set_item(archive.entry(uid), "$class", plist_new_uid(*classUID));
+        else
+            plist_dict_remove_item(archive.entry(uid), "$class");
+    };
+    const std::pair<const char*, std::function<std::optional<std::uint64_t>(ArchiveEditor&, std::uint64_t)>>
+        classDamages[] = {
+            {"has the class of another record",
+             [&](ArchiveEditor& a, std::uint64_t) { return memberOf(a, first(a, "SCBFilter"), "$class"); }},
+            {"has a class reference to data",
+             [](ArchiveEditor& a, std::uint64_t) { return a.add(plist_new_data("SCB", 3)); }},
+            {"has a class reference to itself", [](ArchiveEditor&, std::uint64_t self) { return self; }},
+            {"has a class reference to nothing", [](ArchiveEditor&, std::uint64_t) { return 0; }},
+            {"has no class", [](ArchiveEditor&, std::uint64_t) { return std::nullopt; }},
+        };
+    struct Damage {
+        std::string what;
+        std::string part;
+        Edit edit;
+    };
+    std::vector<Damage> damages;
+    for (const Target& target : targets)
+        for (const auto& [what, classUID] : classDamages)
+            damages.push_back({std::string(target.what) + " " + what, target.part, [&](ArchiveEditor& a) {
+                                   const std::uint64_t uid = target.entry(a);
+                                   setClass(a, uid, classUID(a, uid));
+                               }});
+    auto setItems = [&](ArchiveEditor& a, plist_t value) {
+        a.setMember(first(a, "SCBProject"), "slabTextItems", value);
+    };
+    damages.push_back({"a string where the list of text items belongs", "slabTextItems",
+                       [&](ArchiveEditor& a) { setItems(a, plist_new_string("SCBSlabTextItem")); }});
+    damages.push_back({"a string in the list of text items", "slabTextItems", [&](ArchiveEditor& a) {
+                           const auto list = memberOf(a, first(a, "SCBProject"), "slabTextItems");
+                           auto items = a.collectionMembers(list);
+                           items.front() = a.add(plist_new_string("SCBSlabTextItem"));
+                           a.setCollection(list, "NS.objects", items);
+                       }});
+    damages.push_back({"a line's data of another class", "linesData", [&](ArchiveEditor& a) {
+                           setClass(a, first(a, "NSMutableDictionary"),
+                                    memberOf(a, first(a, "SCBFilter"), "$class"));
+                       }});
+
+    const auto projects = SCBConstants::getApplicationProjectsDirectory();
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        auto project = SCBProjectsManager::createProject();
+        ASSERT_TRUE(project);
+        const std::string id = project->projectID;
+        const auto archive = projects / id / "project.SCB";
+        for (const auto& [name, bytes] : {std::pair{"project.SCB", sound},
+                                          {"backgroundImage.png", png(300, 375)},
+                                          {"thumbnailImage.png", png(240, 300)}})
+            ASSERT_TRUE(core::writeFileAtomically(projects / id / name, bytes).ok());
+        home->loadAndShowProjects();
+        waitForSaves();
+        auto listed = std::find_if(home->projectsArray.begin(), home->projectsArray.end(),
+                                   [&](const SCBProjectPtr& p) { return p->projectID == id; });
+        ASSERT_NE(listed, home->projectsArray.end()) << "the sound archive is listed";
+
+        ArchiveEditor editor(sound);
+        ASSERT_TRUE(editor.ok());
+        damage.edit(editor);
+        const core::Data damaged = editor.data();
+        ASSERT_TRUE(core::writeFileAtomically(archive, damaged).ok());
+        auto loaded = SCBProjectsManager::loadProjectWithID(id);
+        EXPECT_FALSE(loaded.ok()) << "read";
+        if (!loaded.ok()) {
+            EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::DamagedArchive));
+            EXPECT_NE(loaded.error().description.find("\"" + damage.part + "\""), std::string::npos)
+                << loaded.error().description;
+        }
+        for (const auto& p : SCBProjectsManager::loadProjects())
+            EXPECT_NE(p->projectID, id) << "listed";
+
+        // Edit, from the list read while the archive was sound, then a quit.
+        home->collectionViewDidSelectItemAtIndexPath(
+            *home->projectsCollectionView,
+            ui::IndexPath::forItem(int(listed - home->projectsArray.begin()), 0));
+        screen.runFor(1);
+        auto* sheet = shownAlert();
+        ASSERT_TRUE(sheet);
+        sheet->chooseAction(sheet->actions().front()); // Edit
+        waitForSaves();
+        EXPECT_EQ(home->presentedViewController(), nullptr) << "an editor opened";
+        EXPECT_TRUE(ui::ProgressHUD::isVisible());
+        EXPECT_NE(ui::ProgressHUD::shared()->statusLabel()->text().find("cannot be read"), std::string::npos)
+            << ui::ProgressHUD::shared()->statusLabel()->text();
+        const int before = quits;
+        application.requestQuit();
+        waitForSaves();
+        EXPECT_EQ(quits, before + 1);
+        EXPECT_TRUE(testing_support::readFile(archive) == std::string(damaged.begin(), damaged.end()))
+            << "written over";
+
+        if (home->presentedViewController()) home->dismissViewControllerAnimated(false);
+        ui::ProgressHUD::dismiss();
+        screen.runFor(1);
+        SCBProjectsManager::deleteProjectWithID(id);
+    }
+}
+
 TEST_F(AppDelegateTest, APictureFileTakesThePictureRoad) {
     launch();
     testing_support::TempDir folder;
@@ -824,6 +971,48 @@ TEST_F(AppDelegateTest, AFileThatCannotBeOpenedShowsWhyInAnAlert) {
     settle();
     ASSERT_NE(handedPicture(*home), nullptr);
     EXPECT_EQ(handedPicture(*home)->pixelWidth(), 1600);
+}
+
+// A file handed over by a name of any length that cannot be opened: the alert names it by its
+// start and end around an ellipsis, the log names it whole, and laying out and drawing the alert
+// costs little, however many such names come: a 60,000-character name, a message of the largest
+// size the instance socket carries, three of 20,000 characters. Ctrl+Q is answered at once.
+// Before, the alert held each name whole and laying it out took gigabytes.
+TEST_F(AppDelegateTest, ALongFileNameIsShortenedInTheAlertAndKeptWholeInTheLog) {
+    launch();
+    int quits = 0;
+    application.onQuitRequested = [&quits] { ++quits; };
+    testing_support::TempDir folder;
+    auto named = [&](size_t length, char letter) {
+        const std::string start = folder.path().string() + "/";
+        return start + std::string(length - start.size(), letter);
+    };
+    const std::string names[] = {
+        named(60000, 'a'), named(host::InstanceChannel::kMaximumMessage - 1 - std::strlen("file://"), 'b'),
+        named(20000, 'c'), named(20000, 'd'), named(20000, 'e')};
+    const testing_support::PeakResidentGrowth peak;
+    testing::internal::CaptureStderr();
+    for (const std::string& name : names) {
+        delegate->applicationOpenURL(application, "file://" + name, {});
+        settle();
+        screen.window()->layoutIfNeeded();
+        screen.drawIfNeeded();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::size_t grown = peak.grown();
+    EXPECT_LT(grown, std::size_t(300) << 20) << "peak grew by " << (grown >> 20) << " MB";
+    ASSERT_NE(shownAlert(), nullptr);
+    const std::string message = shownAlert()->message().value_or("");
+    EXPECT_LT(message.size(), 1500u) << message.size() << " bytes";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(name.size() - 1));
+        EXPECT_NE(log.find("Cannot open " + name + ": File name too long"), std::string::npos);
+        const std::string shown = "Cannot open " + name.substr(0, 50) + "\u2026" +
+                                  name.substr(name.size() - 50) + ": File name too long";
+        EXPECT_NE(message.find(shown), std::string::npos) << message;
+    }
+    screen.input().keyDown({ui::Key::Character, U'q', ui::KeyModifiers::Control});
+    EXPECT_EQ(quits, 1);
 }
 
 // A picture of 49 million pixels (a few hundred kilobytes stored) handed over is decoded on a

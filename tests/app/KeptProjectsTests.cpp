@@ -28,6 +28,14 @@ void failsAsDamaged(const core::Result<SCBProjectPtr>& loaded) {
     EXPECT_EQ(loaded.error().code, int(SCBStoreErrorCode::DamagedArchive));
 }
 
+Check failsNaming(std::string reason) {
+    return [reason](const core::Result<SCBProjectPtr>& loaded) {
+        failsAsDamaged(loaded);
+        if (loaded.ok()) return;
+        EXPECT_NE(loaded.error().description.find(reason), std::string::npos) << loaded.error().description;
+    };
+}
+
 // A project whose texts all have their lines' data: as dictionaries (written now) or as objects of
 // their own class (written by earlier builds).
 void loadsWithItsLines(const core::Result<SCBProjectPtr>& loaded) {
@@ -53,6 +61,13 @@ const std::map<std::string, Check> kExpected = {
          failsAsDamaged(loaded);
          EXPECT_NE(loaded.error().description.find("SCBNewerSlabText"), std::string::npos);
      }},
+    // A part that is not what it must be: a text item of another record's class, one whose class
+    // reference is the item itself, and a string where the list of text items belongs.
+    {"hostile-part-of-another-class",
+     failsNaming("\"slabTextItems\" holds an object of the class \"SCBFilter\"")},
+    {"hostile-part-classed-as-itself",
+     failsNaming("\"slabTextItems\" holds an object whose class cannot be read")},
+    {"hostile-part-string-for-list", failsNaming("\"slabTextItems\" holds a string where a list belongs")},
     {"hostile-line-data",
      [](const auto& loaded) {
          ASSERT_TRUE(loaded.ok()) << loaded.error().description;

@@ -1,6 +1,7 @@
 // Keys over the alerts of the text entry screen and the editor, sent as the window sends them:
-// while an alert is up, typed text and editing keys reach nothing behind it, and Escape and
-// Return answer it as a desktop dialog is answered.
+// while an alert is up, typed text and editing keys reach nothing behind it, Escape answers its
+// cancel button and Return the button it draws in bold, and a key held down since before it came
+// up answers nothing. (The home screen's delete question: BackgroundSelectTests.)
 
 #include "tests/editor/EditorHarness.h"
 
@@ -26,9 +27,8 @@ using editor_testing::EditorHost;
 
 // What answering the alert leads to.
 enum class Outcome {
-    Stays,    // the key answers nothing: the alert stays up
-    Closes,   // the alert closes and the screen under it stays (text entry, designer, editor)
-    Accepted, // the alert closes and the text entry accepts its text and closes
+    Stays,  // the key answers nothing: the alert stays up
+    Closes, // the alert closes and the screen under it stays (text entry, designer, editor)
 };
 
 // A screen with an alert over it, as a row of the table brings it up.
@@ -126,15 +126,15 @@ TEST_F(AlertKeys, AnAlertTakesEveryKeyAndAnswersEscapeAndReturn) {
         // "Text too long": its one button, OK, answers both keys.
         {"text too long, Escape", tooLong, ui::Key::Escape, Outcome::Closes},
         {"text too long, Return", tooLong, ui::Key::Return, Outcome::Closes},
-        // "OK, let me change the text" (cancel) and "No, continue as is".
+        // "OK, let me change the text" (cancel, in bold) and "No, continue as is".
         {"lines too long, Escape", linesTooLong, ui::Key::Escape, Outcome::Closes},
-        {"lines too long, Return", linesTooLong, ui::Key::Return, Outcome::Accepted},
+        {"lines too long, Return", linesTooLong, ui::Key::Return, Outcome::Closes},
         // Three buttons, none cancel or preferred: neither key answers.
         {"too short, Escape", tooShort, ui::Key::Escape, Outcome::Stays},
         {"too short, Return", tooShort, ui::Key::Return, Outcome::Stays},
-        // "Change" (cancel) and "OK".
+        // "Change" (cancel, in bold) and "OK".
         {"special characters, Escape", special, ui::Key::Escape, Outcome::Closes},
-        {"special characters, Return", special, ui::Key::Return, Outcome::Accepted},
+        {"special characters, Return", special, ui::Key::Return, Outcome::Closes},
         // The editor's own card: Escape is CANCEL; of two options and CANCEL, Return answers none.
         {"add a watermark, Escape", alertScreen, ui::Key::Escape, Outcome::Closes},
         {"add a watermark, Return", alertScreen, ui::Key::Return, Outcome::Stays},
@@ -161,6 +161,11 @@ TEST_F(AlertKeys, AnAlertTakesEveryKeyAndAnswersEscapeAndReturn) {
         press(ui::Key::Character, U'a', ui::KeyModifiers::Control);
         press(ui::Key::Character, U'x', ui::KeyModifiers::Control);
         ASSERT_EQ(topmost(), alert) << "no key but Escape and Return answers the alert";
+        // The key itself, repeated while held down since before the alert came up, answers nothing.
+        for (int repeat = 0; repeat < 3; ++repeat)
+            input().keyDown({row.key, 0, ui::KeyModifiers::None, true});
+        host.advance(1);
+        ASSERT_EQ(topmost(), alert) << "a key's auto-repeat answers no alert";
         if (raised.text) {
             EXPECT_EQ(raised.text->text(), before);
             EXPECT_EQ(raised.text->selectedRange(), selection);
@@ -174,13 +179,6 @@ TEST_F(AlertKeys, AnAlertTakesEveryKeyAndAnswersEscapeAndReturn) {
         case Outcome::Closes:
             EXPECT_EQ(topmost(), raised.screen.get());
             break;
-        case Outcome::Accepted: {
-            auto* entry = dynamic_cast<SCBEditTextViewController*>(raised.screen.get());
-            ASSERT_NE(entry, nullptr);
-            EXPECT_EQ(topmost(), editor.get()) << "the text entry closed";
-            EXPECT_EQ(entry->text, before) << "it accepted the text as it was";
-            break;
-        }
         }
         // The key went to the alert alone: the text behind is as it was.
         if (raised.text) EXPECT_EQ(raised.text->text(), before);

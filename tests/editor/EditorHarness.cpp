@@ -11,6 +11,8 @@
 #include "tests/support/ScreenSupport.h"
 #include "textstyles/SCBSlabTextStyle.h"
 
+#include <cmath>
+
 namespace editor_testing {
 
 namespace {
@@ -32,6 +34,18 @@ gfx::ImagePtr photo(gfx::Size size, const gfx::Color& left, const gfx::Color& ri
     return *context->makeImage();
 }
 
+double normalisedRmse(const gfx::Image& a, const gfx::Image& b) {
+    double sum = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            for (int shift = 0; shift < 32; shift += 8) {
+                const double d =
+                    double((a.pixel(x, y) >> shift) & 0xFF) - double((b.pixel(x, y) >> shift) & 0xFF);
+                sum += d * d;
+            }
+    return std::sqrt(sum / (4.0 * a.pixelWidth() * a.pixelHeight())) / 255;
+}
+
 void registerProjectArchiveClasses() {
     registerModelArchiveClasses();
     registerContentArchiveClasses();
@@ -44,8 +58,11 @@ void SavedProjects::projectEditViewControllerSavedProject(SCBProjectEditViewCont
 }
 
 EditorHost::EditorHost()
+    : EditorHost(phone()) {}
+
+EditorHost::EditorHost(const host::ScreenProfile& profile)
     : m_env("SCRIBLO_HOME", m_home.path().string())
-    , m_screen(phone()) {}
+    , m_screen(profile) {}
 
 EditorHost::~EditorHost() {
     m_screen.window()->setRootViewController(nullptr);
@@ -82,6 +99,14 @@ void EditorHost::settleSaves() {
         SCBProjectsManager::waitUntilAllWritesFinish();
         advance(0.2);
     }
+}
+
+gfx::ImagePtr EditorHost::renderDesign(SCBProjectEditViewController& editor, gfx::Size size) {
+    gfx::ImagePtr picture;
+    editor.imageEditorView->getOutputImageAtResolution(size, false, false,
+                                                       [&](gfx::ImagePtr image) { picture = image; });
+    advance(0.1);
+    return picture;
 }
 
 void EditorHost::layout() {

@@ -1,24 +1,28 @@
 // One design worked on through every panel of the text and background menus, closed with BACK and
 // opened again: the stored design, the canvas and a second save of the reopened design all match
-// what was made. (The watermark is the watermark store's, not the design's.)
+// what was made. (The watermark is the watermark store's, not the design's; it shows on every design
+// opened again as on the one it was made on.)
 
 #include "tests/editor/EditorHarness.h"
 
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "Views/ImageEditorView/SCBElementsView.h"
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
+#include "Views/ImageEditorView/SCBWatermarkElementsView.h"
 #include "content/SCBOverlay.h"
 #include "foundation/SCBButton.h"
 #include "foundation/UIViewExtension.h"
 #include "model/SCBFilter.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
+#include "model/SCBWatermarksManager.h"
 #include "panels/SCBAdjustmentsView.h"
 #include "panels/SCBColorPickerView.h"
 #include "panels/SCBColorSettingsView.h"
 #include "panels/SCBGradientSettingsView.h"
 #include "panels/SCBShadow.h"
 #include "panels/SCBTextStylesListView.h"
+#include "panels/SCBWatermarkDesignerViewController.h"
 #include "platform/core/Random.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
@@ -35,6 +39,7 @@
 namespace {
 
 using editor_testing::EditorHost;
+using editor_testing::normalisedRmse;
 using editor_testing::photo;
 
 class EditorRoundTrip : public ::testing::Test {
@@ -463,6 +468,117 @@ TEST_F(EditorRoundTrip, ADesignOpensAsItWasInAWindowOfAnySize) {
     EXPECT_NEAR(recorded.position.x, made.position.x, 1e-6);
     EXPECT_NEAR(recorded.position.y, made.position.y, 1e-6);
     EXPECT_NEAR(first->slabText()->boxWidth, 0.7 * canvas.width, 1e-6);
+}
+
+// The active watermark, a text or a logo, is on every design opened again, where and as large as it
+// was on the canvas, whatever the window it is opened in and after that window is brought back to
+// 375 x 812; a design opened and quit without an edit keeps its records, a thumbnail equal to the
+// one BACK wrote and the watermark's stored placement, and an export shows what it showed.
+TEST_F(EditorRoundTrip, TheActiveWatermarkStaysOnADesignOpenedAgainInAWindowOfAnySize) {
+    // The first text's style is drawn at random.
+    struct Seeded {
+        Seeded() { core::RandomSource::install(std::make_shared<core::SeededRandom>(67)); }
+        ~Seeded() { core::RandomSource::install(nullptr); }
+    } seeded;
+    for (const bool logo : {false, true}) {
+        SCOPED_TRACE(logo ? "logo" : "text");
+        host.screen().resize({375, 812});
+        host.advance(1);
+        auto editor =
+            SCBProjectEditViewController::create(photo({400, 400}, {0.8, 0.1, 0.1, 1}, {0.8, 0.1, 0.1, 1}),
+                                                 std::make_shared<SCBSharedObject>(), receiver);
+        host.show(editor);
+        host.advance(2);
+        if (logo) {
+            editor->imagePickerControllerDidFinishPickingImage(
+                photo({400, 200}, {0.1, 0.2, 0.9, 1}, {1, 1, 1, 1}));
+        } else {
+            SCBWatermarkDesignerViewController designer;
+            editor->watermarkDesignerViewControllerDismissedWithText(designer, "Ana Studio");
+        }
+        host.advance(1);
+        const auto canvasWidth = [](SCBProjectEditViewController& e) {
+            return e.imageEditorView->bounds().width();
+        };
+        // The watermark's frame on the canvas, in canvas widths.
+        const auto placeOf = [&](SCBProjectEditViewController& e) {
+            const auto element = e.imageEditorView->watermarkElementView();
+            EXPECT_NE(element, nullptr);
+            if (!element) return gfx::Rect();
+            EXPECT_DOUBLE_EQ(element->alpha(), 1);
+            EXPECT_DOUBLE_EQ(element->opacity(), 1);
+            element->setSelected(false);
+            const gfx::Rect f = element->frame();
+            const double w = canvasWidth(e);
+            return gfx::Rect{f.x() / w, f.y() / w, f.width() / w, f.height() / w};
+        };
+        const auto expectPlacedAt = [](const gfx::Rect& a, const gfx::Rect& b) {
+            EXPECT_NEAR(a.x(), b.x(), 1e-6);
+            EXPECT_NEAR(a.y(), b.y(), 1e-6);
+            EXPECT_NEAR(a.width(), b.width(), 1e-6);
+            EXPECT_NEAR(a.height(), b.height(), 1e-6);
+        };
+        const gfx::Rect place = placeOf(*editor);
+        const gfx::Size exportSize{400, 400};
+        const auto exported = host.renderDesign(*editor, exportSize);
+        ASSERT_NE(exported, nullptr);
+        const auto made = closeWithBack(*editor);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made->thumbnailImage, nullptr);
+        const auto watermark = SCBWatermarksManager::getActiveWatermark();
+        ASSERT_NE(watermark, nullptr);
+        ASSERT_DOUBLE_EQ(watermark->opacity, 1);
+
+        // Quit without an edit: the project and the watermark's placement are as BACK left them.
+        const auto expectKept = [&](SCBProjectEditViewController& e, const char* where) {
+            SCOPED_TRACE(where);
+            e.saveForBackground();
+            host.settleSaves();
+            const auto saved = load(made->projectID);
+            ASSERT_NE(saved, nullptr);
+            ASSERT_EQ(saved->slabTextItems.size(), made->slabTextItems.size());
+            for (size_t i = 0; i < saved->slabTextItems.size(); ++i)
+                expectSameDesign(*made->slabTextItems[i]->designData, *saved->slabTextItems[i]->designData);
+            EXPECT_NEAR(saved->backgroundZoomScale, made->backgroundZoomScale, 1e-6);
+            EXPECT_NEAR(saved->backgroundPositioningOffset.x, made->backgroundPositioningOffset.x, 1e-3);
+            EXPECT_NEAR(saved->backgroundPositioningOffset.y, made->backgroundPositioningOffset.y, 1e-3);
+            ASSERT_NE(saved->thumbnailImage, nullptr);
+            ASSERT_EQ(saved->thumbnailImage->size(), made->thumbnailImage->size());
+            // Drawn from a canvas of another size, the edges may fall a pixel apart (0.03 from the
+            // 320 x 480 window's); without the watermark, 0.08.
+            EXPECT_LT(normalisedRmse(*saved->thumbnailImage, *made->thumbnailImage), 0.04);
+            const auto kept = SCBWatermarksManager::getActiveWatermark();
+            ASSERT_NE(kept, nullptr);
+            EXPECT_DOUBLE_EQ(kept->opacity, 1);
+            EXPECT_NEAR(kept->position.x, watermark->position.x, 1e-6);
+            EXPECT_NEAR(kept->position.y, watermark->position.y, 1e-6);
+            EXPECT_NEAR(kept->scale, watermark->scale, 1e-9);
+            EXPECT_NEAR(kept->parentViewFrame.width(), watermark->parentViewFrame.width(), 1e-6);
+            EXPECT_NEAR(kept->parentViewFrame.height(), watermark->parentViewFrame.height(), 1e-6);
+        };
+
+        for (const gfx::Size window : {gfx::Size{375, 812}, gfx::Size{320, 480}, gfx::Size{700, 600}}) {
+            SCOPED_TRACE(testing::Message() << window.width << " x " << window.height);
+            host.screen().resize(window);
+            host.advance(1);
+            auto reopened = SCBProjectEditViewController::createWithProject(load(made->projectID), receiver);
+            host.show(reopened);
+            host.advance(8);
+            expectPlacedAt(placeOf(*reopened), place);
+            if (window != gfx::Size{375, 812}) {
+                expectKept(*reopened, "quit in that window");
+                host.screen().resize({375, 812});
+                host.advance(1);
+                expectPlacedAt(placeOf(*reopened), place);
+            }
+            const auto again = host.renderDesign(*reopened, exportSize);
+            ASSERT_NE(again, nullptr);
+            EXPECT_LT(normalisedRmse(*again, *exported), 0.02);
+            expectKept(*reopened, "quit back at 375 x 812");
+            reopened->dismissViewController();
+            host.advance(1);
+        }
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "panels/SCBOverlaysListView.h"
 #include "panels/SCBWatermarkDesignerViewController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Random.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/core/UserDefaults.h"
@@ -22,11 +23,14 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Window.h"
 #include "tests/support/HeldMouseDrag.h"
+#include "tests/support/ScreenSupport.h"
 #include "textstyles/SCBTextStylesManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <set>
 
@@ -98,24 +102,7 @@ TEST_F(EditorScreen, TheCanvasFitsItsAreaAndKeepsItsSizeInShareMode) {
 
 // The design as OK, SHARE! saves it, 1000 x 625 pixels.
 gfx::ImagePtr savedPicture(EditorHost& host, SCBProjectEditViewController& editor) {
-    gfx::ImagePtr picture;
-    editor.imageEditorView->getOutputImageAtResolution({1000, 625}, false, false,
-                                                       [&](gfx::ImagePtr image) { picture = image; });
-    host.advance(0.1);
-    return picture;
-}
-
-// The root mean square of the channels' differences, 0 (the same) to 1.
-double normalisedRmse(const gfx::Image& a, const gfx::Image& b) {
-    double sum = 0;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-        for (int x = 0; x < a.pixelWidth(); ++x)
-            for (int shift = 0; shift < 32; shift += 8) {
-                const double d =
-                    double((a.pixel(x, y) >> shift) & 0xFF) - double((b.pixel(x, y) >> shift) & 0xFF);
-                sum += d * d;
-            }
-    return std::sqrt(sum / (4.0 * a.pixelWidth() * a.pixelHeight())) / 255;
+    return host.renderDesign(editor, {1000, 625});
 }
 
 // A window of another size is a new fit: the canvas fills the room between the header and the
@@ -189,7 +176,7 @@ TEST_F(EditorScreen, AResizedWindowFitsTheCanvasIntoItsRoomAndKeepsTheDesign) {
         // apart, nothing more (a text 7 % too large gives 0.08).
         const auto picture = savedPicture(host, *editor);
         ASSERT_NE(picture, nullptr);
-        EXPECT_LT(normalisedRmse(*picture, *design), 0.04);
+        EXPECT_LT(editor_testing::normalisedRmse(*picture, *design), 0.04);
         if (window == gfx::Size{700, 600}) host.screenshot("editor-resized-700x600");
         if (window == gfx::Size{320, 480}) host.screenshot("editor-resized-320x480");
     }
@@ -359,6 +346,107 @@ TEST_F(EditorScreen, TheDesignsFingerprintMovesWithEveryEraseAndUndo) {
     for (std::size_t i = 1; i < seen.size(); ++i)
         EXPECT_NE(seen[i], seen[i - 1]) << i;
 }
+
+// A stroke of the eraser on a tilted text, in the window as a display shows it (each turn draws
+// only what changed): while the stroke is drawn and after it, the window shows what a whole render
+// of the screen shows, which is what the element's mask holds; a nudge of the tilt and back changes
+// nothing; and the brush's mark goes with the touch. On the phone and the tablet layout, at the
+// desktop window's scale.
+class EraserOnATiltedText : public ::testing::TestWithParam<host::ScreenProfile> {
+protected:
+    void SetUp() override { core::RandomSource::install(std::make_shared<core::SeededRandom>(3)); }
+    void TearDown() override { core::RandomSource::install(nullptr); }
+};
+
+TEST_P(EraserOnATiltedText, TheWindowShowsWhatTheMaskHoldsAndNoMarkOutlivesTheTouch) {
+    EditorHost host(GetParam());
+    // A canvas higher than the loupe, which then shows above the finger, and a text of large
+    // letters.
+    auto editor = SCBProjectEditViewController::create(photo({1000, 1600}, kSky, kSand), nullptr, {});
+    host.show(editor);
+    host.advance(1);
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView,
+                                                SCBTextStylesManager::sharedManager().getTextStyles().at(4));
+    host.advance(2);
+    auto& bar = *editor->textSubMenuBarView;
+    const auto text = elements(*editor).at(0);
+    auto& input = host.screen().input();
+    const ui::View* window = host.screen().window().get();
+    const gfx::Point middle = text->convertPointTo({text->bounds().midX(), text->bounds().midY()}, window);
+    const auto turn = [&](double seconds) {
+        host.advance(seconds);
+        host.screen().drawIfNeeded();
+    };
+    // The part of the window's picture around the text (set once it is tilted), as shown or drawn
+    // whole.
+    gfx::IntRect around;
+    const auto shown = [&] { return gfx::cropImage(*host.screen().shownFrame(), around).value(); };
+    const auto shownAsAWhole = [&](const char* when) {
+        const gfx::ImagePtr whole = gfx::cropImage(*host.screen().snapshot().value(), around).value();
+        EXPECT_EQ(testing_support::pixelsOutsideNeighbourhood(*shown(), *whole, 2), 0) << when;
+    };
+    // The pixels of the brush's green mark: nothing else around the text is that green.
+    const auto markPixels = [&] {
+        const gfx::ImagePtr frame = shown();
+        int count = 0;
+        for (int y = 0; y < frame->pixelHeight(); ++y) {
+            const uint32_t* row = frame->row(y);
+            for (int x = 0; x < frame->pixelWidth(); ++x)
+                count += int(row[x] >> 8 & 255) - std::max(int(row[x] >> 16 & 255), int(row[x] & 255)) > 50;
+        }
+        return count;
+    };
+    const auto drag = [&](gfx::Point from, gfx::Point by, const std::function<void(int)>& atStep) {
+        input.mouseDown(from);
+        turn(0.03);
+        for (int step = 1; step <= 12; ++step) {
+            input.mouseMove(from + gfx::Point{by.x * step / 12, by.y * step / 12});
+            turn(0.03);
+            atStep(step);
+        }
+        input.mouseUp(from + by);
+        turn(0.03);
+    };
+
+    editor->showViewAtIndex(6, bar); // 3D ROTATE
+    turn(1);
+    drag(middle, {90, 30}, [](int) {});
+    turn(1);
+    ASSERT_TRUE(text->hasThreeDimension());
+    const ui::View& border = *text->borderView();
+    const gfx::Rect box = border.convertRectTo(border.bounds(), window).insetBy(-20, -20);
+    const double scale = GetParam().scale;
+    around = gfx::IntRect::enclosing(
+        {box.x() * scale, box.y() * scale, box.width() * scale, box.height() * scale});
+
+    editor->showViewAtIndex(5, bar); // ERASER
+    turn(1);
+    drag(middle - gfx::Point{text->bounds().width() / 4, 0}, {text->bounds().width() / 2, 0}, [&](int step) {
+        if (step != 6) return;
+        shownAsAWhole("halfway through the stroke");
+        EXPECT_GT(markPixels(), 0) << "the mark shows under the finger";
+    });
+    ASSERT_TRUE(text->hasErasing());
+    shownAsAWhole("as the touch ends");
+    EXPECT_EQ(markPixels(), 0) << "the mark went with the touch";
+    turn(2);
+    shownAsAWhole("2 s later");
+    const gfx::ImagePtr afterStroke = shown();
+
+    editor->threeDOptionsViewChangedPerspective(*editor->text3DOptionsView, 0.6);
+    turn(0.1);
+    editor->threeDOptionsViewChangedPerspective(*editor->text3DOptionsView, 0.5);
+    turn(0.1);
+    EXPECT_EQ(testing_support::pixelsOutsideNeighbourhood(*shown(), *afterStroke, 2), 0)
+        << "after a nudge of the tilt and back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EraserOnATiltedText,
+                         ::testing::Values(host::ScreenProfile{{375, 812}, 1, core::Idiom::Phone, {}},
+                                           host::ScreenProfile{{768, 1024}, 1, core::Idiom::Pad, {}}),
+                         [](const auto& info) {
+                             return info.param.idiom == core::Idiom::Pad ? "Tablet" : "Phone";
+                         });
 
 TEST_F(EditorScreen, SectionsChooseWhoTakesTheCanvasTouches) {
     auto editor = newDesign();

@@ -146,7 +146,9 @@ TEST_F(EditorWatermarks, APickedLogoBecomesTheActiveWatermark) {
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->bounds().size, (gfx::Size{120, 70}));
     EXPECT_EQ(element->center(), (gfx::Point{layer.width() / 2, 0.8 * layer.height()}));
-    // Its placement is stored at once, in this layer.
+    // Its placement is stored at once, in this layer, with the opacity it shows.
+    EXPECT_DOUBLE_EQ(element->opacity(), 1);
+    EXPECT_DOUBLE_EQ(active->opacity, 1);
     EXPECT_EQ(active->position, element->center());
     EXPECT_EQ(active->parentViewFrame, layer);
     const auto list = SCBWatermarksManager::getWatermarks();
@@ -181,6 +183,10 @@ TEST_F(EditorWatermarks, ADesignedTextBecomesTheActiveWatermark) {
         const gfx::Size size = active->size();
         EXPECT_EQ(element->bounds().size, (gfx::Size{size.width + 20, size.height + 20}));
         EXPECT_EQ(element->center(), (gfx::Point{layer.width() / 2, 0.8 * layer.height()}));
+        // It shows the watermark's opacity, which the next stored placement takes from it.
+        EXPECT_DOUBLE_EQ(element->opacity(), active->opacity);
+        editor->saveWatermarkPositioning();
+        EXPECT_DOUBLE_EQ(SCBWatermarksManager::getActiveWatermark()->opacity, 1);
         EXPECT_NE(storedPicture(active->identifier() + "_listingImage"), nullptr);
         EXPECT_EQ(tabs(*editor->watermarkSubMenuBarView),
                   (std::vector<std::pair<std::string, bool>>{
@@ -445,15 +451,24 @@ TEST_F(EditorWatermarks, SavingThePlacementReanchorsEveryStoredWatermark) {
     EXPECT_EQ(element->center(), (gfx::Point{30, 30}));
     (void)active;
 
-    // A window turned to landscape refits the canvas: the stored placements follow its new layer.
+    // A window turned to landscape refits the canvas and the watermark goes with it; the stored
+    // placements are in the points designs are measured in (the canvas of the phone's own window)
+    // and stay as they were.
     host.screen().resize({812, 375});
     host.advance(1);
     const gfx::Rect turned = layerFrame(*editor);
     ASSERT_NE(turned.size, layer.size);
-    const auto moved = *SCBWatermarksManager::getWatermarks();
-    for (const auto& watermark : moved)
-        EXPECT_EQ(watermark->parentViewFrame, turned);
-    EXPECT_EQ(SCBWatermarksManager::getActiveWatermark()->parentViewFrame, turned);
+    const double c = turned.width() / layer.width();
+    EXPECT_NEAR(element->center().x, 30 * c, 1e-6);
+    EXPECT_NEAR(element->center().y, 30 * c, 1e-6);
+    auto kept = *SCBWatermarksManager::getWatermarks();
+    kept.push_back(SCBWatermarksManager::getActiveWatermark());
+    for (const auto& watermark : kept) {
+        EXPECT_NEAR(watermark->parentViewFrame.width(), layer.width(), 1e-9);
+        EXPECT_NEAR(watermark->parentViewFrame.height(), layer.height(), 1e-9);
+    }
+    EXPECT_NEAR(kept.back()->position.x, 30, 1e-9);
+    EXPECT_NEAR(kept.back()->position.y, 30, 1e-9);
 }
 
 } // namespace

@@ -510,6 +510,28 @@ TEST_F(ShareTest, SaveWritesOneEncodingToTheAlbumAndTheDocuments) {
     EXPECT_TRUE(sharingTypes().empty());
 }
 
+// Save without access to the Pictures folder: the base screen's alert, once. The question asked
+// after it answers at once, and does not try to present the alert a second time.
+TEST_F(ShareTest, SaveWithoutAccessShowsItsAlertOnce) {
+    build();
+    using Status = services::PhotoAuthorizationStatus;
+    const std::pair<Status, const char*> cases[] = {{Status::Restricted, "GALLERY ACCESS RESTRICTED"},
+                                                    {Status::Denied, "GALLERY ACCESS DENIED"}};
+    for (const auto& [status, title] : cases) {
+        library->status = status;
+        testing::internal::CaptureStderr();
+        share(Panel::Save);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_NE(alert(), nullptr) << title;
+        EXPECT_EQ(alert()->alertTitle(), title);
+        EXPECT_EQ(log.find("Cannot present"), std::string::npos) << log;
+        EXPECT_EQ(hudStatus(), "");
+        dismissPresented();
+    }
+    EXPECT_TRUE(library->saved.empty());
+    EXPECT_TRUE(sharingTypes().empty());
+}
+
 TEST_F(ShareTest, EveryTargetRefusesAMissingImage) {
     build();
     editor->finalImage = nullptr;

@@ -168,8 +168,14 @@ protected:
         home = std::make_shared<CountingHome>(1, option, nullptr);
         screen->setRootViewController(home);
         settle();
+        testing_support::runBackgroundAndMain(); // the list of projects
     }
     void settle() { home_testing::settle(*screen); }
+    // The list of projects, read on the background queue.
+    void listProjects() {
+        home->loadAndShowProjects();
+        testing_support::runBackgroundAndMain();
+    }
     std::shared_ptr<Home> presentPicker(std::int32_t option, const std::shared_ptr<Receiver>& receiver) {
         auto picker = std::make_shared<Home>(2, option, home->sharedObject);
         picker->delegate = receiver;
@@ -359,7 +365,7 @@ TEST_F(HomeScreenTest, GridsCountTheirItems) {
     start(5);
     saveProject();
     saveProject();
-    home->loadAndShowProjects();
+    listProjects();
     EXPECT_EQ(home->projectsCollectionView->numberOfItemsInSection(0), 2);
     // The catalogue's first ratio keeps the picture; it is no preset.
     std::vector<SCBCanvasOption> ratios;
@@ -532,7 +538,7 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     EXPECT_FALSE(home->noProjectsButton->isHidden());
     EXPECT_TRUE(home->projectsCollectionView->isHidden());
     auto first = saveProject();
-    home->loadAndShowProjects();
+    listProjects();
     EXPECT_TRUE(home->noProjectsButton->isHidden());
     EXPECT_FALSE(home->projectsCollectionView->isHidden());
     screen->runFor(0.1);
@@ -575,9 +581,12 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->imageView->image(), thumbnail);
 
-    // Duplicate.
+    // Duplicate: the project read and checked on the background queue, copied on the store's, then
+    // listed again.
     choose(*openSheet(), "Duplicate");
+    testing_support::runBackgroundAndMain();
     SCBProjectsManager::waitUntilAllWritesFinish();
+    testing_support::runBackgroundAndMain();
     screen->runFor(0.5);
     ASSERT_EQ(home->projectsArray.size(), 2u);
     EXPECT_NE(home->projectsArray[0]->projectID, first->projectID);
@@ -609,6 +618,45 @@ TEST_F(HomeScreenTest, ProjectsTab) {
     }
 }
 
+// The keys on a project's sheet and on the question whether to delete it, sent as the window sends
+// them: Return answers the button drawn in bold (Cancel, then No), never Delete or Yes; Escape
+// answers the same; a Return held down since before the question came up answers nothing. The
+// project stays.
+TEST_F(HomeScreenTest, ReturnAndEscapeNeverDeleteAProject) {
+    start(5);
+    const auto project = saveProject();
+    listProjects();
+    screen->runFor(0.1);
+    auto press = [&](ui::Key key, bool repeat = false) {
+        screen->input().keyDown({key, 0, ui::KeyModifiers::None, repeat});
+        screen->runFor(1);
+    };
+    for (ui::Key key : {ui::Key::Return, ui::Key::Escape}) {
+        SCOPED_TRACE(key == ui::Key::Return ? "Return" : "Escape");
+        select(*home, *home->projectsCollectionView, 0);
+        screen->runFor(1);
+        ASSERT_TRUE(alert(*home));
+        press(key);
+        EXPECT_FALSE(alert(*home)) << "the sheet's Cancel";
+
+        select(*home, *home->projectsCollectionView, 0);
+        screen->runFor(1);
+        choose(*alert(*home), "Delete");
+        auto question = alert(*home);
+        ASSERT_TRUE(question);
+        ASSERT_EQ(question->message(), "Are you sure you want to delete this project?");
+        press(ui::Key::Return, true);
+        press(ui::Key::Escape, true);
+        EXPECT_EQ(alert(*home), question) << "a key held down since before answers nothing";
+        press(key);
+        EXPECT_FALSE(alert(*home)) << "No";
+        SCBProjectsManager::waitUntilAllWritesFinish();
+        ASSERT_EQ(home->projectsArray.size(), 1u);
+        EXPECT_EQ(SCBProjectsManager::loadProjects().size(), 1u);
+        EXPECT_EQ(home->projectsArray[0]->projectID, project->projectID);
+    }
+}
+
 // Project thumbnails of any size cost the main thread nothing: a grid of projects whose thumbnail
 // files are 3000 x 3000 pictures of 16 bits a channel (36 MB each when decoded whole) lays its cells
 // out empty at once, and each shows its picture when the workers have decoded it, at the cell's
@@ -627,7 +675,7 @@ TEST_F(HomeScreenTest, OversizedProjectThumbnailsAreDecodedOnTheWorkersAtTheCell
     }
     auto& budget = gfx::DecodeBudget::shared();
     budget.resetPeak();
-    home->loadAndShowProjects();
+    listProjects();
     auto& grid = *home->projectsCollectionView;
     grid.layoutIfNeeded();
     auto tile = [&](int item) {
@@ -655,7 +703,7 @@ TEST_F(HomeScreenTest, AResizedWindowLaysEveryGridOutAgain) {
     start(5);
     for (int i = 0; i < 4; ++i)
         saveProject();
-    home->loadAndShowProjects();
+    listProjects();
     settle();
     const struct {
         const char* name;
@@ -695,7 +743,7 @@ TEST_F(HomeScreenTest, Screenshots) {
         start(5, profile);
         saveProject();
         saveProject();
-        home->loadAndShowProjects();
+        listProjects();
         settle();
         testing_support::saveScreenshot(*screen->window(), std::string("home-projects-") + device);
         home->canvasButton->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
@@ -776,6 +824,7 @@ TEST_F(HomeScreenTest, EveryRoadOpensTheEditor) {
     EXPECT_FALSE(home->noProjectsButton->isHidden());
     auto project = saveProject();
     home->projectEditViewControllerSavedProject(*editor(), project);
+    testing_support::runBackgroundAndMain(); // the list, read on the background queue
     EXPECT_TRUE(home->noProjectsButton->isHidden());
     EXPECT_FALSE(home->projectsCollectionView->isHidden());
     close();

@@ -5,10 +5,12 @@
 #include "content/SCBContentArchiving.h"
 #include "editor/SCBProjectEditViewController.h"
 #include "editor/SCBProjectLimits.h"
+#include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
 #include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/KeyedArchiver.h"
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -245,10 +248,16 @@ protected:
                      : nullptr;
     }
 
-    // PROJECTS > Edit on the listed project; false when it is not listed.
-    bool edit(const std::string& projectID) {
+    // The list is read on the background queue.
+    void list() {
         home->loadAndShowProjects();
+        testing_support::runBackgroundAndMain();
         screen->runFor(0.1);
+    }
+
+    // PROJECTS > the project as the list shows it > `action`, and nothing after the choice; false
+    // when it is not listed.
+    bool choose(const std::string& projectID, const std::string& action) {
         int item = -1;
         for (size_t i = 0; i < home->projectsArray.size(); ++i)
             if (home->projectsArray[i]->projectID == projectID) item = int(i);
@@ -261,8 +270,15 @@ protected:
             shown ? std::dynamic_pointer_cast<ui::AlertController>(shown->shared_from_this()) : nullptr;
         EXPECT_TRUE(sheet);
         if (!sheet) return true;
-        for (const auto& action : sheet->actions())
-            if (action->title() == "Edit") sheet->chooseAction(action);
+        for (const auto& choice : sheet->actions())
+            if (choice->title() == action) sheet->chooseAction(choice);
+        return true;
+    }
+
+    // PROJECTS > Edit on the listed project; false when it is not listed.
+    bool edit(const std::string& projectID) {
+        list();
+        if (!choose(projectID, "Edit")) return false;
         // The project is read on the background queue; the editor then builds its text elements,
         // one a turn.
         screen->runFor(0.5);
@@ -309,6 +325,67 @@ TEST_F(HostileProjects, WhatTheEditorCannotBuildIsRefusedAndTheListStaysUsable) 
         home->dismissViewControllerAnimated(false);
         screen->runFor(0.5);
     }
+}
+
+// Duplicate takes Edit's road: the project is read and checked on the background queue behind the
+// progress indicator, nothing of it on the main thread at the tap; what Edit refuses is refused with
+// the same reason and copied nowhere, what it opens is copied and listed first. (Duplicate read the
+// whole project on the main thread, pictures and masks, and copied designs the editor refuses.)
+TEST_F(HostileProjects, DuplicateReadsAndChecksAProjectAsEditDoes) {
+    screen = std::make_unique<host::OffscreenHost>(host::ScreenProfile::phone());
+    home = std::make_shared<Home>(1, 5, nullptr);
+    screen->setRootViewController(home);
+    home_testing::settle(*screen);
+
+    // Where projects are decoded.
+    std::atomic<int> readOnTheMainThread = 0, readElsewhere = 0;
+    core::ArchiveRegistry::registerClass("SCBProject", [&] {
+        ++(core::RunLoop::main().isCurrentThread() ? readOnTheMainThread : readElsewhere);
+        return std::make_shared<SCBProject>();
+    });
+    auto duplicate = [&](const std::string& id, const std::string& refused) {
+        const size_t before = SCBProjectsManager::getProjectIDs().size();
+        readOnTheMainThread = readElsewhere = 0;
+        if (!choose(id, "Duplicate")) return;
+        screen->runFor(0.5); // the sheet goes, then its action runs
+        testing_support::runBackgroundAndMain();
+        SCBProjectsManager::waitUntilAllWritesFinish();
+        testing_support::runBackgroundAndMain();
+        EXPECT_EQ(readOnTheMainThread, 0);
+        EXPECT_GT(readElsewhere, 0);
+        const auto ids = SCBProjectsManager::getProjectIDs();
+        if (!refused.empty()) {
+            EXPECT_EQ(ids.size(), before) << "copied";
+            EXPECT_TRUE(ui::ProgressHUD::isVisible());
+            const std::string shown = ui::ProgressHUD::shared()->statusLabel()->text();
+            EXPECT_NE(shown.find(refused), std::string::npos) << shown;
+            screen->runFor(10); // the error goes by itself
+            return;
+        }
+        ASSERT_EQ(ids.size(), before + 1);
+        EXPECT_NE(ids.front(), id);
+        screen->runFor(1);
+        EXPECT_FALSE(ui::ProgressHUD::isVisible());
+        ASSERT_FALSE(home->projectsArray.empty());
+        EXPECT_EQ(home->projectsArray.front()->projectID, ids.front());
+        SCBProjectsManager::deleteProjectWithID(ids.front());
+    };
+    for (const Case& c : kCases) {
+        if (std::string(c.refused) == "size limit") continue; // not listed, so not offered
+        SCOPED_TRACE(c.what);
+        const std::string id = save(c.edit);
+        list();
+        duplicate(id, c.refused);
+    }
+    // A project whose archive was damaged after the list was read.
+    SCOPED_TRACE("a part that cannot be read");
+    const std::string id = save([](SCBProject&) {});
+    list();
+    ASSERT_TRUE(core::writeFileAtomically(*SCBConstants::getProjectPathWithProjectID(id) / "project.SCB",
+                                          testing_support::archiveFixture("hostile-part-of-another-class"))
+                    .ok());
+    duplicate(id, "\"slabTextItems\" holds an object of the class \"SCBFilter\"");
+    registerModelArchiveClasses();
 }
 
 } // namespace

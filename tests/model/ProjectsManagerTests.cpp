@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <optional>
 
 using namespace model_test;
 using testing_support::readFile;
@@ -512,6 +515,57 @@ TEST_F(ProjectStore, TheListingLeavesPicturesOutAndKeepsWhatItRead) {
     SCBProjectsManager::deleteProjectWithID(project->projectID);
     EXPECT_TRUE(SCBProjectsManager::loadProjects().empty());
     EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID), nullptr);
+}
+
+// An archive refused once is remembered against its file's stamp, as a loaded one is: of 40
+// folders whose archives are refused, a second listing reads none (each file was given a sound
+// archive of the same size behind the listing's back, its stamp kept, and stays left out), and a
+// file that changes is read again. The listing on the background queue answers on the main thread
+// with the same projects. (Every listing read every refused archive again, on the main thread.)
+TEST_F(ProjectStore, ARefusedArchiveIsReadAgainOnlyOnceItsFileChanges) {
+    const auto kept = createSaved(0.5);
+    const std::string sound = readFile(folderOf(kept->projectID) / "project.SCB");
+    std::string damaged = sound;
+    const auto at = damaged.find("SCBProject");
+    ASSERT_NE(at, std::string::npos);
+    damaged[at + 9] = 'X'; // a class nobody registered
+    std::vector<fs::path> refused;
+    for (int i = 0; i < 40; ++i) {
+        const fs::path folder = folderOf(SCBProjectsManager::generateProjectID());
+        fs::create_directories(folder);
+        writeFile(folder / "project.SCB", damaged);
+        refused.push_back(folder / "project.SCB");
+    }
+    auto listed = [] {
+        std::vector<std::string> ids;
+        for (const auto& project : SCBProjectsManager::loadProjects())
+            ids.push_back(project->projectID);
+        return ids;
+    };
+    EXPECT_EQ(listed(), std::vector<std::string>{kept->projectID});
+
+    // The sound archive written into each file in place, its time of change put back.
+    for (const auto& archive : refused) {
+        const auto stamp = fs::last_write_time(archive);
+        std::fstream(archive, std::ios::in | std::ios::out | std::ios::binary)
+            .write(sound.data(), std::streamsize(sound.size()));
+        fs::last_write_time(archive, stamp);
+    }
+    EXPECT_EQ(listed(), std::vector<std::string>{kept->projectID}) << "an archive was read again";
+
+    std::optional<std::vector<SCBProjectPtr>> answer;
+    SCBProjectsManager::loadProjects([&](std::vector<SCBProjectPtr> projects) {
+        EXPECT_TRUE(core::RunLoop::main().isCurrentThread());
+        answer = std::move(projects);
+    });
+    testing_support::runBackgroundAndMain();
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->size(), 1u);
+    EXPECT_EQ(answer->front()->projectID, kept->projectID);
+
+    // Changed files are read again.
+    fs::last_write_time(refused[0], fs::last_write_time(refused[0]) + std::chrono::seconds(1));
+    EXPECT_EQ(listed().size(), 2u);
 }
 
 // Thumbnails stay decoded only within their memory budget: reading more than it holds decodes the

@@ -247,15 +247,16 @@ TEST_F(Records, MasksAreSharedAndBounded) {
 }
 
 TEST_F(Records, MissingKeysReadAsZeroNoneOrEmpty) {
-    // A project archive with nothing but its id, one whose keys hold values of other kinds, and a
-    // design data record written without masks.
+    // A project archive with nothing but its id, one whose values hold other kinds, one whose parts
+    // are $null, and a design data record written without masks.
     auto bare = std::make_shared<HandWritten>(
         "SCBProject", [](core::KeyedArchiver& a) { a.encodeString("20261214101010-X", "projectID"); });
     auto wrongKinds = std::make_shared<HandWritten>("SCBProject", [](core::KeyedArchiver& a) {
         a.encodeString("not a number", "backgroundZoomScale");
-        a.encodeFloat(3, "overlay");
-        a.encodeString("not a list", "slabTextItems");
-        a.encodeObject(std::make_shared<SCBFilter>(), "sharedObject");
+        a.encodeString("not a size", "dimensions");
+        a.encodeObject(nullptr, "overlay");
+        a.encodeObject(nullptr, "slabTextItems");
+        a.encodeObject(nullptr, "sharedObject");
     });
     for (const auto& archived :
          {std::shared_ptr<core::Archivable>(bare), std::shared_ptr<core::Archivable>(wrongKinds)}) {
@@ -304,6 +305,57 @@ TEST_F(Records, MissingKeysReadAsZeroNoneOrEmpty) {
         }));
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->image, nullptr);
+}
+
+// A part that is not what it must be fails the whole archive, naming its key: read as nothing, it
+// would be lost at the project's next save.
+TEST_F(Records, APartOfAnotherKindFailsTheArchive) {
+    using Write = std::function<void(core::KeyedArchiver&)>;
+    auto item = [](Write write) {
+        return std::make_shared<HandWritten>("SCBSlabTextItem", std::move(write));
+    };
+    const struct {
+        const char* what;
+        const char* key;
+        Write write;
+    } cases[] = {
+        {"a number where an overlay belongs", "overlay", [](auto& a) { a.encodeFloat(3, "overlay"); }},
+        {"a filter where the design's record belongs", "sharedObject",
+         [](auto& a) { a.encodeObject(std::make_shared<SCBFilter>(), "sharedObject"); }},
+        {"a string where the list of text items belongs", "slabTextItems",
+         [](auto& a) { a.encodeString("not a list", "slabTextItems"); }},
+        {"a filter in the list of text items", "slabTextItems",
+         [](auto& a) { a.encodeArray({std::make_shared<SCBFilter>()}, "slabTextItems"); }},
+        {"a list of text items where an overlay belongs", "overlay",
+         [](auto& a) { a.encodeArray({std::make_shared<SCBSlabTextItem>()}, "overlay"); }},
+        {"a filter where a text item's laid-out text belongs", "slabText",
+         [&](auto& a) {
+             a.encodeArray({item([](auto& i) { i.encodeObject(std::make_shared<SCBFilter>(), "slabText"); })},
+                           "slabTextItems");
+         }},
+        {"a filter where a text item's design belongs", "designData",
+         [&](auto& a) {
+             a.encodeArray(
+                 {item([](auto& i) { i.encodeObject(std::make_shared<SCBFilter>(), "designData"); })},
+                 "slabTextItems");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto data = core::KeyedArchiver::archivedData(std::make_shared<HandWritten>("SCBProject", c.write));
+        ASSERT_TRUE(data.ok());
+        auto decoded = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(*data);
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_NE(decoded.error().description.find("\"" + std::string(c.key) + "\" holds"), std::string::npos)
+            << decoded.error().description;
+    }
+    // $null parts and members hold nothing: an item with no laid-out text, none in the list.
+    auto project = roundTrip<SCBProject>(std::make_shared<HandWritten>("SCBProject", [&](auto& a) {
+        a.encodeArray({item([](auto& i) { i.encodeObject(nullptr, "slabText"); }), nullptr}, "slabTextItems");
+    }));
+    ASSERT_TRUE(project);
+    ASSERT_EQ(project->slabTextItems.size(), 1u);
+    EXPECT_EQ(project->slabTextItems[0]->slabText, nullptr);
 }
 
 TEST_F(Records, FilterKeepsItsThirtyValuesAndLosesItsPresentation) {

@@ -4,9 +4,11 @@
 #include "platform/core/RunLoop.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -77,6 +79,25 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
+LogWatch::LogWatch() {
+    std::fflush(stderr);
+    m_saved = ::dup(STDERR_FILENO);
+    int file = ::open((m_dir.path() / "log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+}
+
+LogWatch::~LogWatch() {
+    std::fflush(stderr);
+    ::dup2(m_saved, STDERR_FILENO);
+    ::close(m_saved);
+}
+
+std::string LogWatch::text() const {
+    std::fflush(stderr);
+    return readFile(m_dir.path() / "log");
+}
+
 void writeFile(const fs::path& path, const std::string& contents) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -89,6 +110,12 @@ fs::path testData(const std::string& relative) {
 #else
     return fs::path("tests/data") / relative;
 #endif
+}
+
+void dropRootPrivileges() {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                             ::setresuid(kNobody, kNobody, kNobody) != 0))
+        std::_Exit(3);
 }
 
 std::vector<std::uint8_t> archiveFixture(const std::string& name) {

@@ -54,6 +54,22 @@ private:
     std::thread m_thread;
 };
 
+// Standard error, where the log goes, sent to a file for as long as the object lives, so that a
+// test can wait for a line another thread writes (gtest's capture is read once, at its end).
+class LogWatch {
+public:
+    LogWatch();
+    ~LogWatch();
+    LogWatch(const LogWatch&) = delete;
+    LogWatch& operator=(const LogWatch&) = delete;
+    // What was written so far.
+    std::string text() const;
+
+private:
+    TempDir m_dir;
+    int m_saved = -1;
+};
+
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& contents);
 
@@ -79,6 +95,13 @@ public:
 private:
     std::size_t start_;
 };
+
+// For a test of files this user may not write, which root may write all the same: the test gives
+// its files to nobody, and the child process it checks in (a death test) calls dropRootPrivileges
+// first, which as root becomes nobody (ending the child with status 3 when it cannot) and
+// otherwise does nothing.
+inline constexpr unsigned kNobody = 65534;
+void dropRootPrivileges();
 
 // tests/data/<relative>
 std::filesystem::path testData(const std::string& relative);

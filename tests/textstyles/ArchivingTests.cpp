@@ -517,12 +517,10 @@ TEST_F(Archiving, DictionariesThatDoNotPairTheirKeysWithMembers) {
         std::function<void(const std::vector<SCBSlabLineData>&)> expect;
     };
     const Case cases[] = {
-        {"one key fewer than members: the line is left out",
-         [](ArchiveEditor&, std::vector<std::uint64_t>& keys) { keys.pop_back(); },
-         [&](const std::vector<SCBSlabLineData>& lines) {
-             ASSERT_EQ(lines.size(), first.size() - 1);
-             expectSameLine(lines[0], first[1]);
-         }},
+        // A line that cannot be read as one is a part of the text that is not there: left out, it
+        // would be lost at the next save, so the archive fails.
+        {"one key fewer than members: the archive fails",
+         [](ArchiveEditor&, std::vector<std::uint64_t>& keys) { keys.pop_back(); }, nullptr},
         {"a key that is not a string: that member is left out",
          [](ArchiveEditor& archive, std::vector<std::uint64_t>& keys) {
              keys.front() = archive.add(plist_new_uint(1)); // was "index"
@@ -540,6 +538,13 @@ TEST_F(Archiving, DictionariesThatDoNotPairTheirKeysWithMembers) {
         auto keys = archive.collectionMembers(line, "NS.keys");
         c.edit(archive, keys);
         archive.setCollection(line, "NS.keys", keys);
+        if (!c.expect) {
+            auto project = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBProject>(archive.data());
+            ASSERT_FALSE(project.ok());
+            EXPECT_NE(project.error().description.find("\"linesData\" holds"), std::string::npos)
+                << project.error().description;
+            continue;
+        }
         const auto slabs = slabTexts(archive.data());
         ASSERT_EQ(slabs.size(), 2u);
         c.expect(slabs[0]->linesData());

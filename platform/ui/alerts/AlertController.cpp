@@ -163,14 +163,23 @@ void AlertController::chooseAction(const AlertActionPtr& action) {
     }
 }
 
+const AlertActionPtr* AlertController::defaultAction() const {
+    const AlertActionPtr* drawn = m_preferredAction ? &m_preferredAction : cancelAction();
+    // A popover leaves its cancel action out: it is drawn nowhere.
+    if (drawn && (*drawn)->style() == AlertActionStyle::Cancel && isPopover()) return nullptr;
+    return drawn;
+}
+
 bool AlertController::chooseActionForKey(Key key) {
     if (m_chosen) return false;
     auto indexOf = [&](const AlertActionPtr* action) -> std::optional<size_t> {
         if (!action || !*action) return std::nullopt;
         return size_t(std::find(m_actions.begin(), m_actions.end(), *action) - m_actions.begin());
     };
+    const AlertActionPtr* drawnDefault = defaultAction();
     auto index =
-        dialogButtonForKey(key, m_actions.size(), indexOf(cancelAction()), indexOf(&m_preferredAction));
+        dialogButtonForKey(key, m_actions.size(), indexOf(cancelAction()), indexOf(drawnDefault),
+                           drawnDefault && (*drawnDefault)->style() == AlertActionStyle::Destructive);
     if (!index || !m_actions[*index]->isEnabled()) return false;
     chooseAction(m_actions[*index]);
     return true;
@@ -199,9 +208,8 @@ std::shared_ptr<Button> AlertController::makeButton(const AlertActionPtr& action
     auto button = sheetCancel ? std::make_shared<ActionButton>(kSheetCancelColor, kPressedCancelColor)
                               : std::make_shared<ActionButton>(gfx::Color::clear(), kPressedColor);
     double size = sheet ? kSheetButtonFontSize : kAlertButtonFontSize;
-    bool bold = action->style() == AlertActionStyle::Cancel || action == m_preferredAction;
-    if (m_preferredAction && action->style() == AlertActionStyle::Cancel && action != m_preferredAction)
-        bold = false;
+    const AlertActionPtr* drawnDefault = defaultAction();
+    const bool bold = drawnDefault && action == *drawnDefault;
     auto& fonts = txt::FontRegistry::shared();
     button->titleLabel()->setFont(bold ? fonts.boldSystemFont(size) : fonts.systemFont(size));
     button->titleLabel()->setNumberOfLines(1);

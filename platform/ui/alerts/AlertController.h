@@ -13,7 +13,7 @@
 // Choosing an action dismisses the alert (animated) and then runs the action's handler, once;
 // later taps are ignored. Dismissing the alert in code runs no handler.
 //
-// It holds the keyboard while it is shown (ModalDialog): Escape, Return.
+// It holds the keyboard while it is shown (ModalDialog): Escape, Return (see chooseActionForKey).
 //
 // Present it with presentViewController (it brings its own presentation).
 
@@ -57,7 +57,7 @@ public:
     // Actions, in the order added; a second cancel action is refused (false, logged).
     bool addAction(const AlertActionPtr& action);
     const std::vector<AlertActionPtr>& actions() const { return m_actions; }
-    // The action that Return chooses and that is drawn in bold (it must have been added).
+    // The action drawn in bold in place of the cancel action (it must have been added).
     void setPreferredAction(const AlertActionPtr& action);
     const AlertActionPtr& preferredAction() const { return m_preferredAction; }
 
@@ -67,8 +67,8 @@ public:
 
     // Chooses an action as a tap on its button does (for tests and keyboard shortcuts).
     void chooseAction(const AlertActionPtr& action);
-    // The keyboard: Escape chooses the cancel action (or the only one), Return the preferred one
-    // (or the only one, or of two the one that is not cancel). Whether the key chose an action.
+    // The keyboard: Escape chooses the cancel action (or the only one), Return the one drawn in
+    // bold unless it is destructive (or the only one). Whether the key chose an action.
     bool chooseActionForKey(Key key) override;
 
     // Alert style only: text fields below the message, each configured by the handler once made.
@@ -95,6 +95,9 @@ private:
     // The height of the rows of buttons in the main group.
     double buttonsHeight(double width) const;
     const AlertActionPtr* cancelAction() const;
+    // The action drawn in bold, the default: the preferred one, else the cancel one where it is
+    // shown; none when neither is.
+    const AlertActionPtr* defaultAction() const;
     std::shared_ptr<Button> makeButton(const AlertActionPtr& action, bool sheetCancel);
 
     std::optional<std::string> m_title;

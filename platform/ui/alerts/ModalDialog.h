@@ -4,9 +4,10 @@
 // as it holds the touches: the host hands it every key, and the screens behind it see no key and
 // no typed text (a text field of its own still takes what it types).
 //
-// Escape answers its cancel button, or its only button. Return answers its preferred button,
-// else its only button, else, of two buttons, the one that is not cancel. Other keys answer
-// nothing.
+// Escape answers its cancel button, or its only button. Return answers the button it draws as its
+// default (in bold), or its only button; never a destructive button beside others, even one drawn
+// as the default. Other keys answer nothing. A key repeated while held down answers no dialog
+// (the host leaves repeats out): a Return held when a question comes up must not answer it.
 
 #include "platform/ui/text/TextInput.h"
 
@@ -23,8 +24,9 @@ public:
 };
 
 // The button (its index among `count`) that the key answers, given which one is the cancel button
-// and which the preferred one, where there are such; none when the key answers none.
+// and which one is drawn as the default, where there are such, and whether that one destroys
+// something; none when the key answers none.
 std::optional<size_t> dialogButtonForKey(Key key, size_t count, std::optional<size_t> cancel,
-                                         std::optional<size_t> preferred);
+                                         std::optional<size_t> drawnDefault, bool defaultDestroys);
 
 } // namespace ui

@@ -53,6 +53,8 @@ struct KeyPress {
     // For Key::Character: the character of the unshifted key, lower case ('a' for Ctrl+A).
     char32_t character = 0;
     KeyModifiers modifiers = KeyModifiers::None;
+    // Sent again by the keyboard's auto-repeat while the key is held down, not pressed anew.
+    bool repeat = false;
 };
 
 class TextInputClient {

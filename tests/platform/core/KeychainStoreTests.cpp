@@ -1,5 +1,6 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/KeychainStore.h"
+#include "platform/core/PropertyList.h"
 
 #include "tests/platform/core/ArchiveSample.h"
 #include "tests/support/TestSupport.h"
@@ -68,6 +69,9 @@ TEST_F(KeychainStoreTest, AFailedWriteKeepsTheFileAndTheStoreAsTheyWere) {
         EXPECT_FALSE(store.setValue(Value("2"), "TermsAndPrivacyAcceptedVersion").ok());
         EXPECT_FALSE(store.remove("TermsAndPrivacyAcceptedVersion").ok());
     }
+    // So does a change that would make the file larger than it is read up to.
+    EXPECT_FALSE(store.setData(Data(KeychainStore::kMaximumFileSize, 7), "Watermarks").ok());
+    EXPECT_FALSE(store.has("Watermarks"));
     EXPECT_EQ(readFile(file), before);
     EXPECT_EQ(store.valueForKey("TermsAndPrivacyAcceptedVersion"), Value("1"));
     EXPECT_EQ(KeychainStore(file).valueForKey("TermsAndPrivacyAcceptedVersion"), Value("1"));
@@ -84,10 +88,12 @@ TEST_F(KeychainStoreTest, DamagedFileOrItemsReadAsAbsent) {
 }
 
 TEST_F(KeychainStoreTest, AFileLargerThanTheBoundIsSetAsideUnread) {
-    {
-        KeychainStore writer(file);
-        ASSERT_TRUE(writer.setData(Data(KeychainStore::kMaximumFileSize, 7), "Watermarks").ok());
-    }
+    // Written by another program: the store itself never writes one.
+    auto large =
+        PropertyList::data(Value(Value::Dictionary{{"Watermarks", Data(KeychainStore::kMaximumFileSize, 7)}}),
+                           PropertyList::Format::Binary);
+    ASSERT_TRUE(large.ok());
+    ASSERT_TRUE(writeFileAtomically(file, *large).ok());
     KeychainStore store(file);
     EXPECT_FALSE(store.has("Watermarks"));
     ASSERT_TRUE(store.setValue(Value("1"), "TermsAndPrivacyAcceptedVersion").ok());

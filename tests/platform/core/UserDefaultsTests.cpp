@@ -173,6 +173,70 @@ TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndTheSuiteStartsEmpty) {
     EXPECT_TRUE(UserDefaults(folder.path() / "d.plist", 2 * UserDefaults::kMaximumFileSize).has("a"));
 }
 
+// The file written never passes the bound it is read up to, else the next start would set it aside
+// with every setting in it.
+TEST(UserDefaultsTest, TheFileWrittenStaysWithinTheBoundItIsReadUpTo) {
+    auto setAside = [](const std::filesystem::path& folder) {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += entry.path().filename().string().find(".damaged-") != std::string::npos;
+        return count;
+    };
+    {
+        // Written by another program more tightly than ours (its data on one line): 29 bytes short
+        // of the bound, it would pass it in our layout. It is left as it is and keeps every setting;
+        // the run's change stays in memory.
+        TempDir folder;
+        const auto file = folder.path() / "d.plist";
+        const std::string head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>kept</key>"
+                                 "<integer>7</integer><key>Blob</key><data>";
+        const std::string tail = "</data></dict></plist>";
+        const std::size_t size = UserDefaults::kMaximumFileSize - 29;
+        std::string contents = head + std::string((size - head.size() - tail.size()) / 4 * 4, 'A') + tail;
+        contents.insert(head.size() - 6, size - contents.size(), ' ');
+        ASSERT_EQ(contents.size(), size);
+        writeFile(file, contents);
+        UserDefaults defaults(file);
+        EXPECT_EQ(defaults.integerForKey("kept"), 7);
+        defaults.setInteger(8, "kept");
+        EXPECT_FALSE(defaults.synchronize().ok());
+        EXPECT_EQ(defaults.integerForKey("kept"), 8);
+        EXPECT_TRUE(readFile(file) == contents) << "written over";
+        EXPECT_EQ(UserDefaults(file).integerForKey("kept"), 7);
+        EXPECT_EQ(setAside(folder.path()), 0);
+    }
+    // Ours: a change that would take it past the bound is refused with a log line, the largest
+    // first, and the others are written.
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    constexpr std::size_t kBound = 64 << 10;
+    UserDefaults defaults(file, kBound);
+    defaults.setData(Data(30000, 1), "picture");
+    defaults.setInteger(1, "count");
+    ASSERT_TRUE(defaults.synchronize().ok());
+    defaults.setData(Data(20000, 2), "big");
+    defaults.setData(Data(2000, 3), "small");
+    defaults.setInteger(2, "count");
+    defaults.remove("picture");
+    defaults.setData(Data(30000, 4), "picture");
+    defaults.setData(Data(70000, 5), "huge");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(defaults.synchronize().ok());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("The setting \"huge\" is not kept"), std::string::npos) << log;
+    EXPECT_NE(log.find("The setting \"big\" is not kept"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_LE(std::filesystem::file_size(file), kBound);
+    EXPECT_FALSE(defaults.has("huge"));
+    UserDefaults reread(file, kBound);
+    EXPECT_EQ(reread.integerForKey("count"), 2);
+    EXPECT_EQ(reread.dataForKey("picture"), Data(30000, 4));
+    EXPECT_EQ(reread.dataForKey("small"), Data(2000, 3));
+    EXPECT_FALSE(reread.has("big"));
+    EXPECT_FALSE(reread.has("huge"));
+    EXPECT_EQ(setAside(folder.path()), 0);
+}
+
 TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     TempDir folder;
     const auto file = folder.path() / "d.plist";

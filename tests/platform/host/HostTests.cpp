@@ -197,7 +197,8 @@ TEST_F(HostTest, KeysAndTextGoToTheFirstResponderAndCtrlQQuits) {
 }
 
 // An alert on top takes every key: the text input behind it sees neither keys nor typed text,
-// one inside the alert does; Escape and Return answer the alert first; Ctrl+Q still quits.
+// one inside the alert does; Escape and Return pressed while it is shown answer the alert first,
+// their auto-repeat does not; Ctrl+Q still quits.
 TEST_F(HostTest, AnAlertTakesEveryKeyFromTheTextInputBehindIt) {
     auto behind = std::make_shared<FakeInput>();
     root->view()->addSubview(behind);
@@ -207,10 +208,13 @@ TEST_F(HostTest, AnAlertTakesEveryKeyFromTheTextInputBehindIt) {
     auto ask = [&] {
         auto alert = ui::AlertController::create("Rename", std::nullopt, ui::AlertControllerStyle::Alert);
         for (auto [title, style] : {std::pair{"Cancel", ui::AlertActionStyle::Cancel},
-                                    std::pair{"Rename", ui::AlertActionStyle::Default}})
-            alert->addAction(ui::AlertAction::create(
+                                    std::pair{"Rename", ui::AlertActionStyle::Default}}) {
+            auto action = ui::AlertAction::create(
                 title, style,
-                [&chosen, title = std::string(title)](ui::AlertAction&) { chosen.push_back(title); }));
+                [&chosen, title = std::string(title)](ui::AlertAction&) { chosen.push_back(title); });
+            alert->addAction(action);
+            if (style == ui::AlertActionStyle::Default) alert->setPreferredAction(action);
+        }
         EXPECT_TRUE(root->presentViewController(alert, false));
         screen.runFor(1);
         return alert;
@@ -226,6 +230,12 @@ TEST_F(HostTest, AnAlertTakesEveryKeyFromTheTextInputBehindIt) {
     EXPECT_TRUE(screen.input().keyDown({ui::Key::Character, U'v', ui::KeyModifiers::Control}));
     EXPECT_TRUE(screen.input().keyDown({ui::Key::Character, U'q', ui::KeyModifiers::Control}));
     EXPECT_EQ(quits, 1);
+    // A key held down since before the alert came up repeats: that answers nothing, and reaches
+    // nothing behind.
+    for (ui::Key key : {ui::Key::Return, ui::Key::Escape})
+        EXPECT_TRUE(screen.input().keyDown({key, 0, ui::KeyModifiers::None, true}));
+    screen.runFor(1);
+    EXPECT_EQ(root->presentedViewController(), alert.get());
     EXPECT_TRUE(behind->log.empty()) << behind->log.front();
     EXPECT_TRUE(screen.input().keyDown({ui::Key::Return}));
     screen.runFor(1);

@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <grp.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
+using testing_support::dropRootPrivileges;
+using testing_support::kNobody;
 using testing_support::TempDir;
 
 core::Data pngBytes(int width, int height) {
@@ -107,15 +108,6 @@ TEST(ObjectCache, ADamagedFileIsRebuiltWithALogLine) {
     EXPECT_NE(log.find("object cache"), std::string::npos) << log;
     cache.setObject(core::Value("ok"), "k", 60);
     EXPECT_EQ(cache.objectForKey("k")->stringOr(""), "ok");
-}
-
-// As root, becomes nobody, so the permissions of the test's files hold (they are given to nobody
-// first); otherwise they hold already.
-constexpr uid_t kNobody = 65534;
-void dropRootPrivileges() {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                             ::setresuid(kNobody, kNobody, kNobody) != 0))
-        std::_Exit(3);
 }
 
 // A cache file whose folder cannot be made (a file in the way, a read-only home) is not called

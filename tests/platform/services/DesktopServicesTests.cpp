@@ -2,6 +2,7 @@
 #include "platform/services/ClipboardImage.h"
 #include "platform/services/MailComposer.h"
 #include "platform/services/Process.h"
+#include "platform/services/ShareFiles.h"
 #include "platform/services/UrlOpener.h"
 #include "tests/platform/services/FakePrograms.h"
 #include "tests/support/LoopbackServer.h"
@@ -92,7 +93,8 @@ TEST(UrlOpener, ALauncherStillRunningHasOpenedIt) {
     const fs::path ended = fakes.log().string() + ".ended";
     fakes.add("xdg-open", "echo $$ > '" + pidFile.string() +
                               "'\n[ -n \"$XDG_OPEN_STATUS\" ] && exit \"$XDG_OPEN_STATUS\"\n" +
-                              fakes.waitForGate() + "touch '" + ended.string() + "'\n");
+                              fakes.waitForGate() + "touch '" + ended.string() +
+                              "'\nexit ${XDG_OPEN_LATE:-0}\n");
     testing_support::TempDir folder;
     const fs::path picture = folder.path() / "picture.png";
     testing_support::writeFile(picture, "png");
@@ -109,15 +111,22 @@ TEST(UrlOpener, ALauncherStillRunningHasOpenedIt) {
     }
     EXPECT_FALSE(opener.openFile(folder.path() / "missing.png"));
 
+    testing_support::ScopedEnv late("XDG_OPEN_LATE", "4");
+    testing_support::LogWatch log;
     EXPECT_TRUE(opener.openFile(picture));
     const pid_t launcher = std::stoi(testing_support::readFile(pidFile));
     EXPECT_EQ(::kill(launcher, 0), 0) << "still running, not ended";
     EXPECT_FALSE(fs::exists(ended));
     fakes.openGate();
-    // It runs to its end and leaves no zombie behind (a zombie keeps its /proc entry).
+    // It runs to its end and leaves no zombie behind (a zombie keeps its /proc entry); the status
+    // it ends with, which nobody waits for any more, reaches the log.
     const fs::path entry = "/proc/" + std::to_string(launcher);
     ASSERT_TRUE(runMainUntil([&] { return !fs::exists(entry); }));
     EXPECT_TRUE(fs::exists(ended));
+    EXPECT_TRUE(runMainUntil([&] { return log.text().find("ended with status 4") != std::string::npos; }))
+        << log.text();
+    EXPECT_EQ(log.text(),
+              "xdg-open, still running when its hand-off was taken as done, ended with status 4\n");
 }
 
 TEST(UrlOpener, CanOpenAsksForARegisteredSchemeHandler) {
@@ -232,7 +241,9 @@ TEST(MailComposer, TellAFriendMessageIsFixedAndNamesTheStorePageWhenThereIsOne) 
     EXPECT_EQ(without.body.find("http"), std::string::npos);
 }
 
-TEST(MailComposer, HandsTheMessageToXdgEmailAndRemovesTheAttachment) {
+// The attachment goes under its own name into the data folder's share files, and stays there after
+// the hand-off, for a mail program that reads it only when the mail goes, until the next launch.
+TEST(MailComposer, HandsTheMessageToXdgEmailAndKeepsTheAttachmentUntilTheNextLaunch) {
     FakePrograms fakes;
     // Keeps what the mail program would read: the arguments and the attachment's bytes.
     fakes.add("xdg-email", fakes.logArguments() +
@@ -264,28 +275,34 @@ TEST(MailComposer, HandsTheMessageToXdgEmailAndRemovesTheAttachment) {
     EXPECT_EQ(logged[6], "--attach");
     fs::path attachment = logged[7];
     EXPECT_EQ(attachment.filename(), "my 'best' \"design\".png");
-    EXPECT_FALSE(fs::exists(attachment));
-    EXPECT_FALSE(fs::exists(attachment.parent_path()));
+    EXPECT_EQ(attachment.parent_path().parent_path(), mailFilesFolder());
+    EXPECT_EQ(testing_support::readFile(attachment), std::string("\1\2\3\4"));
     EXPECT_EQ(testing_support::readFile(fakes.log().string() + ".attachment"), std::string("\1\2\3\4"));
     EXPECT_EQ(logged[8], "Friend <friend@example.com>");
     UrlOpener::setShared(nullptr);
 
-    // A recipient that would read as an option is refused; a failing hand-off reports failure.
+    // A recipient that would read as an option is refused; a failing hand-off reports failure and
+    // leaves nothing behind.
     message.recipients = {"--attach=/etc/passwd"};
     result.reset();
     composer.compose(message, [&](ComposeResult r, std::optional<core::Error>) { result = r; });
     ASSERT_TRUE(runMainUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, ComposeResult::Failed);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mailFilesFolder()), {}), 1);
+
+    removeLeftoverShareFiles(); // the next launch
+    EXPECT_FALSE(fs::exists(attachment.parent_path()));
 }
 
-// A mail program that stays open has the message: that counts as sent, and the attachment stays
-// until it closes. One that cannot start fails in words the screens show.
-TEST(MailComposer, AMailProgramStillOpenHasTheMessage) {
+// A mail program still open after xdg-email's moment to fail has the message; the answer waits for
+// its end: sent when it ends well, a failure with its status (and in the log) when it does not.
+// One that cannot start fails in words the screens show. Either failure removes the attachment.
+TEST(MailComposer, AMailProgramStillOpenAnswersWhenItEnds) {
     FakePrograms fakes;
     fakes.add("xdg-email", fakes.logArguments() +
                                "[ -n \"$XDG_EMAIL_STATUS\" ] && exit \"$XDG_EMAIL_STATUS\"\n" +
-                               fakes.waitForGate());
-    DesktopMailComposer composer;
+                               fakes.waitForGate() + "exit ${XDG_EMAIL_LATE:-0}\n");
+    DesktopMailComposer composer(0.2);
     MailMessage message;
     message.attachment = MailAttachment{{1, 2, 3}, "image/png", "scriblo.png"};
     // Held by the completion too: an answer that comes after a failed wait finds it still there.
@@ -296,28 +313,60 @@ TEST(MailComposer, AMailProgramStillOpenHasTheMessage) {
     auto answer = std::make_shared<Answer>();
     auto compose = [&] {
         *answer = {};
+        fs::remove(fakes.log());
         composer.compose(message, [answer](ComposeResult r, std::optional<core::Error> e) {
             answer->result = r;
             answer->error = e;
         });
-        return runMainUntil([&] { return answer->result.has_value(); });
+    };
+    auto answered = [&] { return answer->result.has_value(); };
+    // The attachment the mail program got, once it has it and xdg-email has outlived its moment.
+    auto runningWith = [&] {
+        std::vector<std::string> logged;
+        EXPECT_TRUE(runMainUntil([&] { return (logged = fakes.loggedArguments()).size() == 3; }));
+        EXPECT_FALSE(runMainUntil(answered, 0.5)) << "answered while the mail program is open";
+        return logged.size() == 3 ? fs::path(logged[2]) : fs::path();
     };
 
-    ASSERT_TRUE(compose());
+    compose();
+    const fs::path kept = runningWith();
+    EXPECT_EQ(testing_support::readFile(kept), std::string("\1\2\3"));
+    fakes.openGate();
+    ASSERT_TRUE(runMainUntil(answered));
     EXPECT_EQ(*answer->result, ComposeResult::Sent);
     EXPECT_FALSE(answer->error);
-    auto logged = fakes.loggedArguments();
-    ASSERT_EQ(logged.size(), 3u);
-    const fs::path attachment = logged[2];
-    EXPECT_EQ(testing_support::readFile(attachment), std::string("\1\2\3"));
-    fakes.openGate();
-    EXPECT_TRUE(runMainUntil([&] { return !fs::exists(attachment.parent_path()); }));
+    EXPECT_TRUE(fs::exists(kept));
+
+    {
+        fakes.closeGate();
+        testing_support::ScopedEnv late("XDG_EMAIL_LATE", "3");
+        testing_support::LogWatch log;
+        compose();
+        const fs::path failed = runningWith();
+        fakes.openGate();
+        ASSERT_TRUE(runMainUntil(answered));
+        EXPECT_EQ(*answer->result, ComposeResult::Failed);
+        ASSERT_TRUE(answer->error);
+        EXPECT_EQ(answer->error->description, "The mail program failed (status 3)");
+        EXPECT_NE(log.text().find("xdg-email, running when the mail program was up, ended with status 3"),
+                  std::string::npos)
+            << log.text();
+        EXPECT_FALSE(fs::exists(failed.parent_path()));
+    }
 
     testing_support::ScopedEnv failing("XDG_EMAIL_STATUS", "3");
-    ASSERT_TRUE(compose());
+    DesktopMailComposer patient; // its moment to fail as the desktop's
+    *answer = {};
+    patient.compose(message, [answer](ComposeResult r, std::optional<core::Error> e) {
+        answer->result = r;
+        answer->error = e;
+    });
+    ASSERT_TRUE(runMainUntil(answered));
     EXPECT_EQ(*answer->result, ComposeResult::Failed);
     ASSERT_TRUE(answer->error);
     EXPECT_EQ(answer->error->description, "The mail program could not be started");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mailFilesFolder()), {}), 1) << "only the one sent";
+    removeLeftoverShareFiles();
 }
 
 TEST(MailComposer, CannotSendWithoutAMailHandlerAndMessagesNeverSend) {

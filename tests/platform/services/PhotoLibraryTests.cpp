@@ -356,6 +356,36 @@ TEST_F(PhotoLibraryTest, ConsentIsAskedOnceAndKept) {
     }
 }
 
+// A Pictures folder that can be read but not written is no restriction: the consent holds, and a
+// save into it fails saying that the folder cannot be written. One that cannot be read is
+// restricted. Checked as nobody: root may write anything.
+TEST_F(PhotoLibraryTest, AFolderThatCannotBeWrittenIsNoRestriction) {
+    const auto png = picture_fixtures::png(4, 4);
+    if (::geteuid() == 0)
+        for (const auto& path : {temp.path(), root()})
+            ASSERT_EQ(::chown(path.c_str(), testing_support::kNobody, testing_support::kNobody), 0);
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    fs::permissions(root(), readOnly);
+    const std::string expected = "The folder " + root().string() + " cannot be written (Permission denied)";
+    EXPECT_EXIT(
+        {
+            testing_support::dropRootPrivileges();
+            core::UserDefaults consent{fs::path()};
+            consent.setInteger(3, FolderPhotoLibrary::kConsentKey);
+            FolderPhotoLibrary library(root(), consent);
+            if (library.authorizationStatus() != PhotoAuthorizationStatus::Authorized) std::_Exit(4);
+            auto saved = library.addPNGToAlbum(png, kApplicationAlbumTitle);
+            if (saved || saved.error().description != expected) {
+                std::fprintf(stderr, "saved: %s\n", saved ? "yes" : saved.error().description.c_str());
+                std::_Exit(5);
+            }
+            fs::permissions(root(), fs::perms::owner_write);
+            std::_Exit(library.authorizationStatus() == PhotoAuthorizationStatus::Restricted ? 0 : 6);
+        },
+        testing::ExitedWithCode(0), "");
+    fs::permissions(root(), fs::perms::owner_all);
+}
+
 TEST_F(PhotoLibraryTest, ThumbnailsComeAtTheTargetSizeAQuickOneFirstWhenAtHand) {
     writeBytes(root() / "wide.jpg", picture_fixtures::jpeg(800, 400));
     testing_support::writeFile(root() / "broken.png", "");

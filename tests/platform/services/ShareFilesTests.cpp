@@ -45,12 +45,28 @@ TEST_F(ShareFilesTest, FilesArePrivateUnguessableAndGoAtLaunch) {
     EXPECT_FALSE(fs::exists(*first));
     removeShareFile(*first); // already gone: nothing happens
 
+    // A file under its exact name has a private folder of its own.
+    auto named = writePrivateFileNamed(mailFilesFolder(), "scriblo.png", bytes);
+    auto again = writePrivateFileNamed(mailFilesFolder(), "scriblo.png", bytes);
+    ASSERT_TRUE(named.ok() && again.ok());
+    EXPECT_EQ(named->filename(), "scriblo.png");
+    EXPECT_NE(named->parent_path(), again->parent_path());
+    EXPECT_EQ(named->parent_path().parent_path(), mailFilesFolder());
+    EXPECT_EQ(testing_support::readFile(*named), std::string("\x01\x02\x03"));
+    for (const fs::path& path : {mailFilesFolder(), named->parent_path(), *named}) {
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0077, 0u) << path;
+    }
+    removeShareFile(*again, true);
+    EXPECT_FALSE(fs::exists(again->parent_path()));
+
     // What a killed run left goes at the next launch; a link is removed, not followed.
     fs::path outside = temp.path() / "keep.txt";
     testing_support::writeFile(outside, "mine");
     fs::create_symlink(temp.path(), viewerFilesFolder() / "link");
     removeLeftoverShareFiles();
     EXPECT_TRUE(fs::is_empty(viewerFilesFolder()));
+    EXPECT_TRUE(fs::is_empty(mailFilesFolder()));
     EXPECT_EQ(testing_support::readFile(outside), "mine");
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/text/FontRegistry.h"
+#include "platform/text/ShapedText.h"
 #include "platform/text/TextLayout.h"
 #include "platform/text/TextMeasure.h"
 #include "platform/text/TextUtilities.h"
@@ -110,6 +111,62 @@ TEST(Layout, AWordWiderThanTheLineIsSplitBetweenCharacters) {
     EXPECT_EQ(splits(LineBreakMode::CharWrapping), (std::vector<bool>{false, false, false}));
     // Never less than one character (a grapheme) a line, however narrow.
     EXPECT_EQ(lineTexts(AttributedString(u"éx", mono), 1), (std::vector<std::u16string>{u"é", u"x"}));
+}
+
+// Laying out a paragraph costs about what it holds, however long its runs: a run with no break
+// opportunity (a long file name) is broken by characters, measured by what a line takes rather
+// than the whole rest of the run at every line, and a line of opportunities that all fit (zero
+// width spaces between marks) is not measured at each of them. The work is the UTF-16 units
+// shaped. Before, four times the text took fourteen to sixteen times the work.
+TEST(Layout, ALongParagraphCostsWorkInProportionToItsLength) {
+    TextAttributes mono{FontRegistry::shared().fontWithName("ImpactLabel", 13)};
+    ASSERT_TRUE(mono.font);
+    const double width = 238;
+    // Letters that do not repeat line after line (the shaping cache would answer for them), a
+    // slash every `slash` of them, or zero width spaces, each followed by a combining mark.
+    auto made = [](size_t length, size_t slash, bool spaces) {
+        std::u16string text;
+        uint32_t seed = 12345;
+        while (text.size() < length) {
+            seed = seed * 1103515245u + 12345u;
+            text += spaces                              ? (text.size() % 2 ? u'\u0301' : u'\u200B')
+                    : slash && text.size() % slash == 0 ? u'/'
+                                                        : char16_t(u'a' + (seed >> 16) % 26);
+        }
+        return text;
+    };
+    const struct {
+        const char* name;
+        size_t slash;
+        bool spaces;
+    } cases[] = {{"one run", 0, false}, {"a path", 8, false}, {"zero width spaces", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto work = [&](size_t length) {
+            clearShapingCache();
+            const size_t before = shapedTextUnits();
+            TextLayout layout(AttributedString(made(length, c.slash, c.spaces), mono), width);
+            return shapedTextUnits() - before;
+        };
+        const size_t small = work(5000), large = work(20000);
+        EXPECT_LT(large, 5 * small) << "four times the text, " << double(large) / double(small)
+                                    << " times the work";
+        EXPECT_LT(large, 100 * 20000u) << large << " units shaped";
+    }
+    // Every line of the run is still the longest that fits; the spaces make one line.
+    const std::u16string letters = made(8000, 0, false);
+    const TextLayout run(AttributedString(letters, mono), width);
+    ASSERT_GT(run.lines().size(), 1u);
+    const std::u16string_view all(letters);
+    size_t notLongest = 0;
+    for (const LayoutLine& line : run.lines()) {
+        const auto widthTo = [&](size_t end) {
+            return measureLine(*mono.font, all.substr(line.start, end - line.start)).width;
+        };
+        notLongest += widthTo(line.end) > width || (line.end < all.size() && widthTo(line.end + 1) <= width);
+    }
+    EXPECT_EQ(notLongest, 0u);
+    EXPECT_EQ(TextLayout(AttributedString(made(8000, 0, true), mono), width).lines().size(), 1u);
 }
 
 TEST(Layout, EmptyTextHasNoSize) {

@@ -3,6 +3,7 @@
 #include "platform/core/SystemInfo.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
+#include "platform/text/FontRegistry.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/TouchSynthesizer.h"
@@ -60,18 +61,22 @@ protected:
             log.push_back(title + (root->presentedViewController() ? " (still shown)" : ""));
         });
     }
-    // The button of an action, in window coordinates.
-    Rect buttonFrame(ui::AlertController& alert, const std::string& title) {
+    // The button of an action, if it is shown.
+    ui::Button* findButton(ui::AlertController& alert, const std::string& title) {
         std::vector<ui::View*> stack{alert.view().get()};
         while (!stack.empty()) {
             ui::View* v = stack.back();
             stack.pop_back();
-            if (auto* b = dynamic_cast<ui::Button*>(v); b && b->currentTitle() == title)
-                return b->convertRectTo(b->bounds(), window.get());
+            if (auto* b = dynamic_cast<ui::Button*>(v); b && b->currentTitle() == title) return b;
             for (auto& s : v->subviews())
                 stack.push_back(s.get());
         }
-        return {};
+        return nullptr;
+    }
+    // The button of an action, in window coordinates.
+    Rect buttonFrame(ui::AlertController& alert, const std::string& title) {
+        ui::Button* b = findButton(alert, title);
+        return b ? b->convertRectTo(b->bounds(), window.get()) : Rect{};
     }
     // Writes a screenshot when SCRIBLO_SCREENSHOTS names a folder (to look at by eye).
     void screenshot(const std::string& name) { testing_support::saveScreenshot(*window, name); }
@@ -137,9 +142,10 @@ TEST_F(AlertTest, AnAlertOverTheProgressIndicatorTakesTapsAndKeys) {
     settle();
 }
 
-// Escape answers the cancel button or the only one; Return the preferred one, else the only one,
-// else of two the one that is not cancel; nothing else answers, and a disabled button never does.
-TEST_F(AlertTest, EscapeAndReturnAnswerTheCancelThePreferredOrTheOnlyButton) {
+// Escape answers the cancel button or the only one; Return the button drawn in bold (the preferred
+// one, else the cancel one), or the only one, never a destructive one beside others; nothing else
+// answers, and a disabled button never does.
+TEST_F(AlertTest, EscapeAndReturnAnswerTheCancelTheBoldOrTheOnlyButton) {
     using Style = ui::AlertActionStyle;
     struct Button {
         const char* title;
@@ -153,18 +159,32 @@ TEST_F(AlertTest, EscapeAndReturnAnswerTheCancelThePreferredOrTheOnlyButton) {
         std::vector<Button> buttons;
         const char* escape; // what Escape chooses (none: nothing)
         const char* ret;    // what Return chooses
+        bool tablet = false;
     };
     const auto alert = ui::AlertControllerStyle::Alert, sheet = ui::AlertControllerStyle::ActionSheet;
     const Case cases[] = {
         {"one button", alert, {{"OK", Style::Default}}, "OK", "OK"},
         {"one cancel button", alert, {{"Dismiss", Style::Cancel}}, "Dismiss", "Dismiss"},
-        {"cancel and another", alert, {{"Change", Style::Cancel}, {"OK", Style::Default}}, "Change", "OK"},
+        {"one destructive button", alert, {{"Delete", Style::Destructive}}, "Delete", "Delete"},
+        {"cancel and another",
+         alert,
+         {{"Change", Style::Cancel}, {"OK", Style::Default}},
+         "Change",
+         "Change"},
+        // The delete question: Yes beside No, drawn in bold.
+        {"yes and cancel", alert, {{"Yes", Style::Default}, {"No", Style::Cancel}}, "No", "No"},
         {"another and cancel",
          alert,
          {{"Delete", Style::Destructive}, {"Keep", Style::Cancel}},
          "Keep",
-         "Delete"},
+         "Keep"},
         {"the preferred one", alert, {{"No", Style::Cancel, true}, {"Yes", Style::Default}}, "No", "No"},
+        {"another preferred", alert, {{"Later", Style::Cancel}, {"OK", Style::Default, true}}, "Later", "OK"},
+        {"a destructive one preferred",
+         alert,
+         {{"Keep", Style::Cancel}, {"Delete", Style::Destructive, true}},
+         "Keep",
+         nullptr},
         {"two, no cancel", alert, {{"Left", Style::Default}, {"Right", Style::Default}}, nullptr, nullptr},
         {"three, no cancel",
          alert,
@@ -180,14 +200,30 @@ TEST_F(AlertTest, EscapeAndReturnAnswerTheCancelThePreferredOrTheOnlyButton) {
          sheet,
          {{"Duplicate", Style::Default}, {"Delete", Style::Destructive}, {"Cancel", Style::Cancel}},
          "Cancel",
-         nullptr},
+         "Cancel"},
         {"a sheet of one", sheet, {{"Cancel", Style::Cancel}}, "Cancel", "Cancel"},
+        // A tablet's sheet shows no cancel button: nothing is drawn in bold.
+        {"a popover sheet",
+         sheet,
+         {{"Duplicate", Style::Default}, {"Delete", Style::Destructive}, {"Cancel", Style::Cancel}},
+         "Cancel",
+         nullptr,
+         true},
         {"a disabled button", alert, {{"OK", Style::Default, false, false}}, nullptr, nullptr},
+        {"a disabled bold button",
+         alert,
+         {{"Later", Style::Cancel, false, false}, {"OK", Style::Default}},
+         nullptr,
+         nullptr},
     };
+    auto source = ui::View::create({100, 300, 80, 40});
+    root->view()->addSubview(source);
     for (const Case& c : cases) {
+        core::SystemInfo::shared().setIdiom(c.tablet ? std::optional(core::Idiom::Pad) : std::nullopt);
         for (ui::Key key : {ui::Key::Escape, ui::Key::Return, ui::Key::Tab, ui::Key::Backspace}) {
             SCOPED_TRACE(std::string(c.name) + ", key " + std::to_string(int(key)));
             auto shown = ui::AlertController::create("Title", "Message", c.kind);
+            shown->popoverSourceView = source;
             for (const Button& b : c.buttons) {
                 auto a = action(b.title, b.style);
                 a->setEnabled(b.enabled);
@@ -195,10 +231,22 @@ TEST_F(AlertTest, EscapeAndReturnAnswerTheCancelThePreferredOrTheOnlyButton) {
                 if (b.preferred) shown->setPreferredAction(a);
             }
             ASSERT_TRUE(root->presentViewController(shown, false));
+            window->layoutIfNeeded();
             log.clear();
             const char* expected = key == ui::Key::Escape   ? c.escape
                                    : key == ui::Key::Return ? c.ret
                                                             : nullptr;
+            // What Return answers is what the alert draws in bold.
+            if (key == ui::Key::Return && expected && c.buttons.size() > 1) {
+                const auto bold = txt::FontRegistry::shared().boldSystemFont(17)->postScriptName();
+                for (const Button& b : c.buttons) {
+                    ui::Button* button = findButton(*shown, b.title);
+                    ASSERT_NE(button, nullptr) << b.title;
+                    EXPECT_EQ(button->titleLabel()->font()->postScriptName() == bold,
+                              std::string(b.title) == expected)
+                        << b.title;
+                }
+            }
             EXPECT_EQ(shown->chooseActionForKey(key), expected != nullptr);
             settle();
             EXPECT_EQ(log, expected ? Log{expected} : Log{});

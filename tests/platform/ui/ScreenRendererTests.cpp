@@ -270,6 +270,50 @@ TEST_F(ScreenRendererTest, AnUnchangedTreeIsTakenAsItWasAndAChangeDeepInsideIsSt
     EXPECT_EQ(screen.statistics().layersRetaken + 1, screen.statistics().layersVisited);
 }
 
+// A layer under a projection is drawn flat and warped as one: a change anywhere in its tree (a
+// sublayer faded out, a mask drawn into in place, a colour) redraws it, and the frame is what a
+// whole render of the tree draws.
+TEST_F(ScreenRendererTest, AChangeInsideATreeUnderAProjectionRedrawsIt) {
+    auto tilted = ui::View::create({30, 60, 140, 100});
+    gfx::Transform3D tilt;
+    tilt.m34 = -0.004;
+    tilted->layer()->setTransform(tilt.rotatedBy(0.6, 0, 1, 0));
+    auto content = ui::View::create({0, 0, 140, 100});
+    content->setBackgroundColor(gfx::Color(0.2, 0.4, 0.9));
+    auto mask = gfx::Image::create(140, 100).value();
+    gfx::Context::forImage(mask)->fillRect({0, 0, 140, 100}); // opaque: all shows
+    auto maskLayer = ui::Layer::create();
+    maskLayer->setFrame({0, 0, 140, 100});
+    maskLayer->setContents(mask);
+    content->layer()->setMask(maskLayer);
+    auto pointer = ui::View::create({50, 40, 20, 20});
+    pointer->setBackgroundColor(gfx::Color(0.16, 1, 0.17, 0.5));
+    tilted->addSubview(content);
+    tilted->addSubview(pointer);
+    root->addSubview(tilted);
+    frame();
+    ASSERT_TRUE(screen.render(*root->layer()).empty());
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a sublayer faded out", [&] { pointer->setAlpha(0); }},
+        {"a sublayer's colour", [&] { content->setBackgroundColor(gfx::Color(0.9, 0.3, 0.1)); }},
+        {"its mask drawn into in place",
+         [&] {
+             auto erase = gfx::Context::forImage(mask);
+             erase->setBlendMode(gfx::BlendMode::Clear);
+             erase->fillRect({0, 30, 140, 40});
+         }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_TRUE(covers(frame(), {100, 110})) << c.name;
+        EXPECT_TRUE(screen.render(*root->layer()).empty()) << c.name << ": nothing is left to redraw";
+    }
+}
+
 TEST_F(ScreenRendererTest, ALargePictureShownSmallIsShrunkOnceAndReused) {
     auto photo = gfx::Image::create(1600, 1200).value();
     {

@@ -376,10 +376,18 @@ namespace {
 std::atomic<pid_t> g_mainThread{0};
 std::atomic<int> g_forks{0}, g_forksOffTheMainThread{0};
 
+// Under a sanitizer the bus is reached on the main thread before anything else runs; with the C
+// library's allocator, which stays usable in a forked child, the display thread may reach it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kForkSafeAllocator = false;
+#else
+constexpr bool kForkSafeAllocator = true;
+#endif
+
 // A start that quits once its first frame is shown, in a death test's own process (SDL and the bus
 // library reach the session bus once per process), with a bus of its own at `bus` when one is
-// given. Returns 0 when the start went as `forks` says: whether a helper was forked, and never
-// from another thread than the main one.
+// given. Returns 0 when the start went as `forks` says: whether a helper was forked, and (under a
+// sanitizer) never from another thread than the main one.
 int startAndQuit(const std::string& bus, bool forks) {
     g_mainThread = gettid();
     pthread_atfork(
@@ -420,7 +428,7 @@ int startAndQuit(const std::string& bus, bool forks) {
         kill(daemon, SIGTERM);
         waitpid(daemon, nullptr, 0);
     }
-    if (code == 0 && g_forksOffTheMainThread > 0) code = 12;
+    if (code == 0 && !kForkSafeAllocator && g_forksOffTheMainThread > 0) code = 12;
     if (code == 0 && (g_forks > 0) != forks) code = 13;
     return code;
 }
