@@ -15,7 +15,6 @@
 
 #include "platform/core/Value.h"
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
