@@ -27,6 +27,10 @@ namespace {
 // tilted layers, rasterised layers); larger requests are drawn at a reduced scale.
 constexpr double kMaxOffscreenSide = 8192;
 
+// A rasterised layer that covers more than this many times the area its target can show is
+// rasterised as far as it shows only, and at no more than this many times the target's pixels.
+constexpr double kRasterizedBeyondShown = 4;
+
 // Image contents shown at less than this share of their pixels are drawn from a shrunk copy.
 constexpr double kShrinkThreshold = 0.9;
 
@@ -511,8 +515,28 @@ gfx::ImagePtr Compositor::renderOffscreen(const Layer& layer, const LayerPropert
 
 void Compositor::renderRasterized(const Layer& layer, const LayerProperties& p, gfx::Context& ctx) {
     gfx::Rect extent = visualExtent(layer, p).integral();
+    // A layer far larger than what the target can show of it (the selection frame of a steeply
+    // tilted element, or of a large picture shown shrunk, spans thousands of points) is rasterised
+    // only as far as it can show, with the reach of its shadow around that, and where its own scale
+    // would still make a bitmap of many times the target's pixels, at fewer pixels, never fewer
+    // than it is shown at: the bitmap, and the groups its effects are drawn through, cost about
+    // what the target does, where the whole could cost gigabytes.
+    const gfx::Rect shown = ctx.clipBoundingBox();
+    const double shownArea = shown.width() * shown.height();
+    if (extent.width() * extent.height() > kRasterizedBeyondShown * shownArea) {
+        const double reach =
+            shadowVisible(p) ? 3 * std::max(p.shadowRadius, 0.0) + 1 +
+                                   std::max(std::abs(p.shadowOffset.width), std::abs(p.shadowOffset.height))
+                             : 1;
+        extent = extent.intersection(shown.insetBy(-reach, -reach)).integral();
+    }
     if (extent.isEmpty()) return;
-    const double scale = layer.rasterizationScale();
+    double scale = layer.rasterizationScale();
+    const double shownScale = deviceScale(ctx.cairo());
+    const double area = extent.width() * extent.height();
+    if (area * scale * scale > kRasterizedBeyondShown * shownArea * shownScale * shownScale)
+        scale = std::min(
+            scale, std::max(shownScale, shownScale * std::sqrt(kRasterizedBeyondShown * shownArea / area)));
     // What the bitmap shows; an animation anywhere in the tree makes every render new. A walk that
     // stops early draws only part of the layer, so it neither uses nor keeps a bitmap.
     const uint64_t render = nextRender();

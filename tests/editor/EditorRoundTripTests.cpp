@@ -406,7 +406,10 @@ TEST_F(EditorRoundTrip, AfterAResizeAPinchActsOnTheDesignAndTheSaveKeepsIt) {
 // same design on that window's canvas, and a window back at the first size shows it as it was. A new
 // design records the same whatever the window it is made in.
 TEST_F(EditorRoundTrip, ADesignOpensAsItWasInAWindowOfAnySize) {
+    // Both new designs below draw their first text's style from the same seed: the same variant.
+    const auto sameDraws = [] { core::RandomSource::install(std::make_shared<core::SeededRandom>(7)); };
     const auto image = photo({1600, 1000}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1});
+    sameDraws();
     auto editor = SCBProjectEditViewController::create(image, std::make_shared<SCBSharedObject>(), receiver);
     host.show(editor);
     host.advance(2);
@@ -454,6 +457,7 @@ TEST_F(EditorRoundTrip, ADesignOpensAsItWasInAWindowOfAnySize) {
     // The first text of a new design in a window of another size is the one the first window made.
     host.screen().resize({700, 600});
     host.advance(1);
+    sameDraws();
     auto wide = SCBProjectEditViewController::create(image, std::make_shared<SCBSharedObject>(), receiver);
     host.show(wide);
     host.advance(2);

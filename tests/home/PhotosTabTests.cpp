@@ -610,8 +610,10 @@ TEST_F(PicturesFolderTest, Screenshots) {
                 return false;
         return true;
     };
-    for (int i = 0; i < 100 && !thumbnailsShown(); ++i)
+    for (int i = 0; i < 100 && !thumbnailsShown(); ++i) {
+        core::WorkerPool::shared().waitIdle(); // the thumbnails are decoded
         screen->runFor(0.05);
+    }
     settle();
     testing_support::saveScreenshot(*screen->window(), "photos-tab");
 

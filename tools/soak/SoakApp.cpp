@@ -2,6 +2,7 @@
 
 #include "app/SCBAppDelegate.h"
 #include "app/SCBArchiveClasses.h"
+#include "editor/SCBProjectEditViewController.h"
 #include "foundation/UIImageExtension.h"
 #include "model/SCBProjectsManager.h"
 #include "platform/core/AtomicFile.h"
@@ -22,6 +23,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
+#include "tools/soak/SoakDesigns.h"
 
 #include <algorithm>
 #include <chrono>
@@ -78,6 +80,7 @@ struct SoakApp::Parts {
     std::unique_ptr<host::InstanceChannel> channel;
     fs::path socket;
     fs::path files;
+    DesignWatch designs;
 };
 
 // Marks the application's own work for the hang watchdog.
@@ -333,8 +336,10 @@ void SoakApp::apply(const Event& event) {
         break;
     }
     case Kind::Resize: {
+        // As the desktop window takes it: never smaller than the smallest window.
+        const gfx::Size smallest = host::ScreenProfile::kSmallestWindow;
         Busy busy(*this);
-        parts.screen->resize({std::max(1.0, n[0]), std::max(1.0, n[1])});
+        parts.screen->resize({std::max(smallest.width, n[0]), std::max(smallest.height, n[1])});
         break;
     }
     case Kind::Drop:
@@ -365,17 +370,39 @@ double SoakApp::takeLongestBusy() {
     return std::exchange(m_longestBusy, 0.0);
 }
 
+std::optional<std::string> SoakApp::checkDesigns() {
+    // The editor on screen: the window's root or a screen it presents, or one that screen presents.
+    std::shared_ptr<SCBProjectEditViewController> editor;
+    const auto* window = ui::Application::shared().window();
+    for (ui::ViewController* shown = window ? window->rootViewController() : nullptr; shown && !editor;
+         shown = shown->presentedViewController())
+        if (auto* found = dynamic_cast<SCBProjectEditViewController*>(shown))
+            editor = std::static_pointer_cast<SCBProjectEditViewController>(found->shared_from_this());
+    return m_parts->designs.check(editor);
+}
+
+std::string SoakApp::designsHeld() const {
+    const auto& held = m_parts->designs.counts();
+    return std::to_string(held.written) + " archives written and opened again, " +
+           std::to_string(held.opened) + " projects opened again, " + std::to_string(held.records) +
+           " saves of those without an edit (" + std::to_string(held.thumbnails) + " with their thumbnails)";
+}
+
 size_t SoakApp::projectCount() const {
     return SCBProjectsManager::getProjectIDs().size();
 }
 
-int SoakApp::quitAndLoadProjects() {
+std::optional<std::string> SoakApp::quit() {
     {
         Busy busy(*this);
         ui::Application::shared().terminate();
     }
     core::WorkerPool::shared().waitIdle();
     core::RunLoop::main().runUntilIdle();
+    return checkDesigns();
+}
+
+int SoakApp::loadProjects() {
     int count = 0;
     for (const auto& id : SCBProjectsManager::getProjectIDs()) {
         auto project = SCBProjectsManager::loadProjectWithID(id);

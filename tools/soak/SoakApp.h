@@ -11,6 +11,8 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace soak {
 
@@ -35,12 +37,21 @@ public:
     // in seconds: how near the events came to a hang.
     double takeLongestBusy();
 
+    // Once an event has run: what broke one of the road's invariants (SoakDesigns.h), in words;
+    // nothing while they hold.
+    std::optional<std::string> checkDesigns();
+    // What the invariants were held to so far, in words.
+    std::string designsHeld() const;
+
     // The project folders on disk now.
     size_t projectCount() const;
 
-    // Quits as Ctrl+Q does (the project being edited is kept), then reads every project folder.
-    // The number of projects; -1 (after saying which on stderr) when one does not load.
-    int quitAndLoadProjects();
+    // Quits as Ctrl+Q does (the project being edited is kept): what the quit's save broke of the
+    // invariants, as checkDesigns().
+    std::optional<std::string> quit();
+    // Reads every project folder: the number of projects; -1 (after saying which on stderr) when one
+    // does not load.
+    int loadProjects();
 
 private:
     struct Busy;

@@ -1,5 +1,7 @@
 #include "tools/soak/SoakEvents.h"
 
+#include "platform/host/ScreenProfile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -187,11 +189,14 @@ Event EventSource::next() {
         event.word = typedTexts()[size_t(below(int(typedTexts().size())))];
         break;
     case Kind::Resize: {
+        // The desktop window is never smaller than the smallest window, the last of these.
+        constexpr gfx::Size smallest = host::ScreenProfile::kSmallestWindow;
         static constexpr double kSizes[][2] = {{375, 812},  {320, 568}, {414, 896}, {768, 1024},
-                                               {1024, 768}, {812, 375}, {200, 300}};
+                                               {1024, 768}, {812, 375}, {320, 480}};
+        static_assert(kSizes[6][0] == smallest.width && kSizes[6][1] == smallest.height);
         if (below(3) == 0) {
-            m_width = std::round(between(120, 1400));
-            m_height = std::round(between(120, 1400));
+            m_width = std::max(smallest.width, std::round(between(120, 1400)));
+            m_height = std::max(smallest.height, std::round(between(120, 1400)));
         } else {
             const auto& size = kSizes[below(int(std::size(kSizes)))];
             m_width = size[0];

@@ -17,11 +17,13 @@
 // reduction takes it from there unless --seed says otherwise (a file without it: seed 1); every
 // replay, the kept regressions included, starts from its own seed.
 //
-// A failure is any crash or sanitizer report, a project folder that does not load (status 1), or
-// a hang: the application's main thread busy with one event for longer than --hang-seconds,
-// which ends the run at once (abort) naming the event. The limit is 2 s in an optimised build; the
-// sanitizers make the same work about five times slower, and a busy machine slower again, so a
-// sanitizer build allows 15 times as long unless --hang-seconds is given.
+// A failure is any crash or sanitizer report, a project folder that does not load (status 1), a
+// break of the road's invariants (SoakDesigns.h), which ends the run at once naming the event
+// after which it showed (status 3), or a hang: the application's main thread busy with one event
+// for longer than --hang-seconds, which ends the run at once (abort) naming the event. The limit
+// is 2 s in an optimised build; the sanitizers make the same work about five times slower, and a
+// busy machine slower again, so a sanitizer build allows 15 times as long unless --hang-seconds is
+// given.
 
 #include "platform/core/Memory.h"
 #include "platform/core/Random.h"
@@ -189,6 +191,14 @@ Log readLog(const fs::path& file, bool& ok) {
     return log;
 }
 
+// An event after which one of the road's invariants broke ends the run at once, as a crash does,
+// naming the event.
+[[noreturn]] void broke(const std::string& event, const std::string& what) {
+    std::fprintf(stderr, "soak: break: after \"%s\": %s\n", event.c_str(), what.c_str());
+    std::fflush(nullptr);
+    std::_Exit(3);
+}
+
 // The application's random choices start again from the seed.
 void seedRandom(std::uint64_t seed) {
     core::RandomSource::install(std::make_shared<core::SeededRandom>(seed));
@@ -204,11 +214,15 @@ int replay(const std::vector<soak::Event>& events, std::uint64_t seed, Watchdog&
         const std::string line = events[i].line();
         watchdog.watch(&app, name + " line " + std::to_string(i + 1) + ": " + line);
         app.apply(events[i]);
+        if (auto broken = app.checkDesigns())
+            broke(name + " line " + std::to_string(i + 1) + ": " + line, *broken);
     }
     watchdog.watch(&app, name + ": the quit");
-    const int projects = app.quitAndLoadProjects();
+    const auto broken = app.quit();
     watchdog.watch(nullptr, {});
-    return projects;
+    if (broken) broke(name + ": the quit", *broken);
+    std::printf("soak: invariants held over %s\n", app.designsHeld().c_str());
+    return app.loadProjects();
 }
 
 int runSeeded(const Options& options, Watchdog& watchdog) {
@@ -248,6 +262,7 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
         std::fflush(log);
         watchdog.watch(&app, "event " + std::to_string(i) + ": " + line);
         app.apply(event);
+        if (auto broken = app.checkDesigns()) broke("event " + std::to_string(i) + ": " + line, *broken);
         if (const double busy = app.takeLongestBusy(); busy > slowestInTenth.seconds)
             slowestInTenth = {busy, i, line};
         if (i % 10 == 0) {
@@ -288,9 +303,12 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
     const std::size_t lastPeak = testing_support::peakResidentBytes();
     const std::size_t atEnd = residentBytes();
     watchdog.watch(&app, "the quit");
-    const int projects = app.quitAndLoadProjects();
+    const auto broken = app.quit();
     watchdog.watch(nullptr, {});
     std::fclose(log);
+    if (broken) broke("the quit", *broken);
+    std::printf("soak: invariants held over %s\n", app.designsHeld().c_str());
+    const int projects = app.loadProjects();
     std::printf("soak: %ld events in %.0f s; resident %.0f MB at start, %.0f MB at the end; peak %.0f MB "
                 "over the first tenth, %.0f MB over the last; crashes 0, hangs 0 (slowest %.2f s, event %ld: "
                 "%s); %d projects%s\n",

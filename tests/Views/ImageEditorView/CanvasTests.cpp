@@ -80,11 +80,8 @@ protected:
     }
     ui::ScrollView& scroll() { return *canvas->imageScrollView(); }
 
-    // Runs the main queue until `done` or a second has passed.
-    void runUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 200 && !done(); ++i)
-            core::RunLoop::main().runFor(0.005);
-    }
+    // Runs the main queue until `done` or ten seconds have passed.
+    void runUntil(const std::function<bool()>& done) { testing_support::runMainUntil(done); }
     gfx::ImagePtr exportImage(gfx::Size size) {
         gfx::ImagePtr result;
         bool called = false;

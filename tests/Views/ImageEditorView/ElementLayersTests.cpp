@@ -82,9 +82,7 @@ protected:
             called = true;
         });
         returned = true;
-        for (int i = 0; i < 200 && !called; ++i)
-            core::RunLoop::main().runFor(0.005);
-        EXPECT_TRUE(called);
+        EXPECT_TRUE(testing_support::runMainUntil([&] { return called; }));
         return result;
     }
     std::vector<int> tagsBottomToTop() const {
@@ -349,4 +347,24 @@ TEST_F(Layers, SizeChangeStepsReachSlabTextElements) {
     elements->storeElementViewOriginalFrameValues();
     for (SCBBaseView* line : lines)
         EXPECT_EQ(line->frameBeforeAutoResize, line->frame());
+}
+
+// The selection frame of an element tilted towards the viewer (here with a perspective past the
+// slider's, as a stored design may hold) spans thousands of points past the canvas: the canvas is
+// drawn for about what it covers, not for the frame's whole bitmap (hundreds of megabytes).
+TEST_F(Layers, ASteeplyTiltedSelectedElementIsDrawnForWhatTheCanvasShows) {
+    core::SystemInfo::shared().setScreenScale(2);
+    auto canvas = std::make_shared<SCBElementsView>(gfx::Rect{0, 0, 375, 500});
+    auto e = element({60, 150, 262, 190});
+    canvas->addElementView(e);
+    e->setThreeDimensionRotateAngleForX(5);
+    e->setThreeDimensionRotateAngleForY(55);
+    e->setThreeDimensionalPerspectiveValue(-1);
+    e->setSelected(true);
+    ASSERT_GT(e->borderView()->frame().width(), 10 * 375.0);
+    const testing_support::PeakResidentGrowth growth;
+    auto context = gfx::Context::create({375, 500}, 2);
+    ASSERT_TRUE(context.ok());
+    ui::Renderer::renderPlaced(*canvas->layer(), **context);
+    EXPECT_LT(growth.grown(), std::size_t(40) << 20);
 }

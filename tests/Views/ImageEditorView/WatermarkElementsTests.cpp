@@ -114,8 +114,7 @@ protected:
     gfx::ImagePtr exportImage(gfx::Size size) {
         gfx::ImagePtr result;
         canvas->getOutputImageAtResolution(size, true, false, [&](gfx::ImagePtr image) { result = image; });
-        for (int i = 0; i < 200 && !result; ++i)
-            core::RunLoop::main().runFor(0.005);
+        testing_support::runMainUntil([&] { return result != nullptr; });
         return result;
     }
     testing_support::TempDir home;

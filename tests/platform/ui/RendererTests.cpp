@@ -8,6 +8,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -457,6 +458,54 @@ TEST(Renderer, RasterizedLayerWithAnAnimationInsideShowsTheSamePixels) {
     const auto soft = renderPlaced(*layer, {8, 8}, 4);
     EXPECT_GT(pixelAt(*soft, 15, 16).a, 0);
     core::RunLoop::main().cancelAllTimers();
+}
+
+// A rasterised layer far larger than what its target can show (the selection frame of a steeply
+// tilted element, or of a large picture shown shrunk, spans thousands of points) is drawn into a
+// bitmap of what can show only, at no more pixels than it is shown at where its own scale would
+// make many more: it costs what the target does, and shows the same pixels as drawn straight.
+TEST(Renderer, RasterizedLayerFarLargerThanItsTargetIsBitmappedAsFarAsItShows) {
+    struct Case {
+        const char* what;
+        double shrink;
+        int worst; // the most a channel may differ from the straight render
+    } cases[] = {
+        {"its top left corner in sight", 1, 1},
+        {"shown at a twentieth of its size", 0.05, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto layer = solid({0, 0, 6000, 6000}, Color(0, 0, 1, 0.5));
+        layer->setCornerRadius(5);
+        layer->setBorderWidth(1);
+        layer->setBorderColor(Color(1, 1, 1));
+        layer->setShadowOpacity(0.4);
+        layer->setShadowRadius(1);
+        layer->setShadowOffset({0, 1});
+        layer->setPosition({30 + 3000 * c.shrink, 30 + 3000 * c.shrink});
+        layer->setAffineTransform(gfx::AffineTransform::scale(c.shrink, c.shrink));
+        auto root = solid({0, 0, 100, 100}, Color(1, 1, 1));
+        root->addSublayer(layer);
+        const auto straight = renderPlaced(*root, {100, 100}, 2);
+        layer->setShouldRasterize(true);
+        layer->setRasterizationScale(2);
+        const testing_support::PeakResidentGrowth growth;
+        const auto rasterized = renderPlaced(*root, {100, 100}, 2);
+        // Whole, the bitmap would be 8192 pixels a side (256 MB) and its shadow's group as much
+        // again.
+        EXPECT_LT(growth.grown(), std::size_t(32) << 20);
+        ASSERT_TRUE(straight && rasterized);
+        // Away from the target's edges, where the straight render's shadow is blurred from a body
+        // cut at the edge.
+        int worst = 0;
+        for (int y = 0; y < 196; ++y)
+            for (int x = 0; x < 196; ++x) {
+                const Pixel a = pixelAt(*straight, x, y), b = pixelAt(*rasterized, x, y);
+                worst = std::max({worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g),
+                                  std::abs(a.b - b.b)});
+            }
+        EXPECT_LE(worst, c.worst);
+    }
 }
 
 class Canvas : public ui::View {

@@ -1,0 +1,69 @@
+// The soak's reading of "the same records": what a design archived again after a trip through a
+// window of another size writes is the same; a value changed beyond rounding, an entry lost or a
+// picture of other pixels is not, and the difference is named.
+
+#include "tools/soak/SoakDesigns.h"
+
+#include "foundation/UIImageExtension.h"
+#include "platform/core/ArchiveFormat.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageEncoder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+core::Data png(std::uint32_t corner) {
+    auto image = imageFromColor(gfx::Color{0.2, 0.4, 0.6}, {8, 8});
+    image->setPixel(0, 0, corner);
+    return *gfx::encodePNG(*image);
+}
+
+// A design record as an archive: a point and a size as the archiver writes them, reals, texts, a
+// picture and a list.
+core::Data archive(double x, double scale, core::Data mask, int items = 2, std::string text = "Hello") {
+    core::Value::Array list;
+    for (int i = 0; i < items; ++i)
+        list.push_back(
+            core::Value(core::Value::Dictionary{{"text", core::Value(text)}, {"index", core::Value(i)}}));
+    const core::Value record(core::Value::Dictionary{
+        {"position", core::Value(core::detail::pairString(x, 240.25))},
+        {"frame", core::Value("{{0, 0}, {375, 500}}")},
+        {"scale", core::Value(scale)},
+        {"eraseMaskImage", core::Value(std::move(mask))},
+        {"items", core::Value(std::move(list))},
+    });
+    return *core::KeyedArchiver::archivedDataWithValue(record);
+}
+
+TEST(SoakRecords, TheSameToWithinRoundingAndNamedWhereTheyDiffer) {
+    const double x = 123.456, scale = 0.88;
+    // A position and scale multiplied by a window's canvas scale and divided by it again.
+    const double k = 854.0 / 375.0;
+    const core::Data made = archive(x, scale, png(0xff336699));
+    ASSERT_NE(x * k / k, x);
+    ASSERT_NE(scale * k / k, scale);
+    EXPECT_EQ(soak::recordsDiffer(made, archive(x * k / k, scale * k / k, png(0xff336699))), std::nullopt);
+    EXPECT_EQ(soak::recordsDiffer(made, made), std::nullopt);
+
+    struct Case {
+        const char* what;
+        core::Data other;
+        const char* named; // in the difference's words
+    } cases[] = {
+        {"a point moved", archive(x + 0.01, scale, png(0xff336699)), "123.466"},
+        {"a scale changed", archive(x, scale * 1.001, png(0xff336699)), "0.8808"},
+        {"a picture of other pixels", archive(x, scale, png(0xff000000)), "other pixels"},
+        {"an entry lost", archive(x, scale, png(0xff336699), 1), "entries"},
+        {"a text changed", archive(x, scale, png(0xff336699), 2, "Hallo"), "Hallo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto difference = soak::recordsDiffer(made, c.other);
+        ASSERT_TRUE(difference.has_value());
+        EXPECT_NE(difference->find(c.named), std::string::npos) << *difference;
+    }
+}
+
+} // namespace
