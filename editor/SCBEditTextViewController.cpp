@@ -22,6 +22,8 @@
 #include "platform/ui/text/TextView.h"
 #include "textstyles/SCBTextMeasuring.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -65,7 +67,19 @@ bool isLineBreak(const std::string& replacement) {
     return replacement == "\n" || replacement == "\r\n" || replacement == "\r";
 }
 
+bool isLineBreakUnit(char16_t unit) {
+    return unit == u'\n' || unit == u'\r';
+}
+
 } // namespace
+
+SCBEditTextViewController::TextLength SCBEditTextViewController::textLength(std::string_view text) {
+    TextLength length;
+    for (char c : text)
+        if (c == '\n' || c == '\r') ++length.lineBreaks;
+    length.characters = txt::utf16Length(text) - length.lineBreaks;
+    return length;
+}
 
 std::shared_ptr<SCBEditTextViewController> SCBEditTextViewController::create(std::string text,
                                                                              const QuotesSource& quotes) {
@@ -283,6 +297,17 @@ bool SCBEditTextViewController::textViewShouldChangeTextInRange(ui::TextView& vi
             view.setSelectedRange({0, 0});
             return false;
         }
+        // Not counted as characters, but bounded: the text keeps at most kMaxLineBreakCount.
+        const std::u16string current = txt::toUtf16(view.text());
+        const std::size_t from = std::min(range.location, current.size());
+        const std::size_t replaced = std::min(range.length, current.size() - from);
+        const auto kept = std::count_if(current.begin(), current.end(), isLineBreakUnit) -
+                          std::count_if(current.begin() + std::ptrdiff_t(from),
+                                        current.begin() + std::ptrdiff_t(from + replaced), isLineBreakUnit);
+        if (std::size_t(kept) + textLength(replacement).lineBreaks > std::size_t(kMaxLineBreakCount)) {
+            presentTooManyLineBreaksAlert();
+            return false;
+        }
         return true;
     }
     const long long replacementLength = static_cast<long long>(txt::utf16Length(replacement));
@@ -302,6 +327,13 @@ bool SCBEditTextViewController::textViewShouldChangeTextInRange(ui::TextView& vi
     }
     showRemainingCount(newLength);
     return true;
+}
+
+void SCBEditTextViewController::presentTooManyLineBreaksAlert() {
+    presentAlert(SCBConstants::getLocalizedString("Too many line breaks"),
+                 formatted(SCBConstants::getLocalizedString("A text can have at most %d line breaks."),
+                           kMaxLineBreakCount),
+                 {{SCBConstants::getLocalizedString("OK"), int(ui::AlertActionStyle::Default)}}, nullptr);
 }
 
 void SCBEditTextViewController::textViewDidChange(ui::TextView& view) {
@@ -387,6 +419,20 @@ void SCBEditTextViewController::doneButtonTapped() {
     if (!defaults.has(kTooShortDontShowAgainKey))
         SCBWriteUserDefault(core::Value(false), kTooShortDontShowAgainKey);
     const bool skipShortWarning = defaults.boolForKey(kTooShortDontShowAgainKey);
+    // A quote is put in whole: one longer than a text may be is not taken.
+    const TextLength typedLength = textLength(typed);
+    if (typedLength.characters > std::size_t(maxCharacterCount)) {
+        presentAlert(SCBConstants::getLocalizedString("Text too long"),
+                     formatted(SCBConstants::getLocalizedString(
+                                   "Your text is too long. Please make it shorter than %d characters"),
+                               maxCharacterCount),
+                     {{SCBConstants::getLocalizedString("OK"), int(ui::AlertActionStyle::Default)}}, nullptr);
+        return;
+    }
+    if (typedLength.lineBreaks > std::size_t(kMaxLineBreakCount)) {
+        presentTooManyLineBreaksAlert();
+        return;
+    }
     const std::size_t longestWord = txt::utf16Length(getLongestSubString(typed).value_or(""));
     const std::size_t length = txt::utf16Length(typed);
     std::weak_ptr<SCBEditTextViewController> weak =

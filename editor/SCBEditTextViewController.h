@@ -5,6 +5,10 @@
 // DONE checks the text (line lengths with manual line breaks, a short text, special characters the
 // fonts may lack) and hands an accepted text to the delegate.
 //
+// Return adds a line break without counting it, up to 350 line breaks in a text: one more is
+// declined with an alert, as is DONE on a text past either bound (a quote is put in whole), so that
+// every text the screen gives the editor is one the editor opens again.
+//
 // Quotes come from the catalogue: fetched when the screen is made, and again from the dice when
 // none are there yet. A fetch that answers after the screen has closed changes nothing.
 
@@ -13,9 +17,11 @@
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/text/TextViewDelegate.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SCBButton;
@@ -40,6 +46,7 @@ public:
     using QuotesSource = std::function<void(SCBContentManager::QuotesCompletion)>;
 
     static constexpr int kMaxCharacterCount = 350;
+    static constexpr int kMaxLineBreakCount = 350;
     static constexpr const char* kForcesManualLineBreaksKey = "ForcesManualLineBreaks";
     static constexpr const char* kTooShortDontShowAgainKey = "YourTextIsTooShortWarningDontShowAgain";
 
@@ -63,6 +70,13 @@ public:
     std::shared_ptr<SCBLabel> forceManualLineBreaksLabel;
     std::shared_ptr<ui::Switch> forceManualLineBreaksSwitch;
     ui::LayoutConstraintPtr keyboardAccessoryViewBottomPinConstraint;
+
+    // A text's line breaks ("\n" and "\r", each one) and its other characters, in UTF-16 code units.
+    struct TextLength {
+        std::size_t characters = 0;
+        std::size_t lineBreaks = 0;
+    };
+    static TextLength textLength(std::string_view text);
 
     // The characters of the table the text holds, each once, in table order; both sides are
     // compared in composed form, so a decomposed "é" is found too.
@@ -88,6 +102,8 @@ public:
 
 private:
     void showRemainingCount(long long length);
+    // The alert that a text holds at most kMaxLineBreakCount line breaks.
+    void presentTooManyLineBreaksAlert();
     void presentAlert(const std::string& title, const std::string& message,
                       std::vector<std::pair<std::string, int>> buttons,
                       std::function<void(std::size_t)> chosen);

@@ -5,6 +5,7 @@
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "Views/ImageEditorView/SCBElementsView.h"
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
+#include "editor/SCBProjectLimits.h"
 #include "editor/SCBTextElementDesign.h"
 #include "foundation/SCBButton.h"
 #include "foundation/SCBConstants.h"
@@ -44,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -72,6 +74,34 @@ std::shared_ptr<SCBMainMenuButtonView> makeMainMenuButton(const char* text, cons
         SCBMainMenuButtonView::create(SCBConstants::getLocalizedString(text), gfx::imageNamed(icon));
     button->dimsIconWhenDeselected = true;
     return button;
+}
+
+// The points a mask covers (none without one).
+gfx::Size maskPoints(const gfx::ImagePtr& mask) {
+    if (!mask) return {};
+    return {mask->pixelWidth() / SCBEraseMask::kScale, mask->pixelHeight() / SCBEraseMask::kScale};
+}
+
+// The room a text element takes of its design (SCBProjectLimits::textArea): that of the mask it is
+// made, and of the masks it holds.
+double roomOf(const SCBSlabTextElementView& element) {
+    const double box = element.slabText()->boxWidth;
+    double room = SCBProjectLimits::textArea(box, element.eraseMaskPointSize());
+    for (const gfx::ImagePtr* mask : {&element.eraseMaskImage(), &element.eraser().liveMask()})
+        room = std::max(room, SCBProjectLimits::textArea(box, maskPoints(*mask)));
+    return room;
+}
+
+// The text elements of the canvas, but `leftOut`: how many, and the room they take.
+SCBProjectLimits::Texts textsOf(const SCBImageEditorView& canvas, const ui::View* leftOut) {
+    SCBProjectLimits::Texts texts;
+    for (const auto& view : canvas.elementsView()->subviews())
+        if (const auto* element = dynamic_cast<const SCBSlabTextElementView*>(view.get());
+            element && element != leftOut) {
+            ++texts.count;
+            texts.area += roomOf(*element);
+        }
+    return texts;
 }
 
 } // namespace
@@ -654,7 +684,7 @@ double SCBProjectEditViewController::buildNextRestoredTextItem() {
                 editor->processingStyle = false;
             }
         });
-        return std::max(slabText->boxWidth * slabText->boxWidth, 1.0);
+        return std::max(SCBProjectLimits::textArea(*item), 1.0);
     }
     return 0;
 }
@@ -860,10 +890,10 @@ SCBSlabTextElementViewDesignDataPtr SCBProjectEditViewController::createDefaultS
     return SCBTextElementDesign::createDefault(initialImage);
 }
 
-void SCBProjectEditViewController::applySlabTextElementViewDesign(
+bool SCBProjectEditViewController::applySlabTextElementViewDesign(
     const SCBSlabTextElementViewDesignDataPtr& design, bool updatesHistory,
     bool replacesSelectedElementView) {
-    if (processingStyle || !design || !design->textStyle) return;
+    if (processingStyle || !design || !design->textStyle) return true;
     processingStyle = true;
     const bool forcesManualLineBreaks = core::UserDefaults::standard().boolForKey("ForcesManualLineBreaks");
     // Laid out for the canvas designs are measured on; a larger canvas shows it grown with it.
@@ -871,26 +901,41 @@ void SCBProjectEditViewController::applySlabTextElementViewDesign(
     auto slabText = std::make_shared<SCBSlabText>(design->textStyle, design->text, 0.7 * canvasWidth,
                                                   design->colors, forcesManualLineBreaks);
     std::weak_ptr<SCBProjectEditViewController> weak = self();
-    loadSlabTextElementViewSlabText(slabText, updatesHistory, replacesSelectedElementView, design, true,
-                                    [weak, updatesHistory] {
-                                        auto editor = weak.lock();
-                                        if (!editor) return;
-                                        if (updatesHistory)
-                                            editor->textSubMenuBarView->updateItemAtIndex(0, false);
-                                        editor->textSubMenuBarView->selectedItemIndex = 1;
-                                        editor->toggleTextSubMenuBarViewItems();
-                                        editor->processingStyle = false;
-                                    });
+    const bool made = loadSlabTextElementViewSlabText(
+        slabText, updatesHistory, replacesSelectedElementView, design, true, [weak, updatesHistory] {
+            auto editor = weak.lock();
+            if (!editor) return;
+            if (updatesHistory) editor->textSubMenuBarView->updateItemAtIndex(0, false);
+            editor->textSubMenuBarView->selectedItemIndex = 1;
+            editor->toggleTextSubMenuBarViewItems();
+            editor->processingStyle = false;
+        });
+    if (!made) processingStyle = false;
+    return made;
 }
 
-void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
+bool SCBProjectEditViewController::loadSlabTextElementViewSlabText(
     const std::shared_ptr<SCBSlabText>& slabText, bool updatesHistory, bool replacesSelectedElementView,
     const SCBSlabTextElementViewDesignDataPtr& designData, bool adjustsScaleToFitScreen,
     std::function<void()> completionBlock) {
-    if (replacesSelectedElementView) imageEditorView->removeSelectedSlabTextElementView();
-
     const double boxWidth = slabText->boxWidth;
     auto element = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, boxWidth, boxWidth}, slabText);
+    // A text the design has no room for is declined, and the design stays as it was. A design
+    // opened again was checked as a whole before (SCBProjectLimits::check).
+    if (!isRestoringProject()) {
+        const auto replaced =
+            replacesSelectedElementView ? imageEditorView->selectedSlabTextElementView() : nullptr;
+        const SCBProjectLimits::Texts before = textsOf(*imageEditorView, nullptr);
+        SCBProjectLimits::Texts after = textsOf(*imageEditorView, replaced.get());
+        ++after.count;
+        after.area += roomOf(*element);
+        if (auto room = SCBProjectLimits::checkChange(before, after); !room) {
+            core::log(room.error().description);
+            ui::ProgressHUD::showErrorWithStatus(room.error().description);
+            return false;
+        }
+    }
+    if (replacesSelectedElementView) imageEditorView->removeSelectedSlabTextElementView();
     element->setDesignData(designData);
     element->setDeletable(true);
     element->setShadowOpacity(0);
@@ -980,6 +1025,7 @@ void SCBProjectEditViewController::loadSlabTextElementViewSlabText(
         });
         if (*finish) std::exchange(*finish, nullptr)();
     });
+    return true;
 }
 
 void SCBProjectEditViewController::setElementViewColors(const std::vector<gfx::Color>& colors) {
@@ -1010,8 +1056,12 @@ void SCBProjectEditViewController::textStylesListViewSelectedTextStyle(SCBTextSt
         design = selected->designData();
     else
         design = createDefaultSlabTextElementViewDesign();
-    design->textStyle = textStyle;
-    applySlabTextElementViewDesign(design, true, true);
+    // A style the design has no room for leaves the text as it was.
+    auto style = std::exchange(design->textStyle, textStyle);
+    if (!applySlabTextElementViewDesign(design, true, true)) {
+        design->textStyle = std::move(style);
+        return;
+    }
     beganEditing = true;
 }
 
@@ -1038,10 +1088,16 @@ void SCBProjectEditViewController::editTextViewControllerDismissedWithText(SCBEd
     auto selected = selectedSlabTextElementView();
     if (cleaned.empty() || !selected) return;
     auto design = selected->designData();
-    design->text = cleaned;
+    // A text the design has no room for leaves the element as it was.
+    auto previousText = std::exchange(design->text, cleaned);
     const std::string* name = design->textStyle ? &design->textStyle->name : nullptr;
-    design->textStyle = SCBTextStylesManager::sharedManager().getTextStyleWithName(name);
-    applySlabTextElementViewDesign(design, true, true);
+    auto style =
+        std::exchange(design->textStyle, SCBTextStylesManager::sharedManager().getTextStyleWithName(name));
+    if (!applySlabTextElementViewDesign(design, true, true)) {
+        design->text = std::move(previousText);
+        design->textStyle = std::move(style);
+        return;
+    }
     beganEditing = true;
 }
 

@@ -187,9 +187,13 @@ public:
 
     // Text elements.
     SCBSlabTextElementViewDesignDataPtr createDefaultSlabTextElementViewDesign();
-    void applySlabTextElementViewDesign(const SCBSlabTextElementViewDesignDataPtr& design,
+    // Both answer false when the design has no room for the text (more texts, or more room, than
+    // SCBProjectLimits gives a design): it is declined with a message, and the caller leaves the
+    // design as it was. A design asked for while the last one is still being drawn is not drawn,
+    // and answers true: the record keeps what was asked for.
+    bool applySlabTextElementViewDesign(const SCBSlabTextElementViewDesignDataPtr& design,
                                         bool updatesHistory, bool replacesSelectedElementView);
-    void loadSlabTextElementViewSlabText(const std::shared_ptr<SCBSlabText>& slabText, bool updatesHistory,
+    bool loadSlabTextElementViewSlabText(const std::shared_ptr<SCBSlabText>& slabText, bool updatesHistory,
                                          bool replacesSelectedElementView,
                                          const SCBSlabTextElementViewDesignDataPtr& designData,
                                          bool adjustsScaleToFitScreen, std::function<void()> completionBlock);
@@ -375,7 +379,8 @@ private:
     // left, the end of the restore.
     void restoreNextTextItems();
     void buildRestoredTextItemsOfATurn();
-    // The next text element, built; the square points of its box (0 when none was left).
+    // The next text element, built; the room it takes (SCBProjectLimits::textArea; 0 when none was
+    // left).
     double buildNextRestoredTextItem();
     void finishRestoringProject();
     // The gradient panel, and for a design opened again every text panel, from the selected element.

@@ -1,11 +1,13 @@
 #include "editor/SCBProjectLimits.h"
 
+#include "foundation/KXStringWithFormat.h"
 #include "foundation/QRVErrors.h"
 #include "platform/gfx/Image.h"
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextUtilities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -18,22 +20,13 @@ std::string count(std::size_t number) {
     return std::to_string(number);
 }
 
-// A text's characters other than line breaks, and its line breaks, in UTF-16 code units.
-struct TextCount {
-    std::size_t characters = 0;
-    std::size_t lineBreaks = 0;
-};
-
-TextCount counted(const std::string& text) {
-    TextCount result;
-    for (char c : text)
-        if (c == '\n' || c == '\r') ++result.lineBreaks;
-    result.characters = slabtext::utf16Length(text) - result.lineBreaks;
-    return result;
+// A size or place read from an archive, as few digits as say it (1e+300, -5, 0.25).
+std::string number(double value) {
+    return KXStringWithFormat("%g", value);
 }
 
 core::Result<void> checkText(const std::string& text) {
-    const TextCount n = counted(text);
+    const auto n = SCBEditTextViewController::textLength(text);
     if (n.characters > SCBProjectLimits::kMaximumTextLength)
         return cannotOpen("one of its texts has " + count(n.characters) +
                           " characters, and a text has at most " +
@@ -42,6 +35,24 @@ core::Result<void> checkText(const std::string& text) {
         return cannotOpen("one of its texts has " + count(n.lineBreaks) +
                           " line breaks, and a text has at most " +
                           count(SCBProjectLimits::kMaximumLineBreaks));
+    return {};
+}
+
+// The sizes a line is drawn at: its font size, and the width and height of its ink.
+core::Result<void> checkLineSizes(const SCBSlabLineData& line) {
+    using Limits = SCBProjectLimits;
+    if (!(line.fontSize > 0 && line.fontSize <= Limits::kMaximumFontSize))
+        return cannotOpen("a line of one of its texts has a font size of " + number(line.fontSize) +
+                          ", and a line's font size is above 0 and at most " +
+                          count(std::size_t(Limits::kMaximumFontSize)));
+    if (!(line.lineWidth >= 0 && line.lineWidth <= Limits::kMaximumLineWidth))
+        return cannotOpen("a line of one of its texts is " + number(line.lineWidth) +
+                          " points wide, and a line is from 0 to " +
+                          count(std::size_t(Limits::kMaximumLineWidth)) + " points wide");
+    if (!(line.lineHeight >= 0 && line.lineHeight <= Limits::kMaximumExtent))
+        return cannotOpen("a line of one of its texts is " + number(line.lineHeight) +
+                          " points high, and a line is from 0 to " +
+                          count(std::size_t(Limits::kMaximumExtent)) + " points high");
     return {};
 }
 
@@ -69,6 +80,7 @@ core::Result<void> checkLines(const SCBSlabText& slab) {
             if (const std::size_t n = slabtext::utf16Length(phrase); n > kMost) return tooLong(n);
         if (line.letterRotationAngles && line.letterRotationAngles->size() > kMost)
             return tooLong(line.letterRotationAngles->size());
+        if (auto sizes = checkLineSizes(line); !sizes) return sizes;
     }
     return {};
 }
@@ -88,7 +100,39 @@ core::Result<void> checkSize(const SCBSlabText& slab, const SCBSlabTextElementVi
     return {};
 }
 
+// Where a text is placed: its centre, in the points of the design's canvas.
+core::Result<void> checkPlace(const SCBSlabTextElementViewDesignData& design) {
+    for (double coordinate : {design.position.x, design.position.y})
+        if (!(std::fabs(coordinate) <= SCBProjectLimits::kMaximumExtent))
+            return cannotOpen("one of its texts is placed at {" + number(design.position.x) + ", " +
+                              number(design.position.y) + "}, and a text is placed at most " +
+                              count(std::size_t(SCBProjectLimits::kMaximumExtent)) +
+                              " points from the canvas's corner");
+    return {};
+}
+
+// The points a saved mask covers (none without a mask).
+gfx::Size maskPoints(const gfx::ImagePtr& mask) {
+    if (!mask) return {};
+    return {mask->pixelWidth() / SCBEraseMask::kScale, mask->pixelHeight() / SCBEraseMask::kScale};
+}
+
 } // namespace
+
+double SCBProjectLimits::textArea(double boxWidth, gfx::Size maskSize) {
+    const double side = gfx::kMaxImageDimension / SCBEraseMask::kScale;
+    const bool masked = maskSize.width <= side && maskSize.height <= side;
+    return std::max(boxWidth * boxWidth, masked ? maskSize.width * maskSize.height : 0.0);
+}
+
+double SCBProjectLimits::textArea(const SCBSlabTextItem& item) {
+    const auto* slab = dynamic_cast<const SCBSlabText*>(item.slabText.get());
+    const double box = slab ? slab->boxWidth : 0;
+    const auto* design = item.designData.get();
+    if (!design) return textArea(box, {});
+    return std::max(textArea(box, maskPoints(design->eraseMaskImage)),
+                    textArea(box, maskPoints(design->highResolutionEraseMaskImage)));
+}
 
 core::Result<void> SCBProjectLimits::check(const SCBProject& project) {
     if (project.slabTextItems.size() > kMaximumTextElements)
@@ -103,16 +147,28 @@ core::Result<void> SCBProjectLimits::check(const SCBProject& project) {
         if (!item) continue;
         const auto* design = item->designData.get();
         if (design)
-            if (auto checked = checkText(design->text); !checked) return checked;
+            for (auto checked : {checkText(design->text), checkPlace(*design)})
+                if (!checked) return checked;
         const auto* slab = dynamic_cast<const SCBSlabText*>(item->slabText.get());
         if (!slab) continue;
         for (auto checked : {checkText(slab->text()), checkLines(*slab), checkSize(*slab, design)})
             if (!checked) return checked;
-        area += slab->boxWidth * slab->boxWidth;
+        area += textArea(*item);
     }
-    if (area > kMaximumBoxesArea)
+    if (area > kMaximumTextsArea)
         return cannotOpen("its texts together cover " + count(std::size_t(area)) +
                           " square points, and a design's cover at most " +
-                          count(std::size_t(kMaximumBoxesArea)));
+                          count(std::size_t(kMaximumTextsArea)));
+    return {};
+}
+
+core::Result<void> SCBProjectLimits::checkChange(Texts before, Texts after) {
+    const auto cannotAdd = [](const std::string& why) {
+        return errorFromText("There is no room for this text: " + why);
+    };
+    if (after.count > kMaximumTextElements && after.count > before.count)
+        return cannotAdd("a design holds at most " + count(kMaximumTextElements) + " texts");
+    if (after.area > kMaximumTextsArea && after.area > before.area)
+        return cannotAdd("with it, the design's texts would take more room than a design has");
     return {};
 }

@@ -58,6 +58,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/gfx/Image.h"
 
 #include <concepts>
 #include <cstdint>
@@ -72,11 +73,18 @@ namespace scb_archive {
 
 using Key = std::string_view;
 
-// The largest side, in pixels, of a picture inside a record. The largest is an erase mask, with 4
-// pixels per point of its element, and no element is wider or taller than 2048 points (0.7 of a
-// canvas that fits the largest window); an overlay is the size of the output picture.
+// The widest element, in points: 0.7 of a canvas that fits the largest window.
 inline constexpr int kMaximumElementSide = 2048;
-inline constexpr int kMaximumArchivedPictureSide = 4 * kMaximumElementSide;
+// The largest side, in pixels, of a picture inside a record: that of the largest picture there is.
+// An erase mask has 4 pixels a point of its element, and a text of a few short lines, each set as
+// wide as the box, is many times taller than wide; an overlay is the size of the output picture.
+// What the pictures of a load take together is bounded by the unarchiver's budget.
+inline constexpr int kMaximumArchivedPictureSide = gfx::kMaxImageDimension;
+// What the erase masks of a project's texts take decoded, together, at most: two masks a text (as
+// made and as erased) of 16 pixels a square point at 4 bytes a pixel, over the area the editor
+// lets a design's texts cover. The project store gives a load that much room beyond the
+// unarchiver's own allowance, so that every design the editor makes is read again.
+inline constexpr std::uint64_t kMaximumMasksBytes = std::uint64_t(1) << 30;
 
 void write(core::KeyedArchiver& archiver, Key key, const std::string& value);
 void write(core::KeyedArchiver& archiver, Key key, const std::optional<std::string>& value);

@@ -2,6 +2,7 @@
 
 #include "foundation/QRVErrors.h"
 #include "foundation/SCBConstants.h"
+#include "model/SCBArchiveFields.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataFolderLock.h"
 #include "platform/core/Dispatch.h"
@@ -155,7 +156,7 @@ template <class Read> auto readFromProject(std::string_view projectID, Read read
 
 core::Result<SCBProjectPtr> decodeProject(const core::Data& data, std::string_view projectID,
                                           bool withPictures = true) {
-    auto object = withPictures ? core::KeyedUnarchiver::unarchiveObject(data)
+    auto object = withPictures ? core::KeyedUnarchiver::unarchiveObject(data, scb_archive::kMaximumMasksBytes)
                                : core::KeyedUnarchiver::unarchiveObjectWithoutPictures(data);
     if (!object)
         return storeError(Code::DamagedArchive, "The archive of " + theProject(projectID) +

@@ -5,10 +5,8 @@
 #include "textstyles/SCBTextStylesManager.h"
 
 #include "model/SCBArchiveFields.h"
-#include "textstyles/SCBTextMeasuring.h"
 
 #include <algorithm>
-#include <cmath>
 
 using scb_archive::asInt32;
 using scb_archive::asInteger;
@@ -39,9 +37,9 @@ std::vector<std::string> checkedImageNames(std::vector<std::string> names) {
 }
 
 // Checks the data of a decoded line against its instance: an index past the list it points into
-// (0 is what is drawn for an empty list) drops that decoration, a font size outside what the size
-// search gives and an extent that is not a finite size are taken back into range. A damaged archive
-// gives a line that can be drawn.
+// (0 is what is drawn for an empty list) drops that decoration. Its font size and extents are kept
+// as the archive holds them (a number too large for its field reads as 0): a text whose line sizes
+// cannot be drawn is not opened, and the editor says why (editor/SCBProjectLimits.h).
 void checkDecodedLine(SCBSlabLineData& line, std::size_t sideItemCount, std::size_t separatorCount) {
     if (line.leftRightItemIndex >= std::max<std::size_t>(sideItemCount, 1)) {
         line.leftRightItemIndex = 0;
@@ -51,11 +49,6 @@ void checkDecodedLine(SCBSlabLineData& line, std::size_t sideItemCount, std::siz
         line.separatorLineIndex = 0;
         line.placesSeparatorLine = false;
     }
-    line.fontSize = std::isfinite(line.fontSize)
-                        ? std::clamp(line.fontSize, 0.0f, static_cast<float>(kSCBMaximumFittedFontSize))
-                        : 0.0f;
-    for (double* extent : {&line.lineWidth, &line.lineHeight})
-        if (!std::isfinite(*extent) || *extent < 0) *extent = 0;
 }
 
 // A side flag of a blocked line: any number but 0 reads as 1.

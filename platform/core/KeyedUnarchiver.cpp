@@ -60,7 +60,7 @@ struct KeyedUnarchiver::State {
     int depth = 0;
     // Plain values are copied out on every read; these bound what a hostile archive can make
     // them unfold into: entries made, and bytes of strings, data, colours and decoded pictures.
-    std::uint64_t entryBudget = 1u << 18;
+    std::uint64_t entryBudget = KeyedUnarchiver::kMaximumDecodedEntries;
     std::uint64_t byteBudget = 0;
     std::optional<Error> failure;
     bool leavePicturesOut = false;
@@ -428,14 +428,14 @@ struct KeyedUnarchiver::State {
         return failure ? Value() : Value(std::move(array));
     }
 
-    Result<plist_t> open(const Data& data) {
+    Result<plist_t> open(const Data& data, std::uint64_t pictureAllowance = 0) {
         if (data.size() > KeyedUnarchiver::kMaximumArchiveSize) return damagedArchive("too large");
         if (auto check = PropertyList::checkBinary(data); !check) return check.error();
         plist_t parsed = nullptr;
         plist_from_bin(reinterpret_cast<const char*>(data.data()), std::uint32_t(data.size()), &parsed);
         if (!parsed) return damagedArchive("cannot be parsed");
         root.reset(parsed);
-        byteBudget = 4 * std::uint64_t(data.size()) + kBudgetAllowance;
+        byteBudget = 4 * std::uint64_t(data.size()) + kBudgetAllowance + pictureAllowance;
         if (plist_get_node_type(parsed) != PLIST_DICT) return damagedArchive("not a keyed archive");
         if (string(plist_dict_get_item(parsed, "$archiver")) != std::string(kArchiverName))
             return damagedArchive("not a keyed archive");
@@ -468,13 +468,14 @@ bool KeyedUnarchiver::leavesPicturesOut() const {
     return m_state.leavePicturesOut;
 }
 
-Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(const Data& data) {
+Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(const Data& data, std::uint64_t pictureAllowance) {
     State state;
-    return unarchiveObject(state, data);
+    return unarchiveObject(state, data, pictureAllowance);
 }
 
-Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(State& state, const Data& data) {
-    auto rootUID = state.open(data);
+Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(State& state, const Data& data,
+                                                       std::uint64_t pictureAllowance) {
+    auto rootUID = state.open(data, pictureAllowance);
     if (!rootUID) return rootUID.error();
     plist_t node = state.entry(*rootUID);
     ArchivablePtr root = state.object(*rootUID);

@@ -9,9 +9,11 @@
 // - an object of a class nobody registered (reading it as nothing would lose it at the next save);
 // - a part (decodePart, decodeParts) that is not what it must be, for the same reason;
 // - an object that contains itself (a reference cycle);
-// - shared references that would unfold into more than 262,144 decoded objects and plain values;
-// - more than one budget per load, four times the archive's size plus 256 MiB, of bytes copied
-//   or made from it: strings, data, colours, and what decoders charge for (decoded pictures).
+// - shared references that would unfold into more than kMaximumDecodedEntries (1,048,576)
+//   decoded objects and plain values;
+// - more than one budget per load, four times the archive's size plus 256 MiB (and whatever more
+//   its caller allows for the pictures its records may hold), of bytes copied or made from it:
+//   strings, data, colours, and what decoders charge for (decoded pictures).
 // An object that several references share is decoded once and shared, and so is a picture made
 // from a data entry that several keys share. Each further reference to an object is still charged
 // what decoding it cost (its objects, values and bytes, with everything it holds), since whoever
@@ -45,9 +47,15 @@ public:
     static constexpr std::size_t kMaximumArchiveSize = 256u << 20;
     // The part of a load's byte budget that does not grow with the archive's size.
     static constexpr std::size_t kBudgetAllowance = 256u << 20;
+    // Decoded objects and plain values one load may unfold into, shared references included: room
+    // for the largest archives the application writes (a design of 100 texts of 350 lines each
+    // holds some 600,000).
+    static constexpr std::size_t kMaximumDecodedEntries = 1u << 20;
 
-    // The root object (nullptr when the archive's root is $null).
-    static Result<ArchivablePtr> unarchiveObject(const Data& data);
+    // The root object (nullptr when the archive's root is $null). `pictureAllowance` widens the
+    // load's byte budget by that many bytes, for the pictures the caller's records may hold
+    // decoded (a project's erase masks); the budget stays one, whatever spends it.
+    static Result<ArchivablePtr> unarchiveObject(const Data& data, std::uint64_t pictureAllowance = 0);
     // The same with every picture left out (decodeImage answers nullptr without decoding): for a
     // listing that needs the other fields only.
     static Result<ArchivablePtr> unarchiveObjectWithoutPictures(const Data& data);
@@ -191,7 +199,8 @@ public:
 private:
     explicit KeyedUnarchiver(State& state);
     static Error wrongRootError();
-    static Result<ArchivablePtr> unarchiveObject(State& state, const Data& data);
+    static Result<ArchivablePtr> unarchiveObject(State& state, const Data& data,
+                                                 std::uint64_t pictureAllowance = 0);
     template <class T> static bool isOfClass(const Archivable& object) {
         return dynamic_cast<const T*>(&object) != nullptr;
     }

@@ -177,7 +177,9 @@ private:
     // size of the tree the references unfold into: its nodes, bytes and depth are bounded, and a
     // reference back to an entry being unfolded (a cycle) is refused.
     Result<void> checkGraph(std::uint64_t top) {
-        constexpr std::uint64_t kMaximumNodes = 1u << 20;
+        // Room for the largest archives the application writes: a design of 100 texts of 350
+        // lines each unfolds into some 1.5 million nodes.
+        constexpr std::uint64_t kMaximumNodes = 1u << 21;
         const std::uint64_t maximumBytes = 4 * m_size + (64u << 20);
         enum class Mark : std::uint8_t { Unseen, Open, Done };
         std::vector<Mark> marks(m_entries.size(), Mark::Unseen);

@@ -3,6 +3,7 @@
 // hostile one gives what it should.
 
 #include "app/SCBArchiveClasses.h"
+#include "editor/SCBProjectLimits.h"
 #include "foundation/QRVErrors.h"
 #include "foundation/SCBConstants.h"
 #include "model/SCBProjectsManager.h"
@@ -34,6 +35,14 @@ Check failsNaming(std::string reason) {
         if (loaded.ok()) return;
         EXPECT_NE(loaded.error().description.find(reason), std::string::npos) << loaded.error().description;
     };
+}
+
+// A project the store reads, which Edit does not open: the reason names the limit.
+void refusedAtEdit(const core::Result<SCBProjectPtr>& loaded, const std::string& why) {
+    ASSERT_TRUE(loaded.ok()) << loaded.error().description;
+    const auto checked = SCBProjectLimits::check(**loaded);
+    ASSERT_FALSE(checked.ok());
+    EXPECT_NE(checked.error().description.find(why), std::string::npos) << checked.error().description;
 }
 
 // A project whose texts all have their lines' data: as dictionaries (written now) or as objects of
@@ -79,14 +88,19 @@ const std::map<std::string, Check> kExpected = {
          EXPECT_EQ(line.leftRightItemIndex, 0u);
          EXPECT_FALSE(line.placesSeparatorLine);
          EXPECT_EQ(line.separatorLineIndex, 0u);
-         EXPECT_EQ(line.fontSize, 1000.0f);
+         // A font size no line is drawn at: kept as it is, and Edit says so.
+         EXPECT_EQ(line.fontSize, 3e38f);
+         refusedAtEdit(loaded, "a line of one of its texts has a font size of 3e+38");
      }},
-    // 3,000 references to one text item: 15 KB that would be 3,000 elements.
+    // 3,000 references to one text item: 15 KB that would be 3,000 elements. It is read as one item
+    // referenced 3,000 times, which Edit refuses.
     {"hostile-shared-item",
      [](const auto& loaded) {
-         failsAsDamaged(loaded);
-         EXPECT_NE(loaded.error().description.find("size limit"), std::string::npos)
-             << loaded.error().description;
+         ASSERT_TRUE(loaded.ok()) << loaded.error().description;
+         const auto& items = (*loaded)->slabTextItems;
+         ASSERT_EQ(items.size(), 3000u);
+         EXPECT_EQ(items.front(), items.back());
+         refusedAtEdit(loaded, "it holds 3000 texts, and a design holds at most 100");
      }},
     {"hostile-shared-mask",
      [](const auto& loaded) {

@@ -126,7 +126,37 @@ TEST_F(EditText, KeystrokesAndPastesStayWithin350Units) {
     EXPECT_EQ(screen->remainingCharacterCountLabel->text(), "350");
 }
 
-TEST_F(EditText, DoneChecksLineLengthsThenShortTexts) {
+// The most line breaks a text of 350 characters can have, one a line.
+std::string linesOfOneCharacter() {
+    std::string text = "W";
+    for (int line = 1; line < 350; ++line)
+        text += "\nW";
+    return text;
+}
+
+// Return adds a line break uncounted, up to 350 in a text: the 350th is taken, also in place of a
+// selection that holds one; the 351st is declined with the alert, whether typed or a Windows line
+// end, so that every text the screen hands the editor is one the editor opens again.
+TEST_F(EditText, ReturnStopsAt350LineBreaks) {
+    const std::string lines = linesOfOneCharacter();
+    auto screen = open("old");
+    screen->textTextView->setText(lines);
+    EXPECT_TRUE(change(screen, {1, 0}, "\n"));
+    screen->textTextView->setText(lines + "\n");
+    EXPECT_TRUE(change(screen, {1, 1}, "\n"));
+    EXPECT_FALSE(alert(screen));
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        EXPECT_FALSE(change(screen, {1, 0}, lineEnd));
+        ASSERT_TRUE(alert(screen));
+        EXPECT_EQ(alert(screen)->alertTitle(), "Too many line breaks");
+        EXPECT_EQ(alert(screen)->message(), "A text can have at most 350 line breaks.");
+        choose(screen, "OK");
+    }
+}
+
+// DONE takes no text past the bounds the editor opens (a quote is put in whole), then checks line
+// lengths with manual line breaks, then short texts.
+TEST_F(EditText, DoneChecksTheBoundsThenLineLengthsThenShortTexts) {
     struct Case {
         const char* name;
         bool manualBreaks;
@@ -134,6 +164,9 @@ TEST_F(EditText, DoneChecksLineLengthsThenShortTexts) {
         const char* alertTitle; // none: accepted at once
     };
     const Case cases[] = {
+        {"350 characters and 349 line breaks", false, linesOfOneCharacter(), nullptr},
+        {"351 characters", false, std::string(351, 'q'), "Text too long"},
+        {"351 line breaks", true, "a" + std::string(351, '\n') + "b", "Too many line breaks"},
         {"14 units", false, "fourteen units", "Your text is too short"},
         {"15 units", false, "fifteen units!!", nullptr},
         {"31 units without a break", true, std::string(31 - 5, 'a') + " bbbb",

@@ -10,6 +10,8 @@
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
 #include "Views/ImageEditorView/SCBWatermarkElementsView.h"
 #include "content/SCBOverlay.h"
+#include "editor/SCBEditTextViewController.h"
+#include "editor/SCBProjectLimits.h"
 #include "foundation/SCBButton.h"
 #include "foundation/UIViewExtension.h"
 #include "model/SCBFilter.h"
@@ -24,9 +26,13 @@
 #include "panels/SCBTextStylesListView.h"
 #include "panels/SCBWatermarkDesignerViewController.h"
 #include "platform/core/Random.h"
+#include "platform/ui/alerts/AlertAction.h"
+#include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/text/TextView.h"
 #include "tests/support/ScreenSupport.h"
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBSlabTextStyle.h"
@@ -35,6 +41,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 
 namespace {
 
@@ -45,6 +53,10 @@ using editor_testing::photo;
 class EditorRoundTrip : public ::testing::Test {
 protected:
     EditorRoundTrip() { editor_testing::registerProjectArchiveClasses(); }
+    explicit EditorRoundTrip(const host::ScreenProfile& profile)
+        : host(profile) {
+        editor_testing::registerProjectArchiveClasses();
+    }
     // The project read back whole, with its two picture files, as the home screen opens it.
     SCBProjectPtr load(const std::string& id) {
         auto project = SCBProjectsManager::loadProjectWithID(id);
@@ -580,5 +592,129 @@ TEST_F(EditorRoundTrip, TheActiveWatermarkStaysOnADesignOpenedAgainInAWindowOfAn
         }
     }
 }
+
+// The largest design the editor lets a user make, on the phone and on the tablet layout (where the
+// boxes are widest): one text typed with the most line breaks and lines the text entry takes, then
+// texts added with + and a style until the editor declines the next one with its message. Closed
+// with BACK, it passes Edit's check and opens as it was: the same records and the same canvas.
+struct Layout {
+    const char* name;
+    host::ScreenProfile profile;
+    const char* declined; // what the editor says of the text that would be one too many
+    int tries;            // texts added at most: more than the editor takes
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+class LargestDesign : public EditorRoundTrip, public ::testing::WithParamInterface<Layout> {
+protected:
+    LargestDesign()
+        : EditorRoundTrip(GetParam().profile) {
+        core::RandomSource::install(std::make_shared<core::SeededRandom>(20261216));
+    }
+    ~LargestDesign() override { core::RandomSource::install(nullptr); }
+
+    // Types the way a user does: a key or a text to the text entry's view, which asks its delegate.
+    void type(const std::string& text) { host.screen().input().textInput(text); }
+    void pressReturn() { host.screen().input().keyDown({ui::Key::Return, 0, ui::KeyModifiers::None}); }
+};
+
+TEST_P(LargestDesign, OpensAgainAsItWas) {
+    auto editor =
+        SCBProjectEditViewController::create(photo({1200, 1200}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1}),
+                                             std::make_shared<SCBSharedObject>(), receiver);
+    host.show(editor);
+    host.advance(1);
+    const auto& elements = editor->imageEditorView->elementsView()->subviews();
+    ASSERT_EQ(elements.size(), 1u);
+
+    // The first text: 350 characters, one a line, and one line break more between the first two;
+    // the next line break is declined.
+    editor->imageEditorViewElementViewDoubledTapped(*editor->imageEditorView,
+                                                    *editor->selectedSlabTextElementView());
+    host.advance(1);
+    auto entry = std::dynamic_pointer_cast<SCBEditTextViewController>(
+        editor->presentedViewController()->shared_from_this());
+    ASSERT_NE(entry, nullptr);
+    const std::size_t most = 350; // line breaks, as many as characters
+    type(std::string(most, 'W'));
+    for (std::size_t line = 1; line <= most; ++line) {
+        entry->textTextView->setSelectedRange({line < most ? 2 * line - 1 : 1, 0});
+        pressReturn();
+    }
+    const std::string typed = entry->textTextView->text();
+    ASSERT_EQ(std::size_t(std::count(typed.begin(), typed.end(), '\n')), most);
+    pressReturn();
+    host.advance(1);
+    auto* alert = dynamic_cast<ui::AlertController*>(entry->presentedViewController());
+    EXPECT_NE(alert, nullptr);
+    if (alert) {
+        EXPECT_EQ(alert->alertTitle(), "Too many line breaks");
+        alert->chooseAction(alert->actions().front());
+        host.advance(1);
+    }
+    EXPECT_EQ(entry->textTextView->text(), typed);
+    entry->doneButtonTapped();
+    host.advance(2);
+    ASSERT_FALSE(editor->presentedViewController());
+    EXPECT_EQ(editor->selectedSlabTextElementView()->slabText()->lines().size(), most);
+    // Its lines fade in one after another.
+    for (int second = 0; second < 300 && editor->processingStyle; ++second)
+        host.advance(1);
+
+    // Texts added until the editor has no room for the next one: it says so, and adds nothing.
+    const auto style = SCBTextStylesManager::sharedManager().allPresets()[5];
+    std::size_t count = elements.size();
+    for (int added = 0; added < GetParam().tries; ++added) {
+        editor->tappedHeaderLogoButton();
+        host.advance(0.5);
+        if (elements.size() == count) break;
+        editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, style);
+        host.advance(0.5);
+        ASSERT_EQ(elements.size(), ++count);
+    }
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    EXPECT_NE(ui::ProgressHUD::shared()->statusLabel()->text().find(GetParam().declined), std::string::npos)
+        << ui::ProgressHUD::shared()->statusLabel()->text();
+    host.advance(5);
+    const auto before = canvasPixels(*editor);
+
+    // Closed with BACK: listed, Edit's check passes, and it opens as it was.
+    const auto stored = closeWithBack(*editor);
+    ASSERT_NE(stored, nullptr);
+    const SCBProjectPtr made = receiver->told.back();
+    EXPECT_TRUE(SCBProjectLimits::check(*stored).ok())
+        << SCBProjectLimits::check(*stored).error().description;
+    ASSERT_EQ(made->slabTextItems.size(), stored->slabTextItems.size());
+    for (std::size_t i = 0; i < made->slabTextItems.size(); ++i) {
+        SCOPED_TRACE("text item " + std::to_string(i));
+        const auto& a = *made->slabTextItems[i];
+        const auto& b = *stored->slabTextItems[i];
+        const auto& x = dynamic_cast<const SCBSlabText&>(*a.slabText);
+        const auto& y = dynamic_cast<const SCBSlabText&>(*b.slabText);
+        EXPECT_EQ(x.text(), y.text());
+        EXPECT_EQ(x.lines(), y.lines());
+        EXPECT_EQ(float(x.boxWidth), float(y.boxWidth));
+        expectSameDesign(*a.designData, *b.designData);
+    }
+    receiver->told.clear();
+    auto reopened = SCBProjectEditViewController::createWithProject(stored, receiver);
+    host.show(reopened);
+    for (int turn = 0; turn < 1000 && reopened->isRestoringProject(); ++turn)
+        host.advance(0.05);
+    host.advance(2);
+    EXPECT_EQ(reopened->imageEditorView->elementsView()->subviews().size(), count);
+    expectSameCanvas(before, canvasPixels(*reopened));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LargestDesign,
+    ::testing::Values(Layout{"phone", host::ScreenProfile{{375, 812}, 2, core::Idiom::Phone, {}},
+                             "a design holds at most 100 texts", 110},
+                      Layout{"tablet", host::ScreenProfile::tablet(),
+                             "the design's texts would take more room than a design has", 40}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -42,12 +42,15 @@ using Home = SCBBackgroundSelectViewController;
 // A line's data as a hand-edited archive holds it: the keys of a line of a laid-out text.
 struct HostileLine : core::Archivable {
     std::string text = "HELLO";
-    float fontSize = 40;
+    double fontSize = 40;
+    double lineWidth = 120;
     std::string archiveClassName() const override { return "SCBSlabLineData"; }
     void encode(core::KeyedArchiver& archiver) const override {
         archiver.encodeInt32(10, "index");
         archiver.encodeString(text, "text");
-        archiver.encodeFloat(fontSize, "fontSize");
+        archiver.encodeDouble(fontSize, "fontSize");
+        archiver.encodeDouble(lineWidth, "lineWidth");
+        archiver.encodeDouble(40, "lineHeight");
     }
     void decode(core::KeyedUnarchiver&) override {}
 };
@@ -95,6 +98,23 @@ void itemsSharingTheFirst(SCBProject& project, size_t count) {
             std::make_shared<SCBSlabTextItem>(first->slabText, first->designData));
 }
 
+// The first text item laid out by hand with one line, edited.
+void withLine(SCBProject& project, const std::function<void(HostileLine&)>& edit) {
+    auto text = std::make_shared<HostileSlabText>();
+    edit(*text->linesData.front());
+    project.slabTextItems.front()->slabText = text;
+}
+
+// `count` texts of the engine's, each holding one erase mask of `pixels`.
+void textsWithMasks(SCBProject& project, size_t count, gfx::Size pixels) {
+    const auto design = project.slabTextItems.front()->designData;
+    design->eraseMaskImage = design->highResolutionEraseMaskImage =
+        imageFromColor(gfx::Color{1, 0, 0, 1}, pixels);
+    project.slabTextItems.clear();
+    for (size_t i = 0; i < count; ++i)
+        project.slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(drawnText("TALL"), design));
+}
+
 std::string lineOf(size_t characters) {
     return std::string(characters, 'W');
 }
@@ -121,7 +141,7 @@ const Case kCases[] = {
     {"200,000 references to one text item",
      [](SCBProject& p) { p.slabTextItems.assign(200'000, p.slabTextItems.front()); }, 0, "size limit"},
     {"4,000 text items sharing one text", [](SCBProject& p) { itemsSharingTheFirst(p, 4'000); }, 0,
-     "size limit"},
+     "it holds 4000 texts, and a design holds at most 100"},
     {"200,000 references to one line",
      [](SCBProject& p) {
          auto text = std::make_shared<HostileSlabText>();
@@ -129,7 +149,7 @@ const Case kCases[] = {
          text->linesData.assign(200'000, text->linesData.front());
          p.slabTextItems.front()->slabText = text;
      },
-     0, "size limit"},
+     0, "one of its texts has 200000 lines"},
     // The editor's own limits, at and past them.
     {"100 text items", [](SCBProject& p) { itemsSharingTheFirst(p, 100); }, 100, ""},
     {"101 text items", [](SCBProject& p) { itemsSharingTheFirst(p, 101); }, 0,
@@ -190,7 +210,32 @@ const Case kCases[] = {
          for (int i = 0; i < 5; ++i)
              p.slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(drawnText("WIDE", 2048), design));
      },
-     0, "its texts together cover 20971520 square points, and a design's cover at most 16777216"},
+     0, "its texts together cover 20971520 square points, and a design's cover at most 8388608"},
+    // An erase mask covers its whole text, and a text of a few short lines is far taller than
+    // wide: what the masks cover counts, a mask taller than 2,048 points too (a design at that
+    // limit opens: EditorRoundTripTests).
+    {"15 texts with masks of 1,052 x 8,568 pixels",
+     [](SCBProject& p) {
+         textsWithMasks(p, 15, {1052, 8568});
+     },
+     0, "its texts together cover 8450190 square points, and a design's cover at most 8388608"},
+    // Sizes a line or a text cannot be drawn at.
+    {"a line at a font size of 1e300",
+     [](SCBProject& p) { withLine(p, [](HostileLine& l) { l.fontSize = 1e300; }); }, 0,
+     "a line of one of its texts has a font size of 0, and a line's font size is above 0 and at most 1000"},
+    {"a line at a font size of -5",
+     [](SCBProject& p) { withLine(p, [](HostileLine& l) { l.fontSize = -5; }); }, 0,
+     "a line of one of its texts has a font size of -5"},
+    {"a line at a font size of 1000",
+     [](SCBProject& p) { withLine(p, [](HostileLine& l) { l.fontSize = 1000; }); }, 2, ""},
+    {"a line -1e308 points wide",
+     [](SCBProject& p) { withLine(p, [](HostileLine& l) { l.lineWidth = -1e308; }); }, 0,
+     "a line of one of its texts is -1e+308 points wide, and a line is from 0 to 2048 points wide"},
+    {"a text placed at {1e308, -1e308}",
+     [](SCBProject& p) {
+         p.slabTextItems.front()->designData->position = {1e308, -1e308};
+     },
+     0, "one of its texts is placed at {1e+308, -1e+308}, and a text is placed at most 1000000 points"},
     {"a text shown 10,000,000 points wide",
      [](SCBProject& p) { p.slabTextItems.front()->designData->scale = 1e7 / 271.3; }, 0,
      "points wide, and a text is shown at most 3072"},

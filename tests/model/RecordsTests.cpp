@@ -230,8 +230,9 @@ TEST_F(Records, ProjectRoundTripKeepsEveryArchivedValue) {
 }
 
 // The two masks of a text element are usually one picture: written once, read back as one. A mask
-// wider than any element can need is refused.
-TEST_F(Records, MasksAreSharedAndBounded) {
+// is as tall as its text, and a text of a few short lines is many times taller than wide: a mask as
+// tall as a picture can be is read back whole.
+TEST_F(Records, MasksAreSharedAndKeptWhateverTheirHeight) {
     auto data = std::make_shared<SCBSlabTextElementViewDesignData>();
     data->eraseMaskImage = data->highResolutionEraseMaskImage = cornerImage(8192, 1);
     auto copy = roundTrip<SCBSlabTextElementViewDesignData>(data);
@@ -239,11 +240,10 @@ TEST_F(Records, MasksAreSharedAndBounded) {
     EXPECT_EQ(copy->eraseMaskImage, copy->highResolutionEraseMaskImage);
     expectSamePixels(copy->eraseMaskImage, data->eraseMaskImage);
 
-    data->highResolutionEraseMaskImage = cornerImage(8193, 1);
+    data->highResolutionEraseMaskImage = cornerImage(4, gfx::kMaxImageDimension);
     copy = roundTrip<SCBSlabTextElementViewDesignData>(data);
-    ASSERT_TRUE(copy);
-    EXPECT_TRUE(copy->eraseMaskImage);
-    EXPECT_EQ(copy->highResolutionEraseMaskImage, nullptr);
+    ASSERT_TRUE(copy && copy->eraseMaskImage && copy->highResolutionEraseMaskImage);
+    expectSamePixels(copy->highResolutionEraseMaskImage, data->highResolutionEraseMaskImage);
 }
 
 TEST_F(Records, MissingKeysReadAsZeroNoneOrEmpty) {

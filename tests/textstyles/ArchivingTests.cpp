@@ -197,7 +197,9 @@ TEST_F(Archiving, DamagedBlockedLinesBecomeOrdinaryLines) {
     EXPECT_FALSE(decoded->linesData()[1].blockedLineOrnamentImageName.has_value());
 }
 
-TEST_F(Archiving, LineIndexesAndSizesAreCheckedAgainstTheirInstance) {
+// Indexes past their lists drop the decoration; sizes are kept as the archive holds them (a number
+// no real holds reads as 0), for Edit to refuse those no line is drawn at.
+TEST_F(Archiving, LineIndexesAreCheckedAgainstTheirInstanceAndSizesKept) {
     FakeEngine engine;
     auto style = std::make_shared<SCBSlabTextStyle>();
     style->fonts = {std::make_shared<SCBFont>()};
@@ -236,9 +238,9 @@ TEST_F(Archiving, LineIndexesAndSizesAreCheckedAgainstTheirInstance) {
          },
          [](const SCBSlabLineData& l) { EXPECT_TRUE(l.placesSeparatorLine); }},
         {"enormous font size", [](SCBSlabLineData& l) { l.fontSize = 3e38f; },
-         [](const SCBSlabLineData& l) { EXPECT_EQ(l.fontSize, 1000.0f); }},
+         [](const SCBSlabLineData& l) { EXPECT_EQ(l.fontSize, 3e38f); }},
         {"negative font size", [](SCBSlabLineData& l) { l.fontSize = -5; },
-         [](const SCBSlabLineData& l) { EXPECT_EQ(l.fontSize, 0.0f); }},
+         [](const SCBSlabLineData& l) { EXPECT_EQ(l.fontSize, -5.0f); }},
         {"infinite and negative extents",
          [](SCBSlabLineData& l) {
              l.lineWidth = std::numeric_limits<double>::infinity();
@@ -246,7 +248,7 @@ TEST_F(Archiving, LineIndexesAndSizesAreCheckedAgainstTheirInstance) {
          },
          [](const SCBSlabLineData& l) {
              EXPECT_EQ(l.lineWidth, 0);
-             EXPECT_EQ(l.lineHeight, 0);
+             EXPECT_EQ(l.lineHeight, -3);
          }},
     };
     for (const auto& c : cases) {
@@ -478,7 +480,7 @@ TEST_F(Archiving, DamagedDictionaryLinesReadAsDamagedLineObjects) {
          [](const SCBSlabLineData& l) { EXPECT_FALSE(l.letterRotationAngles); }},
         {"leftRightItemIndex", integer(4'000'000'000u), nullptr},
         {"fontSize", real(1e300), nullptr},
-        {"lineWidth", real(-5), [](const SCBSlabLineData& l) { EXPECT_EQ(l.lineWidth, 0); }},
+        {"lineWidth", real(-5), [](const SCBSlabLineData& l) { EXPECT_EQ(l.lineWidth, -5); }},
         {"lineHeight", real(std::nan("")), [](const SCBSlabLineData& l) { EXPECT_EQ(l.lineHeight, 0); }},
         {"aKeyOfALaterBuild", string("?"), nullptr},
         // A line that holds itself fails the load, as any object that contains itself does.

@@ -259,6 +259,8 @@ public:
     bool hasErasing() const { return m_eraseMask.hasErasing(); }
     // The masks, the brush, the undo stack and the stroke segments not drawn yet.
     const SCBEraseMask& eraser() const { return m_eraseMask; }
+    // The points a mask of the element covers: its content's size, rounded up to whole points.
+    gfx::Size eraseMaskPointSize() const;
 
     // A fresh, fully opaque mask as both masks, pushed onto the undo stack; not installed.
     void createEreasingMask();
@@ -302,7 +304,6 @@ private:
     // Scale factor of a gesture step, clamped so the element stays within its scale bounds (grown
     // with the canvas).
     double clampedScaleFactor(double factor) const;
-    gfx::Size eraseMaskPointSize() const;
     void stopEraseTimer();
 
     std::weak_ptr<SCBBaseElementViewDelegate> m_delegate;

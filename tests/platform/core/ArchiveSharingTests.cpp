@@ -153,6 +153,11 @@ TEST_F(ArchiveSharing, PicturesOverTheBudgetOrTheirKeysLimitAreRefused) {
     ASSERT_FALSE(read.ok());
     EXPECT_NE(read.error().description.find("size limit"), std::string::npos) << read.error().description;
     EXPECT_EQ(g_decodes.load(), 1);
+    // A caller that gives the load room for the pictures its records may hold reads both; half the
+    // room is too little.
+    const std::uint64_t picture = 4ull * 8000 * 8000;
+    EXPECT_TRUE(KeyedUnarchiver::unarchiveObject(*data, picture).ok());
+    EXPECT_FALSE(KeyedUnarchiver::unarchiveObject(*data, picture / 2).ok());
 
     // Wider than any picture the key can need: read as no picture, never decoded.
     g_decodes = 0;
@@ -200,7 +205,7 @@ TEST_F(ArchiveSharing, EveryReferenceToASharedObjectIsChargedWhatTheObjectCost) 
         {"a text, a few references", 1'000, 64u << 10, 0, true},
         {"a text, over the bytes", 8'000, 64u << 10, 0, false},
         {"colours, a few references", 2'000, 0, 20, true},
-        {"colours, over the entries", 20'000, 0, 20, false},
+        {"colours, over the entries", 60'000, 0, 20, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
