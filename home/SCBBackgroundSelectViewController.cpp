@@ -607,7 +607,7 @@ ProjectForEditor readProjectForEditor(const std::string& projectID) {
     auto whole = SCBProjectsManager::loadProjectWithID(projectID);
     auto fits = whole ? SCBProjectLimits::check(**whole) : core::Result<void>(whole.error());
     if (!fits) {
-        core::log("The project ", projectID, " cannot be opened: ", fits.error().description);
+        core::log("Project ", projectID, " not opened: ", fits.error().description);
         return {nullptr, fits.error()};
     }
     SCBProjectPtr project = *whole;
