@@ -172,8 +172,8 @@ public:
     // What `decoder` makes from the data entry at key, made once per entry and kind: every key that
     // references the same entry gets the same object. nullptr when the key is absent or holds $null;
     // a key that holds anything else than data makes the whole archive fail (refuse()). A decoder
-    // that gives nothing has refused the data, or failed a charge, unless it was asked to make
-    // nothing: nothing it gives nothing for is kept.
+    // gives nothing when it refused the data, failed a charge or had nothing to make (pictures left
+    // out); nothing is kept for that entry then.
     using DataDecoder = std::function<std::shared_ptr<void>(std::span<const std::uint8_t> bytes)>;
     std::shared_ptr<void> decodeSharedData(std::string_view key, std::string_view kind,
                                            const DataDecoder& decoder);

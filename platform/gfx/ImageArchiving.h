@@ -2,8 +2,8 @@
 // Pictures inside keyed archives are PNG data. This lets KeyedArchiver::encodeImage and
 // KeyedUnarchiver::decodeImage<gfx::Image> encode and decode them. The unarchiver bounds the
 // pictures of a load itself (the sides its keys allow, the pixels charged to its budget), so the
-// limits of a picture the user opens do not apply: a mask of a tall text, 4096 x 32764 pixels, is
-// read as it was written.
+// decoder's own limits for pictures from outside (120 million pixels, 200 MiB) do not apply: the
+// mask of a tall text, 4096 x 32764 pixels, is read as it was written.
 
 #include "platform/core/ArchiveTypes.h"
 #include "platform/core/Error.h"

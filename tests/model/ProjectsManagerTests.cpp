@@ -478,8 +478,8 @@ TEST_F(ProjectStore, DeleteAndRefusedIds) {
 }
 
 // The erase mask with the most pixels a text can have (a text 1,024 points wide and as tall as a
-// mask can be, which takes a design's whole room) is read back whole: more pixels than a picture
-// the user opens may have, which read as no mask, and the next save dropped it.
+// mask can be, which takes a design's whole room) is read back whole. It has more pixels than the
+// decoder allows a picture from outside: it was read as no mask, and the next save dropped it.
 TEST_F(ProjectStore, TheLargestMaskATextCanHaveIsReadBack) {
     auto project = createSaved(0.5);
     auto design = std::make_shared<SCBSlabTextElementViewDesignData>();
