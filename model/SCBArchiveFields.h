@@ -36,15 +36,16 @@
 //   std::vector<std::string>          plain array of strings      empty (entries of another kind
 //   std::optional<vector<string>>     the same, only when set     none   are left out)
 //   std::optional<vector<double>>     plain array of reals, set   none
-//   gfx::ImagePtr                     PNG data, when set          nullptr (also when not a PNG or
-//                                                                   over kMaximumArchivedPictureSide)
+//   gfx::ImagePtr                     PNG data, when set          nullptr (see below)
 //   std::shared_ptr<T>                object reference ($null)    nullptr
 //   std::vector<std::shared_ptr<T>>   array of objects            empty ($null members left out)
 //
 // Objects are the parts of a record: a key that holds anything else than an object of its class
 // (another record's class, a class reference that names no class, a plain value, a string where
 // the array belongs) makes the whole archive fail with the key named, since a record read without
-// the part would lose it at its next save (KeyedUnarchiver::decodePart).
+// the part would lose it at its next save (KeyedUnarchiver::decodePart). So does a picture key that
+// holds anything else than a PNG picture of at most kMaximumArchivedPictureSide pixels a side that
+// decodes (KeyedUnarchiver::decodeImage); absent or $null, it reads as no picture.
 //
 // Where a record departs from that, an adapter says so at the field: fullPrecision(), asInt32(),
 // asInteger(), whenSet(), checked(), partNamed(); fields.derived() writes a value computed from the

@@ -654,6 +654,18 @@ bool KeyedUnarchiver::charge(std::uint64_t bytes) {
     return m_state.spend(bytes);
 }
 
+void KeyedUnarchiver::refuse(std::string_view key, const std::string& what) {
+    m_state.refusePart(key, what, "");
+}
+
+bool KeyedUnarchiver::pictureFits(std::string_view key, std::pair<int, int> size, int maximumSide) {
+    const auto [width, height] = size;
+    if (width <= maximumSide && height <= maximumSide) return true;
+    refuse(key, "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels, and one there is at most " + std::to_string(maximumSide) + " pixels a side");
+    return false;
+}
+
 std::shared_ptr<void> KeyedUnarchiver::decodeSharedData(std::string_view key, std::string_view kind,
                                                         const DataDecoder& decoder) {
     plist_t member = m_state.member(key);
@@ -665,8 +677,14 @@ std::shared_ptr<void> KeyedUnarchiver::decodeSharedData(std::string_view key, st
         auto found = m_state.madeFromData.find(std::make_pair(uid, std::string(kind)));
         if (found != m_state.madeFromData.end()) return found->second;
     }
-    auto bytes = State::bytes(shared ? m_state.entry(member) : member);
-    if (!bytes || m_state.failure || !m_state.spend(0)) return nullptr;
+    plist_t node = shared ? m_state.entry(member) : member;
+    if (!node || m_state.failure) return nullptr; // $null, or a reference out of range, which failed
+    auto bytes = State::bytes(node);
+    if (!bytes) {
+        m_state.refusePart(key, m_state.described(node), " where data belongs");
+        return nullptr;
+    }
+    if (!m_state.spend(0)) return nullptr;
     std::shared_ptr<void> made = decoder(*bytes);
     if (made && shared && !m_state.failure)
         m_state.madeFromData.emplace(std::make_pair(uid, std::string(kind)), made);

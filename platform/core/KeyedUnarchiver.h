@@ -8,6 +8,8 @@
 // These make the whole archive fail:
 // - an object of a class nobody registered (reading it as nothing would lose it at the next save);
 // - a part (decodePart, decodeParts) that is not what it must be, for the same reason;
+// - a picture (decodeImage) that is not one its key can hold, or data that a decoder refuses
+//   (decodeSharedData), for the same reason;
 // - an object that contains itself (a reference cycle);
 // - shared references that would unfold into more than kMaximumDecodedEntries (1,048,576)
 //   decoded objects and plain values;
@@ -162,31 +164,43 @@ public:
     // load's budget. False when that is over the budget: the whole archive then fails.
     bool charge(std::uint64_t bytes);
 
+    // Makes the whole archive fail, naming the key: what it holds (`what`, as "data that is not a
+    // PNG picture") cannot be read as what the key must hold, and a record read without it would
+    // lose it at its next save.
+    void refuse(std::string_view key, const std::string& what);
+
     // What `decoder` makes from the data entry at key, made once per entry and kind: every key that
-    // references the same entry gets the same object. nullptr when the key holds no data or the
-    // decoder gives nothing (a failed result is not kept, so another key may try again).
+    // references the same entry gets the same object. nullptr when the key is absent or holds $null;
+    // a key that holds anything else than data makes the whole archive fail (refuse()). A decoder
+    // gives nothing when it refused the data, failed a charge or had nothing to make (pictures left
+    // out); nothing is kept for that entry then.
     using DataDecoder = std::function<std::shared_ptr<void>(std::span<const std::uint8_t> bytes)>;
     std::shared_ptr<void> decodeSharedData(std::string_view key, std::string_view kind,
                                            const DataDecoder& decoder);
 
-    // A picture from PNG data through the ArchiveImageCodec of its type: refused (nullptr) when
-    // either side is over maximumSide pixels, charged to the budget at 4 bytes a pixel, decoded
-    // once however many keys share its data. nullptr when absent or when the data does not decode.
+    // A picture from PNG data through the ArchiveImageCodec of its type, charged to the budget at 4
+    // bytes a pixel and decoded once however many keys share its data. nullptr when the key is
+    // absent or holds $null. Anything else there makes the whole archive fail, naming the key:
+    // another kind of value, data that is not a PNG, a picture over maximumSide pixels on either
+    // side, or one that does not decode. Leaving pictures out, the PNG's header is checked and
+    // nothing is decoded: data that declares a sound picture but does not decode passes there.
     template <class Image> std::shared_ptr<Image> decodeImage(std::string_view key, int maximumSide) {
         using Codec = ArchiveImageCodec<Image>;
-        if (leavesPicturesOut()) return nullptr;
         auto image = std::static_pointer_cast<Image>(
             decodeSharedData(key, "picture", [&](std::span<const std::uint8_t> png) -> std::shared_ptr<void> {
                 auto size = Codec::pixelSize(png);
-                if (!size || size->first > maximumSide || size->second > maximumSide) return nullptr;
+                if (!size) {
+                    refuse(key, "data that is not a PNG picture");
+                    return nullptr;
+                }
+                if (!pictureFits(key, *size, maximumSide) || leavesPicturesOut()) return nullptr;
                 if (!charge(4 * std::uint64_t(size->first) * std::uint64_t(size->second))) return nullptr;
-                return Codec::imageWithPNGData(png);
+                auto decoded = Codec::imageWithPNGData(png);
+                if (!decoded) refuse(key, "a PNG picture that cannot be decoded");
+                return decoded;
             }));
         // Shared with a key that allows larger pictures.
-        if (image) {
-            auto [width, height] = Codec::pixelSize(*image);
-            if (width > maximumSide || height > maximumSide) return nullptr;
-        }
+        if (image && !pictureFits(key, Codec::pixelSize(*image), maximumSide)) return nullptr;
         return image;
     }
 
@@ -199,6 +213,8 @@ public:
 private:
     explicit KeyedUnarchiver(State& state);
     static Error wrongRootError();
+    // Whether a picture of `size` pixels is at most maximumSide a side; refuse()s it when not.
+    bool pictureFits(std::string_view key, std::pair<int, int> size, int maximumSide);
     static Result<ArchivablePtr> unarchiveObject(State& state, const Data& data,
                                                  std::uint64_t pictureAllowance = 0);
     template <class T> static bool isOfClass(const Archivable& object) {

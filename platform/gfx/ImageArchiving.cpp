@@ -6,8 +6,23 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace core {
+
+namespace {
+
+// What a decode of a picture of the archive is held to: the sides a picture can have. Its size
+// against its key's limit and its pixels against the load's budget are the unarchiver's to check.
+gfx::DecodeLimits archivedPictureLimits(int maximumSide) {
+    gfx::DecodeLimits limits;
+    limits.maxBytes = std::numeric_limits<std::uint64_t>::max();
+    limits.maxPixels = std::numeric_limits<std::uint64_t>::max();
+    limits.maxDimension = maximumSide;
+    return limits;
+}
+
+} // namespace
 
 Result<Data> ArchiveImageCodec<gfx::Image>::pngData(const gfx::Image& image) {
     return gfx::encodePNG(image);
@@ -29,7 +44,7 @@ Data ArchiveImageCodec<gfx::Image>::stamp(const gfx::Image& image) {
 std::optional<std::pair<int, int>>
 ArchiveImageCodec<gfx::Image>::pixelSize(std::span<const std::uint8_t> png) {
     if (gfx::sniffImageFormat(png) != gfx::ImageFormat::PNG) return std::nullopt;
-    auto info = gfx::readImageInfo(png);
+    auto info = gfx::readImageInfo(png, archivedPictureLimits(std::numeric_limits<int>::max()));
     if (!info) return std::nullopt;
     return std::make_pair(info->pixelWidth, info->pixelHeight);
 }
@@ -41,7 +56,7 @@ std::pair<int, int> ArchiveImageCodec<gfx::Image>::pixelSize(const gfx::Image& i
 std::shared_ptr<gfx::Image>
 ArchiveImageCodec<gfx::Image>::imageWithPNGData(std::span<const std::uint8_t> png) {
     if (gfx::sniffImageFormat(png) != gfx::ImageFormat::PNG) return nullptr;
-    auto image = gfx::decodeImage(png);
+    auto image = gfx::decodeImage(png, {.limits = archivedPictureLimits(gfx::kMaxImageDimension)});
     return image ? *image : nullptr;
 }
 

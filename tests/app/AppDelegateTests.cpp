@@ -717,10 +717,12 @@ TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
 // Archives of which one part cannot be read as what it must be: a text item, its laid-out text, its
 // design or the design's record of another record's class, or with a class reference to data, to
 // itself, to nothing, or none at all; a string where the list of text items belongs or in it; a
-// line's data of another class. Each is refused as a damaged archive is, saying which part: left
-// out of the list, and refused by an Edit from a list read while it was sound. After that Edit and
-// a quit its file is byte for byte as it was. (Most of them opened with the part left out, and the
-// quit wrote the archive again without it.)
+// line's data of another class; a picture that is not one: an erase mask that is not a PNG, one cut
+// short, an overlay's picture wider than a picture can be. Each is refused as a damaged archive
+// is, saying which part: left out of the list (a picture cut short shows only when it is decoded,
+// which the list does not do), and refused by an Edit from a list read while it was sound. After
+// that Edit and a quit its file is byte for byte as it was. (Most of them opened with the part
+// left out, and the quit wrote the archive again without it.)
 TEST_F(AppDelegateTest, AProjectWithAPartThatCannotBeReadIsRefusedAndNeverWrittenOver) {
     using testing_support::ArchiveEditor;
     registerArchiveClasses();
@@ -773,6 +775,7 @@ TEST_F(AppDelegateTest, AProjectWithAPartThatCannotBeReadIsRefusedAndNeverWritte
         std::string what;
         std::string part;
         Edit edit;
+        bool listed = false; // by a list, which decodes no picture
     };
     std::vector<Damage> damages;
     for (const Target& target : targets)
@@ -795,6 +798,34 @@ TEST_F(AppDelegateTest, AProjectWithAPartThatCannotBeReadIsRefusedAndNeverWritte
     damages.push_back({"a line's data of another class", "linesData", [&](ArchiveEditor& a) {
                            setClass(a, first(a, "NSMutableDictionary"),
                                     memberOf(a, first(a, "SCBFilter"), "$class"));
+                       }});
+    auto setPicture = [&](ArchiveEditor& a, const char* record, const char* key,
+                          const std::function<core::Data(core::Data)>& change) {
+        plist_t entry = a.entry(memberOf(a, first(a, record), key));
+        char* bytes = nullptr;
+        std::uint64_t length = 0;
+        plist_get_data_val(entry, &bytes, &length);
+        const core::Data changed = change(core::Data(bytes, bytes + length));
+        std::free(bytes);
+        plist_set_data_val(entry, reinterpret_cast<const char*>(changed.data()), changed.size());
+    };
+    const char* design = "SCBSlabTextElementViewDesignData";
+    damages.push_back({"an erase mask that is not a PNG", "eraseMaskImage", [&](ArchiveEditor& a) {
+                           setPicture(a, design, "eraseMaskImage",
+                                      [](core::Data) { return core::Data{'n', 'o', ' ', 'P', 'N', 'G'}; });
+                       }});
+    damages.push_back({"a high-resolution erase mask cut short", "highResolutionEraseMaskImage",
+                       [&](ArchiveEditor& a) {
+                           setPicture(a, design, "highResolutionEraseMaskImage", [](core::Data png) {
+                               png.resize(png.size() / 2);
+                               return png;
+                           });
+                       },
+                       true});
+    damages.push_back({"an overlay's picture wider than a picture can be", "image", [&](ArchiveEditor& a) {
+                           setPicture(a, "SCBOverlayItem", "image", [](core::Data) {
+                               return testing_support::streamedPng(gfx::kMaxImageDimension + 1, 1);
+                           });
                        }});
 
     const auto projects = SCBConstants::getApplicationProjectsDirectory();
@@ -826,8 +857,10 @@ TEST_F(AppDelegateTest, AProjectWithAPartThatCannotBeReadIsRefusedAndNeverWritte
             EXPECT_NE(loaded.error().description.find("\"" + damage.part + "\""), std::string::npos)
                 << loaded.error().description;
         }
-        for (const auto& p : SCBProjectsManager::loadProjects())
-            EXPECT_NE(p->projectID, id) << "listed";
+        const auto list = SCBProjectsManager::loadProjects();
+        EXPECT_EQ(std::count_if(list.begin(), list.end(), [&](const auto& p) { return p->projectID == id; }),
+                  damage.listed ? 1 : 0)
+            << "listed";
 
         // Edit, from the list read while the archive was sound, then a quit.
         home->collectionViewDidSelectItemAtIndexPath(

@@ -77,6 +77,9 @@ const std::map<std::string, Check> kExpected = {
     {"hostile-part-classed-as-itself",
      failsNaming("\"slabTextItems\" holds an object whose class cannot be read")},
     {"hostile-part-string-for-list", failsNaming("\"slabTextItems\" holds a string where a list belongs")},
+    // An erase mask whose PNG data is cut short: its header is sound, its pixels are not there.
+    {"hostile-mask-cut-short",
+     failsNaming("\"highResolutionEraseMaskImage\" holds a PNG picture that cannot be decoded")},
     {"hostile-line-data",
      [](const auto& loaded) {
          ASSERT_TRUE(loaded.ok()) << loaded.error().description;

@@ -477,6 +477,27 @@ TEST_F(ProjectStore, DeleteAndRefusedIds) {
     EXPECT_EQ(SCBProjectsManager::getProjectIDs(), std::vector<std::string>{kept->projectID});
 }
 
+// The erase mask with the most pixels a text can have (a text 1,024 points wide and as tall as a
+// mask can be, which takes a design's whole room) is read back whole. It has more pixels than the
+// decoder allows a picture from outside: it was read as no mask, and the next save dropped it.
+TEST_F(ProjectStore, TheLargestMaskATextCanHaveIsReadBack) {
+    auto project = createSaved(0.5);
+    auto design = std::make_shared<SCBSlabTextElementViewDesignData>();
+    auto mask = gfx::Image::create(4096, 32764).value();
+    mask->setPixel(4095, 32763, 0xff204080);
+    mask->markDirty();
+    design->eraseMaskImage = design->highResolutionEraseMaskImage = mask;
+    project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(nullptr, design));
+    ASSERT_TRUE(save(project).success);
+    auto read = SCBProjectsManager::loadProjectWithID(project->projectID);
+    ASSERT_TRUE(read) << read.error().description;
+    const auto& kept = (*read)->slabTextItems.at(0)->designData->highResolutionEraseMaskImage;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->pixelWidth(), 4096);
+    EXPECT_EQ(kept->pixelHeight(), 32764);
+    EXPECT_EQ(kept->pixel(4095, 32763), 0xff204080u);
+}
+
 // The listing reads no picture, not even those inside the archive (erase masks), and reads an
 // archive again only once it was replaced; loading a project by its id reads it whole. The
 // thumbnail of a cell is decoded again only when its file was replaced.

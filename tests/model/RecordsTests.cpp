@@ -297,22 +297,18 @@ TEST_F(Records, MissingKeysReadAsZeroNoneOrEmpty) {
         EXPECT_EQ(point, gfx::Point());
     EXPECT_FALSE(filter->redColorLevel.has_value());
     EXPECT_FALSE(filter->gradientColor1.has_value());
-
-    // Overlay picture data that does not decode reads as no picture.
-    auto overlay =
-        roundTrip<SCBOverlayItem>(std::make_shared<HandWritten>("SCBOverlayItem", [](core::KeyedArchiver& a) {
-            a.encodeData(core::Data{0x89, 'P', 'N', 'G', 0, 1, 2}, "image");
-        }));
-    ASSERT_TRUE(overlay);
-    EXPECT_EQ(overlay->image, nullptr);
 }
 
 // A part that is not what it must be fails the whole archive, naming its key: read as nothing, it
-// would be lost at the project's next save.
+// would be lost at the project's next save. So does a picture that is not one (the store's tests
+// hold the masks' cases).
 TEST_F(Records, APartOfAnotherKindFailsTheArchive) {
     using Write = std::function<void(core::KeyedArchiver&)>;
     auto item = [](Write write) {
         return std::make_shared<HandWritten>("SCBSlabTextItem", std::move(write));
+    };
+    auto overlay = [](Write write) {
+        return std::make_shared<HandWritten>("SCBOverlayItem", std::move(write));
     };
     const struct {
         const char* what;
@@ -339,6 +335,17 @@ TEST_F(Records, APartOfAnotherKindFailsTheArchive) {
                  {item([](auto& i) { i.encodeObject(std::make_shared<SCBFilter>(), "designData"); })},
                  "slabTextItems");
          }},
+        {"an overlay's picture whose PNG header is cut short", "image",
+         [&](auto& a) {
+             a.encodeObject(overlay([](auto& o) {
+                                o.encodeData(core::Data{0x89, 'P', 'N', 'G', 0, 1, 2}, "image");
+                            }),
+                            "overlay");
+         }},
+        {"a string where the overlay's picture belongs", "image",
+         [&](auto& a) {
+             a.encodeObject(overlay([](auto& o) { o.encodeString("overlay.png", "image"); }), "overlay");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,13 +356,17 @@ TEST_F(Records, APartOfAnotherKindFailsTheArchive) {
         EXPECT_NE(decoded.error().description.find("\"" + std::string(c.key) + "\" holds"), std::string::npos)
             << decoded.error().description;
     }
-    // $null parts and members hold nothing: an item with no laid-out text, none in the list.
+    // $null parts and members hold nothing: an item with no laid-out text, none in the list, an
+    // overlay without a picture.
     auto project = roundTrip<SCBProject>(std::make_shared<HandWritten>("SCBProject", [&](auto& a) {
         a.encodeArray({item([](auto& i) { i.encodeObject(nullptr, "slabText"); }), nullptr}, "slabTextItems");
+        a.encodeObject(overlay([](auto& o) { o.encodeObject(nullptr, "image"); }), "overlay");
     }));
     ASSERT_TRUE(project);
     ASSERT_EQ(project->slabTextItems.size(), 1u);
     EXPECT_EQ(project->slabTextItems[0]->slabText, nullptr);
+    ASSERT_TRUE(project->overlay);
+    EXPECT_EQ(project->overlay->image, nullptr);
 }
 
 TEST_F(Records, FilterKeepsItsThirtyValuesAndLosesItsPresentation) {

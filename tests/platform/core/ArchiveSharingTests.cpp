@@ -159,13 +159,19 @@ TEST_F(ArchiveSharing, PicturesOverTheBudgetOrTheirKeysLimitAreRefused) {
     EXPECT_TRUE(KeyedUnarchiver::unarchiveObject(*data, picture).ok());
     EXPECT_FALSE(KeyedUnarchiver::unarchiveObject(*data, picture / 2).ok());
 
-    // Wider than any picture the key can need: read as no picture, never decoded.
+    // Wider than any picture the key can need: never decoded, and the archive is refused, naming
+    // the key (read as no picture, it would be lost at the next save); so it is when pictures are
+    // left out.
     g_decodes = 0;
     auto wide =
         KeyedArchiver::archivedData(holder(1, std::make_shared<Picture>(Picture{kMaximumSide + 1, 1}), ""));
-    auto readWide = KeyedUnarchiver::unarchiveObjectOfClass<Holder>(*wide);
-    ASSERT_TRUE(readWide.ok());
-    EXPECT_EQ((*readWide)->items[0]->mask, nullptr);
+    for (auto readWide :
+         {KeyedUnarchiver::unarchiveObject(*wide), KeyedUnarchiver::unarchiveObjectWithoutPictures(*wide)}) {
+        ASSERT_FALSE(readWide.ok());
+        EXPECT_NE(readWide.error().description.find("\"mask\" holds a picture of 8193 x 1 pixels"),
+                  std::string::npos)
+            << readWide.error().description;
+    }
     EXPECT_EQ(g_decodes.load(), 0);
 }
 
