@@ -434,7 +434,9 @@ void SCBCropViewController::setImageCenter(ui::ScrollView& scrollView) {
 
 void SCBCropViewController::viewWillTransitionToSize(gfx::Size size, ui::TransitionCoordinator& coordinator) {
     SCBBaseViewController::viewWillTransitionToSize(size, coordinator);
-    if (m_finished) return;
+    // Before the first placement there is no framing to keep: that placement frames the picture
+    // for the new size as it would have for the old.
+    if (m_finished || m_placedStage.isEmpty()) return;
     didRotate = true;
     imageScrollViewFrameBeforeRotate = imageScrollView->frame();
     imageScrollViewZoomScaleBeforeRotate = imageScrollView->zoomScale();

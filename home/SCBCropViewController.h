@@ -8,7 +8,8 @@
 // The stage is placed on the next turn of the main queue after a layout pass that changed its size
 // (or before the first placement); a pass that changes neither the stage nor the ratio leaves the
 // user's zoom and offset alone. A size transition rescales zoom, limits and offset by the square
-// root of the ratio of the frame areas. After the first NEXT or CANCEL the screen takes no more
+// root of the ratio of the frame areas; one before the first placement leaves that placement to
+// frame the picture for the new size. After the first NEXT or CANCEL the screen takes no more
 // taps: the picture view is released and the delegate hears exactly once.
 //
 // The output is what the frame shows: where the picture is smaller than the frame (zoomed out

@@ -41,18 +41,20 @@ until_ok 60 still_design || fail "the editor's canvas does not settle"
 
 # resized WIDTH HEIGHT: the window takes that size and the editor lays out for it; the header's
 # colour at its left and in its lowest row at both ends, the photo's red at the canvas's top and
-# blue at its bottom, the styles' list 8 points into the menu area; and the canvas shows the design
-# as at the first size, the text grown or shrunk with it (a text that keeps its size in points
-# differs by 0.3, the same design by about 0.03).
+# blue at its bottom (a twentieth of the canvas's width in from its right side, where neither the
+# text nor the style hint reaches: the first style's box, drawn at random, may span the canvas's
+# height in its middle), the styles' list 8 points into the menu area; and the canvas shows the
+# design as at the first size, the text grown or shrunk with it (a text that keeps its size in
+# points differs by 0.3, the same design by about 0.03).
 resized() {
     local w=$1 h=$2 file="$shots/sizes-editor-$1x$2.png"
     # The room between the header (44) and the menus (205), and the 4:3 canvas centred in it.
     local room=$((h - 249)) canvas=$((w * 3 / 4))
     ((canvas < room)) || canvas=$room
     local top=$((44 + (room - canvas) / 2 + 3)) bottom=$((44 + (room + canvas) / 2 - 3))
-    local menu=$((h - 205 + 8)) middle=$((w / 2))
+    local menu=$((h - 205 + 8)) side=$(((w + canvas * 4 / 3) / 2 - canvas / 15))
     shot "$file" 120 22 "64,67,78" 20 43 "64,67,78" "$((w - 20))" 43 "64,67,78" "$((w - 10))" "$menu" "237,242,243" &&
-        near "$file" "$middle" "$top" "230,20,20" && near "$file" "$middle" "$bottom" "20,20,230" &&
+        near "$file" "$side" "$top" "230,20,20" && near "$file" "$side" "$bottom" "20,20,230" &&
         canvas_part "$file" "$(((w - canvas * 4 / 3) / 2))" "$((top - 3))" "$((canvas * 4 / 3))" "$canvas" "$work/resized.png" &&
         awk -v d="$(difference "$work/resized.png" "$work/design.png")" 'BEGIN { exit !(d < 0.1) }'
 }

@@ -372,6 +372,38 @@ TEST_F(CropScreenTest, AStageWithNoRoomComesBackAsItWasFramed) {
     }
 }
 
+// The window takes its size after the screen was laid out but before its stage was placed (at the
+// start, the display answers with a smaller screen while the picture handed over is already on the
+// crop screen): the first placement frames the picture as at any first placement. (It took the
+// size change for a rescaling of a framing that was never made, from a stage of no size: the
+// picture was scaled by an infinite ratio and the stage showed only its white ground.)
+TEST_F(CropScreenTest, ASizeChangeBeforeTheFirstPlacementFramesThePicture) {
+    for (const gfx::Size size : {gfx::Size{354, 768}, gfx::Size{375, 812}}) {
+        SCOPED_TRACE(size.width);
+        screen->resize({375, 812});
+        auto crop = SCBCropViewController::create(picture, {1600, 1600});
+        crop->delegate = receiver;
+        ASSERT_TRUE(home->presentViewController(crop, false));
+        screen->window()->layoutIfNeeded();
+        screen->resize(size);
+        settle(crop);
+        const double side = size.width;
+        EXPECT_EQ(crop->containerView->frame().size, (gfx::Size{side, side}));
+        EXPECT_DOUBLE_EQ(crop->imageScrollView->zoomScale(), side / 1600);
+        EXPECT_EQ(crop->mainImageView->frame(), Rect(0, side / 8, side, side * 3 / 4));
+        EXPECT_EQ(crop->mainImageView->alpha(), 1);
+        // What the window shows in the middle of the stage is the picture.
+        screen->drawIfNeeded();
+        const gfx::Point middle = crop->containerView->convertPointTo(crop->containerView->bounds().center(),
+                                                                      screen->window().get());
+        const gfx::Image& shown = *screen->shownFrame();
+        const double scale = shown.pixelWidth() / side;
+        EXPECT_NEAR(shown.colorAt(int(middle.x * scale), int(middle.y * scale)).green, 0.3, 0.02);
+        crop->dismissViewController();
+        screen->runFor(0.5);
+    }
+}
+
 // The wheel pinches about the pointer (three notches in, three out); the fingers lift 0.3 s after the last
 // notch, and the zoom then snaps to fill when it ended within 5 % of it.
 TEST_F(CropScreenTest, ACtrlWheelPinchSnapsToFillAfterTheLastNotch) {
