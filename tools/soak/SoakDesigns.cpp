@@ -8,6 +8,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageArchiving.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "tests/support/ScreenSupport.h"
 
@@ -252,6 +253,21 @@ std::optional<std::string> recordsDiffer(const core::Data& a, const core::Data& 
     return found;
 }
 
+std::optional<std::string> thumbnailsDiffer(const gfx::Image& before, const gfx::Image& after) {
+    // Texts laid out again from their stored instances, in a window of another size, have their
+    // edges a fraction of a pixel from where they were, and lines of a pixel or two (a style's
+    // inlines and stripes) come out a little lighter or darker; a lost, moved or recoloured part
+    // of the picture is far more than this.
+    const int outside = testing_support::pixelsOutsideNeighbourhood(before, after, 3, 0.25);
+    const int pixels = before.pixelWidth() * before.pixelHeight();
+    if (outside < 0)
+        return "its size became " + std::to_string(after.pixelWidth()) + " x " +
+               std::to_string(after.pixelHeight());
+    if (outside > pixels / 500)
+        return std::to_string(outside) + " of its " + std::to_string(pixels) + " pixels differ";
+    return std::nullopt;
+}
+
 // A project opened again in the editor: what it held on disk when it opened, and whether anything
 // was changed since.
 struct DesignWatch::Session {
@@ -260,7 +276,11 @@ struct DesignWatch::Session {
     core::Data archive;
     gfx::ImagePtr thumbnail;
     core::Data watermarks;
-    std::optional<std::size_t> fingerprint; // of the design once it was built again
+    // What the editor would save of the design once it was built again: the fingerprint, and the
+    // records and background picture it stands for.
+    std::optional<std::size_t> fingerprint;
+    core::Data records;
+    core::Data background;
     bool edited = false;
 };
 
@@ -291,17 +311,8 @@ std::optional<std::string> DesignWatch::checkSaved(const std::string& projectID)
     if (recordsDiffer(session->watermarks, watermarkRecords()) || !session->thumbnail) return std::nullopt;
     const gfx::ImagePtr thumbnail = SCBProjectsManager::getThumbnailImageWithProjectID(projectID);
     if (!thumbnail) return saved + "has no thumbnail";
-    const gfx::Image& before = *session->thumbnail;
-    // Texts laid out again from their stored instances have their edges a fraction of a pixel
-    // from where they were; a lost or moved part of the picture is far more than this.
-    const int outside = testing_support::pixelsOutsideNeighbourhood(before, *thumbnail, 3);
-    if (outside < 0 || outside > before.pixelWidth() * before.pixelHeight() / 500)
-        return saved + "changed its thumbnail: " +
-               (outside < 0
-                    ? "its size became " + std::to_string(thumbnail->pixelWidth()) + " x " +
-                          std::to_string(thumbnail->pixelHeight())
-                    : std::to_string(outside) + " of its " +
-                          std::to_string(before.pixelWidth() * before.pixelHeight()) + " pixels differ");
+    if (auto difference = thumbnailsDiffer(*session->thumbnail, *thumbnail))
+        return saved + "changed its thumbnail: " + *difference;
     ++m_counts.thumbnails;
     return std::nullopt;
 }
@@ -315,8 +326,23 @@ std::optional<std::string> DesignWatch::check(const std::shared_ptr<SCBProjectEd
         if (editor->beganEditing) m_session->edited = true;
         if (m_session->edited || editor->isRestoringProject()) return;
         const std::size_t fingerprint = editor->designFingerprint();
-        if (!m_session->fingerprint) m_session->fingerprint = fingerprint;
-        if (*m_session->fingerprint != fingerprint) m_session->edited = true;
+        if (m_session->fingerprint == fingerprint) return;
+        const core::Data background = editor->initialImage
+                                          ? core::ArchiveImageCodec<gfx::Image>::stamp(*editor->initialImage)
+                                          : core::Data{};
+        auto records = editor->designRecords();
+        if (!m_session->fingerprint) {
+            m_session->fingerprint = fingerprint;
+            m_session->records = records ? *records : core::Data{};
+            m_session->background = background;
+            return;
+        }
+        // What it would save changed: an edit, unless only by rounding (in a window of another
+        // size the texts are placed anew, a fraction of a point from where they were).
+        if (!records || recordsDiffer(m_session->records, *records) || background != m_session->background)
+            m_session->edited = true;
+        else
+            m_session->fingerprint = fingerprint;
     };
     lookForEdits();
 

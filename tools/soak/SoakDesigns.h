@@ -8,12 +8,14 @@
 //   equal to within rounding. That is also a design saved, opened again and saved once more.
 //
 // An edit is anything the editor counts as one, or any change of what it would save (its design's
-// fingerprint, taken after every event), so that only a design nobody changed is held to its
-// records. Records are the keyed archive's objects, keys and values; their numbers (reals, and the
+// fingerprint, taken after every event) beyond rounding (a window of another size places the texts
+// anew, a fraction of a point off), so that only a design nobody changed is held to its records.
+// Records are the keyed archive's objects, keys and values; their numbers (reals, and the
 // numbers of point, size and rectangle strings) are equal to within rounding, their pictures by
 // their pixels.
 
 #include "platform/core/Value.h"
+#include "platform/gfx/Forward.h"
 
 #include <map>
 #include <memory>
@@ -60,5 +62,9 @@ private:
 // The first difference between the records of two keyed archives, in words; nothing when they hold
 // the same records.
 std::optional<std::string> recordsDiffer(const core::Data& a, const core::Data& b);
+
+// How a thumbnail drawn again differs from the one before beyond rounding, in words; nothing when
+// it does not.
+std::optional<std::string> thumbnailsDiffer(const gfx::Image& before, const gfx::Image& after);
 
 } // namespace soak
