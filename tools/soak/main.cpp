@@ -222,6 +222,7 @@ int replay(const std::vector<soak::Event>& events, std::uint64_t seed, Watchdog&
     watchdog.watch(nullptr, {});
     if (broken) broke(name + ": the quit", *broken);
     std::printf("soak: invariants held over %s\n", app.designsHeld().c_str());
+    std::printf("soak: %s\n", app.roadsTaken().c_str());
     return app.loadProjects();
 }
 
@@ -308,6 +309,7 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
     std::fclose(log);
     if (broken) broke("the quit", *broken);
     std::printf("soak: invariants held over %s\n", app.designsHeld().c_str());
+    std::printf("soak: %s\n", app.roadsTaken().c_str());
     const int projects = app.loadProjects();
     std::printf("soak: %ld events in %.0f s; resident %.0f MB at start, %.0f MB at the end; peak %.0f MB "
                 "over the first tenth, %.0f MB over the last; crashes 0, hangs 0 (slowest %.2f s, event %ld: "
