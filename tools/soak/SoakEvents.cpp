@@ -216,11 +216,12 @@ Event EventSource::next() {
         return planned;
     }
     using Kind = Event::Kind;
-    // Weights: mostly taps and drags, as people use the screens; the rare events now and then.
+    // Weights: mostly taps and drags, as people use the screens; the rare events now and then. A
+    // reopen road opens the editor on a saved project, which costs about as much as 20 other events.
     static constexpr std::pair<Kind, int> kWeights[] = {
-        {Kind::Tap, 300},   {Kind::Double, 60}, {Kind::Drag, 120},  {Kind::Pinch, 50},  {Kind::Wheel, 80},
-        {Kind::Zoom, 40},   {Kind::Key, 80},    {Kind::Text, 60},   {Kind::Resize, 20}, {Kind::Drop, 15},
-        {Kind::Socket, 15}, {Kind::Wait, 40},   {Kind::Reopen, 15},
+        {Kind::Tap, 300},   {Kind::Double, 60}, {Kind::Drag, 120}, {Kind::Pinch, 50},  {Kind::Wheel, 80},
+        {Kind::Zoom, 40},   {Kind::Key, 80},    {Kind::Text, 60},  {Kind::Resize, 20}, {Kind::Drop, 15},
+        {Kind::Socket, 15}, {Kind::Wait, 40},   {Kind::Reopen, 5},
     };
     const Kind kind = weighted(kWeights);
 
