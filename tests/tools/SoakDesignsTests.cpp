@@ -106,4 +106,28 @@ TEST(SoakThumbnails, TheSameToWithinRoundingAndNotWhenALineMovesOrChanges) {
               "its size became 30 x 20");
 }
 
+// A photo of 60 x 40 in one colour under a line, as a thumbnail draws it, with `clear` lines left
+// clear along its bottom edge (the photo cut out and fitted a little shorter), the line crossing them.
+gfx::ImagePtr photoWithStrip(int clear) {
+    auto context = gfx::Context::create({60, 40});
+    if (!context.ok()) return nullptr;
+    gfx::Context& cx = **context;
+    cx.setFillColor(gfx::Color{0.2, 0.5, 0.7});
+    cx.fillRect({0, 0, 60, 40.0 - clear});
+    cx.setFillColor(gfx::Color{1, 1, 1});
+    cx.fillRect({20, 0, 2, 40});
+    return cx.target();
+}
+
+TEST(SoakThumbnails, AClearStripOfAFewLinesAlongAnEdgeIsRounding) {
+    const gfx::ImagePtr whole = photoWithStrip(0);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(soak::thumbnailsDiffer(*whole, *photoWithStrip(2)), std::nullopt);
+    EXPECT_EQ(soak::thumbnailsDiffer(*photoWithStrip(3), *whole), std::nullopt);
+    // A photo a fifth shorter is not.
+    const auto difference = soak::thumbnailsDiffer(*whole, *photoWithStrip(8));
+    ASSERT_TRUE(difference.has_value());
+    EXPECT_NE(difference->find("pixels differ"), std::string::npos) << *difference;
+}
+
 } // namespace

@@ -10,11 +10,13 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageArchiving.h"
 #include "platform/gfx/ImageDecoder.h"
+#include "platform/gfx/ImageOps.h"
 #include "tests/support/ScreenSupport.h"
 
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -253,16 +255,51 @@ std::optional<std::string> recordsDiffer(const core::Data& a, const core::Data& 
     return found;
 }
 
+namespace {
+
+// The clear strips a thumbnail may have along its edges where the photo was cut out in whole
+// pixels of its own and fitted, its ratio kept, into the thumbnail: at each edge (left, top, right,
+// bottom), how many lines in from it are not all covered, as long as they are a thin strip (a
+// design without a photo is clear all over: no strip).
+std::array<int, 4> clearStrips(const gfx::Image& image) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    auto covered = [&](int x, int y) { return (image.pixel(x, y) >> 24) == 0xFF; };
+    auto lineCovered = [&](bool row, int at) {
+        for (int i = 0, n = row ? w : h; i < n; ++i)
+            if (!(row ? covered(i, at) : covered(at, i))) return false;
+        return true;
+    };
+    auto strip = [&](bool row, int first, int step) {
+        const int side = row ? h : w, most = std::max(3, side / 50);
+        int lines = 0;
+        for (int at = first; lines <= most && !lineCovered(row, at); at += step)
+            ++lines;
+        return lines > most ? 0 : lines;
+    };
+    return {strip(false, 0, 1), strip(true, 0, 1), strip(false, w - 1, -1), strip(true, h - 1, -1)};
+}
+
+} // namespace
+
 std::optional<std::string> thumbnailsDiffer(const gfx::Image& before, const gfx::Image& after) {
+    const int pixels = before.pixelWidth() * before.pixelHeight();
+    if (before.pixelWidth() != after.pixelWidth() || before.pixelHeight() != after.pixelHeight())
+        return "its size became " + std::to_string(after.pixelWidth()) + " x " +
+               std::to_string(after.pixelHeight());
+    // The photo's cut, in whole pixels of the photo, follows the zoom of the canvas it was saved
+    // from: a clear strip of a few lines along an edge comes and goes, and is not compared.
+    const std::array<int, 4> a = clearStrips(before), b = clearStrips(after);
+    const int left = std::max(a[0], b[0]), top = std::max(a[1], b[1]);
+    const gfx::IntRect inner{left, top, before.pixelWidth() - left - std::max(a[2], b[2]),
+                             before.pixelHeight() - top - std::max(a[3], b[3])};
+    auto cutBefore = gfx::cropImage(before, inner), cutAfter = gfx::cropImage(after, inner);
+    for (const auto* cut : {&cutBefore, &cutAfter})
+        if (!*cut) return "it cannot be compared: " + cut->error().description;
     // Texts laid out again from their stored instances, in a window of another size, have their
     // edges a fraction of a pixel from where they were, and lines of a pixel or two (a style's
     // inlines and stripes) come out a little lighter or darker; a lost, moved or recoloured part
     // of the picture is far more than this.
-    const int outside = testing_support::pixelsOutsideNeighbourhood(before, after, 3, 0.25);
-    const int pixels = before.pixelWidth() * before.pixelHeight();
-    if (outside < 0)
-        return "its size became " + std::to_string(after.pixelWidth()) + " x " +
-               std::to_string(after.pixelHeight());
+    const int outside = testing_support::pixelsOutsideNeighbourhood(**cutBefore, **cutAfter, 3, 0.25);
     if (outside > pixels / 500)
         return std::to_string(outside) + " of its " + std::to_string(pixels) + " pixels differ";
     return std::nullopt;
