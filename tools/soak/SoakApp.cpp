@@ -322,29 +322,46 @@ void SoakApp::settle(double seconds, double turn, bool untilStill) {
     }
 }
 
+void SoakApp::finishWork() {
+    // Bounded: a screen that posts a block every turn never becomes still.
+    for (int turn = 0; turn < 100; ++turn) {
+        core::WorkerPool::shared().waitIdle();
+        Busy busy(*this);
+        if (core::RunLoop::main().runUntilIdle() == 0) return;
+    }
+}
+
 void SoakApp::press(double x, double y, double seconds) {
     auto& input = m_parts->screen->input();
     {
         Busy busy(*this);
         input.mouseDown({x, y});
-        m_parts->screen->runFor(seconds);
-        input.mouseUp({x, y});
     }
+    hold(seconds, [&] { input.mouseUp({x, y}); });
 }
 
 void SoakApp::move(const Event& event, bool twoFingers) {
     auto& input = m_parts->screen->input();
     const auto& n = event.numbers;
     const int steps = std::max(1, int(n[4]));
-    Busy busy(*this);
-    input.mouseDown({n[0], n[1]}, twoFingers ? ui::KeyModifiers::Alt : ui::KeyModifiers::None);
+    {
+        Busy busy(*this);
+        input.mouseDown({n[0], n[1]}, twoFingers ? ui::KeyModifiers::Alt : ui::KeyModifiers::None);
+    }
     for (int step = 1; step <= steps; ++step) {
         const double t = double(step) / steps;
-        m_parts->screen->runFor(0.016);
-        input.mouseMove({n[0] + (n[2] - n[0]) * t, n[1] + (n[3] - n[1]) * t});
+        hold(0.016, [&] { input.mouseMove({n[0] + (n[2] - n[0]) * t, n[1] + (n[3] - n[1]) * t}); });
     }
-    m_parts->screen->runFor(0.016);
-    input.mouseUp({n[2], n[3]});
+    hold(0.016, [&] { input.mouseUp({n[2], n[3]}); });
+}
+
+void SoakApp::hold(double seconds, const std::function<void()>& then) {
+    // What the input started on the workers is done before its next step, as on a display whose
+    // frames wait for them; in a race with them a gesture would take another road in a replay.
+    core::WorkerPool::shared().waitIdle();
+    Busy busy(*this);
+    m_parts->screen->runFor(seconds);
+    then();
 }
 
 void SoakApp::key(const std::string& word) {
@@ -375,6 +392,7 @@ void SoakApp::apply(const Event& event) {
     auto& input = parts.screen->input();
     const auto& n = event.numbers;
     using Kind = Event::Kind;
+    finishWork();
     switch (event.kind) {
     case Kind::Tap:
         press(n[0], n[1], 0.05);
@@ -394,10 +412,11 @@ void SoakApp::apply(const Event& event) {
         break;
     }
     case Kind::Zoom: {
-        Busy busy(*this);
-        input.wheel({n[0], n[1]}, {0, n[2]}, ui::KeyModifiers::Control);
-        parts.screen->runFor(0.1);
-        input.modifiersChanged(ui::KeyModifiers::None);
+        {
+            Busy busy(*this);
+            input.wheel({n[0], n[1]}, {0, n[2]}, ui::KeyModifiers::Control);
+        }
+        hold(0.1, [&] { input.modifiersChanged(ui::KeyModifiers::None); });
         break;
     }
     case Kind::Key:

@@ -68,10 +68,16 @@ private:
     // before each), and draws a frame after each turn that changed something; with `untilStill`,
     // only until a turn draws nothing new and no screen is on its way in or out.
     void settle(double seconds, double turn = 0.05, bool untilStill = false);
+    // Lets the work the last event left (on the workers, and what they hand back to the run loop)
+    // finish, no time passing: the next event's input then meets the state it met when the log was
+    // written, so a replay takes the same road.
+    void finishWork();
     // The turn of the reopen roads' waits, as a slow display draws: their transitions are many,
     // and each frame of them costs about as much as an event.
     static constexpr double kRoadTurn = 0.25;
     void press(double x, double y, double seconds);
+    // Lets the seconds of an input step pass once the workers are done, then takes the next step.
+    void hold(double seconds, const std::function<void()>& then);
     void move(const Event& event, bool twoFingers);
     void key(const std::string& word);
     std::filesystem::path file(const std::string& name) const;
