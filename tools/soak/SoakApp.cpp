@@ -546,7 +546,15 @@ void SoakApp::reopen(double pick) {
     settleUntil([] { return !ui::ProgressHUD::isVisible(); }, 10);
     if (home->projectsArray.empty()) return;
     ++m_roads.listed;
-    const size_t item = size_t(pick) % home->projectsArray.size();
+    // The pick counts in the order the projects were made, which a replay repeats (the one saved
+    // on the way home too).
+    lookAtDesigns();
+    std::vector<size_t> items;
+    for (const auto& id : m_parts->designs.projectsSeen())
+        for (size_t i = 0; i < home->projectsArray.size(); ++i)
+            if (home->projectsArray[i]->projectID == id) items.push_back(i);
+    const size_t item =
+        items.empty() ? size_t(pick) % home->projectsArray.size() : items[size_t(pick) % items.size()];
     const std::string projectID = home->projectsArray[item]->projectID;
     auto& grid = *home->projectsCollectionView;
     const ui::IndexPath path = ui::IndexPath::forItem(int(item), 0);

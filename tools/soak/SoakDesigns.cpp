@@ -393,6 +393,8 @@ std::optional<std::string> DesignWatch::check(const std::shared_ptr<SCBProjectEd
     }
     for (const auto& [id, stamp] : stamps) {
         auto known = m_stamps.find(id);
+        if (known == m_stamps.end() && std::find(m_seen.begin(), m_seen.end(), id) == m_seen.end())
+            m_seen.push_back(id);
         if (known != m_stamps.end() && known->second == stamp) continue;
         if (auto broken = checkSaved(id)) return broken;
     }

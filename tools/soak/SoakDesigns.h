@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class SCBProjectEditViewController;
 
@@ -44,6 +45,11 @@ public:
     };
     const Counts& counts() const { return m_counts; }
 
+    // The projects written so far, in the order they were first seen on disk: unlike the list's
+    // order (newest first, and those made in the same second by the random part of their ids), the
+    // same in a replay.
+    const std::vector<std::string>& projectsSeen() const { return m_seen; }
+
 private:
     struct Stamp {
         long long modified = 0;
@@ -54,6 +60,7 @@ private:
     struct Session;
     std::optional<std::string> checkSaved(const std::string& projectID);
     std::map<std::string, Stamp> m_stamps;
+    std::vector<std::string> m_seen;
     std::unique_ptr<Session> m_session;
     std::weak_ptr<SCBProjectEditViewController> m_lastEditor;
     Counts m_counts;
