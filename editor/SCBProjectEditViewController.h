@@ -41,8 +41,10 @@
 #include "panels/SCBTextStylesListView.h"
 #include "panels/SCBWatermarkDesignerViewController.h"
 #include "panels/SCBWatermarkSettingsView.h"
+#include "platform/core/Error.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Value.h"
 
 #include <deque>
 #include <functional>
@@ -236,6 +238,10 @@ public:
     // the background picture), so that an edit of any kind shows; and how many saves of this
     // design have succeeded.
     std::size_t designFingerprint();
+    // The archive a save would write of the design, its pictures (the erase masks, the overlay)
+    // named by their pixels and those pixels' version instead of encoded (never stored); the
+    // fingerprint's records, to compare value by value.
+    core::Result<core::Data> designRecords();
     int succeededSaves() const { return m_succeededSaves; }
     // The autosave tick: saves without a thumbnail once the design was edited; a failure is logged
     // and the next tick tries again.

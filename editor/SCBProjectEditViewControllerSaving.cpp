@@ -151,14 +151,16 @@ void SCBProjectEditViewController::reflectChangesAndSaveProject(const SCBProject
         });
 }
 
-std::size_t SCBProjectEditViewController::designFingerprint() {
+core::Result<core::Data> SCBProjectEditViewController::designRecords() {
     auto design = std::make_shared<SCBProject>();
     reflectChanges(*design);
-    // The archive a save would write, its pictures (the erase masks, the overlay) named by their
-    // pixels and those pixels' version instead of encoded: an erase drawn into a mask moves the
-    // version on, and a mask made again is other pixels. A design that cannot be archived cannot
-    // be saved either: the same failure, the same number.
-    auto archive = core::KeyedArchiver::archivedDataWithPictureStamps(design);
+    return core::KeyedArchiver::archivedDataWithPictureStamps(design);
+}
+
+std::size_t SCBProjectEditViewController::designFingerprint() {
+    // An erase drawn into a mask moves its version on, and a mask made again is other pixels. A
+    // design that cannot be archived cannot be saved either: the same failure, the same number.
+    auto archive = designRecords();
     if (archive && initialImage) {
         const core::Data background = core::ArchiveImageCodec<gfx::Image>::stamp(*initialImage);
         archive->insert(archive->end(), background.begin(), background.end());

@@ -22,6 +22,11 @@ struct SCBSlabLineData {
     std::uint32_t separatorLineIndex = 0; // unchecked draw below the separator count
     SCBSlabRibbonPtr ribbon;
     std::optional<std::vector<std::string>> phrases;
+    // The fonts (PostScript names) a blocked or ornamented line's phrases are set in, in the order
+    // its block sets them, once the block was first built and drew them: every later build (the
+    // design opened again, the styles history's picture) sets the phrases in them again. None
+    // before, and in archives of earlier builds.
+    std::optional<std::vector<std::string>> phraseFonts;
     std::optional<std::uint32_t> twoLinesOnLeft;
     bool multilineBlockedText = false;
     bool multilineOrnamentedText = false;

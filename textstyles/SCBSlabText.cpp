@@ -157,6 +157,10 @@ bool SCBSlabText::blockedTextEligibilityOfPhrases(const std::vector<std::string>
     });
 }
 
+void SCBSlabText::keepPhraseFonts(std::size_t line, std::vector<std::string> postScriptNames) {
+    if (line < m_linesData.size()) m_linesData[line].phraseFonts = std::move(postScriptNames);
+}
+
 void SCBSlabText::setupLinesData() {
     static const SCBSlabTextStyle kEmptyStyle;
     const SCBSlabTextStyle& style = textStyle ? *textStyle : kEmptyStyle;

@@ -48,6 +48,8 @@ public:
 
     // Rebuilds the line data from `lines` and the drawn values (setText calls it).
     void setupLinesData();
+    // Keeps the fonts the block of line `line` drew for its phrases (SCBSlabLineData::phraseFonts).
+    void keepPhraseFonts(std::size_t line, std::vector<std::string> postScriptNames);
 
     // Per-line helpers, public for the element view and tests.
     static bool checkIfFontWithName(const std::string& postScriptName, char32_t character);

@@ -80,6 +80,7 @@ public:
         fields("separatorLineIndex", line.separatorLineIndex);
         fields("ribbon", whenSet(line.ribbon));
         fields("phrases", line.phrases);
+        fields("phraseFonts", line.phraseFonts);
         fields("twoLinesOnLeft", checked(line.twoLinesOnLeft, zeroOrOne));
         fields("multilineBlockedText", whenSet(line.multilineBlockedText));
         fields("multilineOrnamentedText", whenSet(line.multilineOrnamentedText));

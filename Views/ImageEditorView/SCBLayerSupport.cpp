@@ -20,7 +20,7 @@ gfx::Rect SCBLayerPaintedExtent(const ui::View& view) {
     if (view.backgroundColor().alpha > 0 || view.layer()->contents()) return b;
     gfx::Rect painted = gfx::Rect::null();
     for (const auto& subview : view.subviews())
-        painted = painted.unionWith(ui::Renderer::placedExtent(*subview->layer()));
+        painted = painted.unionWith(ui::Renderer::placedExtent(*subview->layer(), ui::LayerTree::Model));
     painted = painted.intersection(b);
     return painted.isEmpty() ? gfx::Rect::null() : painted;
 }
@@ -55,13 +55,13 @@ gfx::ImagePtr SCBRenderLayerView(const ui::View& view, gfx::Size size) {
     if (!painted.isNull()) {
         auto context = gfx::Context::forImage(*image);
         context->clipToRect(painted.integral());
-        ui::Renderer::drawViewHierarchy(view, *context, all);
+        ui::Renderer::drawViewHierarchy(view, *context, all, ui::LayerTree::Model);
     }
     return *image;
 }
 
 gfx::ImagePtr SCBSnapshotLayerView(const ui::View& view, double scale) {
-    auto image = ui::Renderer::snapshot(*view.layer(), scale);
+    auto image = ui::Renderer::snapshot(*view.layer(), scale, ui::LayerTree::Model);
     if (!image) {
         core::log("Canvas layer could not be rendered: ", image.error().description);
         return nullptr;

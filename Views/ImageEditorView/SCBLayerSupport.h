@@ -1,6 +1,8 @@
 #pragma once
 // What the canvas layers share: how they render themselves for the export, and how the element
-// and watermark layers answer hit tests.
+// and watermark layers answer hit tests. An export draws the layers as they are (their model
+// tree), never a frame of an animation still running: a save right after a style was tapped
+// shows the text, not its pieces halfway through growing in.
 
 #include "Views/ImageEditorView/Forward.h"
 #include "platform/gfx/Forward.h"

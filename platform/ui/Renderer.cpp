@@ -87,14 +87,15 @@ gfx::Rect Renderer::placedExtent(const Layer& layer, LayerTree tree) {
     return m.affine().apply(compositor.visualExtent(layer, p));
 }
 
-void Renderer::drawViewHierarchy(const View& view, gfx::Context& context, const gfx::Rect& rect) {
+void Renderer::drawViewHierarchy(const View& view, gfx::Context& context, const gfx::Rect& rect,
+                                 LayerTree tree) {
     const gfx::Rect& b = view.bounds();
     if (b.isEmpty() || rect.isEmpty()) return;
     context.save();
     context.translate(rect.x(), rect.y());
     context.scaleBy(rect.width() / b.width(), rect.height() / b.height());
     context.translate(-b.x(), -b.y());
-    render(*view.layer(), context);
+    render(*view.layer(), context, tree);
     context.restore();
 }
 

@@ -44,7 +44,8 @@ public:
     // transparent layer, unbounded when a projection is involved.
     static gfx::Rect placedExtent(const Layer& layer, LayerTree tree = LayerTree::Presentation);
     // Draws the view's tree with its bounds stretched into `rect` of the context.
-    static void drawViewHierarchy(const View& view, gfx::Context& context, const gfx::Rect& rect);
+    static void drawViewHierarchy(const View& view, gfx::Context& context, const gfx::Rect& rect,
+                                  LayerTree tree = LayerTree::Presentation);
     // A transparent bitmap of the layer's bounds at `scale` pixels per point with the layer drawn in.
     [[nodiscard]] static core::Result<gfx::ImagePtr> snapshot(const Layer& layer, double scale,
                                                               LayerTree tree = LayerTree::Presentation);

@@ -48,7 +48,8 @@ void saveScreenshot(ui::Window& window, const std::string& name, double scale) {
     saveScreenshot(**image, name);
 }
 
-int pixelsOutsideNeighbourhood(const gfx::Image& a, const gfx::Image& b, int tolerance) {
+int pixelsOutsideNeighbourhood(const gfx::Image& a, const gfx::Image& b, int tolerance,
+                               double contrastShare) {
     if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
     const int w = a.pixelWidth(), h = a.pixelHeight();
     auto outside = [&](const gfx::Image& from, const gfx::Image& to) {
@@ -65,7 +66,8 @@ int pixelsOutsideNeighbourhood(const gfx::Image& a, const gfx::Image& b, int tol
                             high = std::max(high, v);
                         }
                     const int v = int((to.pixel(x, y) >> shift) & 0xFF);
-                    if (v < low - tolerance || v > high + tolerance) {
+                    const int allowed = tolerance + int(contrastShare * (high - low));
+                    if (v < low - allowed || v > high + allowed) {
                         ++count;
                         break;
                     }

@@ -1,12 +1,14 @@
 // The soak's reading of "the same records": what a design archived again after a trip through a
 // window of another size writes is the same; a value changed beyond rounding, an entry lost or a
-// picture of other pixels is not, and the difference is named.
+// picture of other pixels is not, and the difference is named. And of "the same thumbnail": lines
+// drawn a fraction of a pixel elsewhere are; a line moved, lost or recoloured is not.
 
 #include "tools/soak/SoakDesigns.h"
 
 #include "foundation/UIImageExtension.h"
 #include "platform/core/ArchiveFormat.h"
 #include "platform/core/KeyedArchiver.h"
+#include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageEncoder.h"
 
@@ -64,6 +66,68 @@ TEST(SoakRecords, TheSameToWithinRoundingAndNamedWhereTheyDiffer) {
         ASSERT_TRUE(difference.has_value());
         EXPECT_NE(difference->find(c.named), std::string::npos) << *difference;
     }
+}
+
+// Ten upright lines a pixel wide over a clear picture, as a style's stripes are drawn: from x, three
+// pixels apart, in the colour; `moved` puts the fifth one `by` further on, `lost` leaves it out.
+gfx::ImagePtr stripes(double x, gfx::Color colour = gfx::Color{0, 0, 0}, double by = 0, bool lost = false) {
+    auto context = gfx::Context::create({60, 40});
+    if (!context.ok()) return nullptr;
+    (*context)->setFillColor(colour);
+    for (int i = 0; i < 10; ++i)
+        if (i != 4 || !lost) (*context)->fillRect({x + 3 * i + (i == 4 ? by : 0), 0, 1, 40});
+    return (*context)->target();
+}
+
+TEST(SoakThumbnails, TheSameToWithinRoundingAndNotWhenALineMovesOrChanges) {
+    // Each line straddles two pixels, nine tenths in one; a tenth of a pixel on it fills that one.
+    const gfx::ImagePtr drawn = stripes(10.9);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(soak::thumbnailsDiffer(*drawn, *drawn), std::nullopt);
+    EXPECT_EQ(soak::thumbnailsDiffer(*drawn, *stripes(11)), std::nullopt);
+    EXPECT_EQ(soak::thumbnailsDiffer(*drawn, *stripes(10.8)), std::nullopt);
+
+    const struct {
+        const char* what;
+        gfx::ImagePtr other;
+    } cases[] = {
+        {"a line moved by two pixels", stripes(10.9, gfx::Color{0, 0, 0}, 2)},
+        {"a line lost", stripes(10.9, gfx::Color{0, 0, 0}, 0, true)},
+        {"the lines recoloured", stripes(10.9, gfx::Color{0.8, 0.1, 0.1})},
+        {"the lines a little lighter", stripes(10.9, gfx::Color{0.3, 0.3, 0.3})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto difference = soak::thumbnailsDiffer(*drawn, *c.other);
+        ASSERT_TRUE(difference.has_value());
+        EXPECT_NE(difference->find("pixels differ"), std::string::npos) << *difference;
+    }
+    EXPECT_EQ(soak::thumbnailsDiffer(*drawn, *imageFromColor(gfx::Color{0, 0, 0}, {30, 20})),
+              "its size became 30 x 20");
+}
+
+// A photo of 60 x 40 in one colour under a line, as a thumbnail draws it, with `clear` lines left
+// clear along its bottom edge (the photo cut out and fitted a little shorter), the line crossing them.
+gfx::ImagePtr photoWithStrip(int clear) {
+    auto context = gfx::Context::create({60, 40});
+    if (!context.ok()) return nullptr;
+    gfx::Context& cx = **context;
+    cx.setFillColor(gfx::Color{0.2, 0.5, 0.7});
+    cx.fillRect({0, 0, 60, 40.0 - clear});
+    cx.setFillColor(gfx::Color{1, 1, 1});
+    cx.fillRect({20, 0, 2, 40});
+    return cx.target();
+}
+
+TEST(SoakThumbnails, AClearStripOfAFewLinesAlongAnEdgeIsRounding) {
+    const gfx::ImagePtr whole = photoWithStrip(0);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(soak::thumbnailsDiffer(*whole, *photoWithStrip(2)), std::nullopt);
+    EXPECT_EQ(soak::thumbnailsDiffer(*photoWithStrip(3), *whole), std::nullopt);
+    // A photo a fifth shorter is not.
+    const auto difference = soak::thumbnailsDiffer(*whole, *photoWithStrip(8));
+    ASSERT_TRUE(difference.has_value());
+    EXPECT_NE(difference->find("pixels differ"), std::string::npos) << *difference;
 }
 
 } // namespace

@@ -2,9 +2,17 @@
 
 #include "app/SCBAppDelegate.h"
 #include "app/SCBArchiveClasses.h"
+#include "editor/SCBEditTextViewController.h"
 #include "editor/SCBProjectEditViewController.h"
+#include "foundation/SCBButton.h"
+#include "foundation/SCBConstants.h"
+#include "foundation/SCBWebViewController.h"
 #include "foundation/UIImageExtension.h"
+#include "home/SCBBackgroundSelectViewController.h"
+#include "home/SCBCropViewController.h"
+#include "home/SCBInfoViewController.h"
 #include "model/SCBProjectsManager.h"
+#include "panels/SCBWatermarkDesignerViewController.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Config.h"
@@ -17,6 +25,10 @@
 #include "platform/host/OffscreenHost.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/ui/alerts/ModalDialog.h"
+#include "platform/ui/collection/CollectionView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Application.h"
 #include "platform/ui/screens/Window.h"
@@ -61,6 +73,67 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 std::vector<uint8_t> encoded(const gfx::ImagePtr& image, bool jpeg) {
     auto bytes = jpeg ? gfx::encodeJPEG(*image) : gfx::encodePNG(*image);
     return bytes.ok() ? *bytes : std::vector<uint8_t>{};
+}
+
+ui::ViewController* topScreen() {
+    const auto* window = ui::Application::shared().window();
+    return window ? window->topmostPresentedViewController() : nullptr;
+}
+
+// The home screen, when it is on top with nothing over it.
+SCBBackgroundSelectViewController* homeOnTop() {
+    const auto* window = ui::Application::shared().window();
+    ui::ViewController* top = topScreen();
+    return top && top == window->rootViewController() ? dynamic_cast<SCBBackgroundSelectViewController*>(top)
+                                                      : nullptr;
+}
+
+SCBProjectEditViewController* editorOnTop() {
+    return dynamic_cast<SCBProjectEditViewController*>(topScreen());
+}
+
+// The button a person takes to leave the screen: BACK (or DONE in share mode) in the editor, the
+// cancel or close button of the screens it and the home screen present; none for the others.
+ui::View* wayBack(ui::ViewController& screen) {
+    if (auto* editor = dynamic_cast<SCBProjectEditViewController*>(&screen))
+        return editor->isInShareMode() ? editor->shareButton.get() : editor->backButton.get();
+    if (auto* text = dynamic_cast<SCBEditTextViewController*>(&screen)) return text->cancelButton.get();
+    if (auto* crop = dynamic_cast<SCBCropViewController*>(&screen)) return crop->cancelButton.get();
+    if (auto* picker = dynamic_cast<SCBBackgroundSelectViewController*>(&screen))
+        return picker->cancelButton.get();
+    if (auto* designer = dynamic_cast<SCBWatermarkDesignerViewController*>(&screen))
+        return designer->cancelButton.get();
+    if (auto* info = dynamic_cast<SCBInfoViewController*>(&screen)) return info->closeButton.get();
+    if (auto* page = dynamic_cast<SCBWebViewController*>(&screen)) return page->closeButton.get();
+    return nullptr;
+}
+
+// The middle of the view in the window, when that is where the window hands a tap to it (or to a
+// view inside it): not hidden, covered or out of sight.
+std::optional<gfx::Point> tapPoint(ui::View& view) {
+    ui::Window* window = ui::Application::shared().window();
+    if (!window) return std::nullopt;
+    const gfx::Point at =
+        view.convertPointTo({view.bounds().width() / 2, view.bounds().height() / 2}, window);
+    for (const ui::View* hit = window->hitTest(at); hit; hit = hit->superview())
+        if (hit == &view) return at;
+    return std::nullopt;
+}
+
+// The first button in the tree titled so.
+ui::Button* buttonTitled(ui::View& root, const std::string& title) {
+    if (auto* button = dynamic_cast<ui::Button*>(&root); button && button->currentTitle() == title)
+        return button;
+    for (const auto& child : root.subviews())
+        if (auto* found = buttonTitled(*child, title)) return found;
+    return nullptr;
+}
+
+// What the progress indicator says, while it shows.
+std::string hudStatus() {
+    if (!ui::ProgressHUD::isVisible()) return {};
+    const auto& label = ui::ProgressHUD::shared()->statusLabel();
+    return label ? label->text() : std::string();
 }
 
 } // namespace
@@ -238,14 +311,23 @@ fs::path SoakApp::file(const std::string& name) const {
     return m_parts->files / name;
 }
 
-void SoakApp::settle(double seconds) {
+void SoakApp::settle(double seconds, double turn, bool untilStill) {
     auto& screen = *m_parts->screen;
-    for (double passed = 0; passed < seconds; passed += 0.05) {
+    for (double passed = 0; passed < seconds; passed += turn) {
         core::WorkerPool::shared().waitIdle();
         Busy busy(*this);
         core::RunLoop::main().runUntilIdle();
-        screen.runFor(0.05);
-        screen.drawIfNeeded();
+        screen.runFor(turn);
+        if (!screen.drawIfNeeded() && untilStill && !screen.window()->isTransitioning()) return;
+    }
+}
+
+void SoakApp::finishWork() {
+    // Bounded: a screen that posts a block every turn never becomes still.
+    for (int turn = 0; turn < 100; ++turn) {
+        core::WorkerPool::shared().waitIdle();
+        Busy busy(*this);
+        if (core::RunLoop::main().runUntilIdle() == 0) return;
     }
 }
 
@@ -254,24 +336,32 @@ void SoakApp::press(double x, double y, double seconds) {
     {
         Busy busy(*this);
         input.mouseDown({x, y});
-        m_parts->screen->runFor(seconds);
-        input.mouseUp({x, y});
     }
+    hold(seconds, [&] { input.mouseUp({x, y}); });
 }
 
 void SoakApp::move(const Event& event, bool twoFingers) {
     auto& input = m_parts->screen->input();
     const auto& n = event.numbers;
     const int steps = std::max(1, int(n[4]));
-    Busy busy(*this);
-    input.mouseDown({n[0], n[1]}, twoFingers ? ui::KeyModifiers::Alt : ui::KeyModifiers::None);
+    {
+        Busy busy(*this);
+        input.mouseDown({n[0], n[1]}, twoFingers ? ui::KeyModifiers::Alt : ui::KeyModifiers::None);
+    }
     for (int step = 1; step <= steps; ++step) {
         const double t = double(step) / steps;
-        m_parts->screen->runFor(0.016);
-        input.mouseMove({n[0] + (n[2] - n[0]) * t, n[1] + (n[3] - n[1]) * t});
+        hold(0.016, [&] { input.mouseMove({n[0] + (n[2] - n[0]) * t, n[1] + (n[3] - n[1]) * t}); });
     }
-    m_parts->screen->runFor(0.016);
-    input.mouseUp({n[2], n[3]});
+    hold(0.016, [&] { input.mouseUp({n[2], n[3]}); });
+}
+
+void SoakApp::hold(double seconds, const std::function<void()>& then) {
+    // What the input started on the workers is done before its next step, as on a display whose
+    // frames wait for them; in a race with them a gesture would take another road in a replay.
+    core::WorkerPool::shared().waitIdle();
+    Busy busy(*this);
+    m_parts->screen->runFor(seconds);
+    then();
 }
 
 void SoakApp::key(const std::string& word) {
@@ -302,6 +392,7 @@ void SoakApp::apply(const Event& event) {
     auto& input = parts.screen->input();
     const auto& n = event.numbers;
     using Kind = Event::Kind;
+    finishWork();
     switch (event.kind) {
     case Kind::Tap:
         press(n[0], n[1], 0.05);
@@ -321,10 +412,11 @@ void SoakApp::apply(const Event& event) {
         break;
     }
     case Kind::Zoom: {
-        Busy busy(*this);
-        input.wheel({n[0], n[1]}, {0, n[2]}, ui::KeyModifiers::Control);
-        parts.screen->runFor(0.1);
-        input.modifiersChanged(ui::KeyModifiers::None);
+        {
+            Busy busy(*this);
+            input.wheel({n[0], n[1]}, {0, n[2]}, ui::KeyModifiers::Control);
+        }
+        hold(0.1, [&] { input.modifiersChanged(ui::KeyModifiers::None); });
         break;
     }
     case Kind::Key:
@@ -362,8 +454,185 @@ void SoakApp::apply(const Event& event) {
     case Kind::Wait:
         settle(n[0]);
         return;
+    case Kind::Reopen:
+        reopen(n[0]);
+        break;
+    case Kind::Leave:
+        leave(event.word);
+        break;
     }
     settle(0.1);
+}
+
+void SoakApp::settleUntil(const std::function<bool()>& done, double seconds) {
+    for (double passed = 0; passed < seconds && !done(); passed += kRoadTurn)
+        settle(kRoadTurn, kRoadTurn);
+}
+
+bool SoakApp::tapView(ui::View& view) {
+    const auto at = tapPoint(view);
+    if (!at) return false;
+    press(at->x, at->y, 0.05);
+    settle(0.5, kRoadTurn, true);
+    return true;
+}
+
+bool SoakApp::bringIntoSight(ui::ScrollView& scroll, const gfx::Rect& frame) {
+    ui::Window* window = ui::Application::shared().window();
+    if (!window) return false;
+    constexpr double kStep = host::InputMapper::kWheelStep;
+    // How far the frame's middle lies outside the part shown, less a margin; in whole notches.
+    auto notches = [&](double middle, double low, double high) {
+        const double margin = std::min(kStep, (high - low) / 4);
+        const double outside =
+            middle - std::clamp(middle, low + margin, std::max(low + margin, high - margin));
+        return std::clamp(outside > 0 ? std::ceil(outside / kStep) : std::floor(outside / kStep), -5.0, 5.0);
+    };
+    for (int turn = 0; turn < 200; ++turn) {
+        const gfx::Rect shown = scroll.bounds();
+        const double x = notches(frame.midX(), shown.minX(), shown.maxX());
+        const double y = notches(frame.midY(), shown.minY(), shown.maxY());
+        if (x == 0 && y == 0) return true;
+        const gfx::Point before = scroll.contentOffset();
+        {
+            // Wheeled right (x > 0) the content shows what lies to the right; down (y < 0) below.
+            Busy busy(*this);
+            m_parts->screen->input().wheel(scroll.convertPointTo(shown.center(), window), {x, -y});
+        }
+        settle(0.05);
+        if (scroll.contentOffset() == before) return false; // it goes no further
+    }
+    return false;
+}
+
+void SoakApp::lookAtDesigns() {
+    if (m_broken) return;
+    m_broken = checkDesigns();
+}
+
+bool SoakApp::goHome() {
+    const ui::Window* window = ui::Application::shared().window();
+    if (!window) return false;
+    for (int step = 0; step < 12; ++step) {
+        // What is on its way in or out, and the progress indicator over everything, first.
+        settleUntil([&] { return !window->isTransitioning() && !ui::ProgressHUD::isVisible(); }, 10);
+        if (homeOnTop()) return true;
+        ui::ViewController* top = topScreen();
+        if (!top) return false;
+        if (dynamic_cast<ui::ModalDialog*>(top)) {
+            key("escape");
+            settle(0.5, kRoadTurn);
+            if (topScreen() == top) return false; // it has no answer for Escape
+            continue;
+        }
+        ui::View* way = wayBack(*top);
+        if (!way || !tapView(*way)) return false;
+    }
+    return false;
+}
+
+void SoakApp::reopen(double pick) {
+    ++m_roads.taken;
+    if (!goHome()) return;
+    ++m_roads.home;
+    SCBBackgroundSelectViewController* home = homeOnTop();
+    constexpr std::int32_t kProjects = 5;
+    if (home->selectedBackgroundOption != kProjects) {
+        auto& tab = *home->projectsButton;
+        auto& row = *home->optionButtonsScrollView;
+        if (!bringIntoSight(row, tab.convertRectTo(tab.bounds(), &row)) || !tapView(tab)) return;
+        if (home != homeOnTop() || home->selectedBackgroundOption != kProjects) return;
+    }
+    settleUntil([] { return !ui::ProgressHUD::isVisible(); }, 10);
+    if (home->projectsArray.empty()) return;
+    ++m_roads.listed;
+    // The pick counts in the order the projects were made, which a replay repeats (the one saved
+    // on the way home too).
+    lookAtDesigns();
+    std::vector<size_t> items;
+    for (const auto& id : m_parts->designs.projectsSeen())
+        for (size_t i = 0; i < home->projectsArray.size(); ++i)
+            if (home->projectsArray[i]->projectID == id) items.push_back(i);
+    const size_t item =
+        items.empty() ? size_t(pick) % home->projectsArray.size() : items[size_t(pick) % items.size()];
+    const std::string projectID = home->projectsArray[item]->projectID;
+    auto& grid = *home->projectsCollectionView;
+    const ui::IndexPath path = ui::IndexPath::forItem(int(item), 0);
+    grid.layoutIfNeeded();
+    const auto placed = grid.layoutAttributesForItemAtIndexPath(path);
+    if (!placed || !bringIntoSight(grid, placed->frame)) return;
+    grid.layoutIfNeeded();
+    auto cell = grid.cellForItemAtIndexPath(path);
+    if (!cell || !tapView(*cell)) return;
+
+    // The project's sheet: Edit.
+    ui::ViewController* sheet = topScreen();
+    if (!sheet || sheet == home) return;
+    ui::Button* edit = buttonTitled(*sheet->view(), SCBConstants::getLocalizedString("Edit"));
+    if (!edit || !tapView(*edit)) return;
+    // As a person waits for the design to be built again, behind the progress indicator.
+    settleUntil(
+        [&] {
+            auto* editor = editorOnTop();
+            return (editor && !editor->isRestoringProject() && !ui::ProgressHUD::isVisible()) ||
+                   (homeOnTop() && !ui::ProgressHUD::isVisible());
+        },
+        30);
+    if (auto* editor = editorOnTop()) {
+        if (editor->startingProject && editor->startingProject->projectID == projectID) ++m_roads.opened;
+        return;
+    }
+    // A project the editor saved opens again: Edit refusing it is a break.
+    if (homeOnTop() || ui::ProgressHUD::isVisible()) {
+        const std::string status = hudStatus();
+        if (!m_broken)
+            m_broken = "project " + projectID + ", listed, does not open with Edit" +
+                       (status.empty() ? std::string() : ": " + status);
+    }
+}
+
+void SoakApp::leave(const std::string& way) {
+    settleUntil([] { return !ui::ProgressHUD::isVisible(); }, 10);
+    SCBProjectEditViewController* editor = editorOnTop();
+    if (!editor) return;
+    ++m_roads.left;
+    if (way == "edit") {
+        // A text style tapped: the selected text takes it, or a new text comes with it. Where
+        // another panel shows, the TEXT menu and its STYLES tab first.
+        auto styleInSight = [&]() -> ui::View* {
+            for (const auto& button : editor->textStylesListView->styleButtons())
+                if (tapPoint(*button)) return button.get();
+            return nullptr;
+        };
+        if (!styleInSight() && tapView(*editor->textMainMenuButtonView)) {
+            for (const auto& tab : editor->textSubMenuBarView->tabButtons())
+                if (tab->currentTitle() == SCBConstants::getLocalizedString("STYLES")) tapView(*tab);
+        }
+        ui::View* style = styleInSight();
+        if (!style || !tapView(*style)) return;
+        lookAtDesigns();
+    } else if (way == "away") {
+        // The window loses the focus and gets it back: the application goes into the background,
+        // where the editor saves as on the way out of a quit, and comes back.
+        auto& application = ui::Application::shared();
+        {
+            Busy busy(*this);
+            m_parts->screen->input().cancelAll();
+            application.deactivate();
+        }
+        settle(0.5, kRoadTurn);
+        lookAtDesigns();
+        {
+            Busy busy(*this);
+            application.activate();
+        }
+        settle(0.5, kRoadTurn);
+    }
+    // BACK (after DONE in share mode), and the save it makes when the design changed.
+    for (int step = 0; step < 2 && !m_broken && editorOnTop() == editor; ++step) {
+        if (!tapView(*wayBack(*editor))) return;
+        settleUntil([&] { return !ui::ProgressHUD::isVisible(); }, 10);
+    }
 }
 
 double SoakApp::takeLongestBusy() {
@@ -371,6 +640,7 @@ double SoakApp::takeLongestBusy() {
 }
 
 std::optional<std::string> SoakApp::checkDesigns() {
+    if (m_broken) return std::exchange(m_broken, std::nullopt);
     // The editor on screen: the window's root or a screen it presents, or one that screen presents.
     std::shared_ptr<SCBProjectEditViewController> editor;
     const auto* window = ui::Application::shared().window();
@@ -386,6 +656,13 @@ std::string SoakApp::designsHeld() const {
     return std::to_string(held.written) + " archives written and opened again, " +
            std::to_string(held.opened) + " projects opened again, " + std::to_string(held.records) +
            " saves of those without an edit (" + std::to_string(held.thumbnails) + " with their thumbnails)";
+}
+
+std::string SoakApp::roadsTaken() const {
+    return std::to_string(m_roads.taken) + " reopen roads: " + std::to_string(m_roads.home) +
+           " reached the home screen, " + std::to_string(m_roads.listed) + " found projects listed, " +
+           std::to_string(m_roads.opened) + " opened one in the editor; " + std::to_string(m_roads.left) +
+           " leave roads found the editor";
 }
 
 size_t SoakApp::projectCount() const {

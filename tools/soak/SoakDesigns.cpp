@@ -8,12 +8,15 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageArchiving.h"
 #include "platform/gfx/ImageDecoder.h"
+#include "platform/gfx/ImageOps.h"
 #include "tests/support/ScreenSupport.h"
 
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -252,6 +255,56 @@ std::optional<std::string> recordsDiffer(const core::Data& a, const core::Data& 
     return found;
 }
 
+namespace {
+
+// The clear strips a thumbnail may have along its edges where the photo was cut out in whole
+// pixels of its own and fitted, its ratio kept, into the thumbnail: at each edge (left, top, right,
+// bottom), how many lines in from it are not all covered, as long as they are a thin strip (a
+// design without a photo is clear all over: no strip).
+std::array<int, 4> clearStrips(const gfx::Image& image) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    auto covered = [&](int x, int y) { return (image.pixel(x, y) >> 24) == 0xFF; };
+    auto lineCovered = [&](bool row, int at) {
+        for (int i = 0, n = row ? w : h; i < n; ++i)
+            if (!(row ? covered(i, at) : covered(at, i))) return false;
+        return true;
+    };
+    auto strip = [&](bool row, int first, int step) {
+        const int side = row ? h : w, most = std::max(3, side / 50);
+        int lines = 0;
+        for (int at = first; lines <= most && !lineCovered(row, at); at += step)
+            ++lines;
+        return lines > most ? 0 : lines;
+    };
+    return {strip(false, 0, 1), strip(true, 0, 1), strip(false, w - 1, -1), strip(true, h - 1, -1)};
+}
+
+} // namespace
+
+std::optional<std::string> thumbnailsDiffer(const gfx::Image& before, const gfx::Image& after) {
+    const int pixels = before.pixelWidth() * before.pixelHeight();
+    if (before.pixelWidth() != after.pixelWidth() || before.pixelHeight() != after.pixelHeight())
+        return "its size became " + std::to_string(after.pixelWidth()) + " x " +
+               std::to_string(after.pixelHeight());
+    // The photo's cut, in whole pixels of the photo, follows the zoom of the canvas it was saved
+    // from: a clear strip of a few lines along an edge comes and goes, and is not compared.
+    const std::array<int, 4> a = clearStrips(before), b = clearStrips(after);
+    const int left = std::max(a[0], b[0]), top = std::max(a[1], b[1]);
+    const gfx::IntRect inner{left, top, before.pixelWidth() - left - std::max(a[2], b[2]),
+                             before.pixelHeight() - top - std::max(a[3], b[3])};
+    auto cutBefore = gfx::cropImage(before, inner), cutAfter = gfx::cropImage(after, inner);
+    for (const auto* cut : {&cutBefore, &cutAfter})
+        if (!*cut) return "it cannot be compared: " + cut->error().description;
+    // Texts laid out again from their stored instances, in a window of another size, have their
+    // edges a fraction of a pixel from where they were, and lines of a pixel or two (a style's
+    // inlines and stripes) come out a little lighter or darker; a lost, moved or recoloured part
+    // of the picture is far more than this.
+    const int outside = testing_support::pixelsOutsideNeighbourhood(**cutBefore, **cutAfter, 3, 0.25);
+    if (outside > pixels / 500)
+        return std::to_string(outside) + " of its " + std::to_string(pixels) + " pixels differ";
+    return std::nullopt;
+}
+
 // A project opened again in the editor: what it held on disk when it opened, and whether anything
 // was changed since.
 struct DesignWatch::Session {
@@ -260,7 +313,11 @@ struct DesignWatch::Session {
     core::Data archive;
     gfx::ImagePtr thumbnail;
     core::Data watermarks;
-    std::optional<std::size_t> fingerprint; // of the design once it was built again
+    // What the editor would save of the design once it was built again: the fingerprint, and the
+    // records and background picture it stands for.
+    std::optional<std::size_t> fingerprint;
+    core::Data records;
+    core::Data background;
     bool edited = false;
 };
 
@@ -291,17 +348,8 @@ std::optional<std::string> DesignWatch::checkSaved(const std::string& projectID)
     if (recordsDiffer(session->watermarks, watermarkRecords()) || !session->thumbnail) return std::nullopt;
     const gfx::ImagePtr thumbnail = SCBProjectsManager::getThumbnailImageWithProjectID(projectID);
     if (!thumbnail) return saved + "has no thumbnail";
-    const gfx::Image& before = *session->thumbnail;
-    // Texts laid out again from their stored instances have their edges a fraction of a pixel
-    // from where they were; a lost or moved part of the picture is far more than this.
-    const int outside = testing_support::pixelsOutsideNeighbourhood(before, *thumbnail, 3);
-    if (outside < 0 || outside > before.pixelWidth() * before.pixelHeight() / 500)
-        return saved + "changed its thumbnail: " +
-               (outside < 0
-                    ? "its size became " + std::to_string(thumbnail->pixelWidth()) + " x " +
-                          std::to_string(thumbnail->pixelHeight())
-                    : std::to_string(outside) + " of its " +
-                          std::to_string(before.pixelWidth() * before.pixelHeight()) + " pixels differ");
+    if (auto difference = thumbnailsDiffer(*session->thumbnail, *thumbnail))
+        return saved + "changed its thumbnail: " + *difference;
     ++m_counts.thumbnails;
     return std::nullopt;
 }
@@ -315,8 +363,23 @@ std::optional<std::string> DesignWatch::check(const std::shared_ptr<SCBProjectEd
         if (editor->beganEditing) m_session->edited = true;
         if (m_session->edited || editor->isRestoringProject()) return;
         const std::size_t fingerprint = editor->designFingerprint();
-        if (!m_session->fingerprint) m_session->fingerprint = fingerprint;
-        if (*m_session->fingerprint != fingerprint) m_session->edited = true;
+        if (m_session->fingerprint == fingerprint) return;
+        const core::Data background = editor->initialImage
+                                          ? core::ArchiveImageCodec<gfx::Image>::stamp(*editor->initialImage)
+                                          : core::Data{};
+        auto records = editor->designRecords();
+        if (!m_session->fingerprint) {
+            m_session->fingerprint = fingerprint;
+            m_session->records = records ? *records : core::Data{};
+            m_session->background = background;
+            return;
+        }
+        // What it would save changed: an edit, unless only by rounding (in a window of another
+        // size the texts are placed anew, a fraction of a point from where they were).
+        if (!records || recordsDiffer(m_session->records, *records) || background != m_session->background)
+            m_session->edited = true;
+        else
+            m_session->fingerprint = fingerprint;
     };
     lookForEdits();
 
@@ -330,6 +393,8 @@ std::optional<std::string> DesignWatch::check(const std::shared_ptr<SCBProjectEd
     }
     for (const auto& [id, stamp] : stamps) {
         auto known = m_stamps.find(id);
+        if (known == m_stamps.end() && std::find(m_seen.begin(), m_seen.end(), id) == m_seen.end())
+            m_seen.push_back(id);
         if (known != m_stamps.end() && known->second == stamp) continue;
         if (auto broken = checkSaved(id)) return broken;
     }

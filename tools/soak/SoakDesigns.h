@@ -8,17 +8,20 @@
 //   equal to within rounding. That is also a design saved, opened again and saved once more.
 //
 // An edit is anything the editor counts as one, or any change of what it would save (its design's
-// fingerprint, taken after every event), so that only a design nobody changed is held to its
-// records. Records are the keyed archive's objects, keys and values; their numbers (reals, and the
+// fingerprint, taken after every event) beyond rounding (a window of another size places the texts
+// anew, a fraction of a point off), so that only a design nobody changed is held to its records.
+// Records are the keyed archive's objects, keys and values; their numbers (reals, and the
 // numbers of point, size and rectangle strings) are equal to within rounding, their pictures by
 // their pixels.
 
 #include "platform/core/Value.h"
+#include "platform/gfx/Forward.h"
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class SCBProjectEditViewController;
 
@@ -42,6 +45,11 @@ public:
     };
     const Counts& counts() const { return m_counts; }
 
+    // The projects written so far, in the order they were first seen on disk: unlike the list's
+    // order (newest first, and those made in the same second by the random part of their ids), the
+    // same in a replay.
+    const std::vector<std::string>& projectsSeen() const { return m_seen; }
+
 private:
     struct Stamp {
         long long modified = 0;
@@ -52,6 +60,7 @@ private:
     struct Session;
     std::optional<std::string> checkSaved(const std::string& projectID);
     std::map<std::string, Stamp> m_stamps;
+    std::vector<std::string> m_seen;
     std::unique_ptr<Session> m_session;
     std::weak_ptr<SCBProjectEditViewController> m_lastEditor;
     Counts m_counts;
@@ -60,5 +69,9 @@ private:
 // The first difference between the records of two keyed archives, in words; nothing when they hold
 // the same records.
 std::optional<std::string> recordsDiffer(const core::Data& a, const core::Data& b);
+
+// How a thumbnail drawn again differs from the one before beyond rounding, in words; nothing when
+// it does not.
+std::optional<std::string> thumbnailsDiffer(const gfx::Image& before, const gfx::Image& after);
 
 } // namespace soak

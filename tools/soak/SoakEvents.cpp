@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 namespace soak {
 
@@ -18,10 +19,13 @@ struct KindName {
 };
 
 constexpr KindName kKinds[] = {
-    {Event::Kind::Tap, "tap", 2},     {Event::Kind::Double, "double", 2}, {Event::Kind::Drag, "drag", 5},
-    {Event::Kind::Pinch, "pinch", 5}, {Event::Kind::Wheel, "wheel", 4},   {Event::Kind::Zoom, "zoom", 3},
-    {Event::Kind::Key, "key", 0},     {Event::Kind::Text, "text", 0},     {Event::Kind::Resize, "resize", 2},
-    {Event::Kind::Drop, "drop", 0},   {Event::Kind::Socket, "socket", 0}, {Event::Kind::Wait, "wait", 1},
+    {Event::Kind::Tap, "tap", 2},       {Event::Kind::Double, "double", 2},
+    {Event::Kind::Drag, "drag", 5},     {Event::Kind::Pinch, "pinch", 5},
+    {Event::Kind::Wheel, "wheel", 4},   {Event::Kind::Zoom, "zoom", 3},
+    {Event::Kind::Key, "key", 0},       {Event::Kind::Text, "text", 0},
+    {Event::Kind::Resize, "resize", 2}, {Event::Kind::Drop, "drop", 0},
+    {Event::Kind::Socket, "socket", 0}, {Event::Kind::Wait, "wait", 1},
+    {Event::Kind::Reopen, "reopen", 1}, {Event::Kind::Leave, "leave", 0},
 };
 
 const KindName& kindName(Event::Kind kind) {
@@ -71,9 +75,15 @@ std::optional<Event> Event::parse(const std::string& line) {
         if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
         event.word = rest;
         const bool needsWord = entry.kind == Kind::Key || entry.kind == Kind::Text ||
-                               entry.kind == Kind::Drop || entry.kind == Kind::Socket;
+                               entry.kind == Kind::Drop || entry.kind == Kind::Socket ||
+                               entry.kind == Kind::Leave;
         if (needsWord && event.word.empty()) {
             std::fprintf(stderr, "soak: \"%s\" names nothing\n", line.c_str());
+            return std::nullopt;
+        }
+        if (entry.kind == Kind::Leave &&
+            std::find(leaveWays().begin(), leaveWays().end(), event.word) == leaveWays().end()) {
+            std::fprintf(stderr, "soak: \"%s\" names no way out of the editor\n", line.c_str());
             return std::nullopt;
         }
         return event;
@@ -118,6 +128,11 @@ const std::vector<std::string>& typedTexts() {
     return texts;
 }
 
+const std::vector<std::string>& leaveWays() {
+    static const std::vector<std::string> ways = {"back", "away", "edit"};
+    return ways;
+}
+
 EventSource::EventSource(std::uint64_t seed, double width, double height)
     : m_engine(seed)
     , m_width(width)
@@ -139,26 +154,76 @@ double EventSource::y() {
     return std::round(between(0, m_height) * 10) / 10;
 }
 
-Event EventSource::next() {
-    using Kind = Event::Kind;
-    // Weights: mostly taps and drags, as people use the screens; the rare events now and then.
-    static constexpr std::pair<Kind, int> kWeights[] = {
-        {Kind::Tap, 300},   {Kind::Double, 60}, {Kind::Drag, 120},  {Kind::Pinch, 50},
-        {Kind::Wheel, 80},  {Kind::Zoom, 40},   {Kind::Key, 80},    {Kind::Text, 60},
-        {Kind::Resize, 20}, {Kind::Drop, 15},   {Kind::Socket, 15}, {Kind::Wait, 40},
-    };
-    int total = 0;
-    for (const auto& [kind, weight] : kWeights)
-        total += weight;
-    int pick = below(total);
-    Kind kind = Kind::Tap;
-    for (const auto& [candidate, weight] : kWeights) {
-        if (pick < weight) {
-            kind = candidate;
-            break;
-        }
-        pick -= weight;
+Event EventSource::resize() {
+    // The desktop window is never smaller than the smallest window, the last of these.
+    constexpr gfx::Size smallest = host::ScreenProfile::kSmallestWindow;
+    static constexpr double kSizes[][2] = {{375, 812},  {320, 568}, {414, 896}, {768, 1024},
+                                           {1024, 768}, {812, 375}, {320, 480}};
+    static_assert(kSizes[6][0] == smallest.width && kSizes[6][1] == smallest.height);
+    if (below(3) == 0) {
+        m_width = std::max(smallest.width, std::round(between(120, 1400)));
+        m_height = std::max(smallest.height, std::round(between(120, 1400)));
+    } else {
+        const auto& size = kSizes[below(int(std::size(kSizes)))];
+        m_width = size[0];
+        m_height = size[1];
     }
+    Event event;
+    event.kind = Event::Kind::Resize;
+    event.numbers = {m_width, m_height};
+    return event;
+}
+
+// A saved project opened again, maybe seen at another window size, and taken out of the editor
+// with BACK (nothing saved unless it changed), after the save on leaving the foreground (a save
+// without an edit: the invariants compare it with what was opened), after a small edit, or left
+// open for the events that follow (and the quit's save at the end).
+void EventSource::planReopen() {
+    Event reopen;
+    reopen.kind = Event::Kind::Reopen;
+    reopen.numbers = {double(below(1000))};
+    m_planned.push_back(reopen);
+
+    // BACK, the save on leaving the foreground, a small edit, or none.
+    static constexpr std::pair<const char*, int> kLeaves[] = {
+        {"back", 3}, {"away", 4}, {"edit", 2}, {nullptr, 1}};
+    std::optional<Event> leave;
+    if (const char* way = weighted(kLeaves)) {
+        leave = Event{};
+        leave->kind = Event::Kind::Leave;
+        leave->word = way;
+    }
+
+    if (below(2) == 0) {
+        const double width = m_width, height = m_height;
+        m_planned.push_back(resize());
+        // Now and then it leaves at the other size.
+        if (leave && below(3) == 0) m_planned.push_back(*std::exchange(leave, std::nullopt));
+        m_width = width;
+        m_height = height;
+        Event back;
+        back.kind = Event::Kind::Resize;
+        back.numbers = {width, height};
+        m_planned.push_back(back);
+    }
+    if (leave) m_planned.push_back(*leave);
+}
+
+Event EventSource::next() {
+    if (!m_planned.empty()) {
+        Event planned = std::move(m_planned.front());
+        m_planned.pop_front();
+        return planned;
+    }
+    using Kind = Event::Kind;
+    // Weights: mostly taps and drags, as people use the screens; the rare events now and then. A
+    // reopen road opens the editor on a saved project, which costs about as much as 20 other events.
+    static constexpr std::pair<Kind, int> kWeights[] = {
+        {Kind::Tap, 300},   {Kind::Double, 60}, {Kind::Drag, 120}, {Kind::Pinch, 50},  {Kind::Wheel, 80},
+        {Kind::Zoom, 40},   {Kind::Key, 80},    {Kind::Text, 60},  {Kind::Resize, 20}, {Kind::Drop, 15},
+        {Kind::Socket, 15}, {Kind::Wait, 40},   {Kind::Reopen, 5},
+    };
+    const Kind kind = weighted(kWeights);
 
     Event event;
     event.kind = kind;
@@ -188,23 +253,13 @@ Event EventSource::next() {
     case Kind::Text:
         event.word = typedTexts()[size_t(below(int(typedTexts().size())))];
         break;
-    case Kind::Resize: {
-        // The desktop window is never smaller than the smallest window, the last of these.
-        constexpr gfx::Size smallest = host::ScreenProfile::kSmallestWindow;
-        static constexpr double kSizes[][2] = {{375, 812},  {320, 568}, {414, 896}, {768, 1024},
-                                               {1024, 768}, {812, 375}, {320, 480}};
-        static_assert(kSizes[6][0] == smallest.width && kSizes[6][1] == smallest.height);
-        if (below(3) == 0) {
-            m_width = std::max(smallest.width, std::round(between(120, 1400)));
-            m_height = std::max(smallest.height, std::round(between(120, 1400)));
-        } else {
-            const auto& size = kSizes[below(int(std::size(kSizes)))];
-            m_width = size[0];
-            m_height = size[1];
-        }
-        event.numbers = {m_width, m_height};
-        break;
-    }
+    case Kind::Resize:
+        return resize();
+    case Kind::Reopen:
+        planReopen();
+        return next();
+    case Kind::Leave:
+        break; // only as part of a reopen's road
     case Kind::Drop:
     case Kind::Socket:
         event.word = fileNames()[size_t(below(int(fileNames().size())))];

@@ -191,9 +191,16 @@ Log readLog(const fs::path& file, bool& ok) {
     return log;
 }
 
+// What the invariants were held to, and how far the reopen roads went.
+void sayHeld(const soak::SoakApp& app) {
+    std::printf("soak: invariants held over %s\n", app.designsHeld().c_str());
+    std::printf("soak: %s\n", app.roadsTaken().c_str());
+}
+
 // An event after which one of the road's invariants broke ends the run at once, as a crash does,
-// naming the event.
-[[noreturn]] void broke(const std::string& event, const std::string& what) {
+// naming the event, after saying what was held until then.
+[[noreturn]] void broke(const soak::SoakApp& app, const std::string& event, const std::string& what) {
+    sayHeld(app);
     std::fprintf(stderr, "soak: break: after \"%s\": %s\n", event.c_str(), what.c_str());
     std::fflush(nullptr);
     std::_Exit(3);
@@ -215,13 +222,13 @@ int replay(const std::vector<soak::Event>& events, std::uint64_t seed, Watchdog&
         watchdog.watch(&app, name + " line " + std::to_string(i + 1) + ": " + line);
         app.apply(events[i]);
         if (auto broken = app.checkDesigns())
-            broke(name + " line " + std::to_string(i + 1) + ": " + line, *broken);
+            broke(app, name + " line " + std::to_string(i + 1) + ": " + line, *broken);
     }
     watchdog.watch(&app, name + ": the quit");
     const auto broken = app.quit();
     watchdog.watch(nullptr, {});
-    if (broken) broke(name + ": the quit", *broken);
-    std::printf("soak: invariants held over %s\n", app.designsHeld().c_str());
+    if (broken) broke(app, name + ": the quit", *broken);
+    sayHeld(app);
     return app.loadProjects();
 }
 
@@ -262,7 +269,7 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
         std::fflush(log);
         watchdog.watch(&app, "event " + std::to_string(i) + ": " + line);
         app.apply(event);
-        if (auto broken = app.checkDesigns()) broke("event " + std::to_string(i) + ": " + line, *broken);
+        if (auto broken = app.checkDesigns()) broke(app, "event " + std::to_string(i) + ": " + line, *broken);
         if (const double busy = app.takeLongestBusy(); busy > slowestInTenth.seconds)
             slowestInTenth = {busy, i, line};
         if (i % 10 == 0) {
@@ -306,8 +313,8 @@ int runSeeded(const Options& options, Watchdog& watchdog) {
     const auto broken = app.quit();
     watchdog.watch(nullptr, {});
     std::fclose(log);
-    if (broken) broke("the quit", *broken);
-    std::printf("soak: invariants held over %s\n", app.designsHeld().c_str());
+    if (broken) broke(app, "the quit", *broken);
+    sayHeld(app);
     const int projects = app.loadProjects();
     std::printf("soak: %ld events in %.0f s; resident %.0f MB at start, %.0f MB at the end; peak %.0f MB "
                 "over the first tenth, %.0f MB over the last; crashes 0, hangs 0 (slowest %.2f s, event %ld: "

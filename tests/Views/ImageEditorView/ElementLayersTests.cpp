@@ -1,5 +1,6 @@
 // The element layer and the watermark layer: tags, selection and deletion, hit tests, the steps
-// around a size change, and the renders for the export on both system-version branches.
+// around a size change, and the renders for the export on both system-version branches, which
+// draw the elements as they are, never a frame of their animations.
 
 #include "Fixtures.h"
 #include "ViewPixels.h"
@@ -9,6 +10,7 @@
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextLineView.h"
 #include "Views/ImageEditorView/SCBElementsView.h"
 #include "Views/ImageEditorView/SCBWatermarkElementsView.h"
+#include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SystemInfo.h"
 #include "tests/support/TestSupport.h"
@@ -285,6 +287,45 @@ TEST_F(Layers, ElementRenderSizeByBranchAndTilt) {
     const gfx::ImagePtr empty = renderElements({300, 240});
     ASSERT_TRUE(empty);
     EXPECT_TRUE(viewpixels::inkBox(*empty).empty());
+}
+
+// A save or an export right after a style was tapped or a text added, while the pieces still grow
+// in from twice their size and fade in, draws the design as it is: the save's thumbnail showed the
+// text faint and twice its size. On every branch: the layer's snapshot, and its tree drawn over
+// the export's size (a tilted element, an older system).
+TEST_F(Layers, AnExportDrawsElementsAsTheyAreNotAFrameOfTheirAnimation) {
+    core::ManualClockScope clock;
+    struct Case {
+        const char* version;
+        bool tilted;
+    };
+    for (const Case& c : {Case{"13.0", false}, Case{"13.0", true}, Case{"12.0", false}}) {
+        SCOPED_TRACE(std::string(c.version) + (c.tilted ? " tilted" : ""));
+        core::SystemInfo::shared().setSystemVersion(c.version);
+        auto e = element({20, 20, 40, 20});
+        if (c.tilted) {
+            e->setThreeDimensionRotateAngleForX(20);
+            e->setThreeDimensionalPerspectiveValue(0.3);
+        }
+        elements->addElementView(e);
+        auto exported = [&] {
+            gfx::ImagePtr image;
+            elements->renderViewWithSize({200, 160}, [&](gfx::ImagePtr made) { image = made; });
+            clock.advance(0.02); // the layer's render waits a moment on the main queue
+            core::RunLoop::main().runUntilIdle();
+            return image;
+        };
+        const gfx::ImagePtr still = exported();
+        ASSERT_TRUE(still);
+        e->contentView()->setAlpha(0);
+        SCBSlabTextElementView::fadeIn(e->contentView(), 1, 0, {});
+        const gfx::ImagePtr fading = exported();
+        ASSERT_TRUE(fading);
+        EXPECT_EQ(viewpixels::maxDifference(*still, *fading), 0);
+        clock.advance(2);
+        core::RunLoop::main().runUntilIdle();
+        e->removeFromSuperview();
+    }
 }
 
 // Older systems drew elements from rasterised pictures, except on a slow device those with a

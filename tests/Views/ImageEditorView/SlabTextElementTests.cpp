@@ -18,6 +18,7 @@
 #include "model/SCBProject.h"
 #include "model/SCBProjectsManager.h"
 #include "platform/core/Clock.h"
+#include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/Context.h"
@@ -694,6 +695,42 @@ TEST_F(SlabElementProject, DictionaryLinesDrawAsTheLineObjectsOfEarlierBuilds) {
         ASSERT_TRUE(earlier[i].picture && now[i].picture);
         EXPECT_FALSE(viewpixels::inkBox(*earlier[i].picture).empty());
         EXPECT_EQ(viewpixels::maxDifference(*now[i].picture, *earlier[i].picture), 0);
+    }
+}
+
+// The fonts a blocked line's phrases are set in are drawn when its block is first built and kept
+// with the line: the element built again from the project, whatever the draws then, sets them in
+// the same fonts (each build drew new ones, so a design opened again came back in other fonts).
+TEST_F(SlabElementProject, ABlockedLineBuiltAgainKeepsItsPhraseFonts) {
+    auto second = std::make_shared<SCBFont>();
+    second->postScriptName = "Quicksand-Bold";
+    auto view = element("GOOD MORNING SUNSHINE", [&](SCBSlabTextStyleValues& values) {
+        values.fonts = {font(), second};
+        values.useSameFontForAllLines = false;
+        values.chanceToCreateMultilineBlockedText = 100;
+    });
+    const auto phraseFonts = [](const SCBSlabTextElementView& built) {
+        std::vector<std::string> names;
+        for (const auto& piece : built.slabTextContainerView()->subviews())
+            if (dynamic_cast<SCBSlabTextMultipleLineView*>(piece.get()))
+                for (const auto& phrase : piece->subviews())
+                    if (auto line = std::dynamic_pointer_cast<SCBSlabTextLineView>(phrase))
+                        names.push_back(line->font()->postScriptName());
+        return names;
+    };
+    const std::vector<std::string> first = phraseFonts(*view);
+    ASSERT_EQ(first, std::vector<std::string>(3, "LeagueGothic-Regular"))
+        << "every draw 0 picks the first font";
+
+    auto archive = core::KeyedArchiver::archivedData(std::static_pointer_cast<core::Archivable>(slab));
+    ASSERT_TRUE(archive.ok());
+    auto decoded = core::KeyedUnarchiver::unarchiveObjectOfClass<SCBSlabText>(*archive);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().description;
+    // Every draw from here on picks the second font.
+    random->script = std::deque<std::uint32_t>(40, 1);
+    for (const auto& instance : {slab, std::shared_ptr<SCBSlabText>(*decoded)}) {
+        auto again = std::make_shared<SCBSlabTextElementView>(gfx::Rect{0, 0, kBox, kBox}, instance);
+        EXPECT_EQ(phraseFonts(*again), first);
     }
 }
 

@@ -159,7 +159,7 @@ ui::ViewPtr SCBSlabTextElementView::addLine(TreeLayout& tree, const SCBSlabLineD
     if (n == 0 && slab.curvesFirstAndLastLines && length >= 5 && length <= 11 && font && font->curvable)
         view = makeCurvedLine(tree, D);
     else if (D.multilineBlockedText || D.multilineOrnamentedText)
-        view = makeBlockLine(tree, D);
+        view = makeBlockLine(tree, D, n);
     else
         view = makeTextLine(tree, D, hasRibbon);
     m_slabTextContainerView->addSubview(view);
@@ -182,7 +182,7 @@ ui::ViewPtr SCBSlabTextElementView::makeCurvedLine(TreeLayout& tree, const SCBSl
     return curved;
 }
 
-ui::ViewPtr SCBSlabTextElementView::makeBlockLine(TreeLayout& tree, const SCBSlabLineData& D) {
+ui::ViewPtr SCBSlabTextElementView::makeBlockLine(TreeLayout& tree, const SCBSlabLineData& D, size_t n) {
     const SCBSlabText& slab = *m_slabText;
     const gfx::Color color = D.color.value_or(gfx::Color::black());
     std::vector<SCBConstFontPtr> fonts = slab.fonts;
@@ -192,11 +192,14 @@ ui::ViewPtr SCBSlabTextElementView::makeBlockLine(TreeLayout& tree, const SCBSla
     if (D.multilineBlockedText)
         block = std::make_shared<SCBSlabTextMultipleLineView>(
             gfx::Point{0, tree.Y}, slab.slabTextContainerWidth(), phrases, D.twoLinesOnLeft.value_or(0) != 0,
-            fonts, color);
+            fonts, color, D.phraseFonts.value_or(std::vector<std::string>{}));
     else
         block = std::make_shared<SCBSlabTextMultipleLineView>(
             gfx::Point{0, tree.Y}, slab.slabTextContainerWidth(), phrases,
-            D.ornamentOnLeftSide.value_or(0) != 0, fonts, D.blockedLineOrnamentImageName, color);
+            D.ornamentOnLeftSide.value_or(0) != 0, fonts, D.blockedLineOrnamentImageName, color,
+            D.phraseFonts.value_or(std::vector<std::string>{}));
+    // The fonts drawn at the first build stay with the line, for every later one.
+    if (!D.phraseFonts) m_slabText->keepPhraseFonts(n, block->phraseFonts());
     block->setAlpha(0);
     block->setTag(D.index);
     setCenterX(*block, tree.Q);

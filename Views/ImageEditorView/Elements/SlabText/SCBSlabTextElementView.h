@@ -115,7 +115,8 @@ private:
     // hasRibbon when the line is drawn on a ribbon.
     ui::ViewPtr addLine(TreeLayout& tree, const SCBSlabLineData& line, size_t index, bool& hasRibbon);
     ui::ViewPtr makeCurvedLine(TreeLayout& tree, const SCBSlabLineData& line);
-    ui::ViewPtr makeBlockLine(TreeLayout& tree, const SCBSlabLineData& line);
+    // A blocked or ornamented line, line `n` of the instance: its phrase fonts are kept with it.
+    ui::ViewPtr makeBlockLine(TreeLayout& tree, const SCBSlabLineData& line, size_t n);
     ui::ViewPtr makeTextLine(TreeLayout& tree, const SCBSlabLineData& line, bool& hasRibbon);
     // Shrinks the line and puts the side item left of it and, mirrored, right of it.
     void addSideItems(const TreeLayout& tree, const SCBSlabLineData& line, SCBSlabTextLineView& lineView);

@@ -42,9 +42,11 @@ SCBSlabTextMultipleLineView::SCBSlabTextMultipleLineView(gfx::Point position, do
                                                          const std::vector<std::string>& phrases,
                                                          bool twoLinesOnLeft,
                                                          const std::vector<SCBConstFontPtr>& fonts,
-                                                         const gfx::Color& textColor)
+                                                         const gfx::Color& textColor,
+                                                         std::vector<std::string> keptFonts)
     : SCBSlabTextMultipleLineView(position, kBlockedSide) {
     m_fonts = fonts;
+    m_keptFonts = std::move(keptFonts);
     m_color = textColor;
     const std::string p1 = phraseAt(phrases, 0), p2 = phraseAt(phrases, 1), p3 = phraseAt(phrases, 2);
     const std::string& top = twoLinesOnLeft ? p1 : p2;
@@ -62,14 +64,13 @@ SCBSlabTextMultipleLineView::SCBSlabTextMultipleLineView(gfx::Point position, do
     finish(v1->frame().width() + v3->frame().width() + kBlockedGap, column, fitWidth);
 }
 
-SCBSlabTextMultipleLineView::SCBSlabTextMultipleLineView(gfx::Point position, double fitWidth,
-                                                         const std::vector<std::string>& phrases,
-                                                         bool ornamentOnLeftSide,
-                                                         const std::vector<SCBConstFontPtr>& fonts,
-                                                         const std::optional<std::string>& ornamentImageName,
-                                                         const gfx::Color& textColor)
+SCBSlabTextMultipleLineView::SCBSlabTextMultipleLineView(
+    gfx::Point position, double fitWidth, const std::vector<std::string>& phrases, bool ornamentOnLeftSide,
+    const std::vector<SCBConstFontPtr>& fonts, const std::optional<std::string>& ornamentImageName,
+    const gfx::Color& textColor, std::vector<std::string> keptFonts)
     : SCBSlabTextMultipleLineView(position, kOrnamentedSide) {
     m_fonts = fonts;
+    m_keptFonts = std::move(keptFonts);
     m_color = textColor;
     auto v1 = addPhrase(phraseAt(phrases, 0), {0, 0}, true, bounds().width());
     auto v2 =
@@ -91,9 +92,16 @@ SCBSlabTextMultipleLineView::SCBSlabTextMultipleLineView(gfx::Point position, do
 
 SCBSlabTextLineViewPtr SCBSlabTextMultipleLineView::addPhrase(const std::string& phrase, gfx::Point position,
                                                               bool byWidth, double amount) {
-    // One pick per phrase, made even from an empty list so that the draws stay in step.
-    const std::optional<SCBConstFontPtr> font = slabdraw::pick(m_fonts);
-    const std::string name = font && *font ? (*font)->postScriptName.value_or("") : "";
+    // The kept font, else one pick per phrase, made even from an empty list so that the draws stay
+    // in step.
+    std::string name;
+    if (m_phraseFonts.size() < m_keptFonts.size()) {
+        name = m_keptFonts[m_phraseFonts.size()];
+    } else {
+        const std::optional<SCBConstFontPtr> font = slabdraw::pick(m_fonts);
+        name = font && *font ? (*font)->postScriptName.value_or("") : "";
+    }
+    m_phraseFonts.push_back(name);
     auto view = std::make_shared<SCBSlabTextLineView>(
         position, phrase, attributesForText(phrase, m_color, name, 0, byWidth, amount), nullptr, true);
     addSubview(view);

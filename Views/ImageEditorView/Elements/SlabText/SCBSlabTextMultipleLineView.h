@@ -8,7 +8,8 @@
 //   them (on the left with ornamentOnLeftSide).
 //
 // Phrases are cleaned (commas, semicolons and round brackets removed) and upper-cased. Each phrase
-// takes a font picked at random from the list given, so a block built again gets new fonts.
+// takes the font kept for it (`keptFonts`, the names phraseFonts() gave when the block was first
+// built), or else a font picked at random from the list given; phraseFonts() says which.
 //
 // The block's own scale (rescaleRatio) is put back by every layout pass. A transform the element
 // gives the block instead (the rotation of a skewed line, the shear of a slanted one) is kept, with
@@ -31,17 +32,20 @@ public:
     // phrase) and `fonts` at least one font (with none, the phrases are set in the system font).
     SCBSlabTextMultipleLineView(gfx::Point position, double fitWidth, const std::vector<std::string>& phrases,
                                 bool twoLinesOnLeft, const std::vector<SCBConstFontPtr>& fonts,
-                                const gfx::Color& textColor);
+                                const gfx::Color& textColor, std::vector<std::string> keptFonts = {});
     // The ornamented block, with two phrases. An ornament name that names no picture gives an
     // empty ornament of the same size.
     SCBSlabTextMultipleLineView(gfx::Point position, double fitWidth, const std::vector<std::string>& phrases,
                                 bool ornamentOnLeftSide, const std::vector<SCBConstFontPtr>& fonts,
                                 const std::optional<std::string>& ornamentImageName,
-                                const gfx::Color& textColor);
+                                const gfx::Color& textColor, std::vector<std::string> keptFonts = {});
 
     // Recolours the phrases and tints the ornament again.
     const gfx::Color& color() const { return m_color; }
     void setColor(const gfx::Color& color);
+
+    // The fonts (PostScript names) its phrases are set in, in the order it sets them.
+    const std::vector<std::string>& phraseFonts() const { return m_phraseFonts; }
 
     // The scale that brings the block's natural width to the fit width.
     double rescaleRatio() const { return m_rescaleRatio; }
@@ -64,7 +68,7 @@ public:
 
 private:
     explicit SCBSlabTextMultipleLineView(gfx::Point position, double side);
-    // A phrase's line view at `position`, in the next picked font, fitted to `amount`.
+    // A phrase's line view at `position`, in its kept font or the next picked one, fitted to `amount`.
     std::shared_ptr<class SCBSlabTextLineView> addPhrase(const std::string& phrase, gfx::Point position,
                                                          bool byWidth, double amount);
     void finish(double width, double height, double fitWidth);
@@ -72,6 +76,8 @@ private:
     gfx::Color m_color;
     double m_rescaleRatio = 1;
     std::vector<SCBConstFontPtr> m_fonts;
+    std::vector<std::string> m_keptFonts;
+    std::vector<std::string> m_phraseFonts;
     // The transform the last layout pass set.
     gfx::AffineTransform m_appliedTransform;
 };
