@@ -577,4 +577,8 @@ void SCBSlabTextElementView::handleSubViewTransforms() {
                 line && line->targetScale() > 0)
                 line->setTransform(gfx::AffineTransform::scale(line->targetScale(), line->targetScale()));
     }
+    // A blocked line takes its own scale back under the transform it was given (or under none,
+    // after a reset) at once: no layout pass of its own may come before it is shown or rendered.
+    for (const ui::ViewPtr& piece : pieces)
+        if (auto block = std::dynamic_pointer_cast<SCBSlabTextMultipleLineView>(piece)) block->putScaleBack();
 }
