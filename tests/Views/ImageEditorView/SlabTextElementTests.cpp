@@ -449,6 +449,28 @@ TEST_F(SlabElement, ABlockedLineKeepsItsScaleWhenTheLineTransformsAreAppliedAgai
     }
 }
 
+// The border around the whole text keeps its thickness in the element's own points whatever the
+// element's scale and turn: a turned element drew it as thick as the box upright around the turned
+// one is wide (a third thicker at 1.1 rad), so a layout pass while it was turned or upright (a resize,
+// a design opened again) drew another border.
+TEST_F(SlabElement, TheBorderKeepsItsThicknessWhenTheElementTurnsOrGrows) {
+    auto view = element("ONE\nTWO", [](SCBSlabTextStyleValues& s) {
+        s.chanceToDrawBorderAroundWholeText = 100;
+        s.borderThicknessPercentageRange = {2, 0};
+    });
+    const double made = 2 * kBox / 100;
+    ASSERT_DOUBLE_EQ(view->borderThickness(), made);
+    for (const auto& [turn, grow] : {std::pair{1.1, 1.0}, std::pair{0.0, 1.5}, std::pair{-2.0, 0.5}}) {
+        SCOPED_TRACE(testing::Message() << "turned " << turn << ", grown " << grow);
+        view->setTransform(gfx::AffineTransform::rotation(turn).scaledBy(grow, grow));
+        view->setScale(grow);
+        view->setNeedsLayout();
+        view->layoutIfNeeded();
+        EXPECT_NEAR(view->borderThickness(), made, 1e-9);
+        EXPECT_NEAR(view->textBorderView()->layer()->borderWidth(), made, 1e-9);
+    }
+}
+
 TEST_F(SlabElement, FitToTheCanvas) {
     auto canvas = std::make_shared<ui::View>(gfx::Rect{0, 0, 400, 100});
     auto view = element("TALL\nTEXT\nHERE", [](SCBSlabTextStyleValues&) {});

@@ -54,7 +54,9 @@ SCBSlabTextElementView::SCBSlabTextElementView(const gfx::Rect& frame, std::shar
 }
 
 double SCBSlabTextElementView::borderThickness() const {
-    return m_slabText->borderThicknessPercentage * frame().width() / 100 / scale();
+    // The frame's width as the element has it upright: the box around a turned element is wider.
+    const double width = bounds().width() * xscale();
+    return m_slabText->borderThicknessPercentage * width / 100 / scale();
 }
 
 // The measures a tree is built with, and where its next piece goes. W0 and H0 are the element's
