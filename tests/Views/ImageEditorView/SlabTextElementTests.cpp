@@ -421,6 +421,56 @@ TEST_F(SlabElement, LineTransforms) {
     EXPECT_EQ(lineAt(*plain, 2).transform(), gfx::AffineTransform::scale(0.5, 0.5));
 }
 
+// A window of another size clears the pieces' transforms and applies the line transforms again: a
+// blocked line keeps its own scale under them, upright or skewed (it lost it, and its phrases came
+// out at their natural size, far larger or smaller than the rest of the text).
+TEST_F(SlabElement, ABlockedLineKeepsItsScaleWhenTheLineTransformsAreAppliedAgain) {
+    for (const bool skews : {false, true}) {
+        SCOPED_TRACE(skews ? "skewed" : "upright");
+        auto view = element("GOOD MORNING SUNSHINE", [&](SCBSlabTextStyleValues& s) {
+            s.chanceToCreateMultilineBlockedText = 100;
+            s.chanceToSkewLines = skews ? 100 : 0;
+        });
+        const auto& pieces = view->slabTextContainerView()->subviews();
+        const auto block = std::find_if(pieces.begin(), pieces.end(), [](const ui::ViewPtr& piece) {
+            return dynamic_cast<SCBSlabTextMultipleLineView*>(piece.get()) != nullptr;
+        });
+        ASSERT_NE(block, pieces.end());
+        ASSERT_GT(std::abs(dynamic_cast<SCBSlabTextMultipleLineView&>(**block).rescaleRatio() - 1), 0.1);
+        view->layoutIfNeeded();
+        const gfx::AffineTransform shown = (*block)->transform();
+        view->resetSubViewRotationAndTransforms();
+        view->handleSubViewTransforms();
+        const gfx::AffineTransform again = (*block)->transform();
+        EXPECT_NEAR(again.a, shown.a, 1e-9);
+        EXPECT_NEAR(again.b, shown.b, 1e-9);
+        EXPECT_NEAR(again.c, shown.c, 1e-9);
+        EXPECT_NEAR(again.d, shown.d, 1e-9);
+    }
+}
+
+// The border around the whole text keeps its thickness in the element's own points whatever the
+// element's scale and turn: a turned element drew it as thick as the box upright around the turned
+// one is wide (a third thicker at 1.1 rad), so a layout pass while it was turned or upright (a resize,
+// a design opened again) drew another border.
+TEST_F(SlabElement, TheBorderKeepsItsThicknessWhenTheElementTurnsOrGrows) {
+    auto view = element("ONE\nTWO", [](SCBSlabTextStyleValues& s) {
+        s.chanceToDrawBorderAroundWholeText = 100;
+        s.borderThicknessPercentageRange = {2, 0};
+    });
+    const double made = 2 * kBox / 100;
+    ASSERT_DOUBLE_EQ(view->borderThickness(), made);
+    for (const auto& [turn, grow] : {std::pair{1.1, 1.0}, std::pair{0.0, 1.5}, std::pair{-2.0, 0.5}}) {
+        SCOPED_TRACE(testing::Message() << "turned " << turn << ", grown " << grow);
+        view->setTransform(gfx::AffineTransform::rotation(turn).scaledBy(grow, grow));
+        view->setScale(grow);
+        view->setNeedsLayout();
+        view->layoutIfNeeded();
+        EXPECT_NEAR(view->borderThickness(), made, 1e-9);
+        EXPECT_NEAR(view->textBorderView()->layer()->borderWidth(), made, 1e-9);
+    }
+}
+
 TEST_F(SlabElement, FitToTheCanvas) {
     auto canvas = std::make_shared<ui::View>(gfx::Rect{0, 0, 400, 100});
     auto view = element("TALL\nTEXT\nHERE", [](SCBSlabTextStyleValues&) {});

@@ -54,7 +54,9 @@ SCBSlabTextElementView::SCBSlabTextElementView(const gfx::Rect& frame, std::shar
 }
 
 double SCBSlabTextElementView::borderThickness() const {
-    return m_slabText->borderThicknessPercentage * frame().width() / 100 / scale();
+    // The frame's width as the element has it upright: the box around a turned element is wider.
+    const double width = bounds().width() * xscale();
+    return m_slabText->borderThicknessPercentage * width / 100 / scale();
 }
 
 // The measures a tree is built with, and where its next piece goes. W0 and H0 are the element's
@@ -577,4 +579,8 @@ void SCBSlabTextElementView::handleSubViewTransforms() {
                 line && line->targetScale() > 0)
                 line->setTransform(gfx::AffineTransform::scale(line->targetScale(), line->targetScale()));
     }
+    // A blocked line takes its own scale back under the transform it was given (or under none,
+    // after a reset) at once: no layout pass of its own may come before it is shown or rendered.
+    for (const ui::ViewPtr& piece : pieces)
+        if (auto block = std::dynamic_pointer_cast<SCBSlabTextMultipleLineView>(piece)) block->putScaleBack();
 }

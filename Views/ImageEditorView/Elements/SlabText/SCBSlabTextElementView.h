@@ -45,7 +45,8 @@ public:
     const ui::ViewPtr& getSlabTextContainerView() const { return m_slabTextContainerView; }
 
     // The border's thickness in the element's own points: it follows the element's frame width
-    // divided by its scale, so the stroke keeps its weight while the user scales the element.
+    // (upright, whatever its turn) divided by its scale, so the stroke keeps its weight while the
+    // user scales or turns the element.
     double borderThickness() const;
     // Strokes the border box at borderThickness() (and rounds its corners to half of it) when the
     // instance draws a border and does not force equal font sizes.

@@ -161,6 +161,10 @@ void SCBSlabTextMultipleLineView::storeSubViewOriginalFrameValues() {
 
 void SCBSlabTextMultipleLineView::layoutSubviews() {
     SCBBaseView::layoutSubviews();
+    putScaleBack();
+}
+
+void SCBSlabTextMultipleLineView::putScaleBack() {
     const gfx::AffineTransform current = transform();
     if (current == m_appliedTransform) return;
     // A transform that keeps areas (the identity, a rotation, a shear) was set from outside in

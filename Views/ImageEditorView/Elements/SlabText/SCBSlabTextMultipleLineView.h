@@ -55,6 +55,9 @@ public:
     void storeSubViewOriginalFrameValues();
 
     void layoutSubviews() override;
+    // What every layout pass does: a transform that keeps areas, set in place of the block's own,
+    // gets the block's scale under it.
+    void putScaleBack();
 
     // The attributes of one phrase: its size fitted by width (or by height) to `respectAmount` with
     // no kerning, kerned by `kerningPercentage` x the size, in the colour, centred.
