@@ -1,16 +1,21 @@
 // The soak's reading of "the same records": what a design archived again after a trip through a
 // window of another size writes is the same; a value changed beyond rounding, an entry lost or a
 // picture of other pixels is not, and the difference is named. And of "the same thumbnail": lines
-// drawn a fraction of a pixel elsewhere are; a line moved, lost or recoloured is not.
+// drawn a fraction of a pixel elsewhere are; a line moved, lost or recoloured is not; and a
+// thumbnail is held to it only while the watermarks are those it was drawn with.
 
 #include "tools/soak/SoakDesigns.h"
 
 #include "foundation/UIImageExtension.h"
+#include "model/SCBProjectsManager.h"
+#include "model/SCBWatermarksManager.h"
+#include "panels/SCBWatermarkDesignerViewController.h"
 #include "platform/core/ArchiveFormat.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/gfx/Context.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageEncoder.h"
+#include "tests/editor/EditorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +133,79 @@ TEST(SoakThumbnails, AClearStripOfAFewLinesAlongAnEdgeIsRounding) {
     const auto difference = soak::thumbnailsDiffer(*whole, *photoWithStrip(8));
     ASSERT_TRUE(difference.has_value());
     EXPECT_NE(difference->find("pixels differ"), std::string::npos) << *difference;
+}
+
+// The active watermark shows on every design opened: a project saved before it was made gains it
+// in the thumbnail written when it is opened again and saved without an edit, which is no change of
+// its design; one saved while it was there is held to its thumbnail.
+TEST(SoakDesignWatch, AThumbnailIsHeldOnlyToTheWatermarksItWasDrawnWith) {
+    editor_testing::registerProjectArchiveClasses();
+    editor_testing::EditorHost host;
+    soak::DesignWatch watch;
+    // Each step as the soak takes it: once the saves it started are written, a look.
+    const auto step = [&](const SCBProjectEditViewControllerPtr& editor) {
+        host.settleSaves();
+        return watch.check(editor);
+    };
+    const auto saveNewDesign = [&](bool watermarked) -> std::string {
+        auto editor = host.showNewDesign();
+        EXPECT_EQ(step(editor), std::nullopt);
+        if (watermarked) {
+            SCBWatermarkDesignerViewController designer;
+            editor->watermarkDesignerViewControllerDismissedWithText(designer, "Ana Studio");
+        }
+        editor->saveForBackground();
+        EXPECT_EQ(step(editor), std::nullopt);
+        EXPECT_EQ(step(nullptr), std::nullopt);
+        return editor->startingProject ? editor->startingProject->projectID : std::string();
+    };
+    // Opened again as Edit reads it and shown.
+    const auto reopen = [&](const std::string& projectID) -> SCBProjectEditViewControllerPtr {
+        auto project = SCBProjectsManager::loadProjectWithID(projectID);
+        auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(projectID);
+        EXPECT_TRUE(project.ok() && background.ok());
+        if (!project.ok() || !background.ok()) return nullptr;
+        (*project)->backgroundImage = *background;
+        (*project)->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(projectID);
+        auto editor = SCBProjectEditViewController::createWithProject(*project, {});
+        host.show(editor);
+        host.advance(2);
+        EXPECT_EQ(step(editor), std::nullopt);
+        return editor;
+    };
+    // Opened again and saved as the focus goes, without an edit.
+    const auto reopenAndSave = [&](const std::string& projectID) {
+        auto editor = reopen(projectID);
+        if (!editor) return std::optional<std::string>("not opened");
+        editor->saveForBackground();
+        auto broken = step(editor);
+        EXPECT_EQ(step(nullptr), std::nullopt);
+        return broken;
+    };
+
+    const std::string plain = saveNewDesign(false);
+    ASSERT_FALSE(plain.empty());
+    const std::string marked = saveNewDesign(true);
+    ASSERT_FALSE(marked.empty());
+    ASSERT_NE(SCBWatermarksManager::getActiveWatermark(), nullptr);
+
+    EXPECT_EQ(reopenAndSave(plain), std::nullopt);
+    EXPECT_EQ(watch.counts().records, 1);
+    EXPECT_EQ(watch.counts().thumbnails, 0);
+    // Drawn with the watermark now, and held to that.
+    EXPECT_EQ(reopenAndSave(plain), std::nullopt);
+    EXPECT_EQ(reopenAndSave(marked), std::nullopt);
+    EXPECT_EQ(watch.counts().thumbnails, 2);
+
+    // Without the watermark it showed, the thumbnail is not the same.
+    SCBWatermarksManager::removeActiveWatermark();
+    auto editor = reopen(marked);
+    ASSERT_NE(editor, nullptr);
+    SCBWatermarksManager::setAsActiveWatermark(SCBWatermarksManager::getWatermarks()->front());
+    editor->saveForBackground();
+    const auto broken = step(editor);
+    ASSERT_TRUE(broken.has_value());
+    EXPECT_NE(broken->find("changed its thumbnail"), std::string::npos) << *broken;
 }
 
 } // namespace

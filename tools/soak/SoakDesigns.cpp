@@ -222,6 +222,11 @@ fs::path folderOf(const std::string& projectID) {
     return SCBConstants::getApplicationProjectsDirectory() / projectID;
 }
 
+std::optional<core::Data> thumbnailFile(const std::string& projectID) {
+    auto path = SCBConstants::getProjectThumbnailPathWithProjectID(projectID);
+    return path ? readFile(*path) : std::nullopt;
+}
+
 // The watermarks as the store keeps them: what a thumbnail shows beside the design.
 core::Data watermarkRecords() {
     std::vector<SCBWatermarkPtr> kept =
@@ -312,7 +317,8 @@ struct DesignWatch::Session {
     std::string projectID;
     core::Data archive;
     gfx::ImagePtr thumbnail;
-    core::Data watermarks;
+    // The watermarks the thumbnail was drawn with, when known.
+    std::optional<core::Data> watermarks;
     // What the editor would save of the design once it was built again: the fingerprint, and the
     // records and background picture it stands for.
     std::optional<std::size_t> fingerprint;
@@ -345,7 +351,9 @@ std::optional<std::string> DesignWatch::checkSaved(const std::string& projectID)
     if (auto difference = recordsDiffer(session->archive, *archive))
         return saved + "changed its records: " + *difference;
     ++m_counts.records;
-    if (recordsDiffer(session->watermarks, watermarkRecords()) || !session->thumbnail) return std::nullopt;
+    if (!session->watermarks || recordsDiffer(*session->watermarks, watermarkRecords()) ||
+        !session->thumbnail)
+        return std::nullopt;
     const gfx::ImagePtr thumbnail = SCBProjectsManager::getThumbnailImageWithProjectID(projectID);
     if (!thumbnail) return saved + "has no thumbnail";
     if (auto difference = thumbnailsDiffer(*session->thumbnail, *thumbnail))
@@ -396,6 +404,11 @@ std::optional<std::string> DesignWatch::check(const std::shared_ptr<SCBProjectEd
         if (known == m_stamps.end() && std::find(m_seen.begin(), m_seen.end(), id) == m_seen.end())
             m_seen.push_back(id);
         if (known != m_stamps.end() && known->second == stamp) continue;
+        // A thumbnail drawn anew shows the watermarks of now; one kept as it was, those it had.
+        if (auto thumbnail = thumbnailFile(id)) {
+            Drawn& drawn = m_drawn[id];
+            if (drawn.thumbnail != *thumbnail) drawn = {std::move(*thumbnail), watermarkRecords()};
+        }
         if (auto broken = checkSaved(id)) return broken;
     }
     m_stamps = std::move(stamps);
@@ -414,7 +427,9 @@ std::optional<std::string> DesignWatch::check(const std::shared_ptr<SCBProjectEd
             if (archive) {
                 session->archive = *archive;
                 session->thumbnail = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
-                session->watermarks = watermarkRecords();
+                const auto drawn = m_drawn.find(project->projectID);
+                if (drawn != m_drawn.end() && thumbnailFile(project->projectID) == drawn->second.thumbnail)
+                    session->watermarks = drawn->second.watermarks;
                 m_session = std::move(session);
                 ++m_counts.opened;
                 lookForEdits();

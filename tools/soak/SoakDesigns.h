@@ -4,8 +4,9 @@
 // - every project the application saved is listed and opens again: its archive loads, its
 //   background picture reads and it keeps to what the editor builds (as Edit checks it);
 // - a project opened again and saved without an edit, at whatever window sizes in between, keeps
-//   its design: the same records and, unless the watermarks were changed meanwhile, a thumbnail
-//   equal to within rounding. That is also a design saved, opened again and saved once more.
+//   its design: the same records and, while the watermarks are those its thumbnail was drawn with
+//   (the active one shows on every design opened), a thumbnail equal to within rounding. That is
+//   also a design saved, opened again and saved once more.
 //
 // An edit is anything the editor counts as one, or any change of what it would save (its design's
 // fingerprint, taken after every event) beyond rounding (a window of another size places the texts
@@ -60,6 +61,12 @@ private:
     struct Session;
     std::optional<std::string> checkSaved(const std::string& projectID);
     std::map<std::string, Stamp> m_stamps;
+    // Each project's thumbnail as last written, and the watermarks there were when it was.
+    struct Drawn {
+        core::Data thumbnail;
+        core::Data watermarks;
+    };
+    std::map<std::string, Drawn> m_drawn;
     std::vector<std::string> m_seen;
     std::unique_ptr<Session> m_session;
     std::weak_ptr<SCBProjectEditViewController> m_lastEditor;
