@@ -4,12 +4,14 @@
 #include "platform/core/RunLoop.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
+#include <pthread.h>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -39,6 +41,12 @@ FeedingPipe::FeedingPipe(const fs::path& path, std::string contents) {
     fs::create_directories(path.parent_path());
     if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("cannot make a pipe at " + path.string());
     m_thread = std::thread([this, path, contents = std::move(contents)] {
+        // The reader may close its end between the open and the write (a program that refuses a
+        // pipe): the write then fails with EPIPE instead of killing the test program with SIGPIPE.
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
         while (!m_stop) {
             // Opening the writing end without blocking succeeds only while a reader waits.
             const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
