@@ -693,7 +693,17 @@ void SCBProjectEditViewController::finishRestoringProject() {
     m_restoring = false;
     seedTextPanelsWithSelectedElement();
     ui::ProgressHUD::dismiss();
-    if (auto save = std::exchange(m_saveAfterRestore, nullptr)) save();
+    runSaveWhenSettled();
+}
+
+void SCBProjectEditViewController::elementFadedIn() {
+    if (m_elementsFadingIn > 0) --m_elementsFadingIn;
+    runSaveWhenSettled();
+}
+
+void SCBProjectEditViewController::runSaveWhenSettled() {
+    if (isRestoringProject() || m_elementsFadingIn > 0) return;
+    if (auto save = std::exchange(m_saveWhenSettled, nullptr)) save();
 }
 
 void SCBProjectEditViewController::seedTextPanelsWithSelectedElement() {
@@ -1011,6 +1021,7 @@ bool SCBProjectEditViewController::loadSlabTextElementViewSlabText(
     std::weak_ptr<SCBProjectEditViewController> weak = self();
     std::weak_ptr<SCBSlabTextElementView> weakElement = element;
     auto finish = std::make_shared<std::function<void()>>(std::move(completionBlock));
+    ++m_elementsFadingIn;
     element->showSubViewsWithAnimationDuration(d, [weak, weakElement, designData, d, finish] {
         if (auto element = weakElement.lock()) {
             if (designData->gradientFillOpacity > 0) element->setTextOpacity(0);
@@ -1018,6 +1029,8 @@ bool SCBProjectEditViewController::loadSlabTextElementViewSlabText(
             element->setGradientFillOpacity(designData->gradientFillOpacity);
             element->setShadowOpacity(designData->shadowOpacity, d);
         }
+        // A save that waited for the element draws it at rest.
+        if (auto editor = weak.lock()) editor->elementFadedIn();
         // The autosave's snapshot of the design waits for the next turn, out of the frame that
         // ends the fade.
         core::RunLoop::main().postToNextTurn([weak] {

@@ -393,7 +393,13 @@ private:
     void seedTextPanelsWithSelectedElement();
     std::deque<SCBSlabTextItemPtr> m_itemsToRestore;
     bool m_restoring = false;
-    std::function<void()> m_saveAfterRestore;
+    // Text elements still fading in: until they come to rest (their gradient laid on, the plain
+    // pieces hidden under it) the canvas does not draw the design yet.
+    int m_elementsFadingIn = 0;
+    void elementFadedIn();
+    // A save that waits for the design to be built or to come to rest.
+    std::function<void()> m_saveWhenSettled;
+    void runSaveWhenSettled();
     void placeActiveWatermark();
     // Sets the delegates of the watermark panels.
     void connectWatermarkPanels();

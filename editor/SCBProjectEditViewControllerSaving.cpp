@@ -42,15 +42,16 @@ void SCBProjectEditViewController::saveCurrentDesignAsProjectUpdatingThumbnail(
 void SCBProjectEditViewController::runSave(bool updatingThumbnail, SaveCompletion done) {
     // A save writes the elements on the canvas. While a design opened again is still being built,
     // the project on disk is that design as long as nothing has changed, so there is nothing to
-    // write (a quit goes at once); a change waits for the last element (the save queue holds the
+    // write (a quit goes at once); a change waits for the last element, and any save for the text
+    // elements still fading in, so that the thumbnail draws them at rest (the save queue holds the
     // quit back meanwhile).
-    if (isRestoringProject()) {
-        if (!beganEditing) {
-            done(std::nullopt);
-            return;
-        }
+    if (isRestoringProject() && !beganEditing) {
+        done(std::nullopt);
+        return;
+    }
+    if (isRestoringProject() || m_elementsFadingIn > 0) {
         saveInprogress = true;
-        m_saveAfterRestore = [this, updatingThumbnail, done = std::move(done)]() mutable {
+        m_saveWhenSettled = [this, updatingThumbnail, done = std::move(done)]() mutable {
             runSave(updatingThumbnail, std::move(done));
         };
         return;

@@ -1,6 +1,6 @@
 // The editor's saves: autosave after an edit only, the save on leaving the foreground, BACK waiting
 // for a running save, a failed save at BACK, quitting right after an edit, and quitting while a
-// design opened again is still being built.
+// design opened again is still being built, and saving while a drawing fades in.
 
 #include "tests/editor/EditorHarness.h"
 
@@ -255,6 +255,28 @@ TEST_F(EditorSaving, AReopenedDesignIsBuiltAFewElementsATurnAndSavedOnlyWholeOnc
         EXPECT_EQ(texts[i], "TEXT " + std::to_string(i));
     host.advance(1);
     EXPECT_FALSE(ui::ProgressHUD::isVisible());
+}
+
+// A save asked for while a drawing fades in (a style tapped, then the window loses the focus or a
+// picture is handed over) draws the design as it comes to rest: a text filled with its gradient is
+// drawn so in the thumbnail, not as its plain pieces before the gradient is laid on them.
+TEST_F(EditorSaving, ASaveDuringAFadeDrawsTheDesignAtRest) {
+    auto editor = newDesign();
+    auto design = editor->createDefaultSlabTextElementViewDesign();
+    design->gradientFillOpacity = 1;
+    design->gradientStartColor = gfx::Color{0.6, 0.5, 0.6, 1};
+    design->gradientEndColor = gfx::Color{0.1, 0.1, 0.1, 1};
+    ASSERT_TRUE(editor->applySlabTextElementViewDesign(design, false, true));
+    core::NotificationCenter::defaultCenter().post(kSCBAutoSaveCurrentProjectNotification);
+    settle();
+    ASSERT_NE(editor->startingProject, nullptr);
+    const auto written =
+        SCBProjectsManager::getThumbnailImageWithProjectID(editor->startingProject->projectID);
+    ASSERT_NE(written, nullptr);
+    const auto atRest = host.renderDesign(*editor, written->size());
+    ASSERT_NE(atRest, nullptr);
+    ASSERT_EQ(atRest->pixelWidth(), written->pixelWidth());
+    EXPECT_LT(editor_testing::normalisedRmse(*written, *atRest), 0.01);
 }
 
 } // namespace
