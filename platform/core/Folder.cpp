@@ -29,12 +29,14 @@ bool failsAt(AtomicWriteFailureScope::Step step) {
     return g_failingStep.load() == 1 + int(step);
 }
 
-// The folder whose writes an AtomicWriteHoldScope stops, and the writes stopped.
+// The folder whose writes an AtomicWriteHoldScope stops, and the writes stopped. A release lets
+// the stopped writes go at once: they no longer count as held, even before their threads wake.
 struct WriteHold {
     std::mutex mutex;
     std::condition_variable released;
     std::optional<fs::path> folder;
     int held = 0;
+    unsigned releases = 0;
 };
 
 WriteHold& writeHold() {
@@ -48,8 +50,8 @@ void waitWhileHeld(const fs::path& path) {
     std::unique_lock lock(hold.mutex);
     if (!hold.folder || !paths::isInside(path, *hold.folder)) return;
     ++hold.held;
-    hold.released.wait(lock, [&] { return !hold.folder || !paths::isInside(path, *hold.folder); });
-    --hold.held;
+    const unsigned releases = hold.releases;
+    hold.released.wait(lock, [&] { return hold.releases != releases; });
 }
 
 int codeOf(int error) {
@@ -177,7 +179,10 @@ void AtomicWriteHoldScope::release() {
     auto& hold = writeHold();
     {
         std::lock_guard lock(hold.mutex);
+        if (!hold.folder) return;
         hold.folder.reset();
+        hold.held = 0;
+        ++hold.releases;
     }
     hold.released.notify_all();
 }

@@ -1,8 +1,10 @@
 #include "platform/core/Folder.h"
 
+#include "platform/core/AtomicFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace core;
 using testing_support::readFile;
@@ -96,4 +98,19 @@ TEST(FolderNames, TemporaryFileNames) {
     EXPECT_FALSE(Folder::isTemporaryFileName("project.SCB.tmp-Ab12Cd"));
     EXPECT_FALSE(Folder::isTemporaryFileName(".project.SCB"));
     EXPECT_FALSE(Folder::isTemporaryFileName(".tmp-Ab12Cd"));
+}
+
+// A held write no longer counts as held once the scope is released, before its thread wakes: a
+// test that waits for the workers while writes are held knows at once that it may wait for them.
+TEST_F(FolderTest, AReleasedWriteNoLongerCountsAsHeld) {
+    const fs::path file = m_root.path() / "inside" / "written";
+    AtomicWriteHoldScope hold(m_root.path());
+    std::thread writer([&] { EXPECT_TRUE(writeFileAtomically(file, bytes("done")).ok()); });
+    while (AtomicWriteHoldScope::heldWrites() == 0)
+        std::this_thread::yield();
+    EXPECT_FALSE(fs::exists(file));
+    hold.release();
+    EXPECT_EQ(AtomicWriteHoldScope::heldWrites(), 0);
+    writer.join();
+    EXPECT_EQ(readFile(file), "done");
 }
