@@ -31,6 +31,17 @@ struct ArchiveVector4 {
     bool operator==(const ArchiveVector4&) const = default;
 };
 
+// A picture an archive holds, as its PNG's header declares it: the data entry that holds it (every
+// key that shares the picture names the same one) and its size in pixels.
+struct ArchivedPicture {
+    unsigned long long entry = 0;
+    int pixelWidth = 0, pixelHeight = 0;
+    unsigned long long pixels() const {
+        return static_cast<unsigned long long>(pixelWidth) * static_cast<unsigned long long>(pixelHeight);
+    }
+    bool operator==(const ArchivedPicture&) const = default;
+};
+
 // Components 0..1, not premultiplied.
 struct ArchiveColor {
     double red = 0, green = 0, blue = 0, alpha = 1;

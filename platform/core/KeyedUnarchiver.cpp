@@ -18,8 +18,8 @@ using namespace detail;
 
 namespace {
 
-Error damagedArchive(std::string what) {
-    return platformError(24, "Damaged archive: " + std::move(what));
+Error damagedArchive(std::string what, int code = KeyedUnarchiver::kErrorDamaged) {
+    return platformError(code, "Damaged archive: " + std::move(what));
 }
 
 bool isClass(std::string_view name, std::initializer_list<const char*> names) {
@@ -34,8 +34,9 @@ bool isBuiltInClass(std::string_view name) {
                           kMutableDictionaryClass, kDateClass, kColorClass, kVectorClass});
 }
 
-// The part of a load's budget that does not grow with the archive's size.
+// The part of a load's default budget that does not grow with the archive's size.
 constexpr std::uint64_t kBudgetAllowance = std::uint64_t(KeyedUnarchiver::kBudgetAllowance);
+constexpr std::uint64_t kEntryBytes = KeyedUnarchiver::kEntryBytes;
 
 } // namespace
 
@@ -59,25 +60,29 @@ struct KeyedUnarchiver::State {
     plist_t current = nullptr; // the dictionary of the object being decoded
     int depth = 0;
     // Plain values are copied out on every read; these bound what a hostile archive can make
-    // them unfold into: entries made, and bytes of strings, data, colours and decoded pictures.
-    std::uint64_t entryBudget = KeyedUnarchiver::kMaximumDecodedEntries;
+    // them unfold into: entries made, and bytes of strings, data, colours, entries and decoded
+    // pictures.
+    KeyedUnarchiver::Limits limits;
+    std::uint64_t entryBudget = 0;
     std::uint64_t byteBudget = 0;
     std::optional<Error> failure;
-    bool leavePicturesOut = false;
 
-    void fail(std::string what) {
-        if (!failure) failure = damagedArchive(std::move(what));
+    void fail(std::string what, int code = KeyedUnarchiver::kErrorDamaged) {
+        if (!failure) failure = damagedArchive(std::move(what), code);
     }
 
-    bool spend(std::uint64_t bytes, std::uint64_t entries = 1) {
+    bool spend(std::uint64_t bytes, std::uint64_t entries) {
         if (entries > entryBudget || bytes > byteBudget) {
-            fail("unfolds beyond the size limit");
+            fail("unfolds beyond the size limit", KeyedUnarchiver::kErrorPastLimits);
             return false;
         }
         entryBudget -= entries;
         byteBudget -= bytes;
         return true;
     }
+
+    // One object or plain value made, with `bytes` of its own.
+    bool spendEntry(std::uint64_t bytes = 0) { return spend(kEntryBytes + bytes, 1); }
 
     // The entry a UID names; nullptr for $null and, with a failure recorded, for a bad UID.
     plist_t entry(plist_t uidNode) {
@@ -146,7 +151,7 @@ struct KeyedUnarchiver::State {
             return nullptr;
         }
         const Cost before{entryBudget, byteBudget};
-        if (!spend(0)) return nullptr;
+        if (!spendEntry()) return nullptr;
         return decodeMembers(uid, std::move(made), node, before);
     }
 
@@ -188,7 +193,7 @@ struct KeyedUnarchiver::State {
         if (!values) return nullptr;
         const std::vector<plist_t> keys = arrayItems(plist_dict_get_item(node, "NS.keys"));
         const Cost before{entryBudget, byteBudget};
-        if (keys.size() != values->size() || !spend(0)) return nullptr;
+        if (keys.size() != values->size() || !spendEntry()) return nullptr;
         PlistPtr members(plist_new_dict());
         for (std::size_t i = 0; i < keys.size() && !failure; ++i) {
             if (plist_get_node_type(keys[i]) != PLIST_UID) continue;
@@ -211,6 +216,12 @@ struct KeyedUnarchiver::State {
         if (!isClass(className(node), classes)) return std::nullopt;
         plist_t members = plist_dict_get_item(node, key);
         if (!members || plist_get_node_type(members) != PLIST_ARRAY) return std::nullopt;
+        if (const std::size_t count = plist_array_get_size(members); count > limits.collectionMembers) {
+            fail("it holds a list of " + std::to_string(count) + " members, and one there holds at most " +
+                     std::to_string(limits.collectionMembers),
+                 KeyedUnarchiver::kErrorPastLimits);
+            return std::nullopt;
+        }
         return arrayItems(members);
     }
 
@@ -317,7 +328,14 @@ struct KeyedUnarchiver::State {
     // A string handed to a decoder, within the budget.
     std::optional<std::string> copiedString(plist_t node) {
         auto text = string(node);
-        if (!text || !spend(text->size())) return std::nullopt;
+        if (!text) return std::nullopt;
+        if (text->size() > limits.stringBytes) {
+            fail("it holds a string of " + std::to_string(text->size()) +
+                     " bytes, and one there holds at most " + std::to_string(limits.stringBytes),
+                 KeyedUnarchiver::kErrorPastLimits);
+            return std::nullopt;
+        }
+        if (!spendEntry(text->size())) return std::nullopt;
         return text;
     }
 
@@ -333,7 +351,7 @@ struct KeyedUnarchiver::State {
     // The bytes of a data entry, copied once, within the budget.
     std::optional<Data> data(plist_t node) {
         auto found = bytes(node);
-        if (!found || !spend(found->size())) return std::nullopt;
+        if (!found || !spendEntry(found->size())) return std::nullopt;
         return Data(found->begin(), found->end());
     }
 
@@ -375,13 +393,13 @@ struct KeyedUnarchiver::State {
         case PLIST_BOOLEAN: {
             std::uint8_t flag = 0;
             plist_get_bool_val(node, &flag);
-            return spend(0) ? Value(flag != 0) : Value();
+            return spendEntry() ? Value(flag != 0) : Value();
         }
         case PLIST_UINT:
-            return spend(0) ? Value(*integer(node)) : Value();
+            return spendEntry() ? Value(*integer(node)) : Value();
         case PLIST_REAL: {
             auto number = real(node);
-            return number && spend(0) ? Value(*number) : Value();
+            return number && spendEntry() ? Value(*number) : Value();
         }
         case PLIST_STRING: {
             auto text = copiedString(node);
@@ -408,7 +426,7 @@ struct KeyedUnarchiver::State {
                                          {kArrayClass, kMutableArrayClass, kSetClass, kMutableSetClass,
                                           kDictionaryClass, kMutableDictionaryClass},
                                          "NS.objects");
-        if (!members || !spend(0)) return Value();
+        if (!members || !spendEntry()) return Value();
         const std::size_t size = members->size();
         if (name == kDictionaryClass || name == kMutableDictionaryClass) {
             std::vector<plist_t> keys = arrayItems(plist_dict_get_item(node, "NS.keys"));
@@ -428,14 +446,15 @@ struct KeyedUnarchiver::State {
         return failure ? Value() : Value(std::move(array));
     }
 
-    Result<plist_t> open(const Data& data, std::uint64_t pictureAllowance = 0) {
+    Result<plist_t> open(const Data& data) {
         if (data.size() > KeyedUnarchiver::kMaximumArchiveSize) return damagedArchive("too large");
         if (auto check = PropertyList::checkBinary(data); !check) return check.error();
         plist_t parsed = nullptr;
         plist_from_bin(reinterpret_cast<const char*>(data.data()), std::uint32_t(data.size()), &parsed);
         if (!parsed) return damagedArchive("cannot be parsed");
         root.reset(parsed);
-        byteBudget = 4 * std::uint64_t(data.size()) + kBudgetAllowance + pictureAllowance;
+        byteBudget = limits.bytes ? limits.bytes : 4 * std::uint64_t(data.size()) + kBudgetAllowance;
+        entryBudget = limits.entries;
         if (plist_get_node_type(parsed) != PLIST_DICT) return damagedArchive("not a keyed archive");
         if (string(plist_dict_get_item(parsed, "$archiver")) != std::string(kArchiverName))
             return damagedArchive("not a keyed archive");
@@ -458,24 +477,22 @@ Error KeyedUnarchiver::wrongRootError() {
     return damagedArchive("the root object is of another class");
 }
 
-Result<ArchivablePtr> KeyedUnarchiver::unarchiveObjectWithoutPictures(const Data& data) {
+bool KeyedUnarchiver::leavesPicturesOut() const {
+    return m_state.limits.leavePicturesOut;
+}
+
+Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(const Data& data) {
+    return unarchiveObject(data, Limits{});
+}
+
+Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(const Data& data, const Limits& limits) {
     State state;
-    state.leavePicturesOut = true;
+    state.limits = limits;
     return unarchiveObject(state, data);
 }
 
-bool KeyedUnarchiver::leavesPicturesOut() const {
-    return m_state.leavePicturesOut;
-}
-
-Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(const Data& data, std::uint64_t pictureAllowance) {
-    State state;
-    return unarchiveObject(state, data, pictureAllowance);
-}
-
-Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(State& state, const Data& data,
-                                                       std::uint64_t pictureAllowance) {
-    auto rootUID = state.open(data, pictureAllowance);
+Result<ArchivablePtr> KeyedUnarchiver::unarchiveObject(State& state, const Data& data) {
+    auto rootUID = state.open(data);
     if (!rootUID) return rootUID.error();
     plist_t node = state.entry(*rootUID);
     ArchivablePtr root = state.object(*rootUID);
@@ -651,7 +668,7 @@ std::map<std::string, ArchivablePtr> KeyedUnarchiver::decodeDictionary(std::stri
 }
 
 bool KeyedUnarchiver::charge(std::uint64_t bytes) {
-    return m_state.spend(bytes);
+    return m_state.spend(bytes, 0);
 }
 
 void KeyedUnarchiver::refuse(std::string_view key, const std::string& what) {
@@ -684,11 +701,31 @@ std::shared_ptr<void> KeyedUnarchiver::decodeSharedData(std::string_view key, st
         m_state.refusePart(key, m_state.described(node), " where data belongs");
         return nullptr;
     }
-    if (!m_state.spend(0)) return nullptr;
+    if (!m_state.spendEntry()) return nullptr;
     std::shared_ptr<void> made = decoder(*bytes);
-    if (made && shared && !m_state.failure)
-        m_state.madeFromData.emplace(std::make_pair(uid, std::string(kind)), made);
-    return m_state.failure ? nullptr : made;
+    if (m_state.failure) return nullptr;
+    // Kept also when nothing was made without a failure (pictures left out): the entry was charged
+    // once, as a load that decodes it would charge it.
+    if (shared) m_state.madeFromData.emplace(std::make_pair(uid, std::string(kind)), made);
+    return made;
+}
+
+std::optional<std::pair<unsigned long long, std::span<const std::uint8_t>>>
+KeyedUnarchiver::dataAt(std::string_view key) const {
+    plist_t member = m_state.member(key);
+    if (!member) return std::nullopt;
+    if (plist_get_node_type(member) != PLIST_UID) {
+        auto bytes = State::bytes(member);
+        if (!bytes) return std::nullopt;
+        // Data held in place is no entry of the table: named by where it lies, it is shared with no key.
+        return std::make_pair(~0ull - reinterpret_cast<std::uintptr_t>(member), *bytes);
+    }
+    std::uint64_t uid = 0;
+    plist_get_uid_val(member, &uid);
+    if (uid == 0 || uid >= m_state.entries.size()) return std::nullopt;
+    auto bytes = State::bytes(m_state.entries[uid]);
+    if (!bytes) return std::nullopt;
+    return std::make_pair(static_cast<unsigned long long>(uid), *bytes);
 }
 
 std::vector<ArchivePoint> KeyedUnarchiver::decodePoints(std::string_view key) const {
@@ -710,7 +747,7 @@ std::vector<ArchiveColor> KeyedUnarchiver::decodeColors(std::string_view key) co
         if (m_state.failure) break;
         if (plist_get_node_type(uidNode) != PLIST_UID) continue;
         auto color = m_state.color(m_state.entry(uidNode));
-        if (color && m_state.spend(sizeof(ArchiveColor))) colors.push_back(*color);
+        if (color && m_state.spendEntry(sizeof(ArchiveColor))) colors.push_back(*color);
     }
     if (m_state.failure) colors.clear();
     return colors;

@@ -11,11 +11,11 @@
 // - a picture (decodeImage) that is not one its key can hold, or data that a decoder refuses
 //   (decodeSharedData), for the same reason;
 // - an object that contains itself (a reference cycle);
-// - shared references that would unfold into more than kMaximumDecodedEntries (1,048,576)
-//   decoded objects and plain values;
-// - more than one budget per load, four times the archive's size plus 256 MiB (and whatever more
-//   its caller allows for the pictures its records may hold), of bytes copied or made from it:
-//   strings, data, colours, and what decoders charge for (decoded pictures).
+// - more than the load's Limits: decoded objects and plain values (kMaximumDecodedEntries,
+//   1,048,576, unless the caller says otherwise), bytes of what decoding makes (strings, data,
+//   colours, each object and value, and what decoders charge for: decoded pictures), and where the
+//   caller bounds them, the members of one collection or the bytes of one string, refused before
+//   anything of them is decoded.
 // An object that several references share is decoded once and shared, and so is a picture made
 // from a data entry that several keys share. Each further reference to an object is still charged
 // what decoding it cost (its objects, values and bytes, with everything it holds), since whoever
@@ -47,20 +47,38 @@ class KeyedUnarchiver {
 public:
     // Archives larger than this are refused before parsing.
     static constexpr std::size_t kMaximumArchiveSize = 256u << 20;
-    // The part of a load's byte budget that does not grow with the archive's size.
+    // The part of a load's default byte budget that does not grow with the archive's size.
     static constexpr std::size_t kBudgetAllowance = 256u << 20;
     // Decoded objects and plain values one load may unfold into, shared references included: room
     // for the largest archives the application writes (a design of 100 texts of 350 lines each
     // holds some 600,000).
     static constexpr std::size_t kMaximumDecodedEntries = 1u << 20;
+    // The codes of its errors: a damaged archive, and one that unfolds past its load's Limits.
+    static constexpr int kErrorDamaged = 24;
+    static constexpr int kErrorPastLimits = 25;
+    // What each decoded object and plain value is charged besides its bytes: about what holding it
+    // takes.
+    static constexpr std::size_t kEntryBytes = 64;
 
-    // The root object (nullptr when the archive's root is $null). `pictureAllowance` widens the
-    // load's byte budget by that many bytes, for the pictures the caller's records may hold
-    // decoded (a project's erase masks); the budget stays one, whatever spends it.
-    static Result<ArchivablePtr> unarchiveObject(const Data& data, std::uint64_t pictureAllowance = 0);
-    // The same with every picture left out (decodeImage answers nullptr without decoding): for a
-    // listing that needs the other fields only.
-    static Result<ArchivablePtr> unarchiveObjectWithoutPictures(const Data& data);
+    // What one load may unfold into. The defaults suit any archive of the application; a caller that
+    // knows what its records hold narrows them (the project store reads a design within its budget).
+    struct Limits {
+        // Bytes of what decoding makes; 0 takes four times the archive's size plus kBudgetAllowance.
+        std::uint64_t bytes = 0;
+        std::uint64_t entries = kMaximumDecodedEntries;
+        // Members of any one collection and bytes of any one string: a larger one fails the load
+        // before anything of it is decoded.
+        std::size_t collectionMembers = SIZE_MAX;
+        std::size_t stringBytes = SIZE_MAX;
+        // Pictures are left out: decodeImage answers nullptr without decoding, but charges the
+        // budget what decoding would, from the size the PNG declares, so that a load that leaves
+        // them out (a listing) is refused where one that decodes them would be.
+        bool leavePicturesOut = false;
+    };
+
+    // The root object (nullptr when the archive's root is $null).
+    static Result<ArchivablePtr> unarchiveObject(const Data& data);
+    static Result<ArchivablePtr> unarchiveObject(const Data& data, const Limits& limits);
     // The root object, which must be of class T (else an Error).
     template <class T> static Result<std::shared_ptr<T>> unarchiveObjectOfClass(const Data& data) {
         auto object = unarchiveObject(data);
@@ -183,7 +201,8 @@ public:
     // absent or holds $null. Anything else there makes the whole archive fail, naming the key:
     // another kind of value, data that is not a PNG, a picture over maximumSide pixels on either
     // side, or one that does not decode. Leaving pictures out, the PNG's header is checked and
-    // nothing is decoded: data that declares a sound picture but does not decode passes there.
+    // charged, and nothing is decoded: data that declares a sound picture but does not decode
+    // passes there.
     template <class Image> std::shared_ptr<Image> decodeImage(std::string_view key, int maximumSide) {
         using Codec = ArchiveImageCodec<Image>;
         auto image = std::static_pointer_cast<Image>(
@@ -193,8 +212,9 @@ public:
                     refuse(key, "data that is not a PNG picture");
                     return nullptr;
                 }
-                if (!pictureFits(key, *size, maximumSide) || leavesPicturesOut()) return nullptr;
+                if (!pictureFits(key, *size, maximumSide)) return nullptr;
                 if (!charge(4 * std::uint64_t(size->first) * std::uint64_t(size->second))) return nullptr;
+                if (leavesPicturesOut()) return nullptr;
                 auto decoded = Codec::imageWithPNGData(png);
                 if (!decoded) refuse(key, "a PNG picture that cannot be decoded");
                 return decoded;
@@ -202,6 +222,16 @@ public:
         // Shared with a key that allows larger pictures.
         if (image && !pictureFits(key, Codec::pixelSize(*image), maximumSide)) return nullptr;
         return image;
+    }
+
+    // The picture at key as its PNG's header declares it, without decoding or charging it; nothing
+    // when the key holds no PNG data. Read also where pictures are left out.
+    template <class Image> std::optional<ArchivedPicture> pictureAt(std::string_view key) const {
+        auto found = dataAt(key);
+        if (!found) return std::nullopt;
+        auto size = ArchiveImageCodec<Image>::pixelSize(found->second);
+        if (!size) return std::nullopt;
+        return ArchivedPicture{found->first, size->first, size->second};
     }
 
     struct State;
@@ -215,8 +245,11 @@ private:
     static Error wrongRootError();
     // Whether a picture of `size` pixels is at most maximumSide a side; refuse()s it when not.
     bool pictureFits(std::string_view key, std::pair<int, int> size, int maximumSide);
-    static Result<ArchivablePtr> unarchiveObject(State& state, const Data& data,
-                                                 std::uint64_t pictureAllowance = 0);
+    static Result<ArchivablePtr> unarchiveObject(State& state, const Data& data);
+    // The bytes of the data at key, where they lie, and the entry that holds them (for data held in
+    // place, a number of its own).
+    std::optional<std::pair<unsigned long long, std::span<const std::uint8_t>>>
+    dataAt(std::string_view key) const;
     template <class T> static bool isOfClass(const Archivable& object) {
         return dynamic_cast<const T*>(&object) != nullptr;
     }

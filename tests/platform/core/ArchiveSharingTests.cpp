@@ -153,11 +153,20 @@ TEST_F(ArchiveSharing, PicturesOverTheBudgetOrTheirKeysLimitAreRefused) {
     ASSERT_FALSE(read.ok());
     EXPECT_NE(read.error().description.find("size limit"), std::string::npos) << read.error().description;
     EXPECT_EQ(g_decodes.load(), 1);
-    // A caller that gives the load room for the pictures its records may hold reads both; half the
-    // room is too little.
+    // A caller that gives the load room for the pictures its records may hold reads both; a budget
+    // short of the second picture is too little, also when the pictures are left out, which charges
+    // them as decoding would and decodes none.
     const std::uint64_t picture = 4ull * 8000 * 8000;
-    EXPECT_TRUE(KeyedUnarchiver::unarchiveObject(*data, picture).ok());
-    EXPECT_FALSE(KeyedUnarchiver::unarchiveObject(*data, picture / 2).ok());
+    const std::uint64_t room = 2 * picture + (1u << 20);
+    EXPECT_TRUE(KeyedUnarchiver::unarchiveObject(*data, {.bytes = room}).ok());
+    EXPECT_FALSE(KeyedUnarchiver::unarchiveObject(*data, {.bytes = room - picture}).ok());
+    g_decodes = 0;
+    EXPECT_TRUE(KeyedUnarchiver::unarchiveObject(*data, {.bytes = room, .leavePicturesOut = true}).ok());
+    auto leftOut =
+        KeyedUnarchiver::unarchiveObject(*data, {.bytes = room - picture, .leavePicturesOut = true});
+    ASSERT_FALSE(leftOut.ok());
+    EXPECT_NE(leftOut.error().description.find("size limit"), std::string::npos);
+    EXPECT_EQ(g_decodes.load(), 0);
 
     // Wider than any picture the key can need: never decoded, and the archive is refused, naming
     // the key (read as no picture, it would be lost at the next save); so it is when pictures are
@@ -165,8 +174,8 @@ TEST_F(ArchiveSharing, PicturesOverTheBudgetOrTheirKeysLimitAreRefused) {
     g_decodes = 0;
     auto wide =
         KeyedArchiver::archivedData(holder(1, std::make_shared<Picture>(Picture{kMaximumSide + 1, 1}), ""));
-    for (auto readWide :
-         {KeyedUnarchiver::unarchiveObject(*wide), KeyedUnarchiver::unarchiveObjectWithoutPictures(*wide)}) {
+    for (auto readWide : {KeyedUnarchiver::unarchiveObject(*wide),
+                          KeyedUnarchiver::unarchiveObject(*wide, {.leavePicturesOut = true})}) {
         ASSERT_FALSE(readWide.ok());
         EXPECT_NE(readWide.error().description.find("\"mask\" holds a picture of 8193 x 1 pixels"),
                   std::string::npos)
