@@ -199,7 +199,9 @@ void SCBBaseElementView::setSelected(bool selected) {
     if (selected) {
         if (auto delegate = m_delegate.lock()) delegate->elementViewSelected(*this);
     }
-    if (wantsEraseMaskOnSelection() && !m_eraseMask.eraseMaskImage()) createEreasingMask();
+    // Made at the first selection, not at a deselection: an element that is built, drawn or saved
+    // without ever being chosen (a design opened again, the export) holds no mask it does not need.
+    if (selected && wantsEraseMaskOnSelection() && !m_eraseMask.eraseMaskImage()) createEreasingMask();
 }
 
 void SCBBaseElementView::setColors(std::vector<gfx::Color> colors) {
@@ -333,6 +335,8 @@ void SCBBaseElementView::touchesBegan(const ui::TouchSet& touches, const ui::Eve
     m_erasingWithSwipe = false;
     // A stroke whose touch was lost must not keep drawing beside the new one.
     stopEraseTimer();
+    m_strokeDeclined = erasingAllowed && !erasingAllowed(*this);
+    if (m_strokeDeclined) return;
     m_eraseRenderTimer =
         core::Timer::scheduledTimer(0.1, core::Timer::Repeats::Yes, [this](core::Timer&) { eraseMask(); });
     const gfx::Point p = m_latestTouch->locationInView(m_contentView.get());
@@ -346,7 +350,7 @@ void SCBBaseElementView::touchesBegan(const ui::TouchSet& touches, const ui::Eve
 void SCBBaseElementView::touchesMoved(const ui::TouchSet& touches, const ui::Event&) {
     if (touches.empty()) return;
     m_latestTouch = touches.back();
-    if (m_viewMode != DisplayMode::Erase) return;
+    if (m_viewMode != DisplayMode::Erase || m_strokeDeclined) return;
     const gfx::Point p = m_latestTouch->locationInView(m_contentView.get());
     m_erasingWithSwipe = true;
     if (!(std::isnan(p.x) && std::isnan(p.y))) {

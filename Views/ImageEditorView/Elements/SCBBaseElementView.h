@@ -34,6 +34,7 @@
 #include "platform/ui/GradientLayer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,7 +81,7 @@ public:
 
     bool isSelected() const { return m_selected; }
     // YES shows the border and handles and sends elementViewSelected (every time); NO hides them.
-    // Either way a subclass that wantsEraseMaskOnSelection() gets its mask made when it has none.
+    // YES also makes the mask of a subclass that wantsEraseMaskOnSelection() when it has none.
     virtual void setSelected(bool selected);
 
     const std::vector<gfx::Color>& colors() const { return m_colors; }
@@ -262,6 +263,11 @@ public:
     // The points a mask of the element covers: its content's size, rounded up to whole points.
     gfx::Size eraseMaskPointSize() const;
 
+    // Asked as each stroke of the eraser begins, when set: false leaves the element as it is and
+    // draws no stroke (its owner says why), as when a first stroke would take its design past what
+    // a design may hold.
+    std::function<bool(SCBBaseElementView&)> erasingAllowed;
+
     // A fresh, fully opaque mask as both masks, pushed onto the undo stack; not installed.
     void createEreasingMask();
     // Installs the image as contentView's mask over (0, 0, ⌈w⌉, ⌈h⌉); none changes nothing. A mask
@@ -317,6 +323,8 @@ private:
     double m_rotationAngle = 0;
     bool m_deletable = false;
     DisplayMode m_viewMode = DisplayMode::Normal;
+    // The stroke under way was declined (erasingAllowed): its moves draw nothing.
+    bool m_strokeDeclined = false;
 
     SCBBaseViewPtr m_borderView;
     SCBBaseViewPtr m_mainContentView;

@@ -29,14 +29,16 @@ SCBEraseMask::StoredMask SCBEraseMask::storeMask(const gfx::Image& image) {
 }
 
 gfx::ImagePtr SCBEraseMask::restoreMask(const StoredMask& mask) {
-    auto image = gfx::Image::create(mask.width, mask.height, mask.scale);
+    auto image = gfx::Image::createUncleared(mask.width, mask.height, mask.scale);
     if (!image) return nullptr;
-    const uint8_t* in = mask.alpha.data();
+    const uint8_t* in = mask.alpha.empty() ? nullptr : mask.alpha.data();
     for (int y = 0; y < mask.height; ++y) {
         uint32_t* row = (*image)->row(y);
         // Red at that alpha, premultiplied: only the alpha matters to a mask.
-        for (int x = 0; x < mask.width; ++x, ++in)
-            row[x] = (uint32_t(*in) << 24) | (uint32_t(*in) << 16);
+        for (int x = 0; x < mask.width; ++x) {
+            const uint32_t alpha = in ? *in++ : 0xFF;
+            row[x] = (alpha << 24) | (alpha << 16);
+        }
     }
     (*image)->markDirty();
     return *image;
@@ -58,10 +60,10 @@ void SCBEraseMask::createMask(gfx::Size pointSize) {
     m_eraseMaskImage = *image;
     m_highResolutionEraseMaskImage = *image;
     m_ownedMask = nullptr;
-    // The stored copy of a fresh mask is all opaque: filled directly, not read back from the bitmap.
+    // The stored copy of a fresh mask is all opaque: kept without its bytes, which every element
+    // would otherwise hold for as long as it lives, erased or not.
     const gfx::Image& fresh = **image;
-    m_stack.push_back({fresh.pixelWidth(), fresh.pixelHeight(), fresh.scale(),
-                       std::vector<uint8_t>(size_t(fresh.pixelWidth()) * size_t(fresh.pixelHeight()), 0xFF)});
+    m_stack.push_back({fresh.pixelWidth(), fresh.pixelHeight(), fresh.scale(), {}});
 }
 
 gfx::ImagePtr SCBEraseMask::undoLastErase() {

@@ -63,7 +63,7 @@ public:
     void finishStroke();
 
 private:
-    // A mask of the undo stack: its alpha, a byte per pixel.
+    // A mask of the undo stack: its alpha, a byte per pixel; none for a fully opaque mask.
     struct StoredMask {
         int width = 0;
         int height = 0;

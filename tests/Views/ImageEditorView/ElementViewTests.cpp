@@ -654,9 +654,18 @@ TEST_F(Element, BrushKeepsItsSizeOnScreenAtScale2) {
 }
 
 TEST_F(Element, MasksSetFromOutsideLeaveTheStackAlone) {
+    // The mask is made at the first selection, not at a deselection: an element built and drawn
+    // without being chosen (a design opened again, an export) holds none.
     auto fresh = std::make_shared<MaskOnSelection>(gfx::Rect{0, 0, 100, 100});
+    fresh->setSelected(false);
+    EXPECT_FALSE(fresh->eraseMaskImage());
     fresh->setSelected(true);
     EXPECT_EQ(fresh->eraser().eraseMaskImagesCount(), 1u);
+    // Its copy on the undo stack is the fresh mask's, fully opaque.
+    const gfx::ImagePtr first = fresh->eraser().eraseMaskImageAt(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixelWidth(), 400);
+    EXPECT_EQ(viewpixels::alpha(*first, 399, 399), 255);
 
     element->removeFromSuperview();
     element = std::make_shared<MaskOnSelection>(gfx::Rect{100, 100, 100, 100});

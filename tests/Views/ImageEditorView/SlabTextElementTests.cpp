@@ -582,6 +582,7 @@ TEST_F(SlabElementFadeIn, APictureOnlyMakesNoMasksAndLooksTheSame) {
         auto view = element("ONE\nTWO", [](SCBSlabTextStyleValues& s) { s.chanceToColorBackground = 100; });
         view->setPictureOnly(pictureOnly);
         view->setColors({kRed});
+        view->setSelected(true);
         view->setSelected(false);
         view->showSubViewsWithAnimationDuration(0, [] {});
         clock.advance(0);
