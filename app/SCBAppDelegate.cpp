@@ -4,6 +4,7 @@
 #include "content/SCBContentManager.h"
 #include "content/SCBRemoteConfigQualitySource.h"
 #include "editor/SCBProjectEditViewController.h"
+#include "editor/SCBProjectLimits.h"
 #include "foundation/QRVErrors.h"
 #include "foundation/SCBBaseViewController.h"
 #include "foundation/SCBClipvistaAdViewController.h"
@@ -13,6 +14,7 @@
 #include "foundation/UIImageExtension.h"
 #include "foundation/UIWindowExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
+#include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
 #include "model/SCBWatermarksManager.h"
 #include "platform/core/AtomicFile.h"
@@ -145,6 +147,8 @@ void installScreenFactories() {
         picker->delegate = delegate;
         return picker;
     });
+    // The projects list leaves out, with the reason, what the editor would not open.
+    SCBProjectsManager::setOpenCheck(&SCBProjectLimits::check);
 }
 
 } // namespace

@@ -73,14 +73,6 @@ bool isLineBreakUnit(char16_t unit) {
 
 } // namespace
 
-SCBEditTextViewController::TextLength SCBEditTextViewController::textLength(std::string_view text) {
-    TextLength length;
-    for (char c : text)
-        if (c == '\n' || c == '\r') ++length.lineBreaks;
-    length.characters = txt::utf16Length(text) - length.lineBreaks;
-    return length;
-}
-
 std::shared_ptr<SCBEditTextViewController> SCBEditTextViewController::create(std::string text,
                                                                              const QuotesSource& quotes) {
     auto screen = std::make_shared<SCBEditTextViewController>(Private{}, std::move(text), quotes);
@@ -304,7 +296,8 @@ bool SCBEditTextViewController::textViewShouldChangeTextInRange(ui::TextView& vi
         const auto kept = std::count_if(current.begin(), current.end(), isLineBreakUnit) -
                           std::count_if(current.begin() + std::ptrdiff_t(from),
                                         current.begin() + std::ptrdiff_t(from + replaced), isLineBreakUnit);
-        if (std::size_t(kept) + textLength(replacement).lineBreaks > std::size_t(kMaxLineBreakCount)) {
+        if (std::size_t(kept) + slabtext::textLength(replacement).lineBreaks >
+            std::size_t(kMaxLineBreakCount)) {
             presentTooManyLineBreaksAlert();
             return false;
         }
@@ -420,7 +413,7 @@ void SCBEditTextViewController::doneButtonTapped() {
         SCBWriteUserDefault(core::Value(false), kTooShortDontShowAgainKey);
     const bool skipShortWarning = defaults.boolForKey(kTooShortDontShowAgainKey);
     // A quote is put in whole: one longer than a text may be is not taken.
-    const TextLength typedLength = textLength(typed);
+    const slabtext::TextLength typedLength = slabtext::textLength(typed);
     if (typedLength.characters > std::size_t(maxCharacterCount)) {
         presentAlert(SCBConstants::getLocalizedString("Text too long"),
                      formatted(SCBConstants::getLocalizedString(

@@ -16,6 +16,7 @@
 #include "foundation/SCBBaseViewController.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/text/TextViewDelegate.h"
+#include "textstyles/SCBTextUtilities.h"
 
 #include <cstddef>
 #include <functional>
@@ -45,8 +46,8 @@ class SCBEditTextViewController : public SCBBaseViewController, public ui::TextV
 public:
     using QuotesSource = std::function<void(SCBContentManager::QuotesCompletion)>;
 
-    static constexpr int kMaxCharacterCount = 350;
-    static constexpr int kMaxLineBreakCount = 350;
+    static constexpr int kMaxCharacterCount = int(slabtext::kMaximumTextLength);
+    static constexpr int kMaxLineBreakCount = int(slabtext::kMaximumLineBreaks);
     static constexpr const char* kForcesManualLineBreaksKey = "ForcesManualLineBreaks";
     static constexpr const char* kTooShortDontShowAgainKey = "YourTextIsTooShortWarningDontShowAgain";
 
@@ -70,13 +71,6 @@ public:
     std::shared_ptr<SCBLabel> forceManualLineBreaksLabel;
     std::shared_ptr<ui::Switch> forceManualLineBreaksSwitch;
     ui::LayoutConstraintPtr keyboardAccessoryViewBottomPinConstraint;
-
-    // A text's line breaks ("\n" and "\r", each one) and its other characters, in UTF-16 code units.
-    struct TextLength {
-        std::size_t characters = 0;
-        std::size_t lineBreaks = 0;
-    };
-    static TextLength textLength(std::string_view text);
 
     // The characters of the table the text holds, each once, in table order; both sides are
     // compared in composed form, so a decomposed "é" is found too.

@@ -76,30 +76,14 @@ std::shared_ptr<SCBMainMenuButtonView> makeMainMenuButton(const char* text, cons
     return button;
 }
 
-// The points a mask covers (none without one).
-gfx::Size maskPoints(const gfx::ImagePtr& mask) {
-    if (!mask) return {};
-    return {mask->pixelWidth() / SCBEraseMask::kScale, mask->pixelHeight() / SCBEraseMask::kScale};
-}
-
-// The room a text element takes of its design (SCBProjectLimits::textArea): that of the mask it is
-// made, and of the masks it holds.
-double roomOf(const SCBSlabTextElementView& element) {
-    const double box = element.slabText()->boxWidth;
-    double room = SCBProjectLimits::textArea(box, element.eraseMaskPointSize());
-    for (const gfx::ImagePtr* mask : {&element.eraseMaskImage(), &element.eraser().liveMask()})
-        room = std::max(room, SCBProjectLimits::textArea(box, maskPoints(*mask)));
-    return room;
-}
-
-// The text elements of the canvas, but `leftOut`: how many, and the room they take.
+// The text elements of the canvas, but `leftOut`: how many, and what they cost.
 SCBProjectLimits::Texts textsOf(const SCBImageEditorView& canvas, const ui::View* leftOut) {
     SCBProjectLimits::Texts texts;
     for (const auto& view : canvas.elementsView()->subviews())
         if (const auto* element = dynamic_cast<const SCBSlabTextElementView*>(view.get());
             element && element != leftOut) {
             ++texts.count;
-            texts.area += roomOf(*element);
+            texts.cost += SCBProjectLimits::cost(*element);
         }
     return texts;
 }
@@ -659,16 +643,16 @@ void SCBProjectEditViewController::restoreNextTextItems() {
     core::RunLoop::main().postToNextTurn([editor = self()] { editor->restoreNextTextItems(); });
 }
 
-// What an element takes to build grows with its area, its erase mask's pixels above all; a turn
-// builds elements until they cover kRestoredAreaPerTurn (one at least, however large), so that
+// What an element takes to build grows with what it costs, its erase mask's pixels above all; a
+// turn builds elements until they cost kRestoredCostPerTurn (one at least, however costly), so that
 // neither one turn nor the frames drawn between turns hold the window long.
 void SCBProjectEditViewController::buildRestoredTextItemsOfATurn() {
-    double area = 0;
-    while (!m_itemsToRestore.empty() && area < kRestoredAreaPerTurn)
-        area += buildNextRestoredTextItem();
+    std::uint64_t cost = 0;
+    while (!m_itemsToRestore.empty() && cost < kRestoredCostPerTurn)
+        cost += buildNextRestoredTextItem();
 }
 
-double SCBProjectEditViewController::buildNextRestoredTextItem() {
+std::uint64_t SCBProjectEditViewController::buildNextRestoredTextItem() {
     while (!m_itemsToRestore.empty()) {
         const SCBSlabTextItemPtr item = std::move(m_itemsToRestore.front());
         m_itemsToRestore.pop_front();
@@ -684,13 +668,31 @@ double SCBProjectEditViewController::buildNextRestoredTextItem() {
                 editor->processingStyle = false;
             }
         });
-        return std::max(SCBProjectLimits::textArea(*item), 1.0);
+        // Built, the element tells what its content takes; a text whose lines told less, and that
+        // takes the design past its budget, ends the opening before any mask is made for it.
+        const auto built = std::dynamic_pointer_cast<SCBSlabTextElementView>(
+            imageEditorView->elementsView()->subviews().back());
+        const std::uint64_t cost = built ? SCBProjectLimits::cost(*built) : 0;
+        m_restoredCost += cost;
+        if (m_restoredCost > SCBProjectLimits::kDesignBudget) {
+            m_itemsToRestore.clear();
+            m_restoreRefusal = SCBProjectLimits::tooCostly(m_restoredCost);
+        }
+        return std::max<std::uint64_t>(cost, 1);
     }
     return 0;
 }
 
 void SCBProjectEditViewController::finishRestoringProject() {
     m_restoring = false;
+    if (m_restoreRefusal) {
+        // Nothing was edited, so nothing is saved: the project stays as it is on disk.
+        core::log("Project ", startingProject->projectID, " not opened: ", m_restoreRefusal->description);
+        const std::string reason = m_restoreRefusal->description;
+        dismissViewController();
+        ui::ProgressHUD::showErrorWithStatus(reason);
+        return;
+    }
     seedTextPanelsWithSelectedElement();
     ui::ProgressHUD::dismiss();
     runSaveWhenSettled();
@@ -938,7 +940,7 @@ bool SCBProjectEditViewController::loadSlabTextElementViewSlabText(
         const SCBProjectLimits::Texts before = textsOf(*imageEditorView, nullptr);
         SCBProjectLimits::Texts after = textsOf(*imageEditorView, replaced.get());
         ++after.count;
-        after.area += roomOf(*element);
+        after.cost += SCBProjectLimits::cost(*element);
         if (auto room = SCBProjectLimits::checkChange(before, after); !room) {
             core::log(room.error().description);
             ui::ProgressHUD::showErrorWithStatus(room.error().description);
@@ -946,6 +948,20 @@ bool SCBProjectEditViewController::loadSlabTextElementViewSlabText(
         }
     }
     if (replacesSelectedElementView) imageEditorView->removeSelectedSlabTextElementView();
+    // The first stroke of the eraser gives the text its erased mask beside the mask as made: it is
+    // declined, with the reason, where that would take the design past what a design may hold.
+    std::weak_ptr<SCBProjectEditViewController> erasing = self();
+    element->erasingAllowed = [erasing](SCBBaseElementView& erased) {
+        auto editor = erasing.lock();
+        const auto* text = dynamic_cast<const SCBSlabTextElementView*>(&erased);
+        if (!editor || !text) return true;
+        auto room = SCBProjectLimits::checkErasing(textsOf(*editor->imageEditorView, nullptr).cost,
+                                                   SCBProjectLimits::erasingCost(*text));
+        if (room) return true;
+        core::log(room.error().description);
+        ui::ProgressHUD::showErrorWithStatus(room.error().description);
+        return false;
+    };
     element->setDesignData(designData);
     element->setDeletable(true);
     element->setShadowOpacity(0);

@@ -46,9 +46,11 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Value.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SCB3DOptionsView;
 class SCBAdjustmentsView;
@@ -249,10 +251,12 @@ public:
     // The application leaves the foreground: saves with a thumbnail, edited or not.
     void saveForBackground();
     // A saved project opened again has its text elements built a few a turn of the main loop (as
-    // many as cover kRestoredAreaPerTurn square points, one at least), the progress indicator up
-    // until the last. A save asked for meanwhile (also before the editor has first appeared)
-    // writes nothing while the design is unchanged, and waits for the last element otherwise.
-    static constexpr double kRestoredAreaPerTurn = 512.0 * 512.0 * 2;
+    // many as cost kRestoredCostPerTurn bytes, one at least), the progress indicator up until the
+    // last. A save asked for meanwhile (also before the editor has first appeared) writes nothing
+    // while the design is unchanged, and waits for the last element otherwise. An element that
+    // costs more than its lines told (SCBProjectLimits), past the design's budget, ends the
+    // opening: the editor closes and says why, and nothing is saved.
+    static constexpr std::uint64_t kRestoredCostPerTurn = std::uint64_t(8) << 20;
     bool isRestoringProject() const;
     // Run at each autosave trigger, before its save (tests count the ticks).
     std::function<void()> autoSaveHandler;
@@ -385,9 +389,12 @@ private:
     // left, the end of the restore.
     void restoreNextTextItems();
     void buildRestoredTextItemsOfATurn();
-    // The next text element, built; the room it takes (SCBProjectLimits::textArea; 0 when none was
-    // left).
-    double buildNextRestoredTextItem();
+    // The next text element, built; what it costs (SCBProjectLimits::cost; 0 when none was left).
+    std::uint64_t buildNextRestoredTextItem();
+    // What the elements built so far cost, and why the design is not opened when they cost more
+    // than a design may.
+    std::uint64_t m_restoredCost = 0;
+    std::optional<core::Error> m_restoreRefusal;
     void finishRestoringProject();
     // The gradient panel, and for a design opened again every text panel, from the selected element.
     void seedTextPanelsWithSelectedElement();

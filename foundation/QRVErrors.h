@@ -61,6 +61,8 @@ enum class SCBStoreErrorCode : int {
     CannotClone = 14,
     ClonedArchiveMissing = 15,
     ClonedDataDamaged = 16,
+    CannotBeOpened = 17, // a project that holds more than the editor opens (the open check's reason)
+    TooLarge = 18,       // an archive larger than a project's may be
 };
 
 core::Error storeError(SCBStoreErrorCode code, std::string description);

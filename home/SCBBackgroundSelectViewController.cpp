@@ -591,25 +591,35 @@ void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
 
 namespace {
 
-// A saved project read whole for the editor: the list holds the archive without its pictures. Why
-// it cannot be opened otherwise: its background picture is gone, damaged or too large (the
-// picture's error, a text of the localisation tables), its archive cannot be read, or it holds more
-// than the editor builds. Runs on the background queue.
+// A saved project read whole for the editor: the list holds only what its cells need. Why it
+// cannot be opened otherwise: its archive cannot be read, it holds more than the editor builds or
+// would cost more to open than a design may (told from its records, its pictures inside left out,
+// before anything large is made of it), or its background picture is gone, damaged or too large
+// (the picture's error, a text of the localisation tables). Runs on the background queue.
 struct ProjectForEditor {
     SCBProjectPtr project;
     std::optional<core::Error> error;
     bool localizedError = false;
 };
 
+ProjectForEditor refused(const std::string& projectID, const core::Error& error) {
+    core::log("Project ", projectID, " not opened: ", error.description);
+    return {nullptr, error};
+}
+
 ProjectForEditor readProjectForEditor(const std::string& projectID) {
+    {
+        auto surveyed =
+            SCBProjectsManager::loadProjectWithID(projectID, SCBProjectsManager::Pictures::LeftOut);
+        auto fits = surveyed ? SCBProjectLimits::check(**surveyed) : core::Result<void>(surveyed.error());
+        if (!fits) return refused(projectID, fits.error());
+    }
     auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(projectID); // logs why not
     if (!background) return {nullptr, background.error(), true};
+    // Read again whole: checked again, since the file may have been replaced meanwhile.
     auto whole = SCBProjectsManager::loadProjectWithID(projectID);
     auto fits = whole ? SCBProjectLimits::check(**whole) : core::Result<void>(whole.error());
-    if (!fits) {
-        core::log("Project ", projectID, " not opened: ", fits.error().description);
-        return {nullptr, fits.error()};
-    }
+    if (!fits) return refused(projectID, fits.error());
     SCBProjectPtr project = *whole;
     project->backgroundImage = *background;
     project->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(projectID);

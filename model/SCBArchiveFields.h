@@ -79,13 +79,15 @@ inline constexpr int kMaximumElementSide = 2048;
 // The largest side, in pixels, of a picture inside a record: that of the largest picture there is.
 // An erase mask has 4 pixels a point of its element, and a text of a few short lines, each set as
 // wide as the box, is many times taller than wide; an overlay is the size of the output picture.
-// What the pictures of a load take together is bounded by the unarchiver's budget.
+// What the pictures of a load take together is bounded by the design's budget.
 inline constexpr int kMaximumArchivedPictureSide = gfx::kMaxImageDimension;
-// What the erase masks of a project's texts take decoded, together, at most: two masks a text (as
-// made and as erased) of 16 pixels a square point at 4 bytes a pixel, over the area the editor
-// lets a design's texts cover. The project store gives a load that much room beyond the
-// unarchiver's own allowance, so that every design the editor makes is read again.
-inline constexpr std::uint64_t kMaximumMasksBytes = std::uint64_t(1) << 30;
+// What opening a design may cost at most, in bytes: the records of its archive, the pictures they
+// hold decoded, and what the editor makes of its texts, their elements and erase masks
+// (editor/SCBProjectLimits.h measures it). The project store reads a project within it, and the
+// editor keeps every design within it. Room for 100 texts on a phone (3.4 MB of mask each), for
+// some 30 on a tablet, and for every design of the builds before, while opening any archive stays
+// well within half a gigabyte.
+inline constexpr std::uint64_t kDesignBudget = std::uint64_t(400) << 20;
 
 void write(core::KeyedArchiver& archiver, Key key, const std::string& value);
 void write(core::KeyedArchiver& archiver, Key key, const std::optional<std::string>& value);

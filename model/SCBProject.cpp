@@ -2,6 +2,7 @@
 
 #include "model/SCBArchiveFields.h"
 #include "model/SCBWatermark.h"
+#include "platform/gfx/ImageArchiving.h"
 
 using scb_archive::partNamed;
 using scb_archive::readFields;
@@ -38,6 +39,8 @@ void SCBSlabTextElementViewDesignData::encode(core::KeyedArchiver& archiver) con
 
 void SCBSlabTextElementViewDesignData::decode(core::KeyedUnarchiver& unarchiver) {
     readFields(*this, unarchiver);
+    archivedEraseMask = unarchiver.pictureAt<gfx::Image>("eraseMaskImage");
+    archivedHighResolutionEraseMask = unarchiver.pictureAt<gfx::Image>("highResolutionEraseMaskImage");
 }
 
 template <class Self, class Fields> void SCBSlabTextItem::archiveFields(Self& self, Fields& fields) {

@@ -12,6 +12,7 @@
 #include "model/SCBFilter.h"
 #include "model/SCBSharedObject.h"
 #include "platform/core/Archivable.h"
+#include "platform/core/ArchiveTypes.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Geometry.h"
@@ -50,6 +51,11 @@ public:
     double threeDRotateAngleForX = 0;
     double threeDRotateAngleForY = 0;
     double threeDPerspectiveValue = 0;
+    // The two masks as the archive this record was read from declares them, read also where the
+    // pictures are left out (a listing): what opening them will decode. Not archived; none in a
+    // record the editor made, or for a mask the archive does not hold.
+    std::optional<core::ArchivedPicture> archivedEraseMask;
+    std::optional<core::ArchivedPicture> archivedHighResolutionEraseMask;
 
     std::string archiveClassName() const override { return "SCBSlabTextElementViewDesignData"; }
     void encode(core::KeyedArchiver& archiver) const override;

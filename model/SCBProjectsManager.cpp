@@ -154,10 +154,31 @@ template <class Read> auto readFromProject(std::string_view projectID, Read read
     }
 }
 
+std::string megabytes(std::size_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
+// How a project's archive is read: within the design's budget, and with no list or string larger
+// than any a design holds (its longest lists are the letter angles of a line, 1,050 at most, its
+// longest strings a line of 1,050 characters), so that an archive of huge lists or strings is
+// refused before anything of them is decoded.
+core::KeyedUnarchiver::Limits projectLimits(SCBProjectsManager::Pictures pictures) {
+    core::KeyedUnarchiver::Limits limits;
+    limits.bytes = scb_archive::kDesignBudget;
+    limits.collectionMembers = 4096;
+    limits.stringBytes = 64u << 10;
+    limits.leavePicturesOut = pictures == SCBProjectsManager::Pictures::LeftOut;
+    return limits;
+}
+
 core::Result<SCBProjectPtr> decodeProject(const core::Data& data, std::string_view projectID,
-                                          bool withPictures = true) {
-    auto object = withPictures ? core::KeyedUnarchiver::unarchiveObject(data, scb_archive::kMaximumMasksBytes)
-                               : core::KeyedUnarchiver::unarchiveObjectWithoutPictures(data);
+                                          SCBProjectsManager::Pictures pictures) {
+    auto object = core::KeyedUnarchiver::unarchiveObject(data, projectLimits(pictures));
+    if (!object && object.error().code == core::KeyedUnarchiver::kErrorPastLimits)
+        return storeError(Code::CannotBeOpened, "The archive of " + theProject(projectID) +
+                                                    " holds more than a design may take to open (" +
+                                                    megabytes(scb_archive::kDesignBudget) +
+                                                    "): " + object.error().description);
     if (!object)
         return storeError(Code::DamagedArchive, "The archive of " + theProject(projectID) +
                                                     " cannot be read: " + object.error().description);
@@ -169,17 +190,27 @@ core::Result<SCBProjectPtr> decodeProject(const core::Data& data, std::string_vi
     return project;
 }
 
+core::Error archiveTooLarge(std::string_view projectID, std::size_t bytes) {
+    return storeError(Code::TooLarge, "The archive of " + theProject(projectID) + " is " + megabytes(bytes) +
+                                          ", and a project's is at most " +
+                                          megabytes(SCBProjectsManager::kMaximumArchiveSize));
+}
+
 core::Result<SCBProjectPtr> readProject(const Folder& folder, std::string_view projectID,
-                                        bool withPictures = true) {
-    auto data = folder.readFile(kArchiveFileName, core::KeyedUnarchiver::kMaximumArchiveSize);
+                                        SCBProjectsManager::Pictures pictures) {
+    auto data = folder.readFile(kArchiveFileName, SCBProjectsManager::kMaximumArchiveSize);
     if (!data) {
         if (data.error().code == core::kFolderErrorNotFound ||
             data.error().code == core::kFolderErrorNotAFolder)
             return storeError(Code::NoArchive, theProject(projectID) + " has no archive");
+        if (data.error().code == core::kFolderErrorTooLarge) {
+            auto stamp = folder.stampOf(kArchiveFileName);
+            return archiveTooLarge(projectID, stamp ? std::size_t(stamp->size) : 0);
+        }
         return storeError(Code::CannotReadArchive, "The archive of " + theProject(projectID) +
                                                        " cannot be read: " + data.error().description);
     }
-    return decodeProject(*data, projectID, withPictures);
+    return decodeProject(*data, projectID, pictures);
 }
 
 core::Result<core::Data> encodePicture(const gfx::ImagePtr& picture, std::string_view what,
@@ -336,6 +367,12 @@ core::Result<void> writeSnapshot(SaveSnapshot& snapshot) {
         return storeError(Code::CannotEncode,
                           "Cannot encode " + theProject(id) + ": " + archive.error().description);
     encoded.archive = std::move(*archive);
+    // What the store would not read again is not written: the last complete save stays.
+    if (encoded.archive.size() > SCBProjectsManager::kMaximumArchiveSize)
+        return storeError(Code::TooLarge, "Cannot save " + theProject(id) + ": its archive would be " +
+                                              megabytes(encoded.archive.size()) +
+                                              ", and a project's is at most " +
+                                              megabytes(SCBProjectsManager::kMaximumArchiveSize));
     if (snapshot.thumbnailImage) {
         auto png = encodePicture(snapshot.thumbnailImage, "thumbnail", id);
         if (!png) return png.error();
@@ -380,11 +417,11 @@ core::Result<void> duplicateFolder(const std::string& sourceID, const std::strin
     if (source->typeOf(kArchiveFileName) != Folder::EntryType::File)
         return duplicateError(Code::ClonedArchiveMissing, "Couldn't find cloned project",
                               theProject(sourceID) + " has no archive");
-    auto data = source->readFile(kArchiveFileName, core::KeyedUnarchiver::kMaximumArchiveSize);
+    auto data = source->readFile(kArchiveFileName, SCBProjectsManager::kMaximumArchiveSize);
     if (!data)
         return duplicateError(Code::ClonedDataDamaged, "Couldn't clone project data",
                               data.error().description);
-    auto project = decodeProject(*data, sourceID);
+    auto project = decodeProject(*data, sourceID, SCBProjectsManager::Pictures::Decoded);
     if (!project)
         return duplicateError(Code::ClonedDataDamaged, "Couldn't clone project data",
                               project.error().description);
@@ -454,6 +491,10 @@ public:
         m_entries.insert(path, {stamp, std::move(value)}, bytes);
         m_entries.evictTo(m_budget, 1);
     }
+    void clear() {
+        std::lock_guard lock(m_mutex);
+        m_entries.clear();
+    }
     // Forgets every path of the folder that is not in `kept`.
     void keepOnly(const std::string& folder, const std::set<std::string>& kept) {
         std::lock_guard lock(m_mutex);
@@ -473,11 +514,36 @@ ReadCache<core::Result<SCBProjectPtr>>& listedProjects() {
     return cache;
 }
 
+// What the list keeps of a project: its id and plain values, not its texts, summary, overlay or
+// filter, so that a long list of large designs holds a few hundred bytes a project.
+SCBProjectPtr listedProject(const SCBProject& read) {
+    auto kept = std::make_shared<SCBProject>(read);
+    kept->sharedObject = nullptr;
+    kept->overlay = nullptr;
+    kept->filter = nullptr;
+    kept->slabTextItems.clear();
+    kept->slabTextItems.shrink_to_fit();
+    return kept;
+}
+
+std::mutex& openCheckMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+SCBProjectsManager::OpenCheck& openCheck() {
+    static SCBProjectsManager::OpenCheck check;
+    return check;
+}
+
 // Whether a failed read of an archive says what the file holds, which stays so until it is replaced
-// (it cannot be decoded, or holds no project), rather than that it could not be read this time.
+// (it cannot be decoded, holds no project, is too large or holds more than the editor opens),
+// rather than that it could not be read this time.
 bool isRefusal(const core::Error& error) {
-    return error.domain == kSCBStoreErrorDomain &&
-           (Code(error.code) == Code::DamagedArchive || Code(error.code) == Code::NotAProject);
+    if (error.domain != kSCBStoreErrorDomain) return false;
+    const auto code = Code(error.code);
+    return code == Code::DamagedArchive || code == Code::NotAProject || code == Code::TooLarge ||
+           code == Code::CannotBeOpened;
 }
 
 ReadCache<gfx::ImagePtr>& thumbnails() {
@@ -637,10 +703,24 @@ void SCBProjectsManager::duplicateProject(const SCBProjectPtr& project, Completi
         [sourceID, newID, completionBlock] { complete(completionBlock, duplicateFolder(sourceID, newID)); });
 }
 
+void SCBProjectsManager::setOpenCheck(OpenCheck check) {
+    {
+        std::lock_guard lock(openCheckMutex());
+        openCheck() = std::move(check);
+    }
+    // What was listed was judged by the check before.
+    listedProjects().clear();
+}
+
 std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
     std::vector<SCBProjectPtr> projects;
     std::set<std::string> listed;
     auto& cache = listedProjects();
+    OpenCheck check;
+    {
+        std::lock_guard lock(openCheckMutex());
+        check = openCheck();
+    }
     // Why each folder left out of the list was, so that a listing logs it once, not every time.
     static std::mutex setAsideMutex;
     static std::map<std::string, std::string> setAside;
@@ -650,9 +730,13 @@ std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
             auto stamp = folder.stampOf(kArchiveFileName);
             if (!stamp) return storeError(Code::NoArchive, theProject(name) + " has no archive");
             if (auto kept = cache.find(path, *stamp)) return *kept;
-            auto read = readProject(folder, name, false);
-            // An archive refused after reading it to the end of its size budget costs as much
-            // every time: the refusal is kept as the project is.
+            auto read = readProject(folder, name, Pictures::LeftOut);
+            if (read && check)
+                if (auto opens = check(**read); !opens)
+                    read = storeError(Code::CannotBeOpened, opens.error().description);
+            // An archive refused after reading it to the end of its budget costs as much every
+            // time: the refusal is kept as the project is, and of the project what a cell needs.
+            if (read) read = listedProject(**read);
             if (read || isRefusal(read.error())) cache.keep(path, *stamp, read);
             return read;
         });
@@ -683,8 +767,10 @@ void SCBProjectsManager::loadProjects(std::function<void(std::vector<SCBProjectP
     });
 }
 
-core::Result<SCBProjectPtr> SCBProjectsManager::loadProjectWithID(std::string_view projectID) {
-    return readFromProject(projectID, [&](const Folder& folder) { return readProject(folder, projectID); });
+core::Result<SCBProjectPtr> SCBProjectsManager::loadProjectWithID(std::string_view projectID,
+                                                                  Pictures pictures) {
+    return readFromProject(projectID,
+                           [&](const Folder& folder) { return readProject(folder, projectID, pictures); });
 }
 
 std::vector<std::string> SCBProjectsManager::getProjectIDs() {

@@ -58,19 +58,36 @@ public:
     // thread.
     static void duplicateProject(const SCBProjectPtr& project, CompletionBlock completionBlock);
 
-    // Every readable project, newest first, without pictures: neither the picture files nor the
-    // pictures inside the archive (overlay, erase masks) are decoded; loadProjectWithID reads a
-    // project whole. An archive that was not replaced since the last listing is not read again:
-    // the listing gives the same object, which callers read and do not change, or leaves it out
-    // again when it was refused (damaged, or holding no project).
+    // The largest archive a project has: far above what a design within its budget writes (its
+    // masks, compressed). A larger one is not read, and a save does not write one.
+    static constexpr std::size_t kMaximumArchiveSize = 64u << 20;
+
+    // Whether a project can be opened, and why not: the editor's check, which start-up installs
+    // (a project it refuses is left out of the list, with its reason). It runs on the background
+    // queue with the project as the listing reads it: its records, the pictures inside left out,
+    // their sizes declared. None installed: every project that reads is listed.
+    using OpenCheck = std::function<core::Result<void>(const SCBProject&)>;
+    static void setOpenCheck(OpenCheck check);
+
+    // Every project that reads and that the open check takes, newest first, holding what a cell of
+    // the list needs: its id and its plain values; not its texts, summary, overlay, filter or
+    // pictures, which loadProjectWithID reads. Each archive is read within the design's budget,
+    // its pictures left out. What an archive gave (such a project, or why it is left out: damaged,
+    // holding no project, refused by the check) is kept until the file is replaced: the listing
+    // gives the same object again, which callers read and do not change, or leaves it out again.
     static std::vector<SCBProjectPtr> loadProjects();
     // The same listing read on the background queue, so that no number of archives to read holds
     // the main thread; the block (which may be empty) gets it on the main thread.
     static void loadProjects(std::function<void(std::vector<SCBProjectPtr>)> completionBlock);
-    // The project read from its archive, without pictures; an error when the id is not a project
-    // id or the archive is missing, unreadable or damaged, or holds an object of a class nobody
-    // registered (nothing on disk is changed).
-    static core::Result<SCBProjectPtr> loadProjectWithID(std::string_view projectID);
+    // The project read from its archive, within the design's budget, without the picture files;
+    // an error when the id is not a project id or the archive is missing, unreadable, larger than
+    // kMaximumArchiveSize or damaged, holds an object of a class nobody registered or unfolds past
+    // the budget (nothing on disk is changed). With Pictures::LeftOut, the pictures inside (erase
+    // masks, the overlay) are not decoded but charged as they would be, their sizes declared in the
+    // records: what opening the project will cost is known before it is paid.
+    enum class Pictures { Decoded, LeftOut };
+    static core::Result<SCBProjectPtr> loadProjectWithID(std::string_view projectID,
+                                                         Pictures pictures = Pictures::Decoded);
     // The ids of all project folders (real folders with a valid id), newest first.
     static std::vector<std::string> getProjectIDs();
     // Removes the project's folder (a link in its place is removed, not followed); refuses an id

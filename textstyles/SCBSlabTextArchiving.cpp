@@ -4,9 +4,12 @@
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextStylesManager.h"
 
+#include "foundation/KXStringWithFormat.h"
 #include "model/SCBArchiveFields.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using scb_archive::asInt32;
 using scb_archive::asInteger;
@@ -57,6 +60,28 @@ std::optional<std::uint32_t> zeroOrOne(std::optional<std::uint32_t> flag) {
     return flag;
 }
 
+// A line's font size, at single precision. One that no single-precision number holds (1e300) is
+// no size a line is set in: the archive is refused, naming it, where reading it as 0, as other
+// numbers too large for their field read, would blame the line for a size of 0.
+template <class T> struct AsFontSize {
+    T& value;
+    void write(core::KeyedArchiver& archiver, std::string_view key) const {
+        scb_archive::write(archiver, key, value);
+    }
+    void read(core::KeyedUnarchiver& unarchiver, std::string_view key) {
+        const double size = unarchiver.decodeDouble(key);
+        if (std::fabs(size) > double(std::numeric_limits<float>::max())) {
+            unarchiver.refuse(key, "a font size of " + KXStringWithFormat("%g", size) +
+                                       ", which no line is set in");
+            return;
+        }
+        value = float(size);
+    }
+};
+template <class T> AsFontSize<T> asFontSize(T& value) {
+    return {value};
+}
+
 // The data of one line under the keys of its dictionary; only the keys the line has are written.
 // It is written as a dictionary; archives of earlier builds hold it as an object of the class
 // "SCBSlabLineData" under the same keys, read the same way.
@@ -89,7 +114,7 @@ public:
                checked(line.blockedLineOrnamentImageName, checkedOptionalImageName));
         fields("skewingAngle", line.skewingAngle);
         fields("letterRotationAngles", line.letterRotationAngles);
-        fields("fontSize", line.fontSize);
+        fields("fontSize", asFontSize(line.fontSize));
         fields("lineWidth", fullPrecision(line.lineWidth));
         fields("lineHeight", fullPrecision(line.lineHeight));
     }

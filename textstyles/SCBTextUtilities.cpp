@@ -8,6 +8,14 @@ std::size_t utf16Length(std::string_view text) {
     return txt::utf16Length(text);
 }
 
+TextLength textLength(std::string_view text) {
+    TextLength length;
+    for (char c : text)
+        if (c == '\n' || c == '\r') ++length.lineBreaks;
+    length.characters = utf16Length(text) - length.lineBreaks;
+    return length;
+}
+
 std::string uppercased(std::string_view text) {
     return txt::toUtf8(txt::uppercase(txt::toUtf16(text)));
 }

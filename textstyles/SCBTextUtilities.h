@@ -11,6 +11,18 @@ namespace slabtext {
 
 std::size_t utf16Length(std::string_view text);
 
+// The most a text holds: characters other than line breaks, and line breaks. The text entry takes
+// no more, and a saved text with more is not opened.
+inline constexpr std::size_t kMaximumTextLength = 350;
+inline constexpr std::size_t kMaximumLineBreaks = 350;
+
+// A text's line breaks ("\n" and "\r", each one) and its other characters, in UTF-16 code units.
+struct TextLength {
+    std::size_t characters = 0;
+    std::size_t lineBreaks = 0;
+};
+TextLength textLength(std::string_view text);
+
 // Full case mapping of the root locale (ß upper-cases to SS).
 std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);

@@ -714,7 +714,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Layout{"phone", host::ScreenProfile{{375, 812}, 2, core::Idiom::Phone, {}},
                              "a design holds at most 100 texts", 110},
                       Layout{"tablet", host::ScreenProfile::tablet(),
-                             "the design's texts would take more room than a design has", 40}),
+                             "the design's texts would take more room than a design has", 110}),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -178,11 +178,8 @@ TEST_F(EditorSaving, AQuitRightAfterAnEditLeavesTheProjectWritten) {
 // the editor has appeared (a quit while it slides in), writes nothing and the quit goes at once;
 // after a change, a save waits for the last element and writes them all.
 TEST_F(EditorSaving, AReopenedDesignIsBuiltAFewElementsATurnAndSavedOnlyWholeOnceChanged) {
-    // As many 250-point texts a turn as cover the area a turn builds.
+    // Texts 250 points wide, each costing a fraction of what a turn builds.
     constexpr size_t kItems = 24;
-    const auto perTurn =
-        size_t(std::ceil(SCBProjectEditViewController::kRestoredAreaPerTurn / (250.0 * 250)));
-    ASSERT_LT(2 * perTurn, kItems);
     auto project = SCBProjectsManager::createProject();
     ASSERT_TRUE(project);
     project->backgroundImage = photo({1200, 1600}, {0.3, 0.5, 0.8, 1}, {0.9, 0.8, 0.5, 1});
@@ -220,11 +217,14 @@ TEST_F(EditorSaving, AReopenedDesignIsBuiltAFewElementsATurnAndSavedOnlyWholeOnc
     });
     EXPECT_TRUE(saved);
     host.show(editor);
-    EXPECT_EQ(built(), perTurn);
+    const size_t firstTurn = built();
+    EXPECT_GT(firstTurn, 1u);
+    EXPECT_LT(2 * firstTurn, kItems);
     EXPECT_TRUE(editor->isRestoringProject());
     EXPECT_TRUE(ui::ProgressHUD::isVisible());
     core::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(built(), 2 * perTurn);
+    EXPECT_GT(built(), firstTurn);
+    EXPECT_LT(built(), kItems);
     EXPECT_TRUE(app.terminate(10));
     SCBProjectsManager::waitUntilAllWritesFinish();
     EXPECT_TRUE(testing_support::readFile(archive) == before) << "the project was written again";

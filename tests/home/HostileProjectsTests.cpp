@@ -1,6 +1,8 @@
-// Projects made from the program's own archive and edited the way a hostile hand would, opened from
-// PROJECTS > Edit: what the editor cannot build within bounds is refused with the reason and opens
-// nothing, the designs at the limits open whole, and the list stays usable throughout.
+// Projects made from the program's own archive and edited the way a hostile hand would: what the
+// editor cannot build within bounds, or would cost more to open than a design may, is left out of
+// PROJECTS with the reason, and Edit (on a project the list showed before its archive changed)
+// refuses it with the reason and opens nothing; the designs at the limits open whole, and the list
+// stays usable throughout.
 
 #include "content/SCBContentArchiving.h"
 #include "editor/SCBProjectEditViewController.h"
@@ -89,9 +91,11 @@ std::shared_ptr<SCBSlabText> drawnText(const std::string& text, double boxWidth 
                                          true);
 }
 
-// `count` text items, each its own object, all holding the first item's text and design.
+// `count` text items, each its own object, all holding one short text of a line and the first item's
+// design.
 void itemsSharingTheFirst(SCBProject& project, size_t count) {
     const auto first = project.slabTextItems.front();
+    first->slabText = drawnText("HELLO");
     project.slabTextItems.clear();
     for (size_t i = 0; i < count; ++i)
         project.slabTextItems.push_back(
@@ -130,16 +134,21 @@ struct Case {
     const char* what;
     std::function<void(SCBProject&)> edit;
     // What Edit gives: the number of text elements of the editor it opens, or the part of the
-    // error it shows (empty when the project opens).
+    // reason it is refused for (empty when the project opens), which the list gives too.
     size_t elements;
     const char* refused;
 };
+
+// Archives whose lists or strings are longer than any a design holds, or that hold more than a
+// design may take to open, are refused before their contents are decoded.
+constexpr const char* kPastTheLoadsLimits = "holds more than a design may take to open (400 MB)";
 
 const Case kCases[] = {
     {"the design as saved", [](SCBProject&) {}, 2, ""},
     // Many references to one object in a small file cost what as many objects would.
     {"200,000 references to one text item",
-     [](SCBProject& p) { p.slabTextItems.assign(200'000, p.slabTextItems.front()); }, 0, "size limit"},
+     [](SCBProject& p) { p.slabTextItems.assign(200'000, p.slabTextItems.front()); }, 0,
+     "it holds a list of 200000 members, and one there holds at most 4096"},
     {"4,000 text items sharing one text", [](SCBProject& p) { itemsSharingTheFirst(p, 4'000); }, 0,
      "it holds 4000 texts, and a design holds at most 100"},
     {"200,000 references to one line",
@@ -149,7 +158,7 @@ const Case kCases[] = {
          text->linesData.assign(200'000, text->linesData.front());
          p.slabTextItems.front()->slabText = text;
      },
-     0, "one of its texts has 200000 lines"},
+     0, "it holds a list of 200000 members"},
     // The editor's own limits, at and past them.
     {"100 text items", [](SCBProject& p) { itemsSharingTheFirst(p, 100); }, 100, ""},
     {"101 text items", [](SCBProject& p) { itemsSharingTheFirst(p, 101); }, 0,
@@ -171,7 +180,7 @@ const Case kCases[] = {
          text->lines.assign(200'000, "HELLO");
          p.slabTextItems.front()->slabText = text;
      },
-     0, "one of its texts has 200000 lines"},
+     0, "it holds a list of 200000 members"},
     {"350 characters with 20 line breaks",
      [](SCBProject& p) {
          std::string text = lineOf(350);
@@ -186,7 +195,14 @@ const Case kCases[] = {
          text->text = text->lines.front() = text->linesData.front()->text = lineOf(1'000'000);
          p.slabTextItems.front()->slabText = text;
      },
-     0, "one of its texts has 1000000 characters, and a text has at most 350"},
+     0, "it holds a string of 1000000 bytes, and one there holds at most 65536"},
+    {"a text of 16,000 characters",
+     [](SCBProject& p) {
+         auto text = std::make_shared<HostileSlabText>();
+         text->text = lineOf(16'000);
+         p.slabTextItems.front()->slabText = text;
+     },
+     0, "one of its texts has 16000 characters, and a text has at most 350"},
     {"a line of 1,051 characters",
      [](SCBProject& p) {
          auto text = std::make_shared<HostileSlabText>();
@@ -203,6 +219,8 @@ const Case kCases[] = {
     {"a text 2,049 points wide",
      [](SCBProject& p) { p.slabTextItems.front()->slabText = drawnText("WIDE", 2049); }, 0,
      "one of its texts is 2049 points wide"},
+    // What opening a design costs counts the masks the editor gives its texts, over each text's
+    // whole height, whether the archive holds them or not, and those it holds.
     {"five texts 2,048 points wide",
      [](SCBProject& p) {
          const auto design = p.slabTextItems.front()->designData;
@@ -210,19 +228,27 @@ const Case kCases[] = {
          for (int i = 0; i < 5; ++i)
              p.slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(drawnText("WIDE", 2048), design));
      },
-     0, "its texts together cover 20971520 square points, and a design's cover at most 8388608"},
-    // An erase mask covers its whole text, and a text of a few short lines is far taller than
-    // wide: what the masks cover counts, a mask taller than 2,048 points too (a design at that
-    // limit opens: EditorRoundTripTests).
+     0, "MB to open, and a design takes at most 400 MB"},
+    {"two texts 2,040 points wide of seven one-letter lines, without masks",
+     [](SCBProject& p) {
+         auto design =
+             std::make_shared<SCBSlabTextElementViewDesignData>(*p.slabTextItems.front()->designData);
+         design->eraseMaskImage = design->highResolutionEraseMaskImage = nullptr;
+         p.slabTextItems.clear();
+         for (int i = 0; i < 2; ++i)
+             p.slabTextItems.push_back(
+                 std::make_shared<SCBSlabTextItem>(drawnText("A\nB\nC\nD\nE\nF\nG", 2040), design));
+     },
+     0, "MB to open, and a design takes at most 400 MB"},
     {"15 texts with masks of 1,052 x 8,568 pixels",
      [](SCBProject& p) {
          textsWithMasks(p, 15, {1052, 8568});
      },
-     0, "its texts together cover 8450190 square points, and a design's cover at most 8388608"},
+     0, kPastTheLoadsLimits},
     // Sizes a line or a text cannot be drawn at.
     {"a line at a font size of 1e300",
      [](SCBProject& p) { withLine(p, [](HostileLine& l) { l.fontSize = 1e300; }); }, 0,
-     "a line of one of its texts has a font size of 0, and a line's font size is above 0 and at most 1000"},
+     "\"fontSize\" holds a font size of 1e+300, which no line is set in"},
     {"a line at a font size of -5",
      [](SCBProject& p) { withLine(p, [](HostileLine& l) { l.fontSize = -5; }); }, 0,
      "a line of one of its texts has a font size of -5"},
@@ -260,8 +286,11 @@ protected:
         registerModelArchiveClasses();
         registerContentArchiveClasses();
         registerTextStyleArchiveClasses();
+        // As start-up installs it.
+        SCBProjectsManager::setOpenCheck(&SCBProjectLimits::check);
     }
     ~HostileProjects() override {
+        SCBProjectsManager::setOpenCheck(nullptr);
         ui::ProgressHUD::dismiss();
         if (screen) screen->window()->setRootViewController(nullptr);
         core::RunLoop::main().cancelAllTimers();
@@ -324,15 +353,42 @@ protected:
     bool edit(const std::string& projectID) {
         list();
         if (!choose(projectID, "Edit")) return false;
-        // The project is read on the background queue; the editor then builds its text elements,
-        // one a turn.
+        waitForTheEditor();
+        return true;
+    }
+
+    // A project the list shows, whose archive is then replaced by that of `projectID` (a project the
+    // list leaves out), the list left as it was: what Edit and Duplicate meet when an archive
+    // changes after the list was read.
+    std::string listedThenReplacedBy(const std::string& projectID) {
+        const std::string shown = save([](SCBProject&) {});
+        list();
+        const auto archive = [](const std::string& id) {
+            return *SCBConstants::getProjectPathWithProjectID(id) / "project.SCB";
+        };
+        const std::string bytes = testing_support::readFile(archive(projectID));
+        EXPECT_TRUE(core::writeFileAtomically(archive(shown), core::Data(bytes.begin(), bytes.end())).ok());
+        return shown;
+    }
+
+    // The project is read on the background queue; the editor then builds its text elements, a few
+    // a turn.
+    void waitForTheEditor() {
         screen->runFor(0.5);
         core::WorkerPool::shared().waitIdle();
         screen->runFor(1);
         for (int turn = 0; turn < 1000 && editor() && editor()->isRestoringProject(); ++turn)
             core::RunLoop::main().runUntilIdle();
         screen->runFor(0.5);
-        return true;
+    }
+
+    // The error the progress indicator shows, gone by itself after a while.
+    void expectShownError(const std::string& reason) {
+        EXPECT_FALSE(editor());
+        EXPECT_TRUE(ui::ProgressHUD::isVisible());
+        const std::string shown = ui::ProgressHUD::shared()->statusLabel()->text();
+        EXPECT_NE(shown.find(reason), std::string::npos) << shown;
+        screen->runFor(10);
     }
 };
 
@@ -344,24 +400,20 @@ TEST_F(HostileProjects, WhatTheEditorCannotBuildIsRefusedAndTheListStaysUsable) 
 
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
+        testing_support::LogWatch log;
         const std::string id = save(c.edit);
-        // An archive the reader refuses is not listed; one it reads is, and Edit says what is wrong.
-        if (!edit(id)) {
-            EXPECT_NE(std::string(c.refused), "") << "not listed";
-            EXPECT_EQ(std::string(c.refused), "size limit");
-            ASSERT_EQ(SCBProjectsManager::loadProjectWithID(id).ok(), false);
-            EXPECT_NE(SCBProjectsManager::loadProjectWithID(id).error().description.find(c.refused),
-                      std::string::npos);
-            continue;
-        }
         if (*c.refused) {
-            EXPECT_FALSE(editor());
-            EXPECT_TRUE(ui::ProgressHUD::isVisible());
-            const std::string shown = ui::ProgressHUD::shared()->statusLabel()->text();
-            EXPECT_NE(shown.find(c.refused), std::string::npos) << shown;
-            screen->runFor(10); // the error goes by itself
+            // Left out of the list, with the reason in the log; Edit says it.
+            EXPECT_FALSE(edit(id)) << "listed";
+            const std::string logged = log.text();
+            EXPECT_NE(logged.find("is left out of the list"), std::string::npos) << logged;
+            EXPECT_NE(logged.find(c.refused), std::string::npos) << logged;
+            ASSERT_TRUE(choose(listedThenReplacedBy(id), "Edit"));
+            waitForTheEditor();
+            expectShownError(c.refused);
             continue;
         }
+        ASSERT_TRUE(edit(id)) << "not listed: " << log.text();
         auto opened = editor();
         ASSERT_TRUE(opened);
         EXPECT_FALSE(opened->isRestoringProject());
@@ -388,10 +440,11 @@ TEST_F(HostileProjects, DuplicateReadsAndChecksAProjectAsEditDoes) {
         ++(core::RunLoop::main().isCurrentThread() ? readOnTheMainThread : readElsewhere);
         return std::make_shared<SCBProject>();
     });
-    auto duplicate = [&](const std::string& id, const std::string& refused) {
+    auto duplicate = [&](const std::string& id, const std::string& refused, bool listed) {
+        const std::string chosen = listed ? id : listedThenReplacedBy(id);
         const size_t before = SCBProjectsManager::getProjectIDs().size();
         readOnTheMainThread = readElsewhere = 0;
-        if (!choose(id, "Duplicate")) return;
+        ASSERT_TRUE(choose(chosen, "Duplicate")) << "not listed";
         screen->runFor(0.5); // the sheet goes, then its action runs
         testing_support::runBackgroundAndMain();
         SCBProjectsManager::waitUntilAllWritesFinish();
@@ -408,7 +461,7 @@ TEST_F(HostileProjects, DuplicateReadsAndChecksAProjectAsEditDoes) {
             return;
         }
         ASSERT_EQ(ids.size(), before + 1);
-        EXPECT_NE(ids.front(), id);
+        EXPECT_NE(ids.front(), chosen);
         screen->runFor(1);
         EXPECT_FALSE(ui::ProgressHUD::isVisible());
         ASSERT_FALSE(home->projectsArray.empty());
@@ -416,11 +469,12 @@ TEST_F(HostileProjects, DuplicateReadsAndChecksAProjectAsEditDoes) {
         SCBProjectsManager::deleteProjectWithID(ids.front());
     };
     for (const Case& c : kCases) {
-        if (std::string(c.refused) == "size limit") continue; // not listed, so not offered
         SCOPED_TRACE(c.what);
         const std::string id = save(c.edit);
         list();
-        duplicate(id, c.refused);
+        // A project the list leaves out is not offered: its Duplicate is that of a project the
+        // list showed before its archive changed.
+        duplicate(id, c.refused, !*c.refused);
     }
     // A project whose archive was damaged after the list was read.
     SCOPED_TRACE("a part that cannot be read");
@@ -429,7 +483,7 @@ TEST_F(HostileProjects, DuplicateReadsAndChecksAProjectAsEditDoes) {
     ASSERT_TRUE(core::writeFileAtomically(*SCBConstants::getProjectPathWithProjectID(id) / "project.SCB",
                                           testing_support::archiveFixture("hostile-part-of-another-class"))
                     .ok());
-    duplicate(id, "\"slabTextItems\" holds an object of the class \"SCBFilter\"");
+    duplicate(id, "\"slabTextItems\" holds an object of the class \"SCBFilter\"", true);
     registerModelArchiveClasses();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/ImageDecoder.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/support/ArchiveEditor.h"
 #include "tests/support/StreamedPng.h"
 #include "tests/support/TestSupport.h"
 
@@ -373,8 +374,9 @@ TEST_F(ProjectStore, TheFolderNameIsTheProjectsId) {
     EXPECT_EQ(projects[1]->projectID, original->projectID);
 
     // Saving and deleting the copy touch only the copy's folder.
-    projects[0]->backgroundZoomScale = 2;
-    EXPECT_TRUE(save(projects[0]).success);
+    auto copy = *SCBProjectsManager::loadProjectWithID(copyID);
+    copy->backgroundZoomScale = 2;
+    EXPECT_TRUE(save(copy).success);
     EXPECT_EQ((*SCBProjectsManager::loadProjectWithID(original->projectID))->backgroundZoomScale, 0.5);
     SCBProjectsManager::deleteProjectWithID(copyID);
     EXPECT_TRUE(fs::exists(folderOf(original->projectID) / "project.SCB"));
@@ -477,30 +479,72 @@ TEST_F(ProjectStore, DeleteAndRefusedIds) {
     EXPECT_EQ(SCBProjectsManager::getProjectIDs(), std::vector<std::string>{kept->projectID});
 }
 
-// The erase mask with the most pixels a text can have (a text 1,024 points wide and as tall as a
-// mask can be, which takes a design's whole room) is read back whole. It has more pixels than the
-// decoder allows a picture from outside: it was read as no mask, and the next save dropped it.
-TEST_F(ProjectStore, TheLargestMaskATextCanHaveIsReadBack) {
-    auto project = createSaved(0.5);
-    auto design = std::make_shared<SCBSlabTextElementViewDesignData>();
-    auto mask = gfx::Image::create(4096, 32764).value();
-    mask->setPixel(4095, 32763, 0xff204080);
-    mask->markDirty();
-    design->eraseMaskImage = design->highResolutionEraseMaskImage = mask;
-    project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(nullptr, design));
-    ASSERT_TRUE(save(project).success);
-    auto read = SCBProjectsManager::loadProjectWithID(project->projectID);
-    ASSERT_TRUE(read) << read.error().description;
-    const auto& kept = (*read)->slabTextItems.at(0)->designData->highResolutionEraseMaskImage;
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->pixelWidth(), 4096);
-    EXPECT_EQ(kept->pixelHeight(), 32764);
-    EXPECT_EQ(kept->pixel(4095, 32763), 0xff204080u);
+// The erase mask with the most pixels a design can hold (a text 1,024 points wide, 5,999 points
+// tall: a mask of 4096 x 23996 pixels, 384 MB decoded, most of the design's budget) is read back
+// whole. It has more pixels than the decoder allows a picture from outside: it was read as no mask,
+// and the next save dropped it. A taller one is past the budget, and so is a design of two masks
+// that together are: refused before their pixels are decoded, whether the pictures are decoded or
+// left out. The masks are written as a save writes an 8 x 8 mask, each then replaced by a PNG of
+// that size made without holding its pixels.
+TEST_F(ProjectStore, TheLargestMaskADesignCanHoldIsReadBackAndALargerOneRefused) {
+    const auto withMasks = [&](std::vector<std::uint32_t> heights) {
+        auto project = createSaved(0.5);
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            auto design = std::make_shared<SCBSlabTextElementViewDesignData>();
+            design->eraseMaskImage = design->highResolutionEraseMaskImage = cornerImage(8, 8 + int(i));
+            project->slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(nullptr, design));
+        }
+        EXPECT_TRUE(save(project).success);
+        const fs::path archive = folderOf(project->projectID) / "project.SCB";
+        const std::string bytes = readFile(archive);
+        testing_support::ArchiveEditor editor(core::Data(bytes.begin(), bytes.end()));
+        std::size_t mask = 0;
+        for (std::uint64_t uid = 1; uid < editor.count() && mask < heights.size(); ++uid)
+            if (plist_get_node_type(editor.entry(uid)) == PLIST_DATA) {
+                const auto png = testing_support::streamedPng(
+                    4096, heights[mask++], false, [](std::uint32_t, std::uint32_t) { return 0xff0000u; });
+                plist_set_data_val(editor.entry(uid), reinterpret_cast<const char*>(png.data()), png.size());
+            }
+        EXPECT_EQ(mask, heights.size());
+        const core::Data edited = editor.data();
+        writeFile(archive, std::string(edited.begin(), edited.end()));
+        return project->projectID;
+    };
+    const auto id = withMasks({23996});
+    auto surveyed = SCBProjectsManager::loadProjectWithID(id, SCBProjectsManager::Pictures::LeftOut);
+    ASSERT_TRUE(surveyed) << surveyed.error().description;
+    const auto& design = *(*surveyed)->slabTextItems.at(0)->designData;
+    EXPECT_FALSE(design.highResolutionEraseMaskImage);
+    ASSERT_TRUE(design.archivedEraseMask && design.archivedHighResolutionEraseMask);
+    EXPECT_EQ(*design.archivedEraseMask, *design.archivedHighResolutionEraseMask) << "one picture";
+    EXPECT_EQ(design.archivedEraseMask->pixelHeight, 23996);
+    {
+        auto read = SCBProjectsManager::loadProjectWithID(id);
+        ASSERT_TRUE(read) << read.error().description;
+        const auto& kept = (*read)->slabTextItems.at(0)->designData->highResolutionEraseMaskImage;
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->pixelWidth(), 4096);
+        EXPECT_EQ(kept->pixelHeight(), 23996);
+        EXPECT_EQ(kept->pixel(4095, 23995), 0xffff0000u);
+    }
+    for (const auto& heights :
+         {std::vector<std::uint32_t>{26000}, std::vector<std::uint32_t>{13000, 13000}}) {
+        const auto past = withMasks(heights);
+        for (auto pictures : {SCBProjectsManager::Pictures::Decoded, SCBProjectsManager::Pictures::LeftOut}) {
+            auto refused = SCBProjectsManager::loadProjectWithID(past, pictures);
+            ASSERT_FALSE(refused);
+            EXPECT_EQ(refused.error().code, int(SCBStoreErrorCode::CannotBeOpened));
+            EXPECT_NE(refused.error().description.find("holds more than a design may take to open (400 MB)"),
+                      std::string::npos)
+                << refused.error().description;
+        }
+    }
 }
 
-// The listing reads no picture, not even those inside the archive (erase masks), and reads an
-// archive again only once it was replaced; loading a project by its id reads it whole. The
-// thumbnail of a cell is decoded again only when its file was replaced.
+// The listing reads no picture, not even those inside the archive (erase masks), keeps of a
+// project what a cell needs (not its texts), and reads an archive again only once it was replaced;
+// loading a project by its id reads it whole. The thumbnail of a cell is decoded again only when
+// its file was replaced.
 TEST_F(ProjectStore, TheListingLeavesPicturesOutAndKeepsWhatItRead) {
     auto project = createSaved(0.5);
     auto design = std::make_shared<SCBSlabTextElementViewDesignData>();
@@ -510,8 +554,8 @@ TEST_F(ProjectStore, TheListingLeavesPicturesOutAndKeepsWhatItRead) {
 
     const auto first = SCBProjectsManager::loadProjects();
     ASSERT_EQ(first.size(), 1u);
-    ASSERT_EQ(first[0]->slabTextItems.size(), 1u);
-    EXPECT_EQ(first[0]->slabTextItems[0]->designData->eraseMaskImage, nullptr);
+    EXPECT_EQ(first[0]->backgroundZoomScale, 0.5);
+    EXPECT_TRUE(first[0]->slabTextItems.empty());
     auto whole = SCBProjectsManager::loadProjectWithID(project->projectID);
     ASSERT_TRUE(whole);
     ASSERT_TRUE((*whole)->slabTextItems[0]->designData->eraseMaskImage);

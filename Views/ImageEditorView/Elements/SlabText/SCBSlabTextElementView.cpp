@@ -427,6 +427,9 @@ SCBSlabTextElementViewDesignDataPtr SCBSlabTextElementView::designData() {
     data.eraserIntensity = eraserIntesity();
     data.eraseMaskImage = eraseMaskImage();
     data.highResolutionEraseMaskImage = highResolutionEraseMaskImage();
+    // The masks are the element's now, whatever the archive the record was read from held.
+    data.archivedEraseMask.reset();
+    data.archivedHighResolutionEraseMask.reset();
     data.threeDRotateAngleForX = threeDimensionRotateAngleForX();
     data.threeDRotateAngleForY = threeDimensionRotateAngleForY();
     data.threeDPerspectiveValue = threeDimensionalPerspectiveValue();
