@@ -696,13 +696,21 @@ void SCBProjectEditViewController::finishRestoringProject() {
     runSaveWhenSettled();
 }
 
-void SCBProjectEditViewController::elementFadedIn() {
-    if (m_elementsFadingIn > 0) --m_elementsFadingIn;
+void SCBProjectEditViewController::elementFadedIn(const std::weak_ptr<SCBSlabTextElementView>& element) {
+    // Compared by owner: an element that has gone mid-fade is still told apart.
+    std::erase_if(m_elementsFadingIn, [&element](const std::weak_ptr<SCBSlabTextElementView>& fading) {
+        return !fading.owner_before(element) && !element.owner_before(fading);
+    });
     runSaveWhenSettled();
 }
 
+void SCBProjectEditViewController::bringFadingElementsToRest() {
+    for (const auto& fading : std::vector(m_elementsFadingIn))
+        if (auto element = fading.lock()) element->finishShowingSubViews();
+}
+
 void SCBProjectEditViewController::runSaveWhenSettled() {
-    if (isRestoringProject() || m_elementsFadingIn > 0) return;
+    if (isRestoringProject() || !m_elementsFadingIn.empty()) return;
     if (auto save = std::exchange(m_saveWhenSettled, nullptr)) save();
 }
 
@@ -1021,7 +1029,7 @@ bool SCBProjectEditViewController::loadSlabTextElementViewSlabText(
     std::weak_ptr<SCBProjectEditViewController> weak = self();
     std::weak_ptr<SCBSlabTextElementView> weakElement = element;
     auto finish = std::make_shared<std::function<void()>>(std::move(completionBlock));
-    ++m_elementsFadingIn;
+    m_elementsFadingIn.push_back(weakElement);
     element->showSubViewsWithAnimationDuration(d, [weak, weakElement, designData, d, finish] {
         if (auto element = weakElement.lock()) {
             if (designData->gradientFillOpacity > 0) element->setTextOpacity(0);
@@ -1030,7 +1038,7 @@ bool SCBProjectEditViewController::loadSlabTextElementViewSlabText(
             element->setShadowOpacity(designData->shadowOpacity, d);
         }
         // A save that waited for the element draws it at rest.
-        if (auto editor = weak.lock()) editor->elementFadedIn();
+        if (auto editor = weak.lock()) editor->elementFadedIn(weakElement);
         // The autosave's snapshot of the design waits for the next turn, out of the frame that
         // ends the fade.
         core::RunLoop::main().postToNextTurn([weak] {

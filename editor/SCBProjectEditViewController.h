@@ -49,6 +49,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SCB3DOptionsView;
 class SCBAdjustmentsView;
@@ -395,8 +396,11 @@ private:
     bool m_restoring = false;
     // Text elements still fading in: until they come to rest (their gradient laid on, the plain
     // pieces hidden under it) the canvas does not draw the design yet.
-    int m_elementsFadingIn = 0;
-    void elementFadedIn();
+    std::vector<std::weak_ptr<SCBSlabTextElementView>> m_elementsFadingIn;
+    void elementFadedIn(const std::weak_ptr<SCBSlabTextElementView>& element);
+    // Ends their fades at once: each is at rest, and what waited for its fade has run, when this
+    // returns. A fade lasts a moment a line, many seconds for a text of many short lines.
+    void bringFadingElementsToRest();
     // A save that waits for the design to be built or to come to rest.
     std::function<void()> m_saveWhenSettled;
     void runSaveWhenSettled();
