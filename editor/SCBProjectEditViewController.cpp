@@ -1103,11 +1103,13 @@ void SCBProjectEditViewController::textStylesHistoryViewSelectedStyleItem(
     });
 }
 
-void SCBProjectEditViewController::editTextViewControllerDismissedWithText(SCBEditTextViewController&,
+bool SCBProjectEditViewController::editTextViewControllerDismissedWithText(SCBEditTextViewController&,
                                                                            const std::string& text) {
     const std::string cleaned = SCBTextElementDesign::cleanedText(text);
+    if (cleaned.empty()) return true;
+    bringFadingElementsToRest();
     auto selected = selectedSlabTextElementView();
-    if (cleaned.empty() || !selected) return;
+    if (!selected) return true;
     auto design = selected->designData();
     // A text the design has no room for leaves the element as it was.
     auto previousText = std::exchange(design->text, cleaned);
@@ -1117,9 +1119,10 @@ void SCBProjectEditViewController::editTextViewControllerDismissedWithText(SCBEd
     if (!applySlabTextElementViewDesign(design, true, true)) {
         design->text = std::move(previousText);
         design->textStyle = std::move(style);
-        return;
+        return false;
     }
     beganEditing = true;
+    return true;
 }
 
 void SCBProjectEditViewController::handleInputTextNotification() {

@@ -203,8 +203,11 @@ public:
     void setElementViewColors(const std::vector<gfx::Color>& colors);
     // The selected text element of the canvas, if any.
     std::shared_ptr<SCBSlabTextElementView> selectedSlabTextElementView() const;
-    // SCBEditTextViewControllerDelegate: takes the text the text entry screen closed with.
-    void editTextViewControllerDismissedWithText(SCBEditTextViewController& controller,
+    // SCBEditTextViewControllerDelegate: the text the text entry screen is closing with, drawn on
+    // the selected element (any drawing still fading in comes to rest first, so the text is never
+    // dropped as a style tapped meanwhile is). False when the design has no room for it: it says
+    // so, and the element stays as it was.
+    bool editTextViewControllerDismissedWithText(SCBEditTextViewController& controller,
                                                  const std::string& text) override;
     // Another program handed a text over while the editor is open.
     void handleInputTextNotification();
