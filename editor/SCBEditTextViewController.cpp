@@ -479,8 +479,12 @@ void SCBEditTextViewController::acceptChanges() {
         auto screen = weak.lock();
         if (!screen) return;
         screen->view()->endEditing(true);
-        if (auto delegate = screen->delegate.lock())
-            delegate->editTextViewControllerDismissedWithText(*screen, screen->text);
+        // A text the delegate declines stays here to be changed, the keyboard on it again.
+        if (auto delegate = screen->delegate.lock();
+            delegate && !delegate->editTextViewControllerDismissedWithText(*screen, screen->text)) {
+            screen->textTextView->becomeFirstResponder();
+            return;
+        }
         screen->dismissViewController();
     };
     const auto found = specialCharactersInText(text);

@@ -3,7 +3,8 @@
 // with CANCEL, CLEAR TEXT and DONE, the count of characters left (350 at most, counted in UTF-16
 // code units as everywhere else), and a bar with a random quote and the manual-line-breaks switch.
 // DONE checks the text (line lengths with manual line breaks, a short text, special characters the
-// fonts may lack) and hands an accepted text to the delegate.
+// fonts may lack) and hands an accepted text to the delegate; the screen closes once the delegate
+// has taken it, and stays open with the text otherwise, so what was typed is never lost.
 //
 // Return adds a line break without counting it, up to 350 line breaks in a text: one more is
 // declined with an alert, as is DONE on a text past either bound (a quote is put in whole), so that
@@ -36,7 +37,10 @@ class TextView;
 class SCBEditTextViewControllerDelegate {
 public:
     virtual ~SCBEditTextViewControllerDelegate() = default;
-    virtual void editTextViewControllerDismissedWithText(SCBEditTextViewController& controller,
+    // The text the user accepted, before the screen closes: true when it is taken, and the screen
+    // closes; false when it is declined, and the screen stays open with the text as typed (the
+    // delegate says why).
+    virtual bool editTextViewControllerDismissedWithText(SCBEditTextViewController& controller,
                                                          const std::string& text) = 0;
 };
 

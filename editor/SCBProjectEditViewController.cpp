@@ -698,13 +698,21 @@ void SCBProjectEditViewController::finishRestoringProject() {
     runSaveWhenSettled();
 }
 
-void SCBProjectEditViewController::elementFadedIn() {
-    if (m_elementsFadingIn > 0) --m_elementsFadingIn;
+void SCBProjectEditViewController::elementFadedIn(const std::weak_ptr<SCBSlabTextElementView>& element) {
+    // Compared by owner: an element that has gone mid-fade is still told apart.
+    std::erase_if(m_elementsFadingIn, [&element](const std::weak_ptr<SCBSlabTextElementView>& fading) {
+        return !fading.owner_before(element) && !element.owner_before(fading);
+    });
     runSaveWhenSettled();
 }
 
+void SCBProjectEditViewController::bringFadingElementsToRest() {
+    for (const auto& fading : std::vector(m_elementsFadingIn))
+        if (auto element = fading.lock()) element->finishShowingSubViews();
+}
+
 void SCBProjectEditViewController::runSaveWhenSettled() {
-    if (isRestoringProject() || m_elementsFadingIn > 0) return;
+    if (isRestoringProject() || !m_elementsFadingIn.empty()) return;
     if (auto save = std::exchange(m_saveWhenSettled, nullptr)) save();
 }
 
@@ -1037,7 +1045,7 @@ bool SCBProjectEditViewController::loadSlabTextElementViewSlabText(
     std::weak_ptr<SCBProjectEditViewController> weak = self();
     std::weak_ptr<SCBSlabTextElementView> weakElement = element;
     auto finish = std::make_shared<std::function<void()>>(std::move(completionBlock));
-    ++m_elementsFadingIn;
+    m_elementsFadingIn.push_back(weakElement);
     element->showSubViewsWithAnimationDuration(d, [weak, weakElement, designData, d, finish] {
         if (auto element = weakElement.lock()) {
             if (designData->gradientFillOpacity > 0) element->setTextOpacity(0);
@@ -1046,7 +1054,7 @@ bool SCBProjectEditViewController::loadSlabTextElementViewSlabText(
             element->setShadowOpacity(designData->shadowOpacity, d);
         }
         // A save that waited for the element draws it at rest.
-        if (auto editor = weak.lock()) editor->elementFadedIn();
+        if (auto editor = weak.lock()) editor->elementFadedIn(weakElement);
         // The autosave's snapshot of the design waits for the next turn, out of the frame that
         // ends the fade.
         core::RunLoop::main().postToNextTurn([weak] {
@@ -1111,11 +1119,13 @@ void SCBProjectEditViewController::textStylesHistoryViewSelectedStyleItem(
     });
 }
 
-void SCBProjectEditViewController::editTextViewControllerDismissedWithText(SCBEditTextViewController&,
+bool SCBProjectEditViewController::editTextViewControllerDismissedWithText(SCBEditTextViewController&,
                                                                            const std::string& text) {
     const std::string cleaned = SCBTextElementDesign::cleanedText(text);
+    if (cleaned.empty()) return true;
+    bringFadingElementsToRest();
     auto selected = selectedSlabTextElementView();
-    if (cleaned.empty() || !selected) return;
+    if (!selected) return true;
     auto design = selected->designData();
     // A text the design has no room for leaves the element as it was.
     auto previousText = std::exchange(design->text, cleaned);
@@ -1125,9 +1135,10 @@ void SCBProjectEditViewController::editTextViewControllerDismissedWithText(SCBEd
     if (!applySlabTextElementViewDesign(design, true, true)) {
         design->text = std::move(previousText);
         design->textStyle = std::move(style);
-        return;
+        return false;
     }
     beganEditing = true;
+    return true;
 }
 
 void SCBProjectEditViewController::handleInputTextNotification() {

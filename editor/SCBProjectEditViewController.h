@@ -51,6 +51,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class SCB3DOptionsView;
 class SCBAdjustmentsView;
@@ -204,8 +205,11 @@ public:
     void setElementViewColors(const std::vector<gfx::Color>& colors);
     // The selected text element of the canvas, if any.
     std::shared_ptr<SCBSlabTextElementView> selectedSlabTextElementView() const;
-    // SCBEditTextViewControllerDelegate: takes the text the text entry screen closed with.
-    void editTextViewControllerDismissedWithText(SCBEditTextViewController& controller,
+    // SCBEditTextViewControllerDelegate: the text the text entry screen is closing with, drawn on
+    // the selected element (any drawing still fading in comes to rest first, so the text is never
+    // dropped as a style tapped meanwhile is). False when the design has no room for it: it says
+    // so, and the element stays as it was.
+    bool editTextViewControllerDismissedWithText(SCBEditTextViewController& controller,
                                                  const std::string& text) override;
     // Another program handed a text over while the editor is open.
     void handleInputTextNotification();
@@ -402,8 +406,11 @@ private:
     bool m_restoring = false;
     // Text elements still fading in: until they come to rest (their gradient laid on, the plain
     // pieces hidden under it) the canvas does not draw the design yet.
-    int m_elementsFadingIn = 0;
-    void elementFadedIn();
+    std::vector<std::weak_ptr<SCBSlabTextElementView>> m_elementsFadingIn;
+    void elementFadedIn(const std::weak_ptr<SCBSlabTextElementView>& element);
+    // Ends their fades at once: each is at rest, and what waited for its fade has run, when this
+    // returns. A fade lasts a moment a line, many seconds for a text of many short lines.
+    void bringFadingElementsToRest();
     // A save that waits for the design to be built or to come to rest.
     std::function<void()> m_saveWhenSettled;
     void runSaveWhenSettled();

@@ -42,14 +42,17 @@ void SCBProjectEditViewController::saveCurrentDesignAsProjectUpdatingThumbnail(
 void SCBProjectEditViewController::runSave(bool updatingThumbnail, SaveCompletion done) {
     // A save writes the elements on the canvas. While a design opened again is still being built,
     // the project on disk is that design as long as nothing has changed, so there is nothing to
-    // write (a quit goes at once); a change waits for the last element, and any save for the text
-    // elements still fading in, so that the thumbnail draws them at rest (the save queue holds the
+    // write (a quit goes at once); a change waits for the last element (the save queue holds the
     // quit back meanwhile).
     if (isRestoringProject() && !beganEditing) {
         done(std::nullopt);
         return;
     }
-    if (isRestoringProject() || m_elementsFadingIn > 0) {
+    // A thumbnail draws the text elements at rest: those still fading in come to rest now, since
+    // a fade can last longer than a quit waits. A save without one writes the same records
+    // whether they have or not.
+    if (updatingThumbnail) bringFadingElementsToRest();
+    if (isRestoringProject() || (updatingThumbnail && !m_elementsFadingIn.empty())) {
         saveInprogress = true;
         m_saveWhenSettled = [this, updatingThumbnail, done = std::move(done)]() mutable {
             runSave(updatingThumbnail, std::move(done));

@@ -25,9 +25,10 @@ using editor_testing::EditorHost;
 
 struct Receiver : SCBEditTextViewControllerDelegate {
     std::vector<std::string> texts;
-    void editTextViewControllerDismissedWithText(SCBEditTextViewController&,
+    bool editTextViewControllerDismissedWithText(SCBEditTextViewController&,
                                                  const std::string& text) override {
         texts.push_back(text);
+        return true;
     }
 };
 

@@ -1,18 +1,22 @@
 // The editor's saves: autosave after an edit only, the save on leaving the foreground, BACK waiting
 // for a running save, a failed save at BACK, quitting right after an edit, and quitting while a
-// design opened again is still being built, and saving while a drawing fades in.
+// design opened again is still being built, and saving or quitting while a drawing fades in.
 
 #include "tests/editor/EditorHarness.h"
 
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "Views/ImageEditorView/SCBElementsView.h"
+#include "editor/SCBEditTextViewController.h"
 #include "editor/SCBProjectSaving.h"
 #include "editor/SCBTextElementDesign.h"
 #include "foundation/SCBConstants.h"
 #include "foundation/SCBNotificationNames.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
+#include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Application.h"
 #include "textstyles/SCBSlabText.h"
@@ -277,6 +281,46 @@ TEST_F(EditorSaving, ASaveDuringAFadeDrawsTheDesignAtRest) {
     ASSERT_NE(atRest, nullptr);
     ASSERT_EQ(atRest->pixelWidth(), written->pixelWidth());
     EXPECT_LT(editor_testing::normalisedRmse(*written, *atRest), 0.01);
+}
+
+// A text of many short lines fades in a moment a line: many seconds, longer than a quit waits for
+// its save. A quit meanwhile (the system's, as a session ends) saves the edit at once, the drawing
+// brought to rest: the thumbnail draws it filled with its gradient, as the canvas then shows it.
+TEST_F(EditorSaving, AQuitDuringALongFadeSavesTheEditAtOnce) {
+    auto& app = launchApplication();
+    auto editor = newDesign();
+    auto element = editor->selectedSlabTextElementView();
+    ASSERT_NE(element, nullptr);
+    element->setGradientStartColor({0.6, 0.5, 0.6, 1});
+    element->setGradientEndColor({0.1, 0.1, 0.1, 1});
+    element->setGradientFillOpacity(1);
+    core::UserDefaults::standard().setBool(true, SCBEditTextViewController::kForcesManualLineBreaksKey);
+    // As many lines as a text may have: one letter each.
+    std::string typed = "A";
+    for (int line = 1; line < 175; ++line)
+        typed += std::string("\n") + char('A' + line % 26);
+    editor->editTextViewControllerDismissedWithText(*SCBEditTextViewController::create("", nullptr), typed);
+    host.advance(1);
+    ASSERT_TRUE(editor->processingStyle) << "the fade is over already";
+
+    // The quit's wait, on the program's clock (which the fade runs on).
+    const double asked = core::Clock::current().now();
+    EXPECT_TRUE(app.terminate(10));
+    EXPECT_LT(core::Clock::current().now() - asked, 1);
+    EXPECT_FALSE(editor->processingStyle);
+    auto project = stored();
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(project->slabTextItems.size(), 1u);
+    const auto* slab = dynamic_cast<const SCBSlabText*>(project->slabTextItems[0]->slabText.get());
+    ASSERT_NE(slab, nullptr);
+    EXPECT_EQ(slab->text(), typed);
+    const auto written = SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID);
+    ASSERT_NE(written, nullptr);
+    const auto atRest = host.renderDesign(*editor, written->size());
+    ASSERT_NE(atRest, nullptr);
+    ASSERT_EQ(atRest->pixelWidth(), written->pixelWidth());
+    EXPECT_LT(editor_testing::normalisedRmse(*written, *atRest), 0.01);
+    endApplication();
 }
 
 } // namespace

@@ -20,8 +20,11 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/gfx/ImageOps.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/screens/Window.h"
+#include "platform/ui/text/TextView.h"
 #include "tests/support/HeldMouseDrag.h"
 #include "tests/support/ScreenSupport.h"
 #include "textstyles/SCBTextStylesManager.h"
@@ -584,6 +587,100 @@ TEST_F(EditorScreen, AnEditedTextTakesTheLastStyleChosenFromTheList) {
     EXPECT_EQ(shownStyle(), styles.at(2)->name);
     edit("and the list's style after a history pick");
     EXPECT_EQ(shownStyle(), styles.at(4)->name);
+}
+
+// An edit accepted while a drawing still fades in (a style tapped a moment before, or a long text's
+// many lines) is drawn: that drawing comes to rest at once, and the typed text is not dropped as a
+// style tapped meanwhile is.
+TEST_F(EditorScreen, AnEditAcceptedWhileADrawingFadesInIsDrawn) {
+    auto editor = newDesign();
+    const auto& styles = SCBTextStylesManager::sharedManager().getTextStyles();
+    editor->textStylesListViewSelectedTextStyle(*editor->textStylesListView, styles.at(2));
+    host.advance(0.05);
+    ASSERT_TRUE(editor->processingStyle);
+    EXPECT_TRUE(editor->editTextViewControllerDismissedWithText(
+        *SCBEditTextViewController::create("", nullptr), "typed while the style faded in"));
+    host.advance(2);
+    ASSERT_EQ(elements(*editor).size(), 1u);
+    EXPECT_EQ(elements(*editor)[0]->slabText()->text(), "typed while the style faded in");
+    EXPECT_EQ(elements(*editor)[0]->slabText()->textStyle->name, styles.at(2)->name);
+    EXPECT_FALSE(editor->processingStyle);
+}
+
+// The editor on the tablet layout, where the boxes are widest.
+class TabletEditorScreen : public ::testing::Test {
+protected:
+    EditorHost host{host::ScreenProfile::tablet()};
+};
+
+// A design at its room limit: texts added with + until the editor declines the next one, then texts
+// edited as a user does (double tap, CLEAR TEXT, a sentence typed, DONE) until the editor declines
+// one, as it does a new drawing that takes more room than the one it replaces. The text entry stays
+// open with the text as typed and the keyboard on it, the editor says why, and the element keeps
+// its text; CANCEL then leaves it so.
+TEST_F(TabletEditorScreen, AnEditTheDesignHasNoRoomForKeepsTheTypedText) {
+    auto editor = SCBProjectEditViewController::create(photo({1200, 1200}, kSky, kSand), nullptr, {});
+    host.show(editor);
+    host.advance(1);
+    const auto noRoom = [] {
+        return ui::ProgressHUD::isVisible() && ui::ProgressHUD::shared()->statusLabel()->text().find(
+                                                   "There is no room for this text") != std::string::npos;
+    };
+    std::size_t count = elements(*editor).size();
+    for (int added = 0; added < 120 && !noRoom(); ++added) {
+        editor->tappedHeaderLogoButton();
+        host.advance(0.5);
+        count = elements(*editor).size();
+    }
+    ASSERT_TRUE(noRoom());
+    ui::ProgressHUD::dismiss();
+    host.advance(1);
+
+    const char* sentences[] = {
+        "Sunny mornings by the lake with friends and a long walk home",
+        "The long road home under a pale sky, past the fields and the old mill, where the river "
+        "bends twice before it meets the sea",
+        "Bright lights over the harbour tonight",
+        "We kept the small garden for the bees, the birds and the slow afternoons of late summer",
+    };
+    for (int edit = 0; edit < 40; ++edit) {
+        SCOPED_TRACE("edit " + std::to_string(edit));
+        auto element = editor->selectedSlabTextElementView();
+        ASSERT_NE(element, nullptr);
+        const std::string shown = element->slabText()->text();
+        editor->imageEditorViewElementViewDoubledTapped(*editor->imageEditorView, *element);
+        host.advance(1);
+        ASSERT_NE(editor->presentedViewController(), nullptr);
+        auto entry = std::dynamic_pointer_cast<SCBEditTextViewController>(
+            editor->presentedViewController()->shared_from_this());
+        ASSERT_NE(entry, nullptr);
+        entry->deleteTextButtonTapped();
+        const std::string typed = sentences[edit % std::size(sentences)];
+        host.screen().input().textInput(typed);
+        ASSERT_EQ(entry->textTextView->text(), typed);
+        entry->doneButtonTapped();
+        host.advance(1);
+        if (!noRoom()) {
+            // Taken: the entry has closed, and the new drawing fades in.
+            ASSERT_EQ(editor->presentedViewController(), nullptr);
+            host.advance(3);
+            continue;
+        }
+        EXPECT_EQ(editor->presentedViewController(), entry.get());
+        EXPECT_EQ(entry->textTextView->text(), typed);
+        EXPECT_TRUE(entry->textTextView->isFirstResponder());
+        EXPECT_EQ(editor->selectedSlabTextElementView(), element);
+        EXPECT_EQ(element->slabText()->text(), shown);
+        EXPECT_EQ(elements(*editor).size(), count);
+        entry->cancelButtonTapped();
+        host.advance(1);
+        EXPECT_EQ(editor->presentedViewController(), nullptr);
+        EXPECT_EQ(element->slabText()->text(), shown);
+        ui::ProgressHUD::dismiss();
+        host.advance(1);
+        return;
+    }
+    FAIL() << "no edit was declined";
 }
 
 TEST_F(EditorScreen, TheAddButtonAddsADefaultElementBesideTheOthers) {

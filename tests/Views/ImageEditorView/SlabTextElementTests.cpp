@@ -560,6 +560,37 @@ TEST_F(SlabElementFadeIn, ZeroDurationShowsEverythingAtOnce) {
     EXPECT_EQ(view->slabTextContainerView()->alpha(), 0);
 }
 
+// A fade ended part way (a save that draws the design at rest): every piece shows in place at once,
+// the fill gets its mask and the completion runs, once; ending it again, or the clock running on,
+// changes nothing.
+TEST_F(SlabElementFadeIn, AFadeEndedAtOnceIsAtRestAndCompletesOnce) {
+    auto view = element("ONE\nTWO\nTHREE", [](SCBSlabTextStyleValues& s) {
+        s.badges = {SCBSlabBadge::badgeWithImageName("NewCircle1.png", true, 0.75)};
+        s.chanceToShowBadge = 100;
+    });
+    std::vector<ui::ViewPtr> pieces = view->slabTextContainerView()->subviews();
+    pieces.push_back(view->badgeImageView());
+    pieces.push_back(view->textBorderView());
+    std::vector<gfx::AffineTransform> placed;
+    for (const auto& piece : pieces)
+        placed.push_back(piece->transform());
+    int completions = 0;
+    view->showSubViewsWithAnimationDuration(1, [&] { ++completions; });
+    clock.advance(1.6);
+    EXPECT_FALSE(view->gradientLayer());
+    view->finishShowingSubViews();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(view->gradientLayer());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_FALSE(pieces[i]->layer()->hasAnimations());
+        EXPECT_EQ(pieces[i]->layer()->presentation().opacity, 1);
+        EXPECT_EQ(pieces[i]->transform(), placed[i]);
+    }
+    view->finishShowingSubViews();
+    clock.advance(10);
+    EXPECT_EQ(completions, 1);
+}
+
 // A border box set inside the element's edge: the fill spans the items container both after the
 // fade-in and after each rebuild of its mask (a gradient change, an export), so a design shows the
 // same fill however it came to be drawn.

@@ -524,6 +524,16 @@ void SCBSlabTextElementView::showSubViewsWithAnimationDuration(double d, std::fu
     }
 }
 
+void SCBSlabTextElementView::finishShowingSubViews() {
+    // A piece's animations taken off leave it as they were taking it (its model values), and end
+    // its step of the fade, so the last one runs the completion.
+    for (ui::View* piece : {static_cast<ui::View*>(m_badgeImageView.get()), m_textBorderView.get()})
+        if (piece) piece->layer()->removeAllAnimations();
+    if (!m_slabTextContainerView) return;
+    for (const ui::ViewPtr& piece : std::vector<ui::ViewPtr>(m_slabTextContainerView->subviews()))
+        piece->layer()->removeAllAnimations();
+}
+
 void SCBSlabTextElementView::finishFadeIn(const std::function<void()>& completion) {
     if (m_itemsContainerView && !m_pictureOnly) setupGradientWithView(*gradientMaskingView());
     if (completion) completion();

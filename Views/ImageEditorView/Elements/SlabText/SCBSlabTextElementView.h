@@ -81,6 +81,9 @@ public:
     // piece; at once for an element with nothing to fade in. At its end the gradient fill gets its
     // mask, unless the element is a picture only (setPictureOnly).
     void showSubViewsWithAnimationDuration(double duration, std::function<void()> completion);
+    // Ends a staged fade-in under way at once: every piece in place, and its completion run now,
+    // as at the fade's end. Nothing when none is under way.
+    void finishShowingSubViews();
     // An element only ever drawn as it is (the text styles history's thumbnail), never edited:
     // it makes no mask for a gradient fill or for the eraser.
     void setPictureOnly(bool pictureOnly) { m_pictureOnly = pictureOnly; }
