@@ -373,7 +373,8 @@ void SCBCropViewController::setupCropMasksForSelectedOption() {
 
             const gfx::Rect stageBounds = containerView->bounds();
             const gfx::Point stageCentre{stageBounds.width() / 2, stageBounds.height() / 2};
-            if (didRotate) {
+            const bool rotated = didRotate;
+            if (rotated) {
                 didRotate = false;
                 const double k = std::sqrt(
                     (frameSize.width * frameSize.height) /
@@ -383,23 +384,21 @@ void SCBCropViewController::setupCropMasksForSelectedOption() {
                 scroll.setZoomScale(imageScrollViewZoomScaleBeforeRotate * k);
                 scroll.setContentOffset({imageScrollViewContentOffsetBeforeRotate.x * k,
                                          imageScrollViewContentOffsetBeforeRotate.y * k});
-                checkerBoardView->setFrame({0, 0, frameSize.width, frameSize.height});
-                checkerBoardView->setCenter(stageCentre);
-                return;
-            }
-            if (tag != 0) {
+            } else if (tag != 0) {
                 scroll.setMaximumZoomScale(2 * fillZoomScale);
                 scroll.setMinimumZoomScale(minZoomScale);
                 scroll.setZoomScale(fillZoomScale);
-                checkerBoardView->setFrame({0, 0, frameSize.width, frameSize.height});
             } else {
                 scroll.setMaximumZoomScale(2 * minZoomScale);
                 scroll.setMinimumZoomScale(minZoomScale);
                 scroll.setZoomScale(minZoomScale);
-                const gfx::Size shown = mainImageView->frame().size;
-                checkerBoardView->setFrame({0, 0, shown.width, shown.height});
             }
+            // The ground under the picture: the frame of a ratio; on "Original", the picture as it
+            // is shown, also after a size change, so that the stage keeps the picture's shape.
+            const gfx::Size ground = tag != 0 ? frameSize : mainImageView->frame().size;
+            checkerBoardView->setFrame({0, 0, ground.width, ground.height});
             checkerBoardView->setCenter(stageCentre);
+            if (rotated) return;
 
             const gfx::Size bounds = scroll.bounds().size;
             const gfx::Size content = scroll.contentSize();

@@ -100,6 +100,16 @@ void SCBInfoViewController::open(const std::string& url) {
     services::UrlOpener::openURLInBackground(url, services::OpenOrigin::UserTap);
 }
 
+void SCBInfoViewController::openSitePage(int segment) {
+    const std::string page = SCBTermsAndPrivacyViewController::pageURL(segment, makerSiteURL());
+    if (page.empty()) {
+        ui::ProgressHUD::showErrorWithStatus(
+            SCBConstants::getLocalizedString(SCBTermsAndPrivacyViewController::kWarningText));
+        return;
+    }
+    open(page);
+}
+
 // Building ------------------------------------------------------------------------------------------
 
 void SCBInfoViewController::viewDidLoad() {
@@ -397,11 +407,11 @@ void SCBInfoViewController::tellAFriendButtonTapped() {
 }
 
 void SCBInfoViewController::termsOfUseButtonTapped() {
-    open(SCBTermsAndPrivacyViewController::pageURL(1, makerSiteURL()));
+    openSitePage(1);
 }
 
 void SCBInfoViewController::privacyPolicyButtonTapped() {
-    open(SCBTermsAndPrivacyViewController::pageURL(0, makerSiteURL()));
+    openSitePage(0);
 }
 
 void SCBInfoViewController::contactUsButtonTapped() {

@@ -94,4 +94,7 @@ public:
 private:
     // The address leaves through the desktop off the main thread (a user's tap).
     static void open(const std::string& url);
+    // The terms card's page of a segment on the maker's site; without a site, the terms card's
+    // warning says why nothing opens.
+    static void openSitePage(int segment);
 };

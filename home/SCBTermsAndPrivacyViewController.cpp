@@ -72,8 +72,7 @@ void SCBTermsAndPrivacyViewController::viewDidLoad() {
     card.addSubview(acceptButton);
 
     warningLabel = std::make_shared<ui::Label>();
-    warningLabel->setText(
-        SCBConstants::getLocalizedString("Couldn't be loaded, check your internet connection"));
+    warningLabel->setText(SCBConstants::getLocalizedString(kWarningText));
     warningLabel->setTextColor(SCBUIManager::colorWithType(SCBColorType::White));
     warningLabel->setFont(SCBUIManager::fontWithSize(16));
     warningLabel->setTextAlignment(txt::TextAlignment::Center);

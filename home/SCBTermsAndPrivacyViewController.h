@@ -48,6 +48,8 @@ public:
     static std::string pageURL(int segment, const std::string& site = siteURL());
 
     static constexpr double kLoadTimeout = 5;
+    // The warning where a page cannot be had (also where no site is configured).
+    static constexpr const char* kWarningText = "Couldn't be loaded, check your internet connection";
     static constexpr const char* kAcceptDateKey = "TermsAndPrivacyAcceptDate";
 
 private:

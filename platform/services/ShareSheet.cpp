@@ -221,6 +221,15 @@ void ShareSheet::performActivity(const std::string& type) {
     });
 }
 
+bool ShareSheet::chooseActionForKey(ui::Key key) {
+    if (m_finished) return false;
+    // The rows, then Cancel; none drawn in bold. So the one button a key can answer is Cancel.
+    const size_t rows = activities().size();
+    if (!ui::dialogButtonForKey(key, rows + 1, rows, std::nullopt, false)) return false;
+    cancel();
+    return true;
+}
+
 void ShareSheet::cancel() {
     finish(std::nullopt, false, std::nullopt);
 }

@@ -6,10 +6,14 @@
 // and the viewer are other programs), with a spinner in its row; then the sheet closes and reports
 // the activity and whether it was completed. Cancel (or a tap beside the sheet) reports no
 // activity, also while an activity runs: what was started then goes on without the sheet.
+// It holds the keyboard as an action sheet does (ModalDialog): Escape answers Cancel, also on a
+// tablet's card, which does not draw it; Return answers nothing, no button being drawn as the
+// default, unless Cancel is the only one.
 
 #include "platform/core/Error.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/alerts/AlertPresentation.h"
+#include "platform/ui/alerts/ModalDialog.h"
 #include "platform/ui/screens/ViewController.h"
 
 #include <functional>
@@ -43,7 +47,7 @@ struct ShareActivity {
     std::string title;
 };
 
-class ShareSheet : public ui::ViewController, public ui::AlertPresentable {
+class ShareSheet : public ui::ViewController, public ui::AlertPresentable, public ui::ModalDialog {
 public:
     // The chosen activity (none on cancel), whether it was carried out, and why not.
     using CompletionWithItemsHandler = std::function<void(std::optional<std::string> activityType,
@@ -71,6 +75,7 @@ public:
     gfx::Rect presentedFrame(const gfx::Rect& container, const gfx::EdgeInsets& safeArea) override;
     Motion presentationMotion() const override { return isPopover() ? Motion::Fade : Motion::SlideUp; }
     void backdropTapped() override { cancel(); }
+    bool chooseActionForKey(ui::Key key) override;
     void loadView() override;
     void viewDidLayoutSubviews() override;
 

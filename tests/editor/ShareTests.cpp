@@ -260,6 +260,8 @@ protected:
         }
         return types;
     }
+    // Escape and Return on the OTHER sheet and the quality picker (below).
+    void expectThePanelsSheetsToAnswerKeys();
     std::vector<uint8_t> albumFile(size_t index) {
         std::lock_guard lock(library->mutex);
         return index < library->saved.size() ? library->saved[index] : std::vector<uint8_t>{};
@@ -474,11 +476,71 @@ TEST_F(ShareTest, QualityLinePickerAndOldDeviceWarning) {
     EXPECT_EQ(editor->exports, 1);
 }
 
+// The panel's sheets take the keys as the window sends them, by the rules of every alert and sheet:
+// Escape answers Cancel; Return the button drawn in bold (the quality picker's Done), and nothing
+// on the OTHER sheet, which draws none so; a key's auto-repeat answers nothing. On a tablet the
+// OTHER sheet is a card without its Cancel button, which Escape answers still. (The OTHER sheet
+// took no key at all: only a click on Cancel closed it.)
+void ShareTest::expectThePanelsSheetsToAnswerKeys() {
+    defaults.setBool(true, "allow_quality_change");
+    build();
+    enum class Sheet { Other, Quality };
+    const struct {
+        Sheet sheet;
+        ui::Key key;
+        bool closes;
+    } cases[] = {
+        {Sheet::Other, ui::Key::Escape, true},   {Sheet::Other, ui::Key::Return, false},
+        {Sheet::Other, ui::Key::Tab, false},     {Sheet::Quality, ui::Key::Escape, true},
+        {Sheet::Quality, ui::Key::Return, true}, {Sheet::Quality, ui::Key::Backspace, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sheet == Sheet::Other ? "OTHER" : "quality") + ", key " +
+                     std::to_string(int(c.key)));
+        defaults.setInteger(5, "user_selected_quality");
+        if (c.sheet == Sheet::Other)
+            panel->shareButtonTapped(button(Panel::Other));
+        else
+            panel->changeQuality();
+        settle();
+        screen->runFor(0.5);
+        ui::ViewController* sheet = editor->presentedViewController();
+        auto* picker = dynamic_cast<ui::StringPickerSheet*>(sheet);
+        ASSERT_TRUE(c.sheet == Sheet::Other ? dynamic_cast<services::ShareSheet*>(sheet) != nullptr
+                                            : picker != nullptr);
+        if (picker) picker->wheel().selectRow(5, false);
+        if (auto* other = dynamic_cast<services::ShareSheet*>(sheet))
+            EXPECT_EQ(other->isPopover(), core::SystemInfo::shared().idiom() == core::Idiom::Pad);
+        for (int repeat = 0; repeat < 3; ++repeat)
+            screen->input().keyDown({c.key, 0, ui::KeyModifiers::None, true});
+        settle();
+        ASSERT_EQ(editor->presentedViewController(), sheet) << "a key's auto-repeat answers no sheet";
+        EXPECT_TRUE(screen->input().keyDown({c.key}));
+        settle();
+        screen->runFor(0.5);
+        EXPECT_EQ(editor->presentedViewController() == nullptr, c.closes);
+        // Done chose the wheel's row ("7"); Cancel and the other keys chose nothing.
+        EXPECT_EQ(defaults.integerForKey("user_selected_quality"),
+                  c.sheet == Sheet::Quality && c.key == ui::Key::Return ? 7 : 5);
+        dismissPresented();
+    }
+    EXPECT_TRUE(clipboard->copied.empty());
+    EXPECT_TRUE(sharingTypes().empty()) << "nothing was shared";
+}
+
+TEST_F(ShareTest, EscapeAndReturnOnThePanelsSheets) {
+    expectThePanelsSheetsToAnswerKeys();
+}
+
 class TabletShareTest : public ShareTest {
 protected:
     TabletShareTest()
         : ShareTest(host::ScreenProfile::tablet()) {}
 };
+
+TEST_F(TabletShareTest, EscapeAndReturnOnThePanelsSheets) {
+    expectThePanelsSheetsToAnswerKeys();
+}
 
 TEST_F(TabletShareTest, NoWhatsappButtonAndOtherKeepsItsTag) {
     build();

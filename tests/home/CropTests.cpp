@@ -404,6 +404,50 @@ TEST_F(CropScreenTest, ASizeChangeBeforeTheFirstPlacementFramesThePicture) {
     }
 }
 
+// "Original" shows the picture in its own shape through any resize: a wide picture at 700 x 600 and
+// back lies on its white ground and nothing more, the rest of the square stage dark. (A resize
+// grew the white ground to the whole square, white bands above and below the picture, until
+// another ratio and then "Original" were tapped.)
+TEST_F(CropScreenTest, TheOriginalStageKeepsThePicturesShapeThroughAResize) {
+    auto crop = present(imageFromColor(gfx::Color{0.9, 0.3, 0.1, 1}, {1600, 900}));
+    ui::View* window = screen->window().get();
+    for (const gfx::Size size : {gfx::Size{375, 812}, gfx::Size{700, 600}, gfx::Size{375, 812}}) {
+        SCOPED_TRACE(std::to_string(int(size.width)) + " x " + std::to_string(int(size.height)));
+        screen->resize(size);
+        settle(crop);
+        const gfx::Rect stage = crop->containerView->convertRectTo(crop->containerView->bounds(), window);
+        const double side = stage.width();
+        EXPECT_EQ(stage.height(), side);
+        EXPECT_EQ(side, size.width == 700 ? 258 : 375);
+        EXPECT_DOUBLE_EQ(crop->imageScrollView->zoomScale(), side / 1600);
+        const gfx::Rect shown = crop->mainImageView->convertRectTo(crop->mainImageView->bounds(), window);
+        EXPECT_NEAR(shown.width(), side, 1e-9);
+        EXPECT_NEAR(shown.height(), side * 9 / 16, 1e-9);
+        EXPECT_NEAR(shown.center().y, stage.center().y, 1e-9);
+        const gfx::Rect ground =
+            crop->checkerBoardView->convertRectTo(crop->checkerBoardView->bounds(), window);
+        EXPECT_NEAR(ground.x(), shown.x(), 1e-9);
+        EXPECT_NEAR(ground.y(), shown.y(), 1e-9);
+        EXPECT_NEAR(ground.width(), shown.width(), 1e-9);
+        EXPECT_NEAR(ground.height(), shown.height(), 1e-9);
+        // What the window shows: the picture in the middle, the dark screen above and below it.
+        screen->drawIfNeeded();
+        const gfx::Image& frame = *screen->shownFrame();
+        const double scale = frame.pixelWidth() / size.width;
+        const auto at = [&](double y) {
+            return frame.colorAt(int(stage.center().x * scale), int(y * scale));
+        };
+        EXPECT_NEAR(at(stage.center().y).green, 0.3, 0.02);
+        for (const double y : {stage.y() + 4, stage.maxY() - 4}) {
+            EXPECT_LT(at(y).green, 0.2) << "dark, not white, at " << y;
+        }
+        screenshot("crop-original-" + std::to_string(int(size.width)));
+    }
+    tap(*crop->doneButton);
+    ASSERT_EQ(receiver->images.size(), 1u);
+    EXPECT_EQ(receiver->images[0]->size(), (gfx::Size{1600, 900}));
+}
+
 // The wheel pinches about the pointer (three notches in, three out); the fingers lift 0.3 s after the last
 // notch, and the zoom then snaps to fill when it ended within 5 % of it.
 TEST_F(CropScreenTest, ACtrlWheelPinchSnapsToFillAfterTheLastNotch) {

@@ -129,6 +129,15 @@ protected:
         return ui::ProgressHUD::isVisible() ? ui::ProgressHUD::shared()->statusLabel()->text()
                                             : std::string();
     }
+    // Taps each row, the progress indicator gone before; each says `said` there.
+    void expectRowsToSay(std::initializer_list<std::shared_ptr<SCBButton>> rows, const std::string& said) {
+        for (const auto& row : rows) {
+            ui::ProgressHUD::dismiss();
+            screen->runFor(1);
+            tap(*row);
+            EXPECT_EQ(hudStatus(), said);
+        }
+    }
     Rect inColumn(const ui::View& view) { return view.convertRectTo(view.bounds(), card->contentView.get()); }
 };
 
@@ -176,12 +185,8 @@ TEST_F(InfoTest, TheQualityLabelSwitchesTheOptionAndResetsTheChosenQuality) {
 
 TEST_F(InfoTest, WithoutMailBothMailRowsSayWhyAndDoNothingElse) {
     present();
-    for (auto row : {card->tellAFriendButton, card->contactUsButton}) {
-        ui::ProgressHUD::dismiss();
-        screen->runFor(1);
-        tap(*row);
-        EXPECT_EQ(hudStatus(), "Please setup an email account in Settings");
-    }
+    expectRowsToSay({card->tellAFriendButton, card->contactUsButton},
+                    "Please setup an email account in Settings");
     EXPECT_TRUE(mail->composed.empty());
     EXPECT_TRUE(events.empty());
 }
@@ -254,6 +259,16 @@ TEST_F(InfoTest, EachRowOpensItsAddress) {
     opener->opened.clear();
     tap(*card->privacyPolicyButton);
     EXPECT_EQ(opener->opened, std::vector<std::string>{"https://maker.example.com/privacypolicy.html"});
+}
+
+// Without a maker site the terms and privacy rows open nothing and say so in the terms card's words.
+// (They did nothing at all: no page and no message.)
+TEST_F(InfoTest, WithoutASiteTheTermsRowsSayWhyNothingOpens) {
+    core::Config::shared().set("maker.siteURL", core::Value(""));
+    present();
+    expectRowsToSay({card->termsOfUseButton, card->privacyPolicyButton},
+                    "Couldn't be loaded, check your internet connection");
+    EXPECT_TRUE(opener->opened.empty());
 }
 
 // Asking the desktop takes as long as its programs do; the card keeps drawing meanwhile.

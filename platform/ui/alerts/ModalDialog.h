@@ -1,8 +1,9 @@
 #pragma once
-// A screen that asks something and waits for the answer: an alert, an action sheet, an
-// application's own alert card. While one is the topmost presented screen it holds the keyboard
-// as it holds the touches: the host hands it every key, and the screens behind it see no key and
-// no typed text (a text field of its own still takes what it types).
+// A screen that asks something and waits for the answer: an alert, an action sheet, the share
+// sheet, the picker sheet, an application's own alert card. Every sheet with a cancel button is
+// one, so that Escape answers them all alike. While one is the topmost presented screen it holds
+// the keyboard as it holds the touches: the host hands it every key, and the screens behind it see
+// no key and no typed text (a text field of its own still takes what it types).
 //
 // Escape answers its cancel button, or its only button. Return answers the button it draws as its
 // default (in bold), or its only button; never a destructive button beside others, even one drawn

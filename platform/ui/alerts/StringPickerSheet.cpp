@@ -151,6 +151,15 @@ void StringPickerSheet::cancel() {
     finish(false);
 }
 
+bool StringPickerSheet::chooseActionForKey(Key key) {
+    if (m_finished) return false;
+    // The bar's buttons: Cancel, then Done in bold.
+    const auto button = dialogButtonForKey(key, 2, 0, 1, false);
+    if (!button) return false;
+    finish(*button == 1);
+    return true;
+}
+
 void StringPickerSheet::finish(bool chosen) {
     if (m_finished) return;
     m_finished = true;

@@ -3,10 +3,13 @@
 // left, the title in the middle, Done on the right) over a picker wheel of text rows. Done reports
 // the row on the wheel with its text, Cancel reports nothing chosen; either closes the sheet and
 // the block runs after it has gone. On a tablet it is a card next to the view it was shown from.
+// It holds the keyboard as an action sheet does (ModalDialog): Escape answers Cancel, Return Done,
+// the button drawn in bold.
 //
 // The initial row is clamped to the rows, so a value outside them starts at the nearest end.
 
 #include "platform/gfx/Geometry.h"
+#include "platform/ui/alerts/ModalDialog.h"
 #include "platform/ui/screens/ViewController.h"
 
 #include <functional>
@@ -20,7 +23,7 @@ class Button;
 class Label;
 class PickerWheel;
 
-class StringPickerSheet : public ViewController {
+class StringPickerSheet : public ViewController, public ModalDialog {
 public:
     using DoneBlock =
         std::function<void(StringPickerSheet&, int selectedIndex, const std::string& selectedValue)>;
@@ -45,6 +48,7 @@ public:
     // What the bar's buttons do (tests).
     void done();
     void cancel();
+    bool chooseActionForKey(Key key) override;
 
     // The sheet's frame in a container of these bounds with these safe-area insets.
     gfx::Rect sheetFrame(const gfx::Rect& container, const gfx::EdgeInsets& safeArea) const;
