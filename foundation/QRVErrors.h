@@ -61,8 +61,9 @@ enum class SCBStoreErrorCode : int {
     CannotClone = 14,
     ClonedArchiveMissing = 15,
     ClonedDataDamaged = 16,
-    CannotBeOpened = 17, // a project that holds more than the editor opens (the open check's reason)
-    TooLarge = 18,       // an archive larger than a project's may be
+    CannotBeOpened = 17,     // a project that holds more than the editor opens (the open check's reason)
+    TooLarge = 18,           // an archive larger than a project's may be
+    CannotReadProjects = 19, // a projects folder that is there but cannot be read
 };
 
 core::Error storeError(SCBStoreErrorCode code, std::string description);

@@ -167,12 +167,10 @@ void SCBBackgroundSelectViewController::viewDidLoad() {
     projectsCollectionView = makeGrid(projectsContainerView);
     projectsCollectionView->registerClass<SCBProjectCell>("ProjectCell");
     noProjectsButton = SCBButton::create();
-    noProjectsButton->titleLabel()->setNumberOfLines(2);
+    noProjectsButton->titleLabel()->setNumberOfLines(0);
     noProjectsButton->titleLabel()->setTextAlignment(txt::TextAlignment::Center);
     noProjectsButton->titleLabel()->setFont(SCBUIManager::fontWithSize(20));
     noProjectsButton->setTitleColor(colour(SCBColorType::LightGrey));
-    noProjectsButton->setTitle(SCBConstants::getLocalizedString("You don't have any past projects.") + "\n" +
-                               SCBConstants::getLocalizedString("Tap here to create one."));
     noProjectsButton->addAction(ui::ControlEvents::TouchUpInside, [weak](ui::Control&, const ui::Event*) {
         if (auto s = weak.lock()) s->tappedNoProjectsButton();
     });
@@ -507,11 +505,12 @@ void SCBBackgroundSelectViewController::loadAndShowProjects() {
     m_listingProjects = true;
     std::weak_ptr<SCBBackgroundSelectViewController> weak =
         std::static_pointer_cast<SCBBackgroundSelectViewController>(shared_from_this());
-    SCBProjectsManager::loadProjects([weak](std::vector<SCBProjectPtr> projects) {
+    SCBProjectsManager::listProjects([weak](core::Result<std::vector<SCBProjectPtr>> projects) {
         auto self = weak.lock();
         if (!self) return;
         self->m_listingProjects = false;
-        self->showProjects(std::move(projects));
+        self->m_projectsUnreadable = projects ? std::nullopt : std::optional<core::Error>(projects.error());
+        self->showProjects(projects.valueOr({}));
         if (std::exchange(self->m_listProjectsAgain, false)) self->loadAndShowProjects();
     });
 }
@@ -523,11 +522,20 @@ void SCBBackgroundSelectViewController::showProjects(std::vector<SCBProjectPtr> 
     updateProjectsListVisibility();
 }
 
+// With no project listed, the button offers a new design; when the projects cannot be read at all,
+// it says so and why (the projects may be there), and a tap reads them again.
 void SCBBackgroundSelectViewController::updateProjectsListVisibility() {
     if (!noProjectsButton) return;
     const bool any = !projectsArray.empty();
     noProjectsButton->setHidden(any || !m_projectsListed);
     projectsCollectionView->setHidden(!any);
+    if (m_projectsUnreadable)
+        noProjectsButton->setTitle(SCBConstants::getLocalizedString("Your projects cannot be read:") + " " +
+                                   m_projectsUnreadable->description + "\n" +
+                                   SCBConstants::getLocalizedString("Tap here to try again."));
+    else
+        noProjectsButton->setTitle(SCBConstants::getLocalizedString("You don't have any past projects.") +
+                                   "\n" + SCBConstants::getLocalizedString("Tap here to create one."));
 }
 
 void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
@@ -684,6 +692,10 @@ void SCBBackgroundSelectViewController::duplicateProject(const SCBProjectPtr& li
 }
 
 void SCBBackgroundSelectViewController::tappedNoProjectsButton() {
+    if (m_projectsUnreadable) {
+        loadAndShowProjects();
+        return;
+    }
     ui::ProgressHUD::show();
     sharedObject->transparent = true;
     presentEditorOnBlankCanvas(SCBConstants::getOutPutResolutionSize());

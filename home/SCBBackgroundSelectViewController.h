@@ -314,6 +314,9 @@ private:
     bool m_listingProjects = false;
     bool m_listProjectsAgain = false;
     bool m_projectsListed = false;
+    // Why the last listing could not read the projects at all, shown in place of the no-projects
+    // text.
+    std::optional<core::Error> m_projectsUnreadable;
     void showProjects(std::vector<SCBProjectPtr> projects);
     core::Observation m_progressTouchObservation;
     core::Observation m_photoAccessObservation;

@@ -448,12 +448,17 @@ void complete(const SCBProjectsManager::CompletionBlock& block, core::Result<voi
     core::dispatchMain([block, error] { block(!error.has_value(), error); });
 }
 
-std::vector<std::string> sortedProjectFolderNames() {
+// The names of the project folders, newest first; none when the projects folder does not exist
+// yet, and why not when it is there but cannot be read (its permissions, a file in its place).
+core::Result<std::vector<std::string>> readProjectFolderNames() {
     std::vector<std::string> names;
     auto projects = openProjectsFolder();
-    if (!projects) return names;
+    if (!projects) {
+        if (projects.error().code == core::kFolderErrorNotFound) return names;
+        return projects.error();
+    }
     auto entries = projects->entries();
-    if (!entries) return names;
+    if (!entries) return entries.error();
     for (auto& entry : *entries)
         if (entry.type == Folder::EntryType::Folder && SCBProjectsManager::isValidProjectID(entry.name))
             names.push_back(std::move(entry.name));
@@ -466,6 +471,10 @@ std::vector<std::string> sortedProjectFolderNames() {
     std::sort(names.begin(), names.end(),
               [&](const std::string& a, const std::string& b) { return lower(a) > lower(b); });
     return names;
+}
+
+std::vector<std::string> sortedProjectFolderNames() {
+    return readProjectFolderNames().valueOr({});
 }
 
 // What was read last, by the file's path and its stamp: a file that was not replaced since is not
@@ -713,6 +722,23 @@ void SCBProjectsManager::setOpenCheck(OpenCheck check) {
 }
 
 std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
+    return listProjects().valueOr({});
+}
+
+core::Result<std::vector<SCBProjectPtr>> SCBProjectsManager::listProjects() {
+    auto names = readProjectFolderNames();
+    {
+        // Logged once for each reason, not at every listing.
+        static std::mutex loggedMutex;
+        static std::string logged;
+        std::lock_guard lock(loggedMutex);
+        const std::string reason = names ? std::string() : names.error().description;
+        if (!reason.empty() && reason != logged)
+            core::log("The projects in ", SCBConstants::getApplicationProjectsDirectory().string(),
+                      " cannot be read: ", reason);
+        logged = reason;
+    }
+    if (!names) return storeError(Code::CannotReadProjects, names.error().description);
     std::vector<SCBProjectPtr> projects;
     std::set<std::string> listed;
     auto& cache = listedProjects();
@@ -724,7 +750,7 @@ std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
     // Why each folder left out of the list was, so that a listing logs it once, not every time.
     static std::mutex setAsideMutex;
     static std::map<std::string, std::string> setAside;
-    for (const auto& name : sortedProjectFolderNames()) {
+    for (const auto& name : *names) {
         const std::string path = cachePath(name, kArchiveFileName);
         auto project = readFromProject(name, [&](const Folder& folder) -> core::Result<SCBProjectPtr> {
             auto stamp = folder.stampOf(kArchiveFileName);
@@ -758,9 +784,10 @@ std::vector<SCBProjectPtr> SCBProjectsManager::loadProjects() {
     return projects;
 }
 
-void SCBProjectsManager::loadProjects(std::function<void(std::vector<SCBProjectPtr>)> completionBlock) {
+void SCBProjectsManager::listProjects(
+    std::function<void(core::Result<std::vector<SCBProjectPtr>>)> completionBlock) {
     core::dispatchBackground([completion = std::move(completionBlock)]() mutable {
-        auto projects = loadProjects();
+        auto projects = listProjects();
         core::dispatchMain([projects = std::move(projects), completion = std::move(completion)]() mutable {
             if (completion) completion(std::move(projects));
         });

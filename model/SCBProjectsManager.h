@@ -76,9 +76,12 @@ public:
     // holding no project, refused by the check) is kept until the file is replaced: the listing
     // gives the same object again, which callers read and do not change, or leaves it out again.
     static std::vector<SCBProjectPtr> loadProjects();
-    // The same listing read on the background queue, so that no number of archives to read holds
-    // the main thread; the block (which may be empty) gets it on the main thread.
-    static void loadProjects(std::function<void(std::vector<SCBProjectPtr>)> completionBlock);
+    // The same listing, or why the projects folder itself cannot be read (its permissions, a file in
+    // its place; logged once for each reason); a folder not made yet holds no project.
+    static core::Result<std::vector<SCBProjectPtr>> listProjects();
+    // That listing read on the background queue, so that no number of archives to read holds the
+    // main thread; the block (which may be empty) gets it on the main thread.
+    static void listProjects(std::function<void(core::Result<std::vector<SCBProjectPtr>>)> completionBlock);
     // The project read from its archive, within the design's budget, without the picture files;
     // an error when the id is not a project id or the archive is missing, unreadable, larger than
     // kMaximumArchiveSize or damaged, holds an object of a class nobody registered or unfolds past

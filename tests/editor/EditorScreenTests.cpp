@@ -6,6 +6,7 @@
 #include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
 #include "Views/ImageEditorView/SCBElementsView.h"
 #include "Views/ImageEditorView/SCBImageEditorImageView.h"
+#include "editor/SCBProjectLimits.h"
 #include "editor/SCBTextElementDesign.h"
 #include "foundation/SCBNotificationNames.h"
 #include "panels/SCBAdjustmentsView.h"
@@ -681,6 +682,67 @@ TEST_F(TabletEditorScreen, AnEditTheDesignHasNoRoomForKeepsTheTypedText) {
         return;
     }
     FAIL() << "no edit was declined";
+}
+
+// The first stroke of the eraser on a text gives it a mask of its own beside the mask as made,
+// which a design opened again holds too: where that would take the design past what a design may
+// hold, the stroke is declined with the reason and the text stays as it was; with room made (a text
+// deleted), the same stroke erases. (Erasing took the design past what the next Edit opened.)
+TEST_F(TabletEditorScreen, AFirstEraseStrokeThatTakesTheDesignPastItsRoomIsDeclined) {
+    auto editor = SCBProjectEditViewController::create(photo({1200, 1200}, kSky, kSand), nullptr, {});
+    host.show(editor);
+    host.advance(1);
+    for (int added = 0; added < 120 && !ui::ProgressHUD::isVisible(); ++added) {
+        editor->tappedHeaderLogoButton();
+        host.advance(0.5);
+    }
+    ASSERT_TRUE(ui::ProgressHUD::isVisible());
+    ui::ProgressHUD::dismiss();
+    host.advance(1);
+    std::uint64_t cost = 0;
+    for (const auto& element : elements(*editor))
+        cost += SCBProjectLimits::cost(*element);
+    auto text = editor->selectedSlabTextElementView();
+    ASSERT_NE(text, nullptr);
+    ASSERT_GT(cost + SCBProjectLimits::erasingCost(*text), SCBProjectLimits::kDesignBudget);
+
+    for (const auto& element : elements(*editor))
+        element->setDisplayMode(SCBBaseElementView::DisplayMode::Erase);
+    text->setEraserIntesity(1);
+    auto& input = host.screen().input();
+    const ui::View* window = host.screen().window().get();
+    const auto stroke = [&] {
+        const gfx::Point middle =
+            text->convertPointTo({text->bounds().midX(), text->bounds().midY()}, window);
+        input.mouseDown(middle + gfx::Point{-60, 0});
+        for (int step = 1; step <= 12; ++step) {
+            host.advance(0.03);
+            input.mouseMove(middle + gfx::Point{10.0 * step - 60, 0});
+        }
+        input.mouseUp(middle + gfx::Point{60, 0});
+        host.advance(1);
+    };
+    const gfx::ImagePtr made = text->eraseMaskImage();
+    ASSERT_TRUE(made);
+    stroke();
+    EXPECT_TRUE(ui::ProgressHUD::isVisible());
+    const std::string said = ui::ProgressHUD::shared()->statusLabel()->text();
+    EXPECT_NE(said.find("There is no room to erase this text"), std::string::npos) << said;
+    EXPECT_EQ(text->eraser().liveMask(), made) << "erased";
+    EXPECT_FALSE(text->hasErasing());
+    ui::ProgressHUD::dismiss();
+    host.advance(1);
+
+    // Another text deleted: room for the erased mask.
+    for (const auto& element : elements(*editor))
+        if (element != text) {
+            element->removeFromSuperview();
+            break;
+        }
+    stroke();
+    EXPECT_FALSE(ui::ProgressHUD::isVisible());
+    EXPECT_NE(text->eraser().liveMask(), made);
+    EXPECT_TRUE(text->hasErasing());
 }
 
 TEST_F(EditorScreen, TheAddButtonAddsADefaultElementBesideTheOthers) {

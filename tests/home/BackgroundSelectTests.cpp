@@ -531,6 +531,29 @@ TEST_F(HomeScreenTest, AppearancesFollowFullScreenScreensOnly) {
     EXPECT_EQ(home->didAppear, 2);
 }
 
+// PROJECTS when the projects cannot be read at all (a file in the folder's place; a folder its user
+// may not read): the page says so and why, not that there are none, and a tap reads them again,
+// which shows them once they can be read. (It said "You don't have any past projects.")
+TEST_F(HomeScreenTest, ProjectsThatCannotBeReadAreNotShownAsNone) {
+    const auto folder = SCBConstants::getApplicationProjectsDirectory();
+    std::filesystem::create_directories(folder.parent_path());
+    testing_support::writeFile(folder, "");
+    start(5);
+    EXPECT_FALSE(home->noProjectsButton->isHidden());
+    const std::string said = home->noProjectsButton->titleLabel()->text();
+    EXPECT_NE(said.find("Your projects cannot be read: "), std::string::npos) << said;
+    EXPECT_NE(said.find(folder.string()), std::string::npos) << said;
+    EXPECT_EQ(said.find("past projects"), std::string::npos) << said;
+
+    std::filesystem::remove(folder);
+    saveProject();
+    tap(*home->noProjectsButton);
+    testing_support::runBackgroundAndMain();
+    EXPECT_FALSE(editor()) << "a new design instead of reading again";
+    EXPECT_TRUE(home->noProjectsButton->isHidden());
+    EXPECT_EQ(home->projectsArray.size(), 1u);
+}
+
 // PROJECTS: the no-projects button until a project exists; Delete asks first; Duplicate puts the
 // copy first; a project without its background picture opens nothing.
 TEST_F(HomeScreenTest, ProjectsTab) {

@@ -26,6 +26,7 @@
 #include "platform/ui/screens/Window.h"
 #include "tests/home/FakePhotoLibrary.h"
 #include "tests/home/HomeTestSupport.h"
+#include "tests/support/ArchiveEditor.h"
 #include "tests/support/TestSupport.h"
 #include "textstyles/SCBSlabText.h"
 #include "textstyles/SCBTextStylesManager.h"
@@ -422,6 +423,71 @@ TEST_F(HostileProjects, WhatTheEditorCannotBuildIsRefusedAndTheListStaysUsable) 
         home->dismissViewControllerAnimated(false);
         screen->runFor(0.5);
     }
+}
+
+// Two texts 2,040 points wide of seven one-letter lines whose archive says each line is a point
+// high and the first set at a size of 1 (which makes the gaps between them a fraction of a point):
+// what the lines tell passes, so the project is listed; as Edit builds the texts, the first turns
+// out some 5,000 points tall, and the opening ends there, before any mask is made for it (a
+// mask of 2,040 x 5,600 points is 730 MB): the editor closes and says why, and the project is
+// written nothing. (Edit made that mask at the text's first selection and the quit saved it, which
+// the next Edit refused.)
+TEST_F(HostileProjects, ATextThatBuildsTallerThanItsLinesTellEndsTheOpening) {
+    screen = std::make_unique<host::OffscreenHost>(host::ScreenProfile::phone());
+    home = std::make_shared<Home>(1, 5, nullptr);
+    screen->setRootViewController(home);
+    home_testing::settle(*screen);
+
+    const std::string id = save([](SCBProject& p) {
+        auto design =
+            std::make_shared<SCBSlabTextElementViewDesignData>(*p.slabTextItems.front()->designData);
+        design->eraseMaskImage = design->highResolutionEraseMaskImage = nullptr;
+        p.slabTextItems.clear();
+        for (int i = 0; i < 2; ++i)
+            p.slabTextItems.push_back(
+                std::make_shared<SCBSlabTextItem>(drawnText("A\nB\nC\nD\nE\nF\nG", 2040), design));
+    });
+    const auto archive = *SCBConstants::getProjectPathWithProjectID(id) / "project.SCB";
+    {
+        const std::string bytes = testing_support::readFile(archive);
+        testing_support::ArchiveEditor editor(core::Data(bytes.begin(), bytes.end()));
+        // A member of a line's dictionary given a number of its own (equal numbers share an entry).
+        const auto setMember = [&](std::uint64_t line, std::string_view name, double value) {
+            const auto keys = editor.collectionMembers(line, "NS.keys");
+            plist_t members = plist_dict_get_item(editor.entry(line), "NS.objects");
+            for (std::uint32_t i = 0; i < keys.size(); ++i)
+                if (testing_support::ArchiveEditor::string(editor.entry(keys[i])) == name)
+                    plist_array_set_item(members, plist_new_uid(editor.add(plist_new_real(value))), i);
+        };
+        int lines = 0;
+        for (std::uint64_t uid = 1; uid < editor.count(); ++uid) {
+            const auto members = editor.dictionaryMembers(uid);
+            bool isLine = false, first = false;
+            for (const auto& [key, member] : members) {
+                isLine = isLine || key == "lineHeight";
+                if (key == "index") {
+                    std::uint64_t index = 0;
+                    plist_get_uint_val(editor.entry(member), &index);
+                    first = index == 10;
+                }
+            }
+            if (!isLine) continue;
+            ++lines;
+            setMember(uid, "lineHeight", 1);
+            if (first) setMember(uid, "fontSize", 1);
+        }
+        EXPECT_EQ(lines, 14);
+        const core::Data edited = editor.data();
+        ASSERT_TRUE(core::writeFileAtomically(archive, edited).ok());
+    }
+    const std::string written = testing_support::readFile(archive);
+
+    testing_support::LogWatch log;
+    ASSERT_TRUE(edit(id)) << "not listed: " << log.text();
+    expectShownError("This project cannot be opened: it would take");
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+    SCBProjectsManager::waitUntilAllWritesFinish();
+    EXPECT_TRUE(testing_support::readFile(archive) == written) << "the project was written";
 }
 
 // Duplicate takes Edit's road: the project is read and checked on the background queue behind the

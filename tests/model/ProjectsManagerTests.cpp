@@ -582,6 +582,40 @@ TEST_F(ProjectStore, TheListingLeavesPicturesOutAndKeepsWhatItRead) {
     EXPECT_EQ(SCBProjectsManager::getThumbnailImageWithProjectID(project->projectID), nullptr);
 }
 
+// A projects folder that is there but cannot be read is not an empty one: the listing says why
+// (logged once), while a folder not made yet holds no project. (The listing gave no project and
+// no word, and the home screen said there were none.)
+TEST_F(ProjectStore, AProjectsFolderThatCannotBeReadIsNotAnEmptyOne) {
+    const fs::path projects = SCBConstants::getApplicationProjectsDirectory();
+    ASSERT_FALSE(fs::exists(projects));
+    auto none = SCBProjectsManager::listProjects();
+    ASSERT_TRUE(none) << none.error().description;
+    EXPECT_TRUE(none->empty());
+
+    fs::create_directories(projects.parent_path());
+    writeFile(projects, "not a folder");
+    testing_support::LogWatch log;
+    for (int listing = 0; listing < 2; ++listing) {
+        auto unreadable = SCBProjectsManager::listProjects();
+        ASSERT_FALSE(unreadable);
+        EXPECT_EQ(unreadable.error().code, int(SCBStoreErrorCode::CannotReadProjects));
+        EXPECT_NE(unreadable.error().description.find(projects.string()), std::string::npos)
+            << unreadable.error().description;
+        EXPECT_TRUE(SCBProjectsManager::loadProjects().empty());
+    }
+    const std::string logged = log.text();
+    const auto first = logged.find("cannot be read");
+    ASSERT_NE(first, std::string::npos) << logged;
+    EXPECT_EQ(logged.find("cannot be read", first + 1), std::string::npos) << "logged again:" << logged;
+
+    fs::remove(projects);
+    const auto project = createSaved(0.5);
+    auto readable = SCBProjectsManager::listProjects();
+    ASSERT_TRUE(readable) << readable.error().description;
+    ASSERT_EQ(readable->size(), 1u);
+    EXPECT_EQ(readable->front()->projectID, project->projectID);
+}
+
 // An archive refused once is remembered against its file's stamp, as a loaded one is: of 40
 // folders whose archives are refused, a second listing reads none (each file was given a sound
 // archive of the same size behind the listing's back, its stamp kept, and stays left out), and a
@@ -619,9 +653,10 @@ TEST_F(ProjectStore, ARefusedArchiveIsReadAgainOnlyOnceItsFileChanges) {
     EXPECT_EQ(listed(), std::vector<std::string>{kept->projectID}) << "an archive was read again";
 
     std::optional<std::vector<SCBProjectPtr>> answer;
-    SCBProjectsManager::loadProjects([&](std::vector<SCBProjectPtr> projects) {
+    SCBProjectsManager::listProjects([&](core::Result<std::vector<SCBProjectPtr>> projects) {
         EXPECT_TRUE(core::RunLoop::main().isCurrentThread());
-        answer = std::move(projects);
+        ASSERT_TRUE(projects);
+        answer = std::move(*projects);
     });
     testing_support::runBackgroundAndMain();
     ASSERT_TRUE(answer);
