@@ -174,11 +174,14 @@ core::KeyedUnarchiver::Limits projectLimits(SCBProjectsManager::Pictures picture
 core::Result<SCBProjectPtr> decodeProject(const core::Data& data, std::string_view projectID,
                                           SCBProjectsManager::Pictures pictures) {
     auto object = core::KeyedUnarchiver::unarchiveObject(data, projectLimits(pictures));
-    if (!object && object.error().code == core::KeyedUnarchiver::kErrorPastLimits)
+    if (!object && object.error().code == core::KeyedUnarchiver::kErrorPastLimits) {
+        // Not damaged: more than a design holds.
+        std::string what = object.error().description;
+        if (const auto colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
         return storeError(Code::CannotBeOpened, "The archive of " + theProject(projectID) +
                                                     " holds more than a design may take to open (" +
-                                                    megabytes(scb_archive::kDesignBudget) +
-                                                    "): " + object.error().description);
+                                                    megabytes(scb_archive::kDesignBudget) + "): " + what);
+    }
     if (!object)
         return storeError(Code::DamagedArchive, "The archive of " + theProject(projectID) +
                                                     " cannot be read: " + object.error().description);

@@ -448,7 +448,13 @@ struct KeyedUnarchiver::State {
 
     Result<plist_t> open(const Data& data) {
         if (data.size() > KeyedUnarchiver::kMaximumArchiveSize) return damagedArchive("too large");
-        if (auto check = PropertyList::checkBinary(data); !check) return check.error();
+        if (auto check = PropertyList::checkBinary(data, limits.collectionMembers, limits.stringBytes);
+            !check) {
+            if (check.error().code != PropertyList::kErrorPastLimits) return check.error();
+            // Refused before it is parsed, as the load would refuse it.
+            const std::string what = check.error().description;
+            return damagedArchive(what.substr(what.find(": ") + 2), KeyedUnarchiver::kErrorPastLimits);
+        }
         plist_t parsed = nullptr;
         plist_from_bin(reinterpret_cast<const char*>(data.data()), std::uint32_t(data.size()), &parsed);
         if (!parsed) return damagedArchive("cannot be parsed");

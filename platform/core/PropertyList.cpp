@@ -40,9 +40,12 @@ struct Entry {
 
 class BinaryCheck {
 public:
-    explicit BinaryCheck(const Data& data)
+    explicit BinaryCheck(const Data& data, std::size_t collectionMembers = SIZE_MAX,
+                         std::size_t stringBytes = SIZE_MAX)
         : m_bytes(data.data())
-        , m_size(data.size()) {}
+        , m_size(data.size())
+        , m_collectionMembers(collectionMembers)
+        , m_stringBytes(stringBytes) {}
 
     Result<void> run() {
         if (m_size > PropertyList::kMaximumSize) return damaged("too large");
@@ -75,6 +78,7 @@ public:
                 if (keyType != 0x5 && keyType != 0x6) return damaged("dictionary key is not a string");
             }
         }
+        if (auto within = checkLimits(std::size_t(top)); !within) return within;
         return checkGraph(top);
     }
 
@@ -155,6 +159,33 @@ private:
         return {};
     }
 
+    // The longest collection and string a reader takes; the collections the top object holds
+    // itself are the list's own tables, not bounded.
+    Result<void> checkLimits(std::size_t top) const {
+        const Entry& root = m_entries[top];
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const Entry& entry = m_entries[i];
+            const bool string = entry.type == 0x5 || entry.type == 0x6;
+            if (string && entry.payload > m_stringBytes)
+                return pastLimits("it holds a string of " + std::to_string(entry.payload) +
+                                  " bytes, and one there holds at most " + std::to_string(m_stringBytes));
+            const std::size_t members = entry.keyCount ? entry.keyCount : entry.childCount;
+            if (string || members <= m_collectionMembers) continue;
+            bool table = false;
+            for (std::size_t c = root.keyCount; c < root.childCount && !table; ++c)
+                table = m_children[root.firstChild + c] == i;
+            if (!table)
+                return pastLimits("it holds a list of " + std::to_string(members) +
+                                  " members, and one there holds at most " +
+                                  std::to_string(m_collectionMembers));
+        }
+        return {};
+    }
+
+    static Error pastLimits(std::string what) {
+        return platformError(PropertyList::kErrorPastLimits, "Damaged property list: " + std::move(what));
+    }
+
     // libplist converts UTF-16 itself; unpaired surrogates are refused before it sees them.
     Result<void> checkUtf16(std::uint64_t position, std::uint64_t count) {
         for (std::uint64_t i = 0; i < count; ++i) {
@@ -226,6 +257,7 @@ private:
 
     const std::uint8_t* m_bytes;
     std::size_t m_size;
+    std::size_t m_collectionMembers, m_stringBytes;
     unsigned m_offsetSize = 0, m_referenceSize = 0;
     std::uint64_t m_end = 0;
     std::vector<Entry> m_entries;
@@ -409,6 +441,11 @@ plist_t toPlist(const Value& value) {
 
 Result<void> PropertyList::checkBinary(const Data& data) {
     return BinaryCheck(data).run();
+}
+
+Result<void> PropertyList::checkBinary(const Data& data, std::size_t collectionMembers,
+                                       std::size_t stringBytes) {
+    return BinaryCheck(data, collectionMembers, stringBytes).run();
 }
 
 Result<Value> PropertyList::read(const Data& data) {

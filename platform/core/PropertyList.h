@@ -27,6 +27,12 @@ public:
 
     // The structural check of a binary list alone; read() and the keyed unarchiver call it.
     static Result<void> checkBinary(const Data& data);
+    // The same, and no collection with more than `collectionMembers` members (but those the top
+    // object holds itself: a keyed archive's table of objects) nor string of more than
+    // `stringBytes` bytes, which fail with kErrorPastLimits: what a reader that knows its lists and
+    // strings refuses before anything of them is parsed.
+    static constexpr int kErrorPastLimits = 26;
+    static Result<void> checkBinary(const Data& data, std::size_t collectionMembers, std::size_t stringBytes);
 };
 
 } // namespace core

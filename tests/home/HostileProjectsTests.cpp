@@ -516,7 +516,8 @@ TEST_F(HostileProjects, DuplicateReadsAndChecksAProjectAsEditDoes) {
         SCBProjectsManager::waitUntilAllWritesFinish();
         testing_support::runBackgroundAndMain();
         EXPECT_EQ(readOnTheMainThread, 0);
-        EXPECT_GT(readElsewhere, 0);
+        // An archive of lists or strings longer than a design has is refused before any object.
+        if (refused.empty()) EXPECT_GT(readElsewhere, 0);
         const auto ids = SCBProjectsManager::getProjectIDs();
         if (!refused.empty()) {
             EXPECT_EQ(ids.size(), before) << "copied";

@@ -184,6 +184,37 @@ TEST_F(ArchiveSharing, PicturesOverTheBudgetOrTheirKeysLimitAreRefused) {
     EXPECT_EQ(g_decodes.load(), 0);
 }
 
+// A load that bounds its lists and strings refuses a longer one before anything of it is read, the
+// archive's own table of objects aside (it holds every entry), with the code of a load past its
+// limits; a sound archive within them reads.
+TEST_F(ArchiveSharing, ListsAndStringsPastTheLoadsLimitsAreRefusedBeforeTheyAreRead) {
+    auto data = KeyedArchiver::archivedData(
+        holder(8, std::make_shared<Picture>(Picture{2, 2}), std::string(100, 'x')));
+    ASSERT_TRUE(data.ok());
+    struct Case {
+        std::size_t members, stringBytes;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {8, 100, nullptr},
+        {7, 100, "it holds a list of 8 members, and one there holds at most 7"},
+        {8, 99, "it holds a string of 100 bytes, and one there holds at most 99"},
+    };
+    for (const Case& c : cases) {
+        g_decodes = 0;
+        auto read = KeyedUnarchiver::unarchiveObject(
+            *data, {.collectionMembers = c.members, .stringBytes = c.stringBytes});
+        if (!c.refused) {
+            EXPECT_TRUE(read.ok()) << read.error().description;
+            continue;
+        }
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().code, KeyedUnarchiver::kErrorPastLimits);
+        EXPECT_NE(read.error().description.find(c.refused), std::string::npos) << read.error().description;
+        EXPECT_EQ(g_decodes.load(), 0);
+    }
+}
+
 TEST_F(ArchiveSharing, CopiedStringsAreChargedToTheBudget) {
     // One 1 MiB string referenced by many objects: the file holds it once, but every object gets a
     // copy. A shared 8000 x 8000 picture takes most of the budget first, so a few dozen copies are
