@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <thread>
 
 using namespace core;
@@ -255,6 +256,37 @@ TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     UserDefaults reread(file);
     EXPECT_EQ(reread.integerForKey("kept"), 9);
     EXPECT_EQ(reread.integerForKey("count"), 1);
+}
+
+// Removing a key that is not stored, or storing the value a key holds, is no change, and writes
+// nothing. (Each hand-over that brought nothing cleared the entries it looks for, and wrote both
+// suites out, three writes through the disk's cache for a file that could not be opened.)
+TEST(UserDefaultsTest, WhatChangesNothingWritesNothing) {
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    UserDefaults defaults(file);
+    defaults.remove("inputText");
+    ASSERT_TRUE(defaults.synchronize().ok());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    defaults.setInteger(1, "count");
+    defaults.setDictionary({{"text", "kept"}}, "inputText");
+    ASSERT_TRUE(defaults.synchronize().ok());
+    // A write replaces the file: a new one is a write.
+    auto identity = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const auto written = identity();
+    defaults.remove("inputImage");
+    defaults.setInteger(1, "count");
+    defaults.setDictionary({{"text", "kept"}}, "inputText");
+    ASSERT_TRUE(defaults.synchronize().ok());
+    EXPECT_EQ(identity(), written);
+    defaults.setDouble(1, "count"); // a real number is not the integer it equals
+    ASSERT_TRUE(defaults.synchronize().ok());
+    EXPECT_NE(identity(), written);
+    EXPECT_EQ(UserDefaults(file).objectForKey("count"), Value(1.0));
 }
 
 TEST(UserDefaultsTest, SynchronizeReadsWhatAnotherProcessWrote) {
