@@ -478,7 +478,7 @@ std::string SCBAppDelegate::describeOpeningFailure(const std::filesystem::path& 
 
 void SCBAppDelegate::showOpeningFailure(const std::string& text) {
     if (auto alert = m_openingFailureAlert.lock(); alert && alert->presentingViewController()) {
-        alert->setMessage(alert->message().value_or("") + "\n\n" + text);
+        alert->addMessageParagraph(text);
         return;
     }
     ui::Window* shownIn = window ? window : ui::Window::keyWindow();

@@ -30,6 +30,7 @@
 #include "platform/services/PushClient.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/text/ShapedText.h"
 #include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ProgressHUD.h"
@@ -1068,6 +1069,50 @@ TEST_F(AppDelegateTest, ALongFileNameIsShortenedInTheAlertAndKeptWholeInTheLog) 
     }
     screen.input().keyDown({ui::Key::Character, U'q', ui::KeyModifiers::Control});
     EXPECT_EQ(quits, 1);
+}
+
+// Failures gathered in the one alert each cost the same, however many came before: the text of
+// each is laid out once, and the frame after it draws only what changed. Counted as the text shaped
+// for one more failure and its frame, nothing kept from before, with 20 gathered and with 400.
+// Before, each failure laid out the whole message again, and the 400th cost twenty times the 20th.
+TEST_F(AppDelegateTest, EachFailureGatheredInTheAlertCostsTheSame) {
+    launch();
+    testing_support::TempDir folder;
+    int count = 0;
+    auto fail = [&] {
+        const auto missing = folder.path() / ("missing-" + std::to_string(count++) + ".png");
+        delegate->applicationOpenURL(application, "file://" + missing.string(), {});
+    };
+    auto frame = [&] {
+        screen.window()->layoutIfNeeded();
+        screen.drawIfNeeded();
+    };
+    // The text shaped for the next five failures, each with its frame.
+    auto costOfFive = [&] {
+        std::size_t shaped = 0;
+        for (int i = 0; i < 5; ++i) {
+            txt::clearShapingCache();
+            const std::size_t before = txt::shapedTextUnits();
+            fail();
+            frame();
+            shaped += txt::shapedTextUnits() - before;
+        }
+        return shaped;
+    };
+    fail();
+    settle(); // the alert has come in
+    while (count < 20)
+        fail();
+    frame();
+    const std::size_t early = costOfFive();
+    while (count < 400)
+        fail();
+    frame();
+    const std::size_t late = costOfFive();
+    ASSERT_NE(shownAlert(), nullptr);
+    EXPECT_EQ(std::count(shownAlert()->message()->begin(), shownAlert()->message()->end(), '\n'), 2 * 404);
+    EXPECT_GT(early, 0u);
+    EXPECT_LT(late, early * 3 / 2) << "20 gathered: " << early << ", 400 gathered: " << late;
 }
 
 // A picture of 49 million pixels (a few hundred kilobytes stored) handed over is decoded on a
