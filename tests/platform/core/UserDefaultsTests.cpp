@@ -289,6 +289,40 @@ TEST(UserDefaultsTest, WhatChangesNothingWritesNothing) {
     EXPECT_EQ(UserDefaults(file).objectForKey("count"), Value(1.0));
 }
 
+// A file that cannot be read is said once, however often it is read again (each synchronisation
+// does, and a start synchronised five times, with a line each); once it has been read, a new
+// failure is said again.
+TEST(UserDefaultsTest, AFileThatCannotBeReadIsLoggedOnce) {
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    std::filesystem::create_directories(file); // there, but not a file that can be read
+    auto unreadableLines = [](const std::string& log) {
+        std::size_t lines = 0;
+        for (std::size_t at = log.find("cannot be read ("); at != std::string::npos;
+             at = log.find("cannot be read (", at + 1))
+            ++lines;
+        return lines;
+    };
+    testing::internal::CaptureStderr();
+    UserDefaults defaults(file);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(defaults.has("count"));
+        EXPECT_TRUE(defaults.synchronize().ok());
+    }
+    defaults.setInteger(1, "count");
+    EXPECT_FALSE(defaults.synchronize().ok());
+    EXPECT_EQ(unreadableLines(testing::internal::GetCapturedStderr()), 1u);
+
+    std::filesystem::remove(file);
+    ASSERT_TRUE(defaults.synchronize().ok()); // read (there is none) and written
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(defaults.synchronize().ok());
+    EXPECT_EQ(unreadableLines(testing::internal::GetCapturedStderr()), 1u);
+}
+
 TEST(UserDefaultsTest, SynchronizeReadsWhatAnotherProcessWrote) {
     TempDir folder;
     const auto file = folder.path() / "group.plist";
