@@ -13,6 +13,7 @@
 #include "foundation/UIImageExtension.h"
 #include "foundation/UIWindowExtension.h"
 #include "home/SCBBackgroundSelectViewController.h"
+#include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
 #include "model/SCBWatermarksManager.h"
 #include "platform/core/AtomicFile.h"
@@ -112,14 +113,18 @@ std::shared_ptr<SCBProjectEditViewController> openEditor(ui::ViewController* hom
     return nullptr;
 }
 
-// Why a quit stopped for its save (`error`, or none when the save did not end in time) and what
-// quitting again does, in words for a person: no path, no internal name (the log has those).
-std::string quitSaveMessage(const std::optional<core::Error>& error, bool savedBefore) {
+// Why a quit stopped for its save (`error`, or none when the save did not end in time, then what
+// it waited for: the disk, once files were being written, else the design still being drawn or
+// encoded) and what quitting again does, in words for a person: no path, no internal name (the log
+// has those).
+std::string quitSaveMessage(const std::optional<core::Error>& error, bool savedBefore, bool writingToDisk) {
     using Code = SCBStoreErrorCode;
     auto text = [](std::string_view english) { return SCBConstants::getLocalizedString(english); };
     std::string why;
     if (!error) {
-        why = text("Saving is taking too long: the disk may be slow.");
+        why =
+            text(writingToDisk ? "Saving is taking too long: the disk may be slow."
+                               : "Saving is taking too long: the design is still being prepared for saving.");
     } else if (error->domain == kSCBStoreErrorDomain &&
                (error->code == int(Code::CannotWrite) || error->code == int(Code::CannotCreateFolder) ||
                 error->code == int(Code::ProjectFolderMissing) || error->code == int(Code::NotAFolder))) {
@@ -312,7 +317,10 @@ ui::TerminateReply SCBAppDelegate::applicationShouldTerminate(ui::Application& a
         auto delegate = weak.lock();
         if (!delegate || *answered) return;
         *answered = true;
-        core::log("Saving before the quit has not ended after ", kQuitSaveWaitSeconds, " s");
+        core::log("Saving before the quit has not ended after ", kQuitSaveWaitSeconds, " s (",
+                  SCBProjectsManager::isWritingToDisk() ? "writing to disk"
+                                                        : "still drawing or encoding the design",
+                  ")");
         delegate->quitSaveDidNotSave(weakEditor.lock(), std::nullopt);
     });
     editor->saveCurrentDesignAsProjectUpdatingThumbnail(
@@ -355,7 +363,8 @@ void SCBAppDelegate::quitSaveDidNotSave(const std::shared_ptr<SCBProjectEditView
     }
     if (editor)
         m_unsavedDesign = UnsavedDesign{editor, editor->designFingerprint(), editor->succeededSaves()};
-    ui::ProgressHUD::showErrorWithStatus(quitSaveMessage(error, savedBefore));
+    ui::ProgressHUD::showErrorWithStatus(
+        quitSaveMessage(error, savedBefore, SCBProjectsManager::isWritingToDisk()));
     application.replyToTerminateRequest(false);
 }
 

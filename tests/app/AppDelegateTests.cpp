@@ -45,14 +45,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -713,6 +716,46 @@ TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
     EXPECT_EQ(quits, before);
     waitForSaves();
     EXPECT_EQ(quits, before + 1);
+}
+
+// A quit's save that has not ended after its bound says what it waits for: the disk once the
+// design's files are being written (above), else the design, still drawn or encoded for saving
+// (here every worker that encodes and writes it is busy, as with a large design). Before, both
+// blamed the disk.
+TEST_F(AppDelegateTest, AQuitSaveStillPreparingTheDesignDoesNotBlameTheDisk) {
+    int quits = 0;
+    auto editor = openSavedDesignCountingQuits(quits);
+    ASSERT_TRUE(editor && editor->startingProject);
+    const auto archive =
+        SCBConstants::getApplicationProjectsDirectory() / editor->startingProject->projectID / "project.SCB";
+    const std::string saved = testing_support::readFile(archive);
+    editor->colorSettingsViewChangedOpacity(*editor->textColorSettingsView, 0.4);
+    auto& pool = core::WorkerPool::shared();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto busy = std::make_shared<std::atomic<unsigned>>(0);
+    for (unsigned i = 0; i < pool.threadCount(); ++i)
+        pool.submit(
+            [busy, released] {
+                ++*busy;
+                released.wait();
+            },
+            core::WorkerPool::Priority::Low);
+    while (*busy < pool.threadCount())
+        std::this_thread::yield();
+    application.requestQuit();
+    screen.runFor(SCBAppDelegate::kQuitSaveWaitSeconds + 0.5);
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(SCBProjectsManager::isWritingToDisk());
+    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(),
+              "Saving is taking too long: the design is still being prepared for saving.\nQuit again to quit "
+              "without saving: the changes since the last save will be lost.");
+    EXPECT_EQ(testing_support::readFile(archive), saved);
+    release.set_value();
+    waitForSaves();
+    EXPECT_NE(testing_support::readFile(archive), saved);
+    ui::ProgressHUD::dismiss();
+    screen.runFor(1);
 }
 
 // Archives of which one part cannot be read as what it must be: a text item, its laid-out text, its
