@@ -114,14 +114,18 @@ std::shared_ptr<SCBProjectEditViewController> openEditor(ui::ViewController* hom
     return nullptr;
 }
 
-// Why a quit stopped for its save (`error`, or none when the save did not end in time) and what
-// quitting again does, in words for a person: no path, no internal name (the log has those).
-std::string quitSaveMessage(const std::optional<core::Error>& error, bool savedBefore) {
+// Why a quit stopped for its save (`error`, or none when the save did not end in time, then what
+// it waited for: the disk, once files were being written, else the design still being drawn or
+// encoded) and what quitting again does, in words for a person: no path, no internal name (the log
+// has those).
+std::string quitSaveMessage(const std::optional<core::Error>& error, bool savedBefore, bool writingToDisk) {
     using Code = SCBStoreErrorCode;
     auto text = [](std::string_view english) { return SCBConstants::getLocalizedString(english); };
     std::string why;
     if (!error) {
-        why = text("Saving is taking too long: the disk may be slow.");
+        why =
+            text(writingToDisk ? "Saving is taking too long: the disk may be slow."
+                               : "Saving is taking too long: the design is still being prepared for saving.");
     } else if (error->domain == kSCBStoreErrorDomain &&
                (error->code == int(Code::CannotWrite) || error->code == int(Code::CannotCreateFolder) ||
                 error->code == int(Code::ProjectFolderMissing) || error->code == int(Code::NotAFolder))) {
@@ -316,7 +320,10 @@ ui::TerminateReply SCBAppDelegate::applicationShouldTerminate(ui::Application& a
         auto delegate = weak.lock();
         if (!delegate || *answered) return;
         *answered = true;
-        core::log("Saving before the quit has not ended after ", kQuitSaveWaitSeconds, " s");
+        core::log("Saving before the quit has not ended after ", kQuitSaveWaitSeconds, " s (",
+                  SCBProjectsManager::isWritingToDisk() ? "writing to disk"
+                                                        : "still drawing or encoding the design",
+                  ")");
         delegate->quitSaveDidNotSave(weakEditor.lock(), std::nullopt);
     });
     editor->saveCurrentDesignAsProjectUpdatingThumbnail(
@@ -359,7 +366,8 @@ void SCBAppDelegate::quitSaveDidNotSave(const std::shared_ptr<SCBProjectEditView
     }
     if (editor)
         m_unsavedDesign = UnsavedDesign{editor, editor->designFingerprint(), editor->succeededSaves()};
-    ui::ProgressHUD::showErrorWithStatus(quitSaveMessage(error, savedBefore));
+    ui::ProgressHUD::showErrorWithStatus(
+        quitSaveMessage(error, savedBefore, SCBProjectsManager::isWritingToDisk()));
     application.replyToTerminateRequest(false);
 }
 
@@ -482,7 +490,7 @@ std::string SCBAppDelegate::describeOpeningFailure(const std::filesystem::path& 
 
 void SCBAppDelegate::showOpeningFailure(const std::string& text) {
     if (auto alert = m_openingFailureAlert.lock(); alert && alert->presentingViewController()) {
-        alert->setMessage(alert->message().value_or("") + "\n\n" + text);
+        alert->addMessageParagraph(text);
         return;
     }
     ui::Window* shownIn = window ? window : ui::Window::keyWindow();

@@ -58,7 +58,8 @@ public:
     void applicationWillTerminate(ui::Application& application) override;
     // A quit with a design open saves it first, with the progress indicator up, and goes ahead
     // once it is saved. A save that fails, or that has not ended after kQuitSaveWaitSeconds (a
-    // slow disk), is told in the window, which stays, so that nothing is lost unseen; the save
+    // slow disk, or a large design still being drawn or encoded: the window says which), is told
+    // in the window, which stays, so that nothing is lost unseen; the save
     // given up on goes on, and the project saved before it stays whole until the new one is
     // complete. The user's quit right after that goes ahead without saving, as the message says; a
     // save that succeeds, an edit or another design in between make the next quit save again. A

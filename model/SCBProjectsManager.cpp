@@ -50,6 +50,15 @@ core::SerialQueue& writeQueue() {
     return queue;
 }
 
+// The saves and duplications writing their files now.
+std::atomic<int> g_writingToDisk{0};
+struct WritingToDisk {
+    WritingToDisk() { ++g_writingToDisk; }
+    ~WritingToDisk() { --g_writingToDisk; }
+    WritingToDisk(const WritingToDisk&) = delete;
+    WritingToDisk& operator=(const WritingToDisk&) = delete;
+};
+
 // One of the texts the home screen knows, then what failed.
 core::Error duplicateError(Code code, std::string_view text, const std::string& detail) {
     return storeError(code, SCBConstants::getLocalizedString(text) + ": " + detail);
@@ -387,6 +396,7 @@ core::Result<void> writeSnapshot(SaveSnapshot& snapshot) {
         encoded.background = std::move(*png);
     }
 
+    const WritingToDisk writing;
     bool unsupported = false;
     auto swapped = swapInProject(*projects, *folder, encoded, id, unsupported);
     if (!swapped || !unsupported) return swapped;
@@ -395,6 +405,7 @@ core::Result<void> writeSnapshot(SaveSnapshot& snapshot) {
 
 // Copies the source's files into a new folder under newID, with the archive holding newID.
 core::Result<void> duplicateFolder(const std::string& sourceID, const std::string& newID) {
+    const WritingToDisk writing;
     auto projects = openProjectsFolder();
     if (!projects)
         return duplicateError(Code::CannotClone, "Couldn't clone project", projects.error().description);
@@ -885,4 +896,8 @@ gfx::ImagePtr SCBProjectsManager::getBackgroundImageWithProjectID(std::string_vi
 
 void SCBProjectsManager::waitUntilAllWritesFinish() {
     writeQueue().waitIdle();
+}
+
+bool SCBProjectsManager::isWritingToDisk() {
+    return g_writingToDisk.load() > 0;
 }

@@ -142,4 +142,8 @@ public:
     // Blocks until every save and duplication handed to the background queue has written its files
     // (quitting, tests). Their completion blocks still go through the main queue.
     static void waitUntilAllWritesFinish();
+    // Whether a save or duplication is writing its files now (a save's design encoded already):
+    // what a save that takes long waits for, the disk, or else the design still being drawn or
+    // encoded.
+    static bool isWritingToDisk();
 };

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace core::detail {
 
@@ -39,22 +42,51 @@ void setAside(const fs::path& path, std::string_view what, const std::string& re
             aside.string(), "; starting empty");
 }
 
+// Why each file that could not be read last time could not, as logged: a store reads such a file
+// again at every synchronisation, and says so once until the file is read or fails otherwise.
+struct UnreadableFiles {
+    std::mutex mutex;
+    std::map<fs::path, std::string> why;
+};
+
+UnreadableFiles& unreadableFiles() {
+    static UnreadableFiles shared;
+    return shared;
+}
+
+// The file could be read (or was not there): a later failure is told again.
+void readable(const fs::path& path) {
+    UnreadableFiles& files = unreadableFiles();
+    std::lock_guard lock(files.mutex);
+    files.why.erase(path);
+}
+
 } // namespace
 
 std::optional<Value::Dictionary> loadDictionaryFile(const fs::path& path, std::string_view what,
                                                     std::size_t maximumSize) {
     std::error_code error;
-    if (!fs::exists(path, error) && !error) return Value::Dictionary();
+    if (!fs::exists(path, error) && !error) {
+        readable(path);
+        return Value::Dictionary();
+    }
     auto data = readFileData(path, std::min(maximumSize, PropertyList::kMaximumSize));
     if (!data && data.error().code == kFolderErrorTooLarge) {
+        readable(path);
         setAside(path, what, "larger than " + std::to_string(maximumSize >> 20) + " MiB");
         return Value::Dictionary();
     }
     if (!data) {
         // Unreadable is not damaged: the file is left where it is.
-        log("The ", what, " file cannot be read (", data.error().description, ")");
+        UnreadableFiles& files = unreadableFiles();
+        std::lock_guard lock(files.mutex);
+        if (auto& told = files.why[path]; told != data.error().description) {
+            told = data.error().description;
+            log("The ", what, " file cannot be read (", told, ")");
+        }
         return std::nullopt;
     }
+    readable(path);
     auto value = PropertyList::read(*data);
     if (!value) {
         setAside(path, what, value.error().description);

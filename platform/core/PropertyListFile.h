@@ -21,7 +21,8 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
 // parsed, holds something else than a dictionary, or is larger than maximumSize bytes (it is not
 // read at all) is renamed to "<name>.damaged-<seconds>" beside it with a log line naming `what`,
 // and the store starts empty. A file that is there but cannot be read (permissions, not a regular
-// file) gives std::nullopt: the store must not write over what it could not see.
+// file) gives std::nullopt: the store must not write over what it could not see. That is logged
+// once for the file and its cause, however often it is read again, until it is read.
 std::optional<Value::Dictionary> loadDictionaryFile(const std::filesystem::path& path, std::string_view what,
                                                     std::size_t maximumSize);
 

@@ -226,6 +226,11 @@ void UserDefaults::setObject(Value value, std::string_view key) {
     std::lock_guard lock(m_mutex);
     loadIfNeeded();
     std::string name(key);
+    // A key removed that is not there, or a value set that is there already, changes nothing to
+    // write.
+    const auto stored = m_values.find(name);
+    if (value.isNull() ? stored == m_values.end() : stored != m_values.end() && stored->second == value)
+        return;
     if (!m_before.count(name)) m_before.emplace(name, storedValue(m_values, name));
     if (value.isNull())
         m_values.erase(name);

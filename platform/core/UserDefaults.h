@@ -84,7 +84,8 @@ public:
     std::optional<Value::Array> arrayForKey(std::string_view key) const;
     std::optional<Value::Dictionary> dictionaryForKey(std::string_view key) const;
 
-    // A null Value removes the key.
+    // A null Value removes the key. Removing a key that is not stored, or storing the value it
+    // holds, is no change: synchronize() has nothing to write for it.
     void setObject(Value value, std::string_view key);
     void setInteger(std::int64_t value, std::string_view key) { setObject(Value(value), key); }
     void setBool(bool value, std::string_view key) { setObject(Value(value), key); }

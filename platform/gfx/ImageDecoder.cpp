@@ -347,6 +347,17 @@ core::Result<ImagePtr> decodeJPEG(Bytes bytes, const DecodeOptions& options, Ima
 
 // ---- PNG ----
 
+// An error of the PNG decoder: a chunk past the limits set on it (text or other data beside the
+// pixels larger than they allow, or more chunks than they allow) makes the picture too large, not
+// damaged; it is refused when it is met, before its data is read or inflated.
+core::Error pngError(int rc) {
+    if (rc == SPNG_ECHUNK_LIMITS)
+        return core::platformError(kDecodeErrorTooLarge,
+                                   "The image is too large (it holds more text or other data beside its "
+                                   "pixels than is read)");
+    return damaged(spng_strerror(rc));
+}
+
 struct SpngContext {
     spng_ctx* ctx = spng_ctx_new(0);
     ~SpngContext() { spng_ctx_free(ctx); }
@@ -365,14 +376,17 @@ core::Result<ImagePtr> decodePNG(Bytes bytes, const DecodeOptions& options, Imag
     if (int rc = spng_get_ihdr(s.ctx, &ihdr)) {
         if (rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT)
             return core::platformError(kDecodeErrorTooLarge, "The image is too large");
-        return damaged(spng_strerror(rc));
+        return pngError(rc);
     }
     if (auto ok = checkSize(ihdr.width, ihdr.height, options.limits); !ok) return ok.error();
     ImageOrientation orientation = ImageOrientation::Up;
+    // Reads the chunks before the pixels: one past the limits is the answer already.
     spng_exif exif;
-    if (spng_get_exif(s.ctx, &exif) == 0)
+    if (int rc = spng_get_exif(s.ctx, &exif); rc == 0)
         orientation =
             orientationFromExif(exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length}));
+    else if (rc != SPNG_ECHUNKAVAIL)
+        return pngError(rc);
     if (infoOnly) {
         *infoOnly = {ImageFormat::PNG, int(ihdr.width), int(ihdr.height), orientation};
         return ImagePtr();
@@ -389,7 +403,7 @@ core::Result<ImagePtr> decodePNG(Bytes bytes, const DecodeOptions& options, Imag
     ImagePtr image = *made;
     if (int rc =
             spng_decode_image(s.ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
-        return damaged(spng_strerror(rc));
+        return pngError(rc);
     const size_t rowBytes = size_t(width) * 4;
     std::optional<RowReducer> reducer;
     std::vector<uint8_t> rgba;
@@ -413,7 +427,7 @@ core::Result<ImagePtr> decodePNG(Bytes bytes, const DecodeOptions& options, Imag
             }
         }
         if (rc == SPNG_EOI) break;
-        if (rc != 0) return damaged(spng_strerror(rc));
+        if (rc != 0) return pngError(rc);
     }
     if (reduce) return reducer->finish();
     for (int y = 0; y < height; ++y) {

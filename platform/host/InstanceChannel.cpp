@@ -226,24 +226,41 @@ InstanceChannel::~InstanceChannel() {
 }
 
 // One thread serves every connection without blocking on any: each is read as its bytes come, and
-// one that has not sent its whole message within kMessageDeadline is closed. While
-// kMaximumConnections are open, later ones wait in the queue to be accepted.
+// one that has not sent its whole message within kMessageDeadline is closed. A whole message is
+// passed on at once while fewer than kMaximumWaiting wait for the main run loop; else it waits,
+// unanswered, and is looked at again every kRoomRetry. While kMaximumConnections are open, later
+// ones wait in the queue to be accepted.
 void InstanceChannel::serve(int stopFd) {
     using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kRoomRetry{2};
     struct Connection {
         Fd fd;
         std::string message;
         Clock::time_point deadline;
+        bool whole = false; // its peer closed its side; the message waits for room
     };
     std::vector<std::unique_ptr<Connection>> open;
     std::vector<pollfd> fds;
+    auto hasRoom = [&] { return m_waiting->load() < kMaximumWaiting; };
     for (;;) {
+        // Whole messages that waited go on, the oldest first, as far as there is room.
+        bool held = false;
+        for (auto it = open.begin(); it != open.end();) {
+            if ((*it)->whole && hasRoom()) {
+                take((*it)->fd.fd, (*it)->message);
+                it = open.erase(it);
+                continue;
+            }
+            held = held || (*it)->whole;
+            ++it;
+        }
         const bool accepting = open.size() < kMaximumConnections;
         fds.assign({{stopFd, POLLIN, 0}, {m_listenFd, short(accepting ? POLLIN : 0), 0}});
         auto now = Clock::now();
-        int timeout = -1;
+        int timeout = held ? int(kRoomRetry.count()) : -1;
         for (const auto& connection : open) {
-            fds.push_back({connection->fd.fd, POLLIN, 0});
+            fds.push_back({connection->fd.fd, short(connection->whole ? 0 : POLLIN), 0});
+            if (connection->whole) continue;
             auto left = std::chrono::ceil<std::chrono::milliseconds>(connection->deadline - now).count();
             timeout = timeout < 0 ? int(std::max<long long>(left, 0))
                                   : std::min(timeout, int(std::max<long long>(left, 0)));
@@ -252,10 +269,11 @@ void InstanceChannel::serve(int stopFd) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 || (fds[0].revents & (POLLIN | POLLHUP))) break;
         now = Clock::now();
-        // Read what came; a connection is done when its peer closed its side, sent too much or ran
-        // out of time.
+        // Read what came; a connection is done when its message was passed on, or its peer sent
+        // too much or ran out of time.
         for (size_t i = open.size(); i-- > 0;) {
             Connection& connection = *open[i];
+            if (connection.whole) continue;
             bool done = false;
             if (fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) {
                 char buffer[4096];
@@ -263,8 +281,7 @@ void InstanceChannel::serve(int stopFd) {
                 if (got > 0 && connection.message.size() + size_t(got) <= kMaximumMessage) {
                     connection.message.append(buffer, size_t(got));
                 } else if (got == 0) {
-                    take(connection.fd.fd, connection.message);
-                    done = true;
+                    connection.whole = true;
                 } else if (got > 0) {
                     core::log("Single instance: refused a message that is too long");
                     done = true;
@@ -272,7 +289,7 @@ void InstanceChannel::serve(int stopFd) {
                     done = true;
                 }
             }
-            if (!done && now >= connection.deadline) {
+            if (!done && !connection.whole && now >= connection.deadline) {
                 core::log("Single instance: a connection sent no whole message within ",
                           std::chrono::duration_cast<std::chrono::milliseconds>(kMessageDeadline).count(),
                           " ms; closed");
@@ -295,7 +312,8 @@ void InstanceChannel::serve(int stopFd) {
     }
 }
 
-// A whole message: posted to the main run loop and answered, or refused with a log line.
+// A whole message: posted to the main run loop's next turn and answered, or refused with a log
+// line.
 void InstanceChannel::take(int connection, const std::string& message) {
     // A peer that connects and sends nothing (another start checking whether one runs) is no message.
     if (message.empty()) return;
@@ -304,7 +322,12 @@ void InstanceChannel::take(int connection, const std::string& message) {
         return;
     }
     std::string text = message.front() == kOpenPrefix[0] ? message.substr(1) : std::string();
-    core::RunLoop::main().post([onMessage = m_onMessage, text = std::move(text)] { onMessage(text); });
+    ++*m_waiting;
+    core::RunLoop::main().postToNextTurn(
+        [onMessage = m_onMessage, waiting = m_waiting, text = std::move(text)] {
+            --*waiting;
+            onMessage(text);
+        });
     // Two bytes into a socket nobody has written to yet: sent at once, never waited for.
     ::send(connection, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }

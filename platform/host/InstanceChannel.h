@@ -11,7 +11,10 @@
 // One message per connection: the sender writes "U" and a URL, or "A" (come to the front), and
 // closes its side; the listener answers "OK" once the message is posted to the main run loop.
 // Connections are served side by side, each with a deadline for its whole message, so a peer that
-// connects and stays silent holds up no other start.
+// connects and stays silent holds up no other start. The main run loop takes the messages in its
+// next turn, after the frame it is drawing, and at most kMaximumWaiting of them wait for it: a
+// sender that floods the socket waits its turn, and the window goes on drawing between the
+// batches, however fast the messages come.
 
 #include "platform/core/Error.h"
 
@@ -33,6 +36,9 @@ public:
     // How long a connection may take to send its whole message, and how many may be open at once.
     static constexpr std::chrono::milliseconds kMessageDeadline{1500};
     static constexpr size_t kMaximumConnections = 16;
+    // How many messages may wait for the main run loop; a whole message beyond them waits, with
+    // its connection open and unanswered, and no further connection is accepted meanwhile.
+    static constexpr size_t kMaximumWaiting = 16;
 
     // $XDG_RUNTIME_DIR/scriblo.socket, or nothing when that folder is missing or open to others.
     static std::optional<std::filesystem::path> socketPath();
@@ -69,6 +75,8 @@ private:
     int m_stopFd;
     std::filesystem::path m_path;
     std::function<void(std::string)> m_onMessage;
+    // The messages posted to the main run loop that it has not run yet.
+    std::shared_ptr<std::atomic<size_t>> m_waiting = std::make_shared<std::atomic<size_t>>(0);
     std::thread m_thread;
 };
 

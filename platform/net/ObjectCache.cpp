@@ -1,6 +1,7 @@
 #include "platform/net/ObjectCache.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/DataFolderLock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace net {
@@ -63,6 +65,13 @@ std::string whyNotCreatable(const std::filesystem::path& file) {
     if (!fs::is_directory(folder, error)) return folder.string() + ": " + std::strerror(ENOTDIR);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return folder.string() + ": " + std::strerror(errno);
     return folder.string() + ": it takes no new entry";
+}
+
+// The device and inode of the file at `path`; none when there is none.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> identityOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino);
 }
 
 // Binds a key as text without copying it; the statement is reset before the key goes away.
@@ -183,6 +192,7 @@ bool ObjectCache::openAt(const std::string& location) {
         close();
         return false;
     }
+    if (location != ":memory:") m_opened = identityOf(m_file);
     return true;
 }
 
@@ -193,6 +203,24 @@ void ObjectCache::close() {
     }
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_opened.reset();
+}
+
+void ObjectCache::keepToItsPlace(bool writing) {
+    if (!m_opened) return;
+    const bool left = identityOf(m_file) != m_opened;
+    if (!left && !writing) return;
+    if (!core::lockDataFolderBeforeWriting(m_file)) {
+        core::log("object cache: another process took the data folder of ", m_file.string(),
+                  "; caching in memory for this run");
+        openAt(":memory:");
+        return;
+    }
+    if (!left) return;
+    core::log("object cache: the cache file ", m_file.string(),
+              " is not the one open any more (its folder was removed or moved away, or the file removed); "
+              "opening it again");
+    open();
 }
 
 void ObjectCache::rebuild(const std::string& reason) {
@@ -212,6 +240,7 @@ bool ObjectCache::damaged(int resultCode) {
 }
 
 std::optional<ObjectCache::Row> ObjectCache::read(std::string_view key) {
+    keepToItsPlace(false);
     if (!m_select) return std::nullopt;
     int result;
     Row row;
@@ -236,6 +265,7 @@ std::optional<ObjectCache::Row> ObjectCache::read(std::string_view key) {
 
 bool ObjectCache::hasUnexpiredObjectForKey(std::string_view key) {
     std::lock_guard lock(m_mutex);
+    keepToItsPlace(false);
     if (!m_exists) return false;
     int result;
     {
@@ -251,6 +281,7 @@ bool ObjectCache::hasUnexpiredObjectForKey(std::string_view key) {
 
 bool ObjectCache::hasImageForKey(std::string_view key) {
     std::lock_guard lock(m_mutex);
+    keepToItsPlace(false);
     if (!m_exists) return false;
     int result, kind = -1;
     {
@@ -314,6 +345,7 @@ void ObjectCache::setImageData(const core::Data& encoded, std::string_view key, 
 }
 
 void ObjectCache::write(Kind kind, const core::Data& data, std::string_view key, double lifetimeSeconds) {
+    keepToItsPlace(true);
     if (!m_insert) return;
     int result;
     {
@@ -331,6 +363,7 @@ void ObjectCache::write(Kind kind, const core::Data& data, std::string_view key,
 
 void ObjectCache::removeObjectForKey(std::string_view key) {
     std::lock_guard lock(m_mutex);
+    keepToItsPlace(true);
     if (!m_delete) return;
     int result;
     {
@@ -343,6 +376,7 @@ void ObjectCache::removeObjectForKey(std::string_view key) {
 
 void ObjectCache::removeAllObjects() {
     std::lock_guard lock(m_mutex);
+    keepToItsPlace(true);
     if (!m_db) return;
     damaged(sqlite3_exec(m_db, "DELETE FROM objects", nullptr, nullptr, nullptr));
 }

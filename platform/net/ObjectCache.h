@@ -10,16 +10,24 @@
 // one, with a log line; one that can be read but not written (a read-only file, folder or file
 // system) is left as it is, with a log line saying so, and the run caches in memory, as it does
 // when no database can be opened at all.
+//
+// The cache keeps to its place in the data folder: when the file open is no longer the one there
+// (the data folder removed, or moved away, and made again; the file removed), it is opened there
+// again, and every write first asks for the data folder's lock (core/DataFolderLock.h), which is
+// taken again where it was lost. When another process took the folder meanwhile, the run caches
+// in memory and writes nothing more there.
 
 #include "platform/core/Value.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/ImageDecoder.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -66,6 +74,10 @@ private:
     void open();
     bool openAt(const std::string& location);
     void close();
+    // Before the database is used (`writing` into it or not): a file no longer at its place is
+    // opened again there, and a write into the data folder is asked of its lock first; when
+    // another process holds the folder, the cache goes on in memory.
+    void keepToItsPlace(bool writing);
     // Removes the file (with its journal files) and opens a new one; `reason` says why, in the log.
     void rebuild(const std::string& reason);
     // True when the result code says the file is damaged; the database is then rebuilt.
@@ -76,6 +88,8 @@ private:
     const std::filesystem::path m_file;
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
+    // The device and inode of the file open (none in memory), to tell when it left its place.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> m_opened;
     sqlite3_stmt* m_select = nullptr;
     sqlite3_stmt* m_exists = nullptr;
     sqlite3_stmt* m_insert = nullptr;

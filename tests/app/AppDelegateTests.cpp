@@ -30,6 +30,7 @@
 #include "platform/services/PushClient.h"
 #include "platform/services/SocialKit.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/text/ShapedText.h"
 #include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ProgressHUD.h"
@@ -44,14 +45,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -714,6 +718,46 @@ TEST_F(AppDelegateTest, AQuitGivesUpOnASaveThatDoesNotEnd) {
     EXPECT_EQ(quits, before + 1);
 }
 
+// A quit's save that has not ended after its bound says what it waits for: the disk once the
+// design's files are being written (above), else the design, still drawn or encoded for saving
+// (here every worker that encodes and writes it is busy, as with a large design). Before, both
+// blamed the disk.
+TEST_F(AppDelegateTest, AQuitSaveStillPreparingTheDesignDoesNotBlameTheDisk) {
+    int quits = 0;
+    auto editor = openSavedDesignCountingQuits(quits);
+    ASSERT_TRUE(editor && editor->startingProject);
+    const auto archive =
+        SCBConstants::getApplicationProjectsDirectory() / editor->startingProject->projectID / "project.SCB";
+    const std::string saved = testing_support::readFile(archive);
+    editor->colorSettingsViewChangedOpacity(*editor->textColorSettingsView, 0.4);
+    auto& pool = core::WorkerPool::shared();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto busy = std::make_shared<std::atomic<unsigned>>(0);
+    for (unsigned i = 0; i < pool.threadCount(); ++i)
+        pool.submit(
+            [busy, released] {
+                ++*busy;
+                released.wait();
+            },
+            core::WorkerPool::Priority::Low);
+    while (*busy < pool.threadCount())
+        std::this_thread::yield();
+    application.requestQuit();
+    screen.runFor(SCBAppDelegate::kQuitSaveWaitSeconds + 0.5);
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(SCBProjectsManager::isWritingToDisk());
+    EXPECT_EQ(ui::ProgressHUD::shared()->statusLabel()->text(),
+              "Saving is taking too long: the design is still being prepared for saving.\nQuit again to quit "
+              "without saving: the changes since the last save will be lost.");
+    EXPECT_EQ(testing_support::readFile(archive), saved);
+    release.set_value();
+    waitForSaves();
+    EXPECT_NE(testing_support::readFile(archive), saved);
+    ui::ProgressHUD::dismiss();
+    screen.runFor(1);
+}
+
 // Archives of which one part cannot be read as what it must be: a text item, its laid-out text, its
 // design or the design's record of another record's class, or with a class reference to data, to
 // itself, to nothing, or none at all; a string where the list of text items belongs or in it; a
@@ -1068,6 +1112,50 @@ TEST_F(AppDelegateTest, ALongFileNameIsShortenedInTheAlertAndKeptWholeInTheLog) 
     }
     screen.input().keyDown({ui::Key::Character, U'q', ui::KeyModifiers::Control});
     EXPECT_EQ(quits, 1);
+}
+
+// Failures gathered in the one alert each cost the same, however many came before: the text of
+// each is laid out once, and the frame after it draws only what changed. Counted as the text shaped
+// for one more failure and its frame, nothing kept from before, with 20 gathered and with 400.
+// Before, each failure laid out the whole message again, and the 400th cost twenty times the 20th.
+TEST_F(AppDelegateTest, EachFailureGatheredInTheAlertCostsTheSame) {
+    launch();
+    testing_support::TempDir folder;
+    int count = 0;
+    auto fail = [&] {
+        const auto missing = folder.path() / ("missing-" + std::to_string(count++) + ".png");
+        delegate->applicationOpenURL(application, "file://" + missing.string(), {});
+    };
+    auto frame = [&] {
+        screen.window()->layoutIfNeeded();
+        screen.drawIfNeeded();
+    };
+    // The text shaped for the next five failures, each with its frame.
+    auto costOfFive = [&] {
+        std::size_t shaped = 0;
+        for (int i = 0; i < 5; ++i) {
+            txt::clearShapingCache();
+            const std::size_t before = txt::shapedTextUnits();
+            fail();
+            frame();
+            shaped += txt::shapedTextUnits() - before;
+        }
+        return shaped;
+    };
+    fail();
+    settle(); // the alert has come in
+    while (count < 20)
+        fail();
+    frame();
+    const std::size_t early = costOfFive();
+    while (count < 400)
+        fail();
+    frame();
+    const std::size_t late = costOfFive();
+    ASSERT_NE(shownAlert(), nullptr);
+    EXPECT_EQ(std::count(shownAlert()->message()->begin(), shownAlert()->message()->end(), '\n'), 2 * 404);
+    EXPECT_GT(early, 0u);
+    EXPECT_LT(late, early * 3 / 2) << "20 gathered: " << early << ", 400 gathered: " << late;
 }
 
 // A picture of 49 million pixels (a few hundred kilobytes stored) handed over is decoded on a

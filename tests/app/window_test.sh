@@ -125,20 +125,24 @@ done
 running || fail "the first instance ended"
 
 # The data folder made again while the instance runs (removed, or moved away, and made again, or
-# only its lock file removed): its next write there (a URL handed over writes the settings) takes
-# the lock again first, so a start from another runtime folder is still refused. A refused start
-# ended by SIGTERM (a session manager, timeout) takes its message window with it.
+# only its lock file removed): its next write there (a URL handed over takes the text another
+# program left in the application-group container, and writes the settings) takes the lock again
+# first, so a start from another runtime folder is still refused. A refused start ended by SIGTERM
+# (a session manager, timeout) takes its message window with it.
 for how in removed moved lock; do
     case "$how" in
     removed) rm -rf "$SCRIBLO_HOME" && mkdir -m 700 "$SCRIBLO_HOME" ;;
     moved) mv "$SCRIBLO_HOME" "$work/data-moved" && mkdir -m 700 "$SCRIBLO_HOME" ;;
     lock) rm "$SCRIBLO_HOME/instance.lock" ;;
     esac
+    mkdir -p "$SCRIBLO_HOME/Preferences"
+    printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<plist version="1.0"><dict>' \
+        "<key>inputText</key><dict><key>text</key><string>folder $how</string></dict>" '</dict></plist>' \
+        >"$SCRIBLO_HOME/Preferences/group.DM.Scriblo.plist"
     timeout 120 "$app" "scriblo://test/folder-$how" >"$work/second.log" 2>&1 ||
         fail "a start after the data folder was $how did not hand over: $(cat "$work/second.log")"
-    until_ok 60 grep -q "Opening scriblo://test/folder-$how" "$work/log" || fail "the URL did not reach the first instance"
-    [[ "$(cat "$SCRIBLO_HOME/instance.lock" 2>/dev/null)" == "$pid" ]] ||
-        fail "the data folder ($how) was not locked again: $(ls -A "$SCRIBLO_HOME")"
+    locked_again() { [[ "$(cat "$SCRIBLO_HOME/instance.lock" 2>/dev/null)" == "$pid" ]]; }
+    until_ok 60 locked_again || fail "the data folder ($how) was not locked again: $(ls -A "$SCRIBLO_HOME")"
     XDG_RUNTIME_DIR="$work/run2" "$app" >"$work/refused.log" 2>&1 &
     refused=$!
     if ! until_ok 60 message_box; then

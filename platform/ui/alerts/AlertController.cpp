@@ -71,7 +71,8 @@ AlertController::AlertController(std::optional<std::string> title, std::optional
                                  AlertControllerStyle preferredStyle)
     : m_title(std::move(title))
     , m_message(std::move(message))
-    , m_style(preferredStyle) {
+    , m_style(preferredStyle)
+    , m_setMessageLength(m_message ? m_message->size() : 0) {
     modalPresentationStyle = ModalPresentationStyle::Custom;
     transitioningDelegate = std::make_shared<AlertTransitioningDelegate>();
     if (m_title) this->title = *m_title;
@@ -84,7 +85,29 @@ void AlertController::setAlertTitle(std::optional<std::string> title) {
 
 void AlertController::setMessage(std::optional<std::string> message) {
     m_message = std::move(message);
+    m_setMessageLength = m_message ? m_message->size() : 0;
+    m_addedParagraphLabels.clear();
     textDidChange();
+}
+
+void AlertController::addMessageParagraph(const std::string& paragraph) {
+    if (!m_message || m_message->empty()) {
+        setMessage(paragraph);
+        return;
+    }
+    m_message->append("\n\n").append(paragraph);
+    // Its own label, led by the blank line that parts it from the one above, as in one label.
+    auto label = makeHeaderLabel("\n" + paragraph, false);
+    m_addedParagraphLabels.push_back(label);
+    // Not built yet: the building adds it.
+    if (m_needsRebuild || !m_messageLabel) return;
+    m_header->insertSubviewAbove(label, m_addedParagraphLabels.size() > 1
+                                            ? m_addedParagraphLabels[m_addedParagraphLabels.size() - 2].get()
+                                            : m_messageLabel.get());
+    View* v = viewIfLoaded();
+    v->setNeedsLayout();
+    // Shown already: its presentation gives it the frame the new text needs.
+    if (View* container = v->superview()) container->setNeedsLayout();
 }
 
 void AlertController::textDidChange() {
@@ -249,28 +272,14 @@ void AlertController::rebuild() {
     m_header = std::make_shared<ScrollView>();
     m_group->addSubview(m_header);
 
-    auto& fonts = txt::FontRegistry::shared();
-    auto makeLabel = [&](const std::string& text, txt::FontPtr font, gfx::Color color) {
-        auto label = std::make_shared<Label>();
-        label->setText(text);
-        label->setFont(std::move(font));
-        label->setTextColor(color);
-        label->setTextAlignment(txt::TextAlignment::Center);
-        label->setNumberOfLines(0);
+    m_titleLabel = m_title && !m_title->empty() ? makeHeaderLabel(*m_title, true) : nullptr;
+    m_messageLabel = m_message && !m_message->empty()
+                         ? makeHeaderLabel(m_message->substr(0, m_setMessageLength), false)
+                         : nullptr;
+    for (const auto& label : {m_titleLabel, m_messageLabel})
+        if (label) m_header->addSubview(label);
+    for (const auto& label : m_addedParagraphLabels)
         m_header->addSubview(label);
-        return label;
-    };
-    gfx::Color headerColor = sheet ? kSheetHeaderColor : gfx::Color::black();
-    m_titleLabel = m_title && !m_title->empty() ? makeLabel(*m_title,
-                                                            sheet ? fonts.boldSystemFont(kSheetHeaderFontSize)
-                                                                  : fonts.boldSystemFont(kAlertTitleFontSize),
-                                                            headerColor)
-                                                : nullptr;
-    m_messageLabel =
-        m_message && !m_message->empty()
-            ? makeLabel(*m_message, fonts.systemFont(sheet ? kSheetHeaderFontSize : kAlertMessageFontSize),
-                        headerColor)
-            : nullptr;
 
     for (auto& field : m_textFields)
         m_header->addSubview(field);
@@ -304,6 +313,19 @@ void AlertController::rebuild() {
     }
 }
 
+std::shared_ptr<Label> AlertController::makeHeaderLabel(const std::string& text, bool title) {
+    const bool sheet = m_style == AlertControllerStyle::ActionSheet;
+    auto& fonts = txt::FontRegistry::shared();
+    auto label = std::make_shared<Label>();
+    label->setText(text);
+    label->setFont(title ? fonts.boldSystemFont(sheet ? kSheetHeaderFontSize : kAlertTitleFontSize)
+                         : fonts.systemFont(sheet ? kSheetHeaderFontSize : kAlertMessageFontSize));
+    label->setTextColor(sheet ? kSheetHeaderColor : gfx::Color::black());
+    label->setTextAlignment(txt::TextAlignment::Center);
+    label->setNumberOfLines(0);
+    return label;
+}
+
 namespace {
 double labelHeight(const std::shared_ptr<Label>& label, double width) {
     return label ? std::ceil(label->sizeThatFits({width, 0}).height) : 0;
@@ -329,6 +351,8 @@ double AlertController::contentHeight(double width) {
     if (m_titleLabel || m_messageLabel || !m_textFields.empty()) {
         header =
             headerInset + labelHeight(m_titleLabel, inner) + labelHeight(m_messageLabel, inner) + headerInset;
+        for (const auto& label : m_addedParagraphLabels)
+            header += labelHeight(label, inner);
         if (m_titleLabel && m_messageLabel) header += kAlertTitleMessageGap;
         header += double(m_textFields.size()) * (kAlertTextFieldHeight + kAlertTextFieldGap);
     }
@@ -395,6 +419,11 @@ void AlertController::layoutContent(double width) {
         if (m_messageLabel) {
             double h = labelHeight(m_messageLabel, inner);
             m_messageLabel->setFrame({kAlertSideInset, y, inner, h});
+            y += h;
+        }
+        for (const auto& label : m_addedParagraphLabels) {
+            double h = labelHeight(label, inner);
+            label->setFrame({kAlertSideInset, y, inner, h});
             y += h;
         }
         for (auto& field : m_textFields) {

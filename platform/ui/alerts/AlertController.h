@@ -52,6 +52,10 @@ public:
     void setAlertTitle(std::optional<std::string> title);
     const std::optional<std::string>& message() const { return m_message; }
     void setMessage(std::optional<std::string> message);
+    // Adds a paragraph to the end of the message, a blank line below what is there (with no
+    // message, it is the message). Shown already, the alert lays out only the paragraph: what
+    // it shows stays as it is, so each paragraph costs the same however many came before.
+    void addMessageParagraph(const std::string& paragraph);
     AlertControllerStyle preferredStyle() const { return m_style; }
 
     // Actions, in the order added; a second cancel action is refused (false, logged).
@@ -90,6 +94,7 @@ private:
     // The title or message changed: the card is laid out again, and sized again where it shows.
     void textDidChange();
     void rebuild();
+    std::shared_ptr<Label> makeHeaderLabel(const std::string& text, bool title);
     void layoutContent(double width);
     double contentHeight(double width);
     // The height of the rows of buttons in the main group.
@@ -115,6 +120,10 @@ private:
     std::shared_ptr<ScrollView> m_header;
     std::shared_ptr<Label> m_titleLabel;
     std::shared_ptr<Label> m_messageLabel;
+    // The paragraphs added to the message since it was set, a label each below the message's
+    // label, which shows the first m_setMessageLength bytes of m_message.
+    std::vector<std::shared_ptr<Label>> m_addedParagraphLabels;
+    std::size_t m_setMessageLength = 0;
     std::vector<std::pair<AlertActionPtr, std::shared_ptr<Button>>> m_buttons;
     std::vector<ViewPtr> m_separators;
 };

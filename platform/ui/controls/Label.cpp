@@ -238,6 +238,7 @@ Label::Label(const gfx::Rect& frame)
 
 void Label::textDidChange() {
     m_fitted.reset();
+    m_sizeThatFitsWidth = -1;
     invalidateIntrinsicContentSize();
     setNeedsDisplay();
 }
@@ -348,6 +349,7 @@ const Label::Fitted& Label::fitted() const {
 
 gfx::Size Label::sizeThatFits(gfx::Size size) const {
     const double width = size.width > 0 ? size.width : kUnlimited;
+    if (width == m_sizeThatFitsWidth) return m_sizeThatFits;
     gfx::Size fit;
     for (const auto& line :
          layoutLines(attributedText(), {width, kUnlimited}, m_numberOfLines, m_lineBreakMode, 1)) {
@@ -355,7 +357,9 @@ gfx::Size Label::sizeThatFits(gfx::Size size) const {
         fit.height += line.height();
     }
     if (std::isfinite(width)) fit.width = std::min(fit.width, width);
-    return {std::ceil(fit.width - kTolerance), std::ceil(fit.height - kTolerance)};
+    m_sizeThatFits = {std::ceil(fit.width - kTolerance), std::ceil(fit.height - kTolerance)};
+    m_sizeThatFitsWidth = width;
+    return m_sizeThatFits;
 }
 
 gfx::Size Label::intrinsicContentSize() const {

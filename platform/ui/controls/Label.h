@@ -93,6 +93,9 @@ private:
     bool m_enabled = true;
     mutable std::shared_ptr<const Fitted> m_fitted;
     mutable gfx::Size m_fittedSize{-1, -1};
+    // What sizeThatFits gave last and the width it laid the text out in (kept as m_fitted is).
+    mutable gfx::Size m_sizeThatFits;
+    mutable double m_sizeThatFitsWidth = -1;
 };
 
 } // namespace ui

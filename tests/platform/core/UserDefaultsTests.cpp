@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <thread>
 
 using namespace core;
@@ -255,6 +256,71 @@ TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     UserDefaults reread(file);
     EXPECT_EQ(reread.integerForKey("kept"), 9);
     EXPECT_EQ(reread.integerForKey("count"), 1);
+}
+
+// Removing a key that is not stored, or storing the value a key holds, is no change, and writes
+// nothing. (Each hand-over that brought nothing cleared the entries it looks for, and wrote both
+// suites out, three writes through the disk's cache for a file that could not be opened.)
+TEST(UserDefaultsTest, WhatChangesNothingWritesNothing) {
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    UserDefaults defaults(file);
+    defaults.remove("inputText");
+    ASSERT_TRUE(defaults.synchronize().ok());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    defaults.setInteger(1, "count");
+    defaults.setDictionary({{"text", "kept"}}, "inputText");
+    ASSERT_TRUE(defaults.synchronize().ok());
+    // A write replaces the file: a new one is a write.
+    auto identity = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const auto written = identity();
+    defaults.remove("inputImage");
+    defaults.setInteger(1, "count");
+    defaults.setDictionary({{"text", "kept"}}, "inputText");
+    ASSERT_TRUE(defaults.synchronize().ok());
+    EXPECT_EQ(identity(), written);
+    defaults.setDouble(1, "count"); // a real number is not the integer it equals
+    ASSERT_TRUE(defaults.synchronize().ok());
+    EXPECT_NE(identity(), written);
+    EXPECT_EQ(UserDefaults(file).objectForKey("count"), Value(1.0));
+}
+
+// A file that cannot be read is said once, however often it is read again (each synchronisation
+// does, and a start synchronised five times, with a line each); once it has been read, a new
+// failure is said again.
+TEST(UserDefaultsTest, AFileThatCannotBeReadIsLoggedOnce) {
+    TempDir folder;
+    const auto file = folder.path() / "d.plist";
+    std::filesystem::create_directories(file); // there, but not a file that can be read
+    auto unreadableLines = [](const std::string& log) {
+        std::size_t lines = 0;
+        for (std::size_t at = log.find("cannot be read ("); at != std::string::npos;
+             at = log.find("cannot be read (", at + 1))
+            ++lines;
+        return lines;
+    };
+    testing::internal::CaptureStderr();
+    UserDefaults defaults(file);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(defaults.has("count"));
+        EXPECT_TRUE(defaults.synchronize().ok());
+    }
+    defaults.setInteger(1, "count");
+    EXPECT_FALSE(defaults.synchronize().ok());
+    EXPECT_EQ(unreadableLines(testing::internal::GetCapturedStderr()), 1u);
+
+    std::filesystem::remove(file);
+    ASSERT_TRUE(defaults.synchronize().ok()); // read (there is none) and written
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(defaults.synchronize().ok());
+    EXPECT_EQ(unreadableLines(testing::internal::GetCapturedStderr()), 1u);
 }
 
 TEST(UserDefaultsTest, SynchronizeReadsWhatAnotherProcessWrote) {

@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <webp/encode.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstring>
@@ -122,6 +123,87 @@ TEST(HostilePictures, BombsShrinkWithinTheSharedBudget) {
     EXPECT_EQ(refused.error().code, kDecodeErrorOutOfMemory);
     EXPECT_NE(refused.error().description.find("1000 x 1000"), std::string::npos);
     EXPECT_TRUE(decodeImage(medium, {.maxPixelSize = 100}));
+}
+
+// A valid picture whose text before its pixels is past what the decoder takes (a chunk that
+// inflates to a gigabyte, as zTXt or as compressed iTXt, or 200,000 of them) is refused as too large, the
+// text not inflated past the limits, and so is its header alone. Before, each was "damaged: non-recoverable
+// state", and the header passed.
+TEST(HostilePictures, TextChunksPastTheLimitsAreTooLargeNotDamage) {
+    const Bytes plain = testing_support::streamedPng(8, 8);
+    // The picture with `chunks` put after its header, or after its pixels.
+    auto withChunks = [&](const Bytes& chunks, bool afterPixels = false) {
+        const size_t at = afterPixels ? plain.size() - 12 : 8 + 4 + 4 + 13 + 4;
+        Bytes out(plain.begin(), plain.begin() + long(at));
+        out.insert(out.end(), chunks.begin(), chunks.end());
+        out.insert(out.end(), plain.begin() + long(at), plain.end());
+        return out;
+    };
+    auto chunk = [](const char* type, const Bytes& body) {
+        Bytes out;
+        const uint32_t length = uint32_t(body.size());
+        for (int shift : {24, 16, 8, 0})
+            out.push_back(uint8_t(length >> shift));
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), body.begin(), body.end());
+        const uint32_t crc = uint32_t(crc32(0, out.data() + 4, uInt(body.size() + 4)));
+        for (int shift : {24, 16, 8, 0})
+            out.push_back(uint8_t(crc >> shift));
+        return out;
+    };
+    // A gigabyte of spaces, deflated (about a megabyte).
+    Bytes gigabyte;
+    {
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE);
+        const Bytes spaces(1 << 20, ' ');
+        Bytes buffer(1 << 16);
+        for (int block = 0; block < 1024; ++block) {
+            z.next_in = const_cast<uint8_t*>(spaces.data());
+            z.avail_in = uInt(spaces.size());
+            const int flush = block == 1023 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                z.next_out = buffer.data();
+                z.avail_out = uInt(buffer.size());
+                deflate(&z, flush);
+                gigabyte.insert(gigabyte.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+    }
+    ASSERT_LT(gigabyte.size(), 2u << 20);
+    Bytes zText = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    zText.insert(zText.end(), gigabyte.begin(), gigabyte.end());
+    Bytes iText = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 1, 0, 0, 0};
+    iText.insert(iText.end(), gigabyte.begin(), gigabyte.end());
+    Bytes many;
+    for (int i = 0; i < 200000; ++i) {
+        const Bytes entry = chunk("tEXt", {'k', 0, 'v'});
+        many.insert(many.end(), entry.begin(), entry.end());
+    }
+    struct Case {
+        const char* name;
+        Bytes picture;
+    };
+    const Case cases[] = {
+        {"zTXt inflating to 1 GiB", withChunks(chunk("zTXt", zText))},
+        {"iTXt inflating to 1 GiB", withChunks(chunk("iTXt", iText))},
+        {"200,000 tEXt", withChunks(many)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = decodeImage(c.picture);
+        ASSERT_FALSE(decoded);
+        EXPECT_EQ(decoded.error().code, kDecodeErrorTooLarge);
+        EXPECT_EQ(decoded.error().description.rfind("The image is too large", 0), 0u);
+        auto header = readImageInfo(c.picture);
+        ASSERT_FALSE(header);
+        EXPECT_EQ(header.error().code, kDecodeErrorTooLarge);
+    }
+    // A text chunk of a few words takes nothing from the picture, and text after the pixels is
+    // never read.
+    EXPECT_TRUE(decodeImage(withChunks(chunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'a'}))));
+    EXPECT_TRUE(decodeImage(withChunks(chunk("zTXt", zText), true)));
 }
 
 // A pipe or a device named like a picture answers at once with an error that says what it is.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <sys/socket.h>
@@ -178,6 +180,48 @@ TEST_F(InstanceChannelTest, SilentAndDrippingClientsBlockNoOtherStart) {
     ASSERT_TRUE(handed.ok()) << handed.error().description;
     spinUntil([&] { return received.size() == 2; });
     EXPECT_EQ(received, (std::vector<std::string>{"scriblo://first", "scriblo://second"}));
+}
+
+// Starts that hand over faster than the main run loop takes their messages wait their turn: at
+// most kMaximumWaiting messages wait for the loop, each turn of it takes no more than those, and
+// a message kept waiting past a connection's deadline is still taken, in the order it came.
+// Before, every message was posted at once and one turn took them all, however many came.
+TEST_F(InstanceChannelTest, AFloodOfStartsWaitsItsTurn) {
+    auto channel = listen();
+    ASSERT_TRUE(channel);
+    constexpr int kSenders = 4, kEach = 20;
+    std::vector<std::thread> senders;
+    std::atomic<int> handed{0};
+    for (int sender = 0; sender < kSenders; ++sender)
+        senders.emplace_back([&, sender] {
+            for (int i = 0; i < kEach; ++i) {
+                auto took = InstanceChannel::handOff(
+                    {"scriblo://" + std::to_string(sender) + "/" + std::to_string(i)}, socket);
+                if (took.ok() && *took) ++handed;
+            }
+        });
+    // The main thread is busy for longer than a connection may take to send its message.
+    std::this_thread::sleep_for(InstanceChannel::kMessageDeadline + std::chrono::milliseconds(300));
+    std::vector<std::size_t> perTurn;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (received.size() < kSenders * kEach && std::chrono::steady_clock::now() < deadline) {
+        const std::size_t before = received.size();
+        core::RunLoop::main().runUntilIdle();
+        perTurn.push_back(received.size() - before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (auto& sender : senders)
+        sender.join();
+    EXPECT_EQ(handed, kSenders * kEach);
+    ASSERT_EQ(received.size(), std::size_t(kSenders * kEach));
+    EXPECT_LE(*std::max_element(perTurn.begin(), perTurn.end()), InstanceChannel::kMaximumWaiting);
+    // Each sender's messages came in the order it sent them.
+    for (int sender = 0; sender < kSenders; ++sender) {
+        int next = 0;
+        for (const auto& message : received)
+            if (message.rfind("scriblo://" + std::to_string(sender) + "/", 0) == 0)
+                EXPECT_EQ(message, "scriblo://" + std::to_string(sender) + "/" + std::to_string(next++));
+    }
 }
 
 // URLs go as they are; anything else goes as the file: URL of its path, whatever is there, for the

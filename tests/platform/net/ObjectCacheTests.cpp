@@ -1,4 +1,5 @@
 #include "platform/core/Clock.h"
+#include "platform/core/DataFolderLock.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/net/ObjectCache.h"
@@ -6,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -204,6 +208,76 @@ TEST(ObjectCache, ACacheThatCannotBeWrittenIsKeptAndOneThatCannotBeReadIsReplace
         fs::permissions(folder, all);
         fs::permissions(file, all);
         EXPECT_EQ(testing_support::readFile(file) == before, c.kept) << c.what;
+    }
+}
+
+// The data folder removed, or moved away, and made again while the cache is open, or only the
+// cache file removed: the cache opens its file again where it belongs, the folder's lock taken
+// again first, so that what it caches from then on is there for the next run, and the files gone
+// are let go. Where another process took the folder meanwhile, the run caches in memory and
+// writes nothing there. Before, the cache went on in the files it held open, which nobody reached.
+TEST(ObjectCache, KeepsToItsPlaceWhenTheDataFolderIsMadeAgain) {
+    namespace fs = std::filesystem;
+    const std::function<void(const fs::path&)> makeAgain[] = {
+        [](const fs::path& folder) {
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+        },
+        [](const fs::path& folder) {
+            fs::rename(folder, folder.string() + "-moved");
+            fs::create_directory(folder);
+        },
+        [](const fs::path& folder) {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                fs::remove(folder / "Caches" / (std::string("objects.sqlite") + suffix));
+        },
+    };
+    // The cache files this process holds open that have no name left.
+    auto removedButOpen = [] {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = fs::read_symlink(entry.path(), error).string();
+            if (target.find("objects.sqlite") != std::string::npos && target.ends_with(" (deleted)"))
+                files.push_back(target);
+        }
+        return files;
+    };
+    // Another start: it opens (or makes) the lock file and takes the lock; -1 when refused.
+    auto lockOfAnother = [](const fs::path& folder) {
+        const int fd =
+            ::open((folder / core::kDataFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (fd >= 0) ::close(fd);
+        return -1;
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        const fs::path folder = dir.path() / "data";
+        testing_support::ScopedEnv home("SCRIBLO_HOME", folder.string());
+        ASSERT_TRUE(core::lockDataFolder().ok());
+        const fs::path file = folder / "Caches" / "objects.sqlite";
+        net::ObjectCache cache(file);
+        cache.setObject(core::Value("before"), "old", 600);
+        makeAgain[round % 3](folder);
+        if (round == 3) {
+            // Taken by another start before the cache writes again.
+            const int other = lockOfAnother(folder);
+            ASSERT_GE(other, 0);
+            cache.setObject(core::Value("after"), "search", 600);
+            EXPECT_EQ(cache.objectForKey("search")->stringOr(""), "after");
+            EXPECT_FALSE(fs::exists(folder / "Caches"));
+            ::close(other);
+            continue;
+        }
+        EXPECT_FALSE(cache.objectForKey("old")); // the file now at its place holds none of it
+        cache.setObject(core::Value("after"), "search", 600);
+        EXPECT_EQ(cache.objectForKey("search")->stringOr(""), "after");
+        EXPECT_EQ(removedButOpen(), std::vector<std::string>{});
+        EXPECT_EQ(lockOfAnother(folder), -1);
+        net::ObjectCache next(file); // the next run's
+        EXPECT_EQ(next.objectForKey("search")->stringOr(""), "after");
     }
 }
 

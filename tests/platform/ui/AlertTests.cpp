@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,72 @@ TEST_F(AlertTest, AMessageChangedWhileShownResizesTheCard) {
         EXPECT_NEAR(after.midY(), before.midY(), 1);
         EXPECT_NEAR(buttonFrame(*alert, "OK").maxY(),
                     alert->view()->convertRectTo(alert->view()->bounds(), window.get()).maxY(), 0.01);
+        root->dismissViewControllerAnimated(false);
+    }
+}
+
+// Paragraphs added to the message, while the alert shows or while it comes in, show as the whole
+// message would: a blank line apart, the card grown with them. What shows already stays as it is
+// (its labels are not made again), so a paragraph costs the same however many came before.
+TEST_F(AlertTest, ParagraphsAddedToTheMessageShowAsTheWholeMessageWould) {
+    const std::string paragraphs[] = {"Cannot open /tmp/a.png: No such file or directory",
+                                      "Cannot read /tmp/pictures: it is a folder, not a file",
+                                      "/tmp/b.png: The image is damaged"};
+    const std::string whole = paragraphs[0] + "\n\n" + paragraphs[1] + "\n\n" + paragraphs[2];
+    auto card = [&](ui::AlertController& alert) {
+        return alert.view()->convertRectTo(alert.view()->bounds(), window.get());
+    };
+    // The labels of the alert's message, from the top.
+    auto messageLabels = [&](ui::AlertController& alert) {
+        std::vector<ui::Label*> labels;
+        std::vector<ui::View*> stack{alert.view().get()};
+        while (!stack.empty()) {
+            ui::View* v = stack.back();
+            stack.pop_back();
+            if (auto* label = dynamic_cast<ui::Label*>(v);
+                label && label->text() != "Cannot Open" && !dynamic_cast<ui::Button*>(label->superview()))
+                labels.push_back(label);
+            for (auto& sub : v->subviews())
+                stack.push_back(sub.get());
+        }
+        std::sort(labels.begin(), labels.end(),
+                  [](ui::Label* a, ui::Label* b) { return a->frame().y() < b->frame().y(); });
+        return labels;
+    };
+    auto reference = ui::AlertController::create("Cannot Open", whole, ui::AlertControllerStyle::Alert);
+    reference->addAction(action("OK", ui::AlertActionStyle::Cancel));
+    ASSERT_TRUE(root->presentViewController(reference, false));
+    window->layoutIfNeeded();
+    const Rect expected = card(*reference);
+    root->dismissViewControllerAnimated(false);
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "while it comes in" : "shown");
+        auto alert =
+            ui::AlertController::create("Cannot Open", std::nullopt, ui::AlertControllerStyle::Alert);
+        alert->addAction(action("OK", ui::AlertActionStyle::Cancel));
+        alert->addMessageParagraph(paragraphs[0]); // with no message, the paragraph is the message
+        EXPECT_EQ(alert->message(), paragraphs[0]);
+        ASSERT_TRUE(root->presentViewController(alert, animated));
+        window->layoutIfNeeded();
+        const std::vector<ui::Label*> before = messageLabels(*alert);
+        ASSERT_EQ(before.size(), 1u);
+        alert->addMessageParagraph(paragraphs[1]);
+        alert->addMessageParagraph(paragraphs[2]);
+        settle();
+        screenshot(std::string("alert-added-paragraphs") + (animated ? "-animated" : ""));
+        EXPECT_EQ(alert->message(), whole);
+        const std::vector<ui::Label*> after = messageLabels(*alert);
+        ASSERT_EQ(after.size(), 3u);
+        EXPECT_EQ(after.front(), before.front());
+        EXPECT_EQ(after.front()->text(), paragraphs[0]);
+        for (std::size_t i = 1; i < after.size(); ++i) {
+            EXPECT_EQ(after[i]->text(), "\n" + paragraphs[i]);
+            EXPECT_NEAR(after[i]->frame().y(), after[i - 1]->frame().maxY(), 0.01);
+        }
+        // Each label is a whole number of points high: a point at most more for each paragraph.
+        EXPECT_NEAR(card(*alert).height(), expected.height(), 2);
+        EXPECT_NEAR(card(*alert).midY(), expected.midY(), 1);
+        EXPECT_NEAR(buttonFrame(*alert, "OK").maxY(), card(*alert).maxY(), 0.01);
         root->dismissViewControllerAnimated(false);
     }
 }
