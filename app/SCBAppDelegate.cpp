@@ -139,8 +139,8 @@ std::string quitSaveMessage(const std::optional<core::Error>& error, bool savedB
                     : "Quit again to quit without saving: the design will be lost.");
 }
 
-// The screens that a base class or a lower folder shows without knowing them: each is built
-// through a factory that start-up installs here.
+// What a base class or a lower folder uses without knowing it: the screens it shows, each built
+// through a factory, and the editor's check of a project the list reads; start-up installs them here.
 void installScreenFactories() {
     SCBBaseViewController::setClipvistaAdFactory(&SCBClipvistaAdViewController::makeForBaseScreen);
     background_picker::setFactory([](std::int32_t option,

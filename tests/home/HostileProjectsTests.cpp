@@ -131,6 +131,17 @@ std::string linesOf(size_t count) {
     return text;
 }
 
+// Two texts 2,040 points wide of seven one-letter lines, each some 5,600 points tall, without masks.
+void twoTallTexts(SCBProject& project) {
+    auto design =
+        std::make_shared<SCBSlabTextElementViewDesignData>(*project.slabTextItems.front()->designData);
+    design->eraseMaskImage = design->highResolutionEraseMaskImage = nullptr;
+    project.slabTextItems.clear();
+    for (int i = 0; i < 2; ++i)
+        project.slabTextItems.push_back(
+            std::make_shared<SCBSlabTextItem>(drawnText("A\nB\nC\nD\nE\nF\nG", 2040), design));
+}
+
 struct Case {
     const char* what;
     std::function<void(SCBProject&)> edit;
@@ -230,17 +241,8 @@ const Case kCases[] = {
              p.slabTextItems.push_back(std::make_shared<SCBSlabTextItem>(drawnText("WIDE", 2048), design));
      },
      0, "MB to open, and a design takes at most 400 MB"},
-    {"two texts 2,040 points wide of seven one-letter lines, without masks",
-     [](SCBProject& p) {
-         auto design =
-             std::make_shared<SCBSlabTextElementViewDesignData>(*p.slabTextItems.front()->designData);
-         design->eraseMaskImage = design->highResolutionEraseMaskImage = nullptr;
-         p.slabTextItems.clear();
-         for (int i = 0; i < 2; ++i)
-             p.slabTextItems.push_back(
-                 std::make_shared<SCBSlabTextItem>(drawnText("A\nB\nC\nD\nE\nF\nG", 2040), design));
-     },
-     0, "MB to open, and a design takes at most 400 MB"},
+    {"two texts 2,040 points wide of seven one-letter lines, without masks", twoTallTexts, 0,
+     "MB to open, and a design takes at most 400 MB"},
     {"15 texts with masks of 1,052 x 8,568 pixels",
      [](SCBProject& p) {
          textsWithMasks(p, 15, {1052, 8568});
@@ -438,15 +440,7 @@ TEST_F(HostileProjects, ATextThatBuildsTallerThanItsLinesTellEndsTheOpening) {
     screen->setRootViewController(home);
     home_testing::settle(*screen);
 
-    const std::string id = save([](SCBProject& p) {
-        auto design =
-            std::make_shared<SCBSlabTextElementViewDesignData>(*p.slabTextItems.front()->designData);
-        design->eraseMaskImage = design->highResolutionEraseMaskImage = nullptr;
-        p.slabTextItems.clear();
-        for (int i = 0; i < 2; ++i)
-            p.slabTextItems.push_back(
-                std::make_shared<SCBSlabTextItem>(drawnText("A\nB\nC\nD\nE\nF\nG", 2040), design));
-    });
+    const std::string id = save(twoTallTexts);
     const auto archive = *SCBConstants::getProjectPathWithProjectID(id) / "project.SCB";
     {
         const std::string bytes = testing_support::readFile(archive);
