@@ -522,7 +522,14 @@ void SCBSlabTextElementView::showSubViewsWithAnimationDuration(double d, std::fu
 }
 
 void SCBSlabTextElementView::finishFadeIn(const std::function<void()>& completion) {
-    if (m_itemsContainerView && !m_pictureOnly) setupGradientWithView(*gradientMaskingView());
+    if (m_itemsContainerView && !m_pictureOnly) {
+        // The fill takes the shape of the text as drawn: a fill switched on meanwhile hid the text
+        // under it, which then drew no shape at all.
+        const double opacity = m_slabTextContainerView ? m_slabTextContainerView->alpha() : 1;
+        if (m_slabTextContainerView) m_slabTextContainerView->setAlpha(1);
+        setupGradientWithView(*gradientMaskingView());
+        if (m_slabTextContainerView) m_slabTextContainerView->setAlpha(opacity);
+    }
     if (completion) completion();
 }
 
