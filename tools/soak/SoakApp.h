@@ -99,6 +99,9 @@ private:
     // The invariants, looked at within an event: the first break is kept for checkDesigns().
     void lookAtDesigns();
 
+    // Whether an event since the designs were last looked at was input that may change a design.
+    bool m_inputSinceLook = false;
+
     struct Roads {
         int taken = 0;  // reopen events
         int home = 0;   // that reached the home screen
