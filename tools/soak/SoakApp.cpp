@@ -688,9 +688,27 @@ size_t SoakApp::projectCount() const {
 }
 
 std::optional<std::string> SoakApp::quit() {
+    // The application is asked, as the window's host asks it: it keeps the design being edited,
+    // the progress indicator up and the run loop turning, and answers once it is saved; then the
+    // run ends.
+    auto& application = ui::Application::shared();
+    bool answered = false;
+    application.onQuitRequested = [&answered] { answered = true; };
     {
         Busy busy(*this);
-        ui::Application::shared().terminate();
+        application.requestQuit(ui::QuitOrigin::User);
+    }
+    settleUntil([&] { return answered; }, SCBAppDelegate::kQuitSaveWaitSeconds + 1);
+    application.onQuitRequested = nullptr;
+    if (!answered) {
+        // Its save failed or did not end: the window stays and says so.
+        const std::string status = hudStatus();
+        return "the quit was not answered" + (status.empty() ? std::string() : ": " + status);
+    }
+    {
+        Busy busy(*this);
+        m_parts->screen->input().cancelAll();
+        application.terminate();
     }
     core::WorkerPool::shared().waitIdle();
     core::RunLoop::main().runUntilIdle();
