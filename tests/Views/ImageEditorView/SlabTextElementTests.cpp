@@ -575,6 +575,20 @@ TEST_F(SlabElementFadeIn, EveryRebuildOfTheFillSpansTheSameBoxAsTheFadeIn) {
     EXPECT_EQ(view->gradientLayer()->frame(), faded);
 }
 
+// An element gone while it fades in (its text deleted or replaced) still ends its fade, once, for
+// whoever waits for it: the editor holds its saves until every text it showed has come to rest.
+TEST_F(SlabElementFadeIn, AnElementGoneWhileItFadesInStillEndsItsFade) {
+    int completions = 0;
+    {
+        auto view = element("ONE\nTWO\nTHREE", [](SCBSlabTextStyleValues&) {});
+        view->showSubViewsWithAnimationDuration(1, [&] { ++completions; });
+        clock.advance(0.5);
+        EXPECT_EQ(completions, 0);
+    }
+    clock.advance(5);
+    EXPECT_EQ(completions, 1);
+}
+
 // A fill switched on while the text still fades in (the GRADIENT tab shown for the first time hides
 // the text under its fill) takes the shape of the text, as one switched on at rest does: its mask is
 // the drawing at full opacity, not the hidden text, which drew nothing, and left the text unseen on

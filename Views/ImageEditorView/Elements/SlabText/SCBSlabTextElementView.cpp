@@ -512,8 +512,12 @@ void SCBSlabTextElementView::showSubViewsWithAnimationDuration(double d, std::fu
     for (const ui::ViewPtr& piece : m_slabTextContainerView->subviews()) {
         fadeIn(piece, 0.6 * d, t, [weakSelf, counter, pieces, completion] {
             if (*counter == pieces - 1) {
+                // An element gone meanwhile (deleted, replaced) ends its fade all the same: the
+                // caller may be waiting for it.
                 if (auto self = std::static_pointer_cast<SCBSlabTextElementView>(weakSelf.lock()))
                     self->finishFadeIn(completion);
+                else if (completion)
+                    completion();
             }
             ++*counter;
         });

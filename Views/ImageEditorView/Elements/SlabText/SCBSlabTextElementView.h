@@ -78,8 +78,9 @@ public:
 
     // The staged fade-in: the badge, then the border box, then every piece of the container in
     // order, each growing from double size into place. `completion` runs once, after the last
-    // piece; at once for an element with nothing to fade in. At its end the gradient fill gets its
-    // mask from the text at full opacity, unless the element is a picture only (setPictureOnly).
+    // piece (also when the element is gone by then); at once for an element with nothing to fade
+    // in. At its end the gradient fill gets its mask from the text at full opacity, unless the
+    // element is a picture only (setPictureOnly).
     void showSubViewsWithAnimationDuration(double duration, std::function<void()> completion);
     // An element only ever drawn as it is (the text styles history's thumbnail), never edited:
     // it makes no mask for a gradient fill or for the eraser.
