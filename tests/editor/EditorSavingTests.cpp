@@ -1,6 +1,7 @@
 // The editor's saves: autosave after an edit only, the save on leaving the foreground, BACK waiting
 // for a running save, a failed save at BACK, quitting right after an edit, and quitting while a
-// design opened again is still being built, and saving or quitting while a drawing fades in.
+// design opened again is still being built, saving or quitting while a drawing fades in, and saving
+// after a text that was fading in is gone.
 
 #include "tests/editor/EditorHarness.h"
 
@@ -13,6 +14,7 @@
 #include "foundation/SCBNotificationNames.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBSharedObject.h"
+#include "panels/SCBTextStylesHistoryView.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -321,6 +324,48 @@ TEST_F(EditorSaving, AQuitDuringALongFadeSavesTheEditAtOnce) {
     ASSERT_EQ(atRest->pixelWidth(), written->pixelWidth());
     EXPECT_LT(editor_testing::normalisedRmse(*written, *atRest), 0.01);
     endApplication();
+}
+
+// A text gone while it still fades in (deleted, or replaced by a styles history item tapped twice)
+// ends its fade all the same: the saves that wait for the texts to come to rest are written, and a
+// style can be tapped again. Its fade never ended before, so every later save waited for it: BACK
+// kept the progress indicator up, and a quit said that the disk may be slow and lost the design.
+TEST_F(EditorSaving, ATextGoneWhileItFadesInHoldsNoSaveBack) {
+    const struct {
+        const char* what;
+        std::function<void(SCBProjectEditViewController&)> remove;
+    } cases[] = {
+        {"deleted",
+         [](SCBProjectEditViewController& editor) {
+             ASSERT_TRUE(editor.applySlabTextElementViewDesign(
+                 editor.createDefaultSlabTextElementViewDesign(), false, false));
+             auto text = std::dynamic_pointer_cast<SCBBaseElementView>(
+                 editor.imageEditorView->elementsView()->subviews().back());
+             ASSERT_NE(text, nullptr);
+             text->deleteButtonTapped();
+         }},
+        {"replaced from the history",
+         [](SCBProjectEditViewController& editor) {
+             ASSERT_FALSE(editor.textStylesHistoryView->slabTextItemsArray.empty());
+             const auto item = editor.textStylesHistoryView->slabTextItemsArray.back();
+             editor.textStylesHistoryViewSelectedStyleItem(*editor.textStylesHistoryView, item);
+             editor.textStylesHistoryViewSelectedStyleItem(*editor.textStylesHistoryView, item);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto editor = newDesign();
+        ASSERT_TRUE(editor->applySlabTextElementViewDesign(editor->createDefaultSlabTextElementViewDesign(),
+                                                           true, false));
+        settle();
+        const int saves = editor->succeededSaves();
+        c.remove(*editor);
+        editor->saveForBackground();
+        settle();
+        EXPECT_FALSE(editor->saveInprogress);
+        EXPECT_GT(editor->succeededSaves(), saves);
+        EXPECT_FALSE(editor->processingStyle);
+    }
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include "tools/soak/SoakDesigns.h"
 
+#include "Views/ImageEditorView/Elements/SlabText/SCBSlabTextElementView.h"
+#include "Views/ImageEditorView/SCBElementsView.h"
+#include "foundation/SCBConstants.h"
 #include "foundation/UIImageExtension.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBWatermarksManager.h"
@@ -135,21 +138,22 @@ TEST(SoakThumbnails, AClearStripOfAFewLinesAlongAnEdgeIsRounding) {
     EXPECT_NE(difference->find("pixels differ"), std::string::npos) << *difference;
 }
 
-// The active watermark shows on every design opened: a project saved before it was made gains it
-// in the thumbnail written when it is opened again and saved without an edit, which is no change of
-// its design; one saved while it was there is held to its thumbnail.
-TEST(SoakDesignWatch, AThumbnailIsHeldOnlyToTheWatermarksItWasDrawnWith) {
-    editor_testing::registerProjectArchiveClasses();
-    editor_testing::EditorHost host;
-    soak::DesignWatch watch;
-    // Each step as the soak takes it: once the saves it started are written, a look.
-    const auto step = [&](const SCBProjectEditViewControllerPtr& editor) {
+// The watch as a soak run looks with it: at each step, once the saves it started are written.
+class SoakDesignWatch : public ::testing::Test {
+protected:
+    SoakDesignWatch() { editor_testing::registerProjectArchiveClasses(); }
+
+    std::optional<std::string> step(const SCBProjectEditViewControllerPtr& editor, bool input = false,
+                                    std::optional<std::vector<std::string>> listed = std::nullopt) {
         host.settleSaves();
-        return watch.check(editor);
-    };
-    const auto saveNewDesign = [&](bool watermarked) -> std::string {
+        return watch->check({editor, std::move(listed), input});
+    }
+    // A new design with a text, saved as the focus goes; its project's id.
+    std::string saveNewDesign(bool watermarked = false) {
         auto editor = host.showNewDesign();
         EXPECT_EQ(step(editor), std::nullopt);
+        editor->applySlabTextElementViewDesign(editor->createDefaultSlabTextElementViewDesign(), true, false);
+        host.advance(1);
         if (watermarked) {
             SCBWatermarkDesignerViewController designer;
             editor->watermarkDesignerViewControllerDismissedWithText(designer, "Ana Studio");
@@ -158,9 +162,9 @@ TEST(SoakDesignWatch, AThumbnailIsHeldOnlyToTheWatermarksItWasDrawnWith) {
         EXPECT_EQ(step(editor), std::nullopt);
         EXPECT_EQ(step(nullptr), std::nullopt);
         return editor->startingProject ? editor->startingProject->projectID : std::string();
-    };
-    // Opened again as Edit reads it and shown.
-    const auto reopen = [&](const std::string& projectID) -> SCBProjectEditViewControllerPtr {
+    }
+    // Opened again as Edit reads it, and shown.
+    SCBProjectEditViewControllerPtr reopen(const std::string& projectID) {
         auto project = SCBProjectsManager::loadProjectWithID(projectID);
         auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(projectID);
         EXPECT_TRUE(project.ok() && background.ok());
@@ -172,17 +176,28 @@ TEST(SoakDesignWatch, AThumbnailIsHeldOnlyToTheWatermarksItWasDrawnWith) {
         host.advance(2);
         EXPECT_EQ(step(editor), std::nullopt);
         return editor;
-    };
-    // Opened again and saved as the focus goes, without an edit.
-    const auto reopenAndSave = [&](const std::string& projectID) {
-        auto editor = reopen(projectID);
-        if (!editor) return std::optional<std::string>("not opened");
+    }
+    // Saved as the focus goes, then closed: what broke.
+    std::optional<std::string> saveAndClose(const SCBProjectEditViewControllerPtr& editor) {
         editor->saveForBackground();
         auto broken = step(editor);
         EXPECT_EQ(step(nullptr), std::nullopt);
         return broken;
-    };
+    }
+    std::optional<std::string> reopenAndSave(const std::string& projectID) {
+        auto editor = reopen(projectID);
+        if (!editor) return "not opened";
+        return saveAndClose(editor);
+    }
 
+    editor_testing::EditorHost host;
+    std::unique_ptr<soak::DesignWatch> watch = std::make_unique<soak::DesignWatch>();
+};
+
+// The active watermark shows on every design opened: a project saved before it was made gains it
+// in the thumbnail written when it is opened again and saved without an edit, which is no change of
+// its design; one saved while it was there is held to its thumbnail.
+TEST_F(SoakDesignWatch, AThumbnailIsHeldOnlyToTheWatermarksItWasDrawnWith) {
     const std::string plain = saveNewDesign(false);
     ASSERT_FALSE(plain.empty());
     const std::string marked = saveNewDesign(true);
@@ -190,12 +205,12 @@ TEST(SoakDesignWatch, AThumbnailIsHeldOnlyToTheWatermarksItWasDrawnWith) {
     ASSERT_NE(SCBWatermarksManager::getActiveWatermark(), nullptr);
 
     EXPECT_EQ(reopenAndSave(plain), std::nullopt);
-    EXPECT_EQ(watch.counts().records, 1);
-    EXPECT_EQ(watch.counts().thumbnails, 0);
+    EXPECT_EQ(watch->counts().records, 1);
+    EXPECT_EQ(watch->counts().thumbnails, 0);
     // Drawn with the watermark now, and held to that.
     EXPECT_EQ(reopenAndSave(plain), std::nullopt);
     EXPECT_EQ(reopenAndSave(marked), std::nullopt);
-    EXPECT_EQ(watch.counts().thumbnails, 2);
+    EXPECT_EQ(watch->counts().thumbnails, 2);
 
     // Without the watermark it showed, the thumbnail is not the same.
     SCBWatermarksManager::removeActiveWatermark();
@@ -206,6 +221,111 @@ TEST(SoakDesignWatch, AThumbnailIsHeldOnlyToTheWatermarksItWasDrawnWith) {
     const auto broken = step(editor);
     ASSERT_TRUE(broken.has_value());
     EXPECT_NE(broken->find("changed its thumbnail"), std::string::npos) << *broken;
+}
+
+// A design opened again is held to its records whenever the editor counted no edit, through
+// windows of other sizes: a text the window moved is a break; one the user moved is not, whether
+// the editor counted it or not (the eraser's sliders and RESET 3D change a design uncounted).
+TEST_F(SoakDesignWatch, ADesignWithoutAnEditIsHeldToItsRecordsAcrossResizes) {
+    // The design's text, moved as a drag would move it.
+    const auto moveText = [](SCBProjectEditViewController& editor) {
+        for (const auto& view : editor.imageEditorView->elementsView()->subviews())
+            if (auto text = std::dynamic_pointer_cast<SCBSlabTextElementView>(view))
+                text->setCenter({text->center().x + 40, text->center().y});
+    };
+    const struct {
+        const char* what;
+        bool moved, counted, input;
+        bool breaks;
+    } cases[] = {
+        {"not moved", false, false, false, false},
+        {"moved by the window", true, false, false, true},
+        {"moved by the user, counted", true, true, true, false},
+        {"moved by the user, uncounted", true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A run ends at its first break: each case is a run of its own.
+        watch = std::make_unique<soak::DesignWatch>();
+        const std::string projectID = saveNewDesign();
+        ASSERT_FALSE(projectID.empty());
+        auto editor = reopen(projectID);
+        ASSERT_NE(editor, nullptr);
+        // Through a smaller window and back, the text moved in between.
+        host.screen().resize({320, 480});
+        host.advance(1);
+        if (c.moved) moveText(*editor);
+        if (c.counted) editor->beganEditing = true;
+        ASSERT_EQ(step(editor, c.input), std::nullopt);
+        host.screen().resize({375, 812});
+        host.advance(1);
+        ASSERT_EQ(step(editor), std::nullopt);
+        editor->saveForBackground();
+        const auto broken = step(editor);
+        ASSERT_EQ(broken.has_value(), c.breaks) << broken.value_or("held");
+        if (broken) EXPECT_NE(broken->find("changed its records"), std::string::npos) << *broken;
+        EXPECT_EQ(watch->counts().records, c.moved ? 0 : 1);
+    }
+}
+
+// Every project the application wrote is in the PROJECTS list whenever the home screen shows it; a
+// project that was on disk before the run, left out (as the list leaves out what Edit refuses), is
+// not the application's fault until it writes it.
+TEST_F(SoakDesignWatch, AProjectWrittenIsListed) {
+    // A folder the application did not write: an archive it cannot read.
+    const std::string foreign = SCBProjectsManager::generateProjectID();
+    const auto folder = SCBConstants::getApplicationProjectsDirectory() / foreign;
+    std::filesystem::create_directories(folder);
+    testing_support::writeFile(folder / "project.SCB", "not an archive");
+    watch = std::make_unique<soak::DesignWatch>();
+
+    const std::string projectID = saveNewDesign();
+    ASSERT_FALSE(projectID.empty());
+    // As the store lists them (without the foreign one).
+    std::vector<std::string> listed;
+    for (const auto& project : SCBProjectsManager::loadProjects())
+        listed.push_back(project->projectID);
+    ASSERT_EQ(listed, std::vector<std::string>{projectID});
+    EXPECT_EQ(step(nullptr, false, listed), std::nullopt);
+    EXPECT_EQ(watch->counts().listings, 1);
+    // No list on screen: nothing to look at.
+    EXPECT_EQ(step(nullptr, false, std::nullopt), std::nullopt);
+    EXPECT_EQ(watch->counts().listings, 1);
+
+    const auto broken = step(nullptr, false, std::vector<std::string>{});
+    ASSERT_TRUE(broken.has_value());
+    EXPECT_NE(broken->find("project " + projectID + " is not in the PROJECTS list"), std::string::npos)
+        << *broken;
+}
+
+// A project the application wrote opens again: its archive reads and its background picture too.
+TEST_F(SoakDesignWatch, AProjectWrittenOpensAgain) {
+    const struct {
+        const char* what;
+        const char* file;
+    } cases[] = {
+        {"a damaged archive", "project.SCB"},
+        {"a damaged background picture", "backgroundImage.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        watch = std::make_unique<soak::DesignWatch>();
+        const std::string projectID = saveNewDesign();
+        ASSERT_FALSE(projectID.empty());
+        testing_support::writeFile(SCBConstants::getApplicationProjectsDirectory() / projectID / c.file,
+                                   "cut short");
+        // The archive's stamp is what shows a write: the picture is written before it.
+        if (std::string(c.file) != "project.SCB") {
+            auto archive = SCBConstants::getApplicationProjectsDirectory() / projectID / "project.SCB";
+            const std::string bytes = testing_support::readFile(archive);
+            std::filesystem::remove(archive);
+            testing_support::writeFile(archive, bytes);
+        }
+        const auto broken = step(nullptr);
+        ASSERT_TRUE(broken.has_value());
+        EXPECT_NE(broken->find("project " + projectID + " does not open again"), std::string::npos)
+            << *broken;
+    }
 }
 
 } // namespace

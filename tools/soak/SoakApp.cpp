@@ -88,6 +88,9 @@ SCBBackgroundSelectViewController* homeOnTop() {
                                                       : nullptr;
 }
 
+// The home screen's PROJECTS page.
+constexpr std::int32_t kProjectsOption = 5;
+
 SCBProjectEditViewController* editorOnTop() {
     return dynamic_cast<SCBProjectEditViewController*>(topScreen());
 }
@@ -393,6 +396,7 @@ void SoakApp::apply(const Event& event) {
     const auto& n = event.numbers;
     using Kind = Event::Kind;
     finishWork();
+    m_inputSinceLook = m_inputSinceLook || isInput(event.kind);
     switch (event.kind) {
     case Kind::Tap:
         press(n[0], n[1], 0.05);
@@ -536,12 +540,11 @@ void SoakApp::reopen(double pick) {
     if (!goHome()) return;
     ++m_roads.home;
     SCBBackgroundSelectViewController* home = homeOnTop();
-    constexpr std::int32_t kProjects = 5;
-    if (home->selectedBackgroundOption != kProjects) {
+    if (home->selectedBackgroundOption != kProjectsOption) {
         auto& tab = *home->projectsButton;
         auto& row = *home->optionButtonsScrollView;
         if (!bringIntoSight(row, tab.convertRectTo(tab.bounds(), &row)) || !tapView(tab)) return;
-        if (home != homeOnTop() || home->selectedBackgroundOption != kProjects) return;
+        if (home != homeOnTop() || home->selectedBackgroundOption != kProjectsOption) return;
     }
     settleUntil([] { return !ui::ProgressHUD::isVisible(); }, 10);
     if (home->projectsArray.empty()) return;
@@ -641,19 +644,34 @@ double SoakApp::takeLongestBusy() {
 
 std::optional<std::string> SoakApp::checkDesigns() {
     if (m_broken) return std::exchange(m_broken, std::nullopt);
+    Sight sight;
+    sight.input = std::exchange(m_inputSinceLook, false);
     // The editor on screen: the window's root or a screen it presents, or one that screen presents.
-    std::shared_ptr<SCBProjectEditViewController> editor;
     const auto* window = ui::Application::shared().window();
-    for (ui::ViewController* shown = window ? window->rootViewController() : nullptr; shown && !editor;
+    for (ui::ViewController* shown = window ? window->rootViewController() : nullptr; shown && !sight.editor;
          shown = shown->presentedViewController())
         if (auto* found = dynamic_cast<SCBProjectEditViewController*>(shown))
-            editor = std::static_pointer_cast<SCBProjectEditViewController>(found->shared_from_this());
-    return m_parts->designs.check(editor);
+            sight.editor = std::static_pointer_cast<SCBProjectEditViewController>(found->shared_from_this());
+    // The PROJECTS page on top, still: its listing read (what the next event would find done), and
+    // what its grid shows as that listing filled it.
+    if (homeOnTop() && !window->isTransitioning()) {
+        finishWork();
+        SCBBackgroundSelectViewController* home = homeOnTop();
+        if (home && home->selectedBackgroundOption == kProjectsOption) {
+            auto& grid = *home->projectsCollectionView;
+            const size_t shown = grid.isHidden() ? 0 : size_t(std::max(0, grid.numberOfItemsInSection(0)));
+            sight.listed.emplace();
+            for (size_t i = 0; i < std::min(shown, home->projectsArray.size()); ++i)
+                sight.listed->push_back(home->projectsArray[i]->projectID);
+        }
+    }
+    return m_parts->designs.check(sight);
 }
 
 std::string SoakApp::designsHeld() const {
     const auto& held = m_parts->designs.counts();
     return std::to_string(held.written) + " archives written and opened again, " +
+           std::to_string(held.listings) + " looks at the PROJECTS list finding every project written, " +
            std::to_string(held.opened) + " projects opened again, " + std::to_string(held.records) +
            " saves of those without an edit (" + std::to_string(held.thumbnails) + " with their thumbnails)";
 }
@@ -670,9 +688,27 @@ size_t SoakApp::projectCount() const {
 }
 
 std::optional<std::string> SoakApp::quit() {
+    // The application is asked, as the window's host asks it: it keeps the design being edited,
+    // the progress indicator up and the run loop turning, and answers once it is saved; then the
+    // run ends.
+    auto& application = ui::Application::shared();
+    bool answered = false;
+    application.onQuitRequested = [&answered] { answered = true; };
     {
         Busy busy(*this);
-        ui::Application::shared().terminate();
+        application.requestQuit(ui::QuitOrigin::User);
+    }
+    settleUntil([&] { return answered; }, SCBAppDelegate::kQuitSaveWaitSeconds + 1);
+    application.onQuitRequested = nullptr;
+    if (!answered) {
+        // Its save failed or did not end: the window stays and says so.
+        const std::string status = hudStatus();
+        return "the quit was not answered" + (status.empty() ? std::string() : ": " + status);
+    }
+    {
+        Busy busy(*this);
+        m_parts->screen->input().cancelAll();
+        application.terminate();
     }
     core::WorkerPool::shared().waitIdle();
     core::RunLoop::main().runUntilIdle();

@@ -55,8 +55,9 @@ public:
     // The project folders on disk now.
     size_t projectCount() const;
 
-    // Quits as Ctrl+Q does (the project being edited is kept): what the quit's save broke of the
-    // invariants, as checkDesigns().
+    // Quits as Ctrl+Q does (the project being edited is kept, its save made while the run loop
+    // turns): what the quit's save broke of the invariants, as checkDesigns(), or that the quit
+    // was not answered (the save failed or did not end).
     std::optional<std::string> quit();
     // Reads every project folder: the number of projects; -1 (after saying which on stderr) when one
     // does not load.
@@ -98,6 +99,9 @@ private:
     bool bringIntoSight(ui::ScrollView& scroll, const gfx::Rect& frame);
     // The invariants, looked at within an event: the first break is kept for checkDesigns().
     void lookAtDesigns();
+
+    // Whether an event since the designs were last looked at was input that may change a design.
+    bool m_inputSinceLook = false;
 
     struct Roads {
         int taken = 0;  // reopen events

@@ -319,27 +319,51 @@ struct DesignWatch::Session {
     gfx::ImagePtr thumbnail;
     // The watermarks the thumbnail was drawn with, when known.
     std::optional<core::Data> watermarks;
-    // What the editor would save of the design once it was built again: the fingerprint, and the
-    // records and background picture it stands for.
+    // What the editor would save of the design at the last look once it was built: the
+    // fingerprint, and the records and background picture it stands for.
     std::optional<std::size_t> fingerprint;
     core::Data records;
     core::Data background;
     bool edited = false;
 };
 
-DesignWatch::DesignWatch() = default;
+namespace {
+
+// Why Edit would not open the project, as it reads and checks it, in words; nothing when it opens.
+std::optional<std::string> refusal(const std::string& projectID) {
+    if (auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(projectID); !background)
+        return background.error().description;
+    auto project = SCBProjectsManager::loadProjectWithID(projectID);
+    if (!project) return project.error().description;
+    if (auto fits = SCBProjectLimits::check(**project); !fits) return fits.error().description;
+    return std::nullopt;
+}
+
+} // namespace
+
+DesignWatch::DesignWatch()
+    : m_before(stampsOnDisk()) {}
 DesignWatch::~DesignWatch() = default;
+
+std::map<std::string, DesignWatch::Stamp> DesignWatch::stampsOnDisk() {
+    std::map<std::string, Stamp> stamps;
+    for (const auto& id : SCBProjectsManager::getProjectIDs()) {
+        struct stat status {};
+        if (::stat((folderOf(id) / "project.SCB").c_str(), &status) != 0) continue;
+        stamps[id] = {status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec, status.st_size,
+                      status.st_ino};
+    }
+    return stamps;
+}
+
+bool DesignWatch::written(const std::string& projectID, const Stamp& stamp) const {
+    const auto before = m_before.find(projectID);
+    return before == m_before.end() || !(before->second == stamp);
+}
 
 std::optional<std::string> DesignWatch::checkSaved(const std::string& projectID) {
     const std::string name = "project " + projectID;
-    const auto ids = SCBProjectsManager::getProjectIDs();
-    if (std::find(ids.begin(), ids.end(), projectID) == ids.end()) return name + " is not listed";
-    if (auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(projectID); !background)
-        return name + " does not open again: " + background.error().description;
-    auto project = SCBProjectsManager::loadProjectWithID(projectID);
-    if (!project) return name + " does not open again: " + project.error().description;
-    if (auto fits = SCBProjectLimits::check(**project); !fits)
-        return name + " does not open again: " + fits.error().description;
+    if (auto refused = refusal(projectID)) return name + " does not open again: " + *refused;
     ++m_counts.written;
 
     Session* session = m_session.get();
@@ -362,48 +386,53 @@ std::optional<std::string> DesignWatch::checkSaved(const std::string& projectID)
     return std::nullopt;
 }
 
-std::optional<std::string> DesignWatch::check(const std::shared_ptr<SCBProjectEditViewController>& editor) {
-    SCBProjectsManager::waitUntilAllWritesFinish();
+std::optional<std::string> DesignWatch::checkListed(const std::vector<std::string>& listed) {
+    for (const auto& [id, stamp] : m_stamps) {
+        if (!written(id, stamp) || std::find(listed.begin(), listed.end(), id) != listed.end()) continue;
+        const auto refused = refusal(id);
+        return "project " + id + " is not in the PROJECTS list (of " + std::to_string(listed.size()) +
+               " projects)" + (refused ? ", which leaves out what Edit refuses: " + *refused : std::string());
+    }
+    ++m_counts.listings;
+    return std::nullopt;
+}
 
-    // An edit shows as the editor's own mark or as a change of what it would save.
-    auto lookForEdits = [&] {
-        if (!m_session || !editor || m_session->editor.lock() != editor) return;
-        if (editor->beganEditing) m_session->edited = true;
-        if (m_session->edited || editor->isRestoringProject()) return;
-        const std::size_t fingerprint = editor->designFingerprint();
-        if (m_session->fingerprint == fingerprint) return;
-        const core::Data background = editor->initialImage
-                                          ? core::ArchiveImageCodec<gfx::Image>::stamp(*editor->initialImage)
-                                          : core::Data{};
-        auto records = editor->designRecords();
-        if (!m_session->fingerprint) {
-            m_session->fingerprint = fingerprint;
-            m_session->records = records ? *records : core::Data{};
-            m_session->background = background;
-            return;
-        }
-        // What it would save changed: an edit, unless only by rounding (in a window of another
-        // size the texts are placed anew, a fraction of a point from where they were).
-        if (!records || recordsDiffer(m_session->records, *records) || background != m_session->background)
-            m_session->edited = true;
-        else
-            m_session->fingerprint = fingerprint;
-    };
-    lookForEdits();
+void DesignWatch::lookForEdits(const Sight& sight) {
+    const auto& editor = sight.editor;
+    if (!m_session || !editor || m_session->editor.lock() != editor) return;
+    if (editor->beganEditing) m_session->edited = true;
+    if (m_session->edited || editor->isRestoringProject()) return;
+    const std::size_t fingerprint = editor->designFingerprint();
+    if (m_session->fingerprint == fingerprint) return;
+    const core::Data background = editor->initialImage
+                                      ? core::ArchiveImageCodec<gfx::Image>::stamp(*editor->initialImage)
+                                      : core::Data{};
+    auto records = editor->designRecords();
+    // What it would save changed over the user's input, which the editor did not count: an edit
+    // all the same, unless only by rounding. Over anything else (a resize, a wait, the texts
+    // coming to rest) it is no edit: the save is held to the design opened.
+    if (m_session->fingerprint && sight.input &&
+        (!records || recordsDiffer(m_session->records, *records) || background != m_session->background)) {
+        m_session->edited = true;
+        return;
+    }
+    m_session->fingerprint = fingerprint;
+    m_session->records = records ? *records : core::Data{};
+    m_session->background = background;
+}
+
+std::optional<std::string> DesignWatch::check(const Sight& sight) {
+    SCBProjectsManager::waitUntilAllWritesFinish();
+    const auto& editor = sight.editor;
+    lookForEdits(sight);
 
     // Every project written since the last look.
-    std::map<std::string, Stamp> stamps;
-    for (const auto& id : SCBProjectsManager::getProjectIDs()) {
-        struct stat status {};
-        if (::stat((folderOf(id) / "project.SCB").c_str(), &status) != 0) continue;
-        stamps[id] = {status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec, status.st_size,
-                      status.st_ino};
-    }
+    std::map<std::string, Stamp> stamps = stampsOnDisk();
     for (const auto& [id, stamp] : stamps) {
         auto known = m_stamps.find(id);
         if (known == m_stamps.end() && std::find(m_seen.begin(), m_seen.end(), id) == m_seen.end())
             m_seen.push_back(id);
-        if (known != m_stamps.end() && known->second == stamp) continue;
+        if ((known != m_stamps.end() && known->second == stamp) || !written(id, stamp)) continue;
         // A thumbnail drawn anew shows the watermarks of now; one kept as it was, those it had.
         if (auto thumbnail = thumbnailFile(id)) {
             Drawn& drawn = m_drawn[id];
@@ -412,6 +441,8 @@ std::optional<std::string> DesignWatch::check(const std::shared_ptr<SCBProjectEd
         if (auto broken = checkSaved(id)) return broken;
     }
     m_stamps = std::move(stamps);
+    if (sight.listed)
+        if (auto broken = checkListed(*sight.listed)) return broken;
 
     // The editor closed, or another one opened.
     if (m_session && m_session->editor.lock() != editor) m_session.reset();
@@ -432,7 +463,7 @@ std::optional<std::string> DesignWatch::check(const std::shared_ptr<SCBProjectEd
                     session->watermarks = drawn->second.watermarks;
                 m_session = std::move(session);
                 ++m_counts.opened;
-                lookForEdits();
+                lookForEdits(sight);
             }
         }
     }

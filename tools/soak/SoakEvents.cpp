@@ -92,6 +92,29 @@ std::optional<Event> Event::parse(const std::string& line) {
     return std::nullopt;
 }
 
+bool isInput(Event::Kind kind) {
+    using Kind = Event::Kind;
+    switch (kind) {
+    case Kind::Tap:
+    case Kind::Double:
+    case Kind::Drag:
+    case Kind::Pinch:
+    case Kind::Wheel:
+    case Kind::Zoom:
+    case Kind::Key:
+    case Kind::Text:
+        return true;
+    case Kind::Resize:
+    case Kind::Drop:
+    case Kind::Socket:
+    case Kind::Wait:
+    case Kind::Reopen:
+    case Kind::Leave:
+        return false;
+    }
+    return false;
+}
+
 const std::vector<std::string>& fileNames() {
     static const std::vector<std::string> names = {"photo.jpg", "square.png", "huge.png", "notes.txt",
                                                    "missing.jpg"};

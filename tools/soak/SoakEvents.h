@@ -54,6 +54,10 @@ struct Event {
     static std::optional<Event> parse(const std::string& line);
 };
 
+// Whether events of the kind are input that may change a design: taps, drags, the wheel, keys and
+// typed text; not a resize, a wait, a file handed over or a road's step.
+bool isInput(Event::Kind kind);
+
 // The names of the prepared files, the names of the keys (ui::Key and a few characters for the
 // editing shortcuts), and the texts typed (Latin, accented, emoji with joiners and skin tones,
 // right-to-left Arabic and Hebrew, mixed directions, combining marks, a long line).

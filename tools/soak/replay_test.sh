@@ -31,7 +31,8 @@ echo "the log names seed 7 and its replay starts from it"
 
 # The road of a saved project: a colour design (the terms accepted, COLORS, a colour, Square, NEXT)
 # with a style tapped and BACK, then PROJECTS > the project > Edit, a smaller window and back, and
-# the focus lost and regained, whose save without an edit is held to the records and thumbnail.
+# the focus lost and regained, whose save without an edit is held to the records and thumbnail; the
+# PROJECTS list on the way is held to list the project.
 cat >road.txt <<'ROAD'
 # scriblo_soak --seed 5
 wait 2
@@ -55,4 +56,6 @@ expect road.out "^soak: 1 reopen roads: 1 reached the home screen, 1 found proje
     "the road of a saved project was not walked"
 expect road.out "1 projects opened again, 1 saves of those without an edit (1 with their thumbnails)" \
     "the save without an edit was not held to its design"
+expect road.out " [1-9][0-9]* looks at the PROJECTS list finding every project written" \
+    "the PROJECTS list the road went through was not looked at"
 echo "a saved project is opened again, resized and saved without an edit, and keeps its design"

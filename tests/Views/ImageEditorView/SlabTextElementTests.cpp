@@ -606,6 +606,48 @@ TEST_F(SlabElementFadeIn, EveryRebuildOfTheFillSpansTheSameBoxAsTheFadeIn) {
     EXPECT_EQ(view->gradientLayer()->frame(), faded);
 }
 
+// An element gone while it fades in (its text deleted or replaced) still ends its fade, once, for
+// whoever waits for it: the editor holds its saves until every text it showed has come to rest.
+TEST_F(SlabElementFadeIn, AnElementGoneWhileItFadesInStillEndsItsFade) {
+    int completions = 0;
+    {
+        auto view = element("ONE\nTWO\nTHREE", [](SCBSlabTextStyleValues&) {});
+        view->showSubViewsWithAnimationDuration(1, [&] { ++completions; });
+        clock.advance(0.5);
+        EXPECT_EQ(completions, 0);
+    }
+    clock.advance(5);
+    EXPECT_EQ(completions, 1);
+}
+
+// A fill switched on while the text still fades in (the GRADIENT tab shown for the first time hides
+// the text under its fill) takes the shape of the text, as one switched on at rest does: its mask is
+// the drawing at full opacity, not the hidden text, which drew nothing, and left the text unseen on
+// the canvas and in the thumbnail until the design was opened again.
+TEST_F(SlabElementFadeIn, AFillSwitchedOnDuringTheFadeInTakesTheShapeOfTheText) {
+    auto filled = [&](bool duringFadeIn) -> gfx::ImagePtr {
+        auto view = element("ONE\nTWO", [](SCBSlabTextStyleValues&) {});
+        view->setSelected(false);
+        view->setGradientStartColor(kBlue);
+        view->setGradientEndColor(kGreen);
+        view->showSubViewsWithAnimationDuration(duringFadeIn ? 1 : 0, [] {});
+        clock.advance(duringFadeIn ? 0.5 : 0);
+        view->setTextOpacity(0);
+        view->setGradientFillOpacity(1);
+        clock.advance(5);
+        auto image = ui::Renderer::snapshot(*view->layer(), 1, ui::LayerTree::Model);
+        return image.ok() ? *image : nullptr;
+    };
+    const gfx::ImagePtr atRest = filled(false), duringFadeIn = filled(true);
+    ASSERT_TRUE(atRest && duringFadeIn);
+    ASSERT_FALSE(viewpixels::boxOf(*atRest, [](uint32_t p) { return (p >> 24) > 0; }).empty());
+    ASSERT_EQ(atRest->pixelWidth(), duringFadeIn->pixelWidth());
+    ASSERT_EQ(atRest->pixelHeight(), duringFadeIn->pixelHeight());
+    for (int y = 0; y < atRest->pixelHeight(); ++y)
+        ASSERT_TRUE(std::equal(atRest->row(y), atRest->row(y) + atRest->pixelWidth(), duringFadeIn->row(y)))
+            << "row " << y;
+}
+
 // The history's thumbnail copy is a picture only: it makes no mask for a fill or the eraser and is
 // drawn the same.
 TEST_F(SlabElementFadeIn, APictureOnlyMakesNoMasksAndLooksTheSame) {

@@ -515,8 +515,12 @@ void SCBSlabTextElementView::showSubViewsWithAnimationDuration(double d, std::fu
     for (const ui::ViewPtr& piece : m_slabTextContainerView->subviews()) {
         fadeIn(piece, 0.6 * d, t, [weakSelf, counter, pieces, completion] {
             if (*counter == pieces - 1) {
+                // An element gone meanwhile (deleted, replaced) ends its fade all the same: the
+                // caller may be waiting for it.
                 if (auto self = std::static_pointer_cast<SCBSlabTextElementView>(weakSelf.lock()))
                     self->finishFadeIn(completion);
+                else if (completion)
+                    completion();
             }
             ++*counter;
         });
@@ -535,7 +539,14 @@ void SCBSlabTextElementView::finishShowingSubViews() {
 }
 
 void SCBSlabTextElementView::finishFadeIn(const std::function<void()>& completion) {
-    if (m_itemsContainerView && !m_pictureOnly) setupGradientWithView(*gradientMaskingView());
+    if (m_itemsContainerView && !m_pictureOnly) {
+        // The fill takes the shape of the text as drawn: a fill switched on meanwhile hid the text
+        // under it, which then drew no shape at all.
+        const double opacity = m_slabTextContainerView ? m_slabTextContainerView->alpha() : 1;
+        if (m_slabTextContainerView) m_slabTextContainerView->setAlpha(1);
+        setupGradientWithView(*gradientMaskingView());
+        if (m_slabTextContainerView) m_slabTextContainerView->setAlpha(opacity);
+    }
     if (completion) completion();
 }
 

@@ -78,8 +78,9 @@ public:
 
     // The staged fade-in: the badge, then the border box, then every piece of the container in
     // order, each growing from double size into place. `completion` runs once, after the last
-    // piece; at once for an element with nothing to fade in. At its end the gradient fill gets its
-    // mask, unless the element is a picture only (setPictureOnly).
+    // piece (also when the element is gone by then); at once for an element with nothing to fade
+    // in. At its end the gradient fill gets its mask from the text at full opacity, unless the
+    // element is a picture only (setPictureOnly).
     void showSubViewsWithAnimationDuration(double duration, std::function<void()> completion);
     // Ends a staged fade-in under way at once: every piece in place, and its completion run now,
     // as at the fade's end. Nothing when none is under way.
