@@ -52,7 +52,8 @@ private:
 };
 
 // What one test leaves reaches no other: each starts in a new, empty data folder, with the
-// configuration and the device's answers as the program found them.
+// configuration and the device's answers as the program found them, and with the process-wide
+// settings of the other layers put back (testing_support::resetAtEveryTestStart).
 //
 // The data folder holds projects and the folders of a save left unfinished, settings, keychain
 // items such as watermarks, the object cache and the folder's lock. The stores keep their state by
@@ -69,6 +70,7 @@ public:
         setenv("SCRIBLO_HOME", (m_folder / "data").c_str(), 1);
         core::Config::shared().reload();
         core::SystemInfo::shared().resetOverrides();
+        testing_support::runEveryTestStartReset();
     }
     void OnTestEnd(const testing::TestInfo&) override {
         std::error_code ignored;

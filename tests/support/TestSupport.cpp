@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace testing_support {
 
@@ -110,6 +111,24 @@ void writeFile(const fs::path& path, const std::string& contents) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << contents;
+}
+
+namespace {
+
+std::vector<std::function<void()>>& testStartResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
+} // namespace
+
+void resetAtEveryTestStart(std::function<void()> reset) {
+    testStartResets().push_back(std::move(reset));
+}
+
+void runEveryTestStartReset() {
+    for (const auto& reset : testStartResets())
+        reset();
 }
 
 fs::path testData(const std::string& relative) {

@@ -103,6 +103,12 @@ private:
 inline constexpr unsigned kNobody = 65534;
 void dropRootPrivileges();
 
+// A process-wide setting of the layers above the core that tests change (the progress indicator's
+// dismiss times) is put back as a new program has it as every test starts, by the step the test
+// support of that layer gives here; TestMain runs the steps, after its own for the core's settings.
+void resetAtEveryTestStart(std::function<void()> reset);
+void runEveryTestStartReset();
+
 // tests/data/<relative>
 std::filesystem::path testData(const std::string& relative);
 // The bytes of tests/data/archives/<name>, a keyed archive kept as a fixture (a core::Data).
