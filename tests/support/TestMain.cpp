@@ -53,7 +53,10 @@ private:
 
 // What one test leaves reaches no other: each starts in a new, empty data folder, with the
 // configuration and the device's answers as the program found them, and with the process-wide
-// settings of the other layers put back (testing_support::resetAtEveryTestStart).
+// settings of the other layers put back (testing_support::resetAtEveryTestStart). The work a test
+// started ends with it: what its workers still do (a render, a write) would otherwise land in the
+// next test's folder, and what they post back or its timers start would run among the next test's
+// screens. So the workers are waited for as it ends, what they posted runs, and its timers go.
 //
 // The data folder holds projects and the folders of a save left unfinished, settings, keychain
 // items such as watermarks, the object cache and the folder's lock. The stores keep their state by
@@ -63,6 +66,9 @@ private:
 // object made once for the process wrote into an earlier test's folder later.
 class EveryTestStartsClean : public testing::EmptyTestEventListener {
 public:
+    // Far beyond what the work a test leaves behind takes, also in a sanitizer build.
+    static constexpr double kLeftWorkSeconds = 30;
+
     explicit EveryTestStartsClean(std::filesystem::path root)
         : m_root(std::move(root)) {}
     void OnTestStart(const testing::TestInfo&) override {
@@ -72,7 +78,11 @@ public:
         core::SystemInfo::shared().resetOverrides();
         testing_support::runEveryTestStartReset();
     }
-    void OnTestEnd(const testing::TestInfo&) override {
+    void OnTestEnd(const testing::TestInfo& test) override {
+        if (!testing_support::runBackgroundAndMainFor(kLeftWorkSeconds))
+            std::printf("%s.%s left work on the workers that had not ended %g s after it\n",
+                        test.test_suite_name(), test.name(), kLeftWorkSeconds);
+        core::RunLoop::main().cancelAllTimers();
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }

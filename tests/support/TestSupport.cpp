@@ -166,6 +166,16 @@ void runBackgroundAndMain() {
     while (core::RunLoop::main().runUntilIdle() > 0);
 }
 
+bool runBackgroundAndMainFor(double seconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds));
+    do
+        if (!core::WorkerPool::shared().waitIdleUntil(deadline)) return false;
+    while (core::RunLoop::main().runUntilIdle() > 0);
+    return true;
+}
+
 std::size_t peakResidentBytes() {
     std::ifstream status("/proc/self/status");
     std::string line;

@@ -78,6 +78,8 @@ bool runMainUntil(const std::function<bool()>& condition, double seconds = 10);
 // Runs the background queue and the main run loop until neither has work left, so what was started
 // on the background queue has posted its answer and the answer has run.
 void runBackgroundAndMain();
+// The same, giving up after `seconds` of real time; whether neither has work left.
+bool runBackgroundAndMainFor(double seconds);
 
 // The most memory this process has had resident (VmHWM), and a fresh start for it.
 std::size_t peakResidentBytes();
