@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -199,10 +200,14 @@ protected:
             bytes[ihdr + 17 + i] = std::uint8_t(crc >> (24 - 8 * i));
         return bytes;
     }
+    // The program that hands a text or picture over writes the container's file itself, as any
+    // program of the user may, bound by nothing of ours; what this one had to write goes first.
     void handOver(std::optional<std::string> text, std::optional<core::Data> image) {
-        if (text) suite.setDictionary({{"text", core::Value(*text)}}, "inputText");
-        if (image) suite.setDictionary({{"imgData", core::Value(*image)}}, "inputImage");
         ASSERT_TRUE(suite.synchronize().ok());
+        core::UserDefaults other(suite.file(), SIZE_MAX);
+        if (text) other.setDictionary({{"text", core::Value(*text)}}, "inputText");
+        if (image) other.setDictionary({{"imgData", core::Value(*image)}}, "inputImage");
+        ASSERT_TRUE(other.synchronize().ok());
     }
     ui::AlertController* shownAlert() {
         return dynamic_cast<ui::AlertController*>(
@@ -1195,10 +1200,7 @@ TEST_F(AppDelegateTest, APictureLargerThanASettingsFileArrivesThroughTheContaine
             return (x * 2654435761u) ^ (y * 40503u * 2246822519u);
         });
     ASSERT_GT(noise.size(), core::UserDefaults::kMaximumFileSize);
-    ASSERT_TRUE(suite.synchronize().ok());
-    core::UserDefaults other(suite.file(), SIZE_MAX); // the other program
-    other.setDictionary({{"imgData", core::Value(core::Data(noise.begin(), noise.end()))}}, "inputImage");
-    ASSERT_TRUE(other.synchronize().ok());
+    handOver({}, core::Data(noise.begin(), noise.end()));
     EXPECT_TRUE(delegate->applicationOpenURL(application, "scriblo://open", {}));
     settle();
     ASSERT_NE(handedPicture(*home), nullptr);

@@ -4,7 +4,9 @@
 #include "platform/gfx/ImageEncoder.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/alerts/AlertController.h"
+#include "platform/ui/controls/ProgressHUD.h"
 #include "platform/ui/screens/Window.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,17 @@ namespace {
 const char* screenshotFolder() {
     return std::getenv("SCRIBLO_SCREENSHOTS");
 }
+
+// The progress indicator's dismiss times belong to the process: the editor's share mode shortens
+// them until it is left, and a test may end in it. (This library is linked whole into each program
+// of drawn screens, so the step is always there.)
+const bool kProgressIndicatorReset = [] {
+    resetAtEveryTestStart([] {
+        ui::ProgressHUD::setMinimumDismissTimeInterval(ui::ProgressHUD::kDefaultMinimumDismissTimeInterval);
+        ui::ProgressHUD::setMaximumDismissTimeInterval(ui::ProgressHUD::kDefaultMaximumDismissTimeInterval);
+    });
+    return true;
+}();
 } // namespace
 
 bool screenshotsWanted() {

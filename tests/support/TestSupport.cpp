@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace testing_support {
 
@@ -112,6 +113,24 @@ void writeFile(const fs::path& path, const std::string& contents) {
     out << contents;
 }
 
+namespace {
+
+std::vector<std::function<void()>>& testStartResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
+} // namespace
+
+void resetAtEveryTestStart(std::function<void()> reset) {
+    testStartResets().push_back(std::move(reset));
+}
+
+void runEveryTestStartReset() {
+    for (const auto& reset : testStartResets())
+        reset();
+}
+
 fs::path testData(const std::string& relative) {
 #ifdef SCRIBLO_TEST_DATA
     return fs::path(SCRIBLO_TEST_DATA) / relative;
@@ -145,6 +164,16 @@ void runBackgroundAndMain() {
     do
         core::WorkerPool::shared().waitIdle();
     while (core::RunLoop::main().runUntilIdle() > 0);
+}
+
+bool runBackgroundAndMainFor(double seconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds));
+    do
+        if (!core::WorkerPool::shared().waitIdleUntil(deadline)) return false;
+    while (core::RunLoop::main().runUntilIdle() > 0);
+    return true;
 }
 
 std::size_t peakResidentBytes() {

@@ -78,6 +78,8 @@ bool runMainUntil(const std::function<bool()>& condition, double seconds = 10);
 // Runs the background queue and the main run loop until neither has work left, so what was started
 // on the background queue has posted its answer and the answer has run.
 void runBackgroundAndMain();
+// The same, giving up after `seconds` of real time; whether neither has work left.
+bool runBackgroundAndMainFor(double seconds);
 
 // The most memory this process has had resident (VmHWM), and a fresh start for it.
 std::size_t peakResidentBytes();
@@ -102,6 +104,12 @@ private:
 // otherwise does nothing.
 inline constexpr unsigned kNobody = 65534;
 void dropRootPrivileges();
+
+// A process-wide setting of the layers above the core that tests change (the progress indicator's
+// dismiss times) is put back as a new program has it as every test starts, by the step the test
+// support of that layer gives here; TestMain runs the steps, after its own for the core's settings.
+void resetAtEveryTestStart(std::function<void()> reset);
+void runEveryTestStartReset();
 
 // tests/data/<relative>
 std::filesystem::path testData(const std::string& relative);

@@ -28,8 +28,8 @@ struct Settings {
     gfx::ImagePtr errorImage;
     double cornerRadius = 14;
     double ringThickness = 2;
-    double minimumDismiss = 5;
-    double maximumDismiss = std::numeric_limits<double>::infinity();
+    double minimumDismiss = ProgressHUD::kDefaultMinimumDismissTimeInterval;
+    double maximumDismiss = ProgressHUD::kDefaultMaximumDismissTimeInterval;
     std::weak_ptr<View> container;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     static constexpr const char* kDidDisappearNotification = "ProgressHUDDidDisappearNotification";
 
     static constexpr double kFadeDuration = 0.15;
+    // The dismiss times until they are set.
+    static constexpr double kDefaultMinimumDismissTimeInterval = 5;
+    static constexpr double kDefaultMaximumDismissTimeInterval = std::numeric_limits<double>::infinity();
     // The HUD's place above whatever else its container holds; only system alerts and sheets lie
     // higher, so that a question asked while it shows can be answered.
     static constexpr double kZPosition = 1e6;

@@ -25,12 +25,23 @@ bool holdsWindowNamed(Display* display, Window window, const std::string& name, 
     return found;
 }
 
+// A window can go between the listing of its parent's children and the reading of its name (the
+// windows of a message box as it starts or ends, or of an earlier test that the display server is
+// still taking down): the error that answers is a window not found, where Xlib's own handler would
+// end the whole test program.
+int ignoreVanishedWindows(Display*, XErrorEvent*) {
+    return 0;
+}
+
 } // namespace
 
 bool displayHasWindowNamed(const std::string& name) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
+    const auto previous = XSetErrorHandler(ignoreVanishedWindows);
     const bool found = holdsWindowNamed(display, DefaultRootWindow(display), name, 0);
+    XSync(display, False); // every answer to this walk is in before the handler goes back
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return found;
 }
