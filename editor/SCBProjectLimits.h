@@ -14,9 +14,10 @@
 // holds (two once it has been erased: the mask as made and the erased one), or the one the editor
 // gives it at its first selection, over its whole content. That content's height is known from
 // the element once it is built; before (a listing, Edit), it is told from the text's lines
-// (estimatedHeight()). Of a design: its texts and the overlay picture it holds.
-// - The project store reads a project within the budget (model/SCBArchiveFields.h), the pictures
-//   inside charged as their PNGs declare them, and decoded only once the design passed this check;
+// (estimatedHeight()). A design costs what its texts cost.
+// - The project store reads a project within the budget (model/SCBArchiveFields.h), its records
+//   and the pictures inside (the masks, the overlay) charged as their PNGs declare them, and
+//   decoded only once the design passed this check;
 // - the projects list and Edit refuse, with the reason, a design past it;
 // - the editor declines, with its reason, what would take a design past it: a text added or
 //   replaced, and the first stroke of the eraser on a text (a second mask); while it builds a

@@ -599,23 +599,16 @@ void SCBBackgroundSelectViewController::selectProject(ui::CollectionView& grid,
 
 namespace {
 
-// A saved project read whole for the editor: the list holds only what its cells need. Why it
-// cannot be opened otherwise: its archive cannot be read, it holds more than the editor builds or
-// would cost more to open than a design may (told from its records, its pictures inside left out,
-// before anything large is made of it), or its background picture is gone, damaged or too large
-// (the picture's error, a text of the localisation tables). Runs on the background queue.
-struct ProjectForEditor {
-    SCBProjectPtr project;
-    std::optional<core::Error> error;
-    bool localizedError = false;
-};
-
-ProjectForEditor refused(const std::string& projectID, const core::Error& error) {
+SCBBackgroundSelectViewController::ProjectForEditor refused(const std::string& projectID,
+                                                            const core::Error& error) {
     core::log("Project ", projectID, " not opened: ", error.description);
     return {nullptr, error};
 }
 
-ProjectForEditor readProjectForEditor(const std::string& projectID) {
+} // namespace
+
+SCBBackgroundSelectViewController::ProjectForEditor
+SCBBackgroundSelectViewController::readProjectForEditor(const std::string& projectID) {
     {
         auto surveyed =
             SCBProjectsManager::loadProjectWithID(projectID, SCBProjectsManager::Pictures::LeftOut);
@@ -633,8 +626,6 @@ ProjectForEditor readProjectForEditor(const std::string& projectID) {
     project->thumbnailImage = SCBProjectsManager::getThumbnailImageWithProjectID(projectID);
     return {project, std::nullopt};
 }
-
-} // namespace
 
 // Read and checked on the background queue behind the progress indicator, so that a large archive
 // never holds the screen; `then` gets it on the main thread. A project that cannot be opened says

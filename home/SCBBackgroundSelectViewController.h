@@ -251,6 +251,19 @@ public:
     static constexpr double kTabHeight = 40;
     static constexpr double kTabMargin = 25;
 
+    // A saved project read whole for the editor, as Edit and Duplicate read it (on any thread; they
+    // run it on the background queue): the list holds only what its cells need. Why it cannot be
+    // opened otherwise: its archive cannot be read, it holds more than the editor builds or would
+    // cost more to open than a design may (told from its records, its pictures inside left out,
+    // before anything large is made of it), or its background picture is gone, damaged or too
+    // large (the picture's error, a text of the localisation tables: localizedError).
+    struct ProjectForEditor {
+        SCBProjectPtr project;
+        std::optional<core::Error> error;
+        bool localizedError = false;
+    };
+    static ProjectForEditor readProjectForEditor(const std::string& projectID);
+
 private:
     void
     adjustBackgroundOptionsScrollViewContentOffsetBasedOnButton(const std::shared_ptr<SCBButton>& button);

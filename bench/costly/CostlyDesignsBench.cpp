@@ -6,11 +6,12 @@
 // text holds 200,000 references to one line, beside a real project, which must be listed; and of
 // 100 projects of every kind (20 each of two tall texts without masks, twenty tall texts, a 1 MiB
 // string shared by 1,000 records, 200,000 line references, and 100 texts 300 points wide with the
-// masks an earlier build saved), with the thumbnails of a phone's first screen (18 cells). Goals:
-// the first cells within 2 s; at most 400 MB and 300 MB resident above the list before.
+// masks an earlier build saved), with the thumbnails of a phone's first screen (18 cells) decoded
+// (the grid itself is not drawn here). Goals: the first cells within 2 s; the whole program under
+// 400 MB with the 40 + 1 listed, and at most 300 MB above an empty list with the 100.
 //
-// edit: Edit's read of a design, as the home screen does it on its background queue (the records
-// surveyed with the pictures left out and checked, then read whole and checked), and the editor
+// edit: Edit's read of a design, the home screen's own (the records surveyed with the pictures
+// left out and checked, then read whole and checked), and the editor
 // built on it in an offscreen phone with its texts faded in: the earlier build's 100 masked texts
 // 300 points wide, which opens; two tall texts, which are refused before anything large is made.
 // Goal: at most 512 MB resident for any archive.
@@ -25,6 +26,7 @@
 #include "editor/SCBProjectEditViewController.h"
 #include "editor/SCBProjectLimits.h"
 #include "foundation/SCBConstants.h"
+#include "home/SCBBackgroundSelectViewController.h"
 #include "model/SCBProjectsManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Memory.h"
@@ -175,19 +177,6 @@ void BM_ListHundredOfEveryKind(benchmark::State& state) {
     state.counters["listed"] = double(listed);
 }
 
-// Edit's read of a listed project: surveyed with its pictures left out, then read whole, each
-// checked against the editor's budget.
-core::Result<SCBProjectPtr> readForEditor(const std::string& id) {
-    auto surveyed = SCBProjectsManager::loadProjectWithID(id, SCBProjectsManager::Pictures::LeftOut);
-    if (!surveyed) return surveyed.error();
-    if (auto fits = SCBProjectLimits::check(**surveyed); !fits) return fits.error();
-    auto whole = SCBProjectsManager::loadProjectWithID(id);
-    if (!whole) return whole.error();
-    if (auto fits = SCBProjectLimits::check(**whole); !fits) return fits.error();
-    (*whole)->backgroundImage = SCBProjectsManager::loadBackgroundImageWithProjectID(id).valueOr(nullptr);
-    return whole;
-}
-
 void edit(benchmark::State& state, const char* kind, bool opens) {
     emptyStore();
     const std::string written = write(kind);
@@ -195,18 +184,19 @@ void edit(benchmark::State& state, const char* kind, bool opens) {
         state.PauseTiming();
         PeakRise rise;
         state.ResumeTiming();
-        auto project = readForEditor(written);
-        if (project.ok() != opens) {
+        // Edit's read, as the home screen runs it on its background queue.
+        const auto project = SCBBackgroundSelectViewController::readProjectForEditor(written);
+        if (!project.error != opens) {
             state.SkipWithError(opens ? "refused" : "not refused");
             break;
         }
         if (opens) {
             core::ManualClockScope clock;
             host::OffscreenHost host{host::ScreenProfile::phone()};
-            auto editor = SCBProjectEditViewController::createWithProject(*project, {});
+            auto editor = SCBProjectEditViewController::createWithProject(project.project, {});
             host.setRootViewController(editor);
             // Every text built (a few each turn), then three seconds: the texts faded in.
-            const std::size_t texts = (*project)->slabTextItems.size();
+            const std::size_t texts = project.project->slabTextItems.size();
             const auto built = [&] { return editor->imageEditorView->elementsView()->subviews().size(); };
             for (int step = 0; step < 600 && built() < texts; ++step)
                 host.runFor(0.1);
@@ -219,7 +209,7 @@ void edit(benchmark::State& state, const char* kind, bool opens) {
             state.PauseTiming();
             notePeak(kind, rise);
             std::uint64_t estimate = 0; // what the check told the design costs
-            for (const auto& item : (*project)->slabTextItems)
+            for (const auto& item : project.project->slabTextItems)
                 if (auto slab = std::dynamic_pointer_cast<SCBSlabText>(item->slabText))
                     estimate += SCBProjectLimits::cost(*slab, item->designData.get());
             g_estimateMB = double(estimate) / (1 << 20);
@@ -274,9 +264,9 @@ int main(int argc, char** argv) {
                   reporter.ms("BM_EditTallTexts/iterations:3/real_time"));
     table.note(line);
     std::snprintf(line, sizeof line,
-                  "peak resident above the start: listing the 40 + 1 %.0f MB (goal 400), the 100 %.0f MB "
-                  "(goal 300); Edit of the masked design %.0f MB (told %.0f MB), of the tall texts %.0f MB "
-                  "(goal 512)",
+                  "peak resident above the start: listing the 40 + 1 %.0f MB (goal: the program under 400), "
+                  "the 100 %.0f MB (goal 300); Edit of the masked design %.0f MB (told %.0f MB), of the tall "
+                  "texts %.0f MB (goal: the program under 512)",
                   g_peakMB["line-refs"], g_peakMB["every kind"], g_peakMB["earlier-300-masked"], g_estimateMB,
                   g_peakMB["tall"]);
     table.note(line);

@@ -40,8 +40,7 @@ struct Entry {
 
 class BinaryCheck {
 public:
-    explicit BinaryCheck(const Data& data, std::size_t collectionMembers = SIZE_MAX,
-                         std::size_t stringBytes = SIZE_MAX)
+    BinaryCheck(const Data& data, std::size_t collectionMembers, std::size_t stringBytes)
         : m_bytes(data.data())
         , m_size(data.size())
         , m_collectionMembers(collectionMembers)
@@ -438,10 +437,6 @@ plist_t toPlist(const Value& value) {
 }
 
 } // namespace
-
-Result<void> PropertyList::checkBinary(const Data& data) {
-    return BinaryCheck(data).run();
-}
 
 Result<void> PropertyList::checkBinary(const Data& data, std::size_t collectionMembers,
                                        std::size_t stringBytes) {

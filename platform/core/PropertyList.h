@@ -9,6 +9,7 @@
 #include "platform/core/Value.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace core {
 
@@ -25,14 +26,14 @@ public:
     static Result<Value> read(const Data& data);
     static Result<Data> data(const Value& value, Format format);
 
-    // The structural check of a binary list alone; read() and the keyed unarchiver call it.
-    static Result<void> checkBinary(const Data& data);
-    // The same, and no collection with more than `collectionMembers` members (but those the top
+    // The structural check of a binary list alone; read() and the keyed unarchiver call it. Given
+    // bounds, also no collection with more than `collectionMembers` members (but those the top
     // object holds itself: a keyed archive's table of objects) nor string of more than
     // `stringBytes` bytes, which fail with kErrorPastLimits: what a reader that knows its lists and
     // strings refuses before anything of them is parsed.
     static constexpr int kErrorPastLimits = 26;
-    static Result<void> checkBinary(const Data& data, std::size_t collectionMembers, std::size_t stringBytes);
+    static Result<void> checkBinary(const Data& data, std::size_t collectionMembers = SIZE_MAX,
+                                    std::size_t stringBytes = SIZE_MAX);
 };
 
 } // namespace core

@@ -1,8 +1,8 @@
 #include "tools/soak/SoakDesigns.h"
 
 #include "editor/SCBProjectEditViewController.h"
-#include "editor/SCBProjectLimits.h"
 #include "foundation/SCBConstants.h"
+#include "home/SCBBackgroundSelectViewController.h"
 #include "model/SCBProjectsManager.h"
 #include "model/SCBWatermarksManager.h"
 #include "platform/core/AtomicFile.h"
@@ -331,11 +331,8 @@ namespace {
 
 // Why Edit would not open the project, as it reads and checks it, in words; nothing when it opens.
 std::optional<std::string> refusal(const std::string& projectID) {
-    if (auto background = SCBProjectsManager::loadBackgroundImageWithProjectID(projectID); !background)
-        return background.error().description;
-    auto project = SCBProjectsManager::loadProjectWithID(projectID);
-    if (!project) return project.error().description;
-    if (auto fits = SCBProjectLimits::check(**project); !fits) return fits.error().description;
+    const auto read = SCBBackgroundSelectViewController::readProjectForEditor(projectID);
+    if (read.error) return read.error->description;
     return std::nullopt;
 }
 
