@@ -130,6 +130,15 @@ std::uint64_t maskPixels(gfx::Size points) {
     return std::uint64_t(width) * std::uint64_t(height);
 }
 
+// The most a mask over a content of `points` can take: each side at most a picture's largest.
+std::uint64_t largestMaskPixels(gfx::Size points) {
+    const auto side = [](double length) {
+        return std::uint64_t(std::clamp(std::ceil(length) * SCBProjectLimits::kMaskPixelsPerPoint, 0.0,
+                                        double(gfx::kMaxImageDimension)));
+    };
+    return side(points.width) * side(points.height);
+}
+
 std::uint64_t pixelsOf(const gfx::ImagePtr& picture) {
     return picture ? std::uint64_t(picture->pixelWidth()) * std::uint64_t(picture->pixelHeight()) : 0;
 }
@@ -181,7 +190,11 @@ std::uint64_t contentPictureBytes(gfx::Size points) {
 std::uint64_t costWithMasks(const SCBSlabText& slab, HeldMasks held, gfx::Size builtSize) {
     const gfx::Size content{std::max(builtSize.width, std::max(slab.boxWidth, 0.0)),
                             std::max(builtSize.height, SCBProjectLimits::estimatedHeight(slab))};
-    const std::uint64_t first = std::max(held.first, maskPixels(content));
+    // The lines can tell a content taller than it builds, and past what a mask can be where the
+    // element's own mask can be made: that costs the largest mask there is, never nothing.
+    std::uint64_t made = maskPixels(content);
+    if (made == 0 && maskPixels(builtSize) > 0) made = largestMaskPixels(content);
+    const std::uint64_t first = std::max(held.first, made);
     return textBytes(slab) + contentPictureBytes(content) +
            SCBProjectLimits::kMaskPixelBytes * (first + held.second);
 }

@@ -92,7 +92,8 @@ public:
     // What a text costs opened, in bytes (see above): its records, its element with the picture of
     // its content, and its masks. A text's content is the larger of `builtSize` (the element's
     // content once built, or nothing) and what its lines tell. A mask larger than a picture can be
-    // is not made, and costs nothing.
+    // is not made, and costs nothing; but where the lines tell more than that of a built element
+    // whose own content takes a mask, that costs the largest mask there is.
     static std::uint64_t cost(const SCBSlabText& slab, const SCBSlabTextElementViewDesignData* design,
                               gfx::Size builtSize = {});
     // The same of a text item as saved: without its text, only its masks count.

@@ -18,6 +18,7 @@
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gfx/Image.h"
 #include "platform/host/OffscreenHost.h"
 #include "platform/ui/alerts/AlertController.h"
 #include "platform/ui/collection/CollectionView.h"
@@ -482,6 +483,26 @@ TEST_F(HostileProjects, ATextThatBuildsTallerThanItsLinesTellEndsTheOpening) {
     EXPECT_EQ(home->presentedViewController(), nullptr);
     SCBProjectsManager::waitUntilAllWritesFinish();
     EXPECT_TRUE(testing_support::readFile(archive) == written) << "the project was written";
+}
+
+// The other way round: lines that tell a content taller than a mask can be (past 8,191 points),
+// of a text that builds shorter, under it. The element's mask is made at its first selection, over
+// its content as built: a text 2,040 x 8,000 points takes one of 8,160 x 32,000 pixels, 1 GB. That
+// is charged, the largest mask there is, not nothing. (Told past the picture limit the mask cost
+// nothing: a design of two such texts opened, its first selection took 1.35 GB, and the quit saved
+// a mask the next Edit refused.)
+TEST_F(HostileProjects, ATextToldTallerThanAMaskCanBeStillPaysForTheMaskItBuilds) {
+    const auto slab = drawnText("A\nB\nC\nD\nE\nF\nG", 2040);
+    const double side = gfx::kMaxImageDimension / SCBProjectLimits::kMaskPixelsPerPoint;
+    ASSERT_GT(SCBProjectLimits::estimatedHeight(*slab), side);
+    const gfx::Size built{2040, 8000};
+    const std::uint64_t mask = SCBProjectLimits::kMaskPixelBytes * std::uint64_t(2040 * 4) * (8000 * 4);
+    EXPECT_GE(SCBProjectLimits::cost(*slab, nullptr, built), mask);
+    EXPECT_GT(SCBProjectLimits::cost(*slab, nullptr, built), SCBProjectLimits::kDesignBudget);
+    // Unbuilt, and built past what a mask can be, no mask is made for it: none is charged.
+    for (const gfx::Size size : {gfx::Size{}, gfx::Size{2040, 9000}})
+        EXPECT_LT(SCBProjectLimits::cost(*slab, nullptr, size), SCBProjectLimits::kDesignBudget)
+            << size.width << " x " << size.height;
 }
 
 // Duplicate takes Edit's road: the project is read and checked on the background queue behind the
