@@ -544,6 +544,7 @@ TEST_F(HomeScreenTest, ProjectsThatCannotBeReadAreNotShownAsNone) {
     EXPECT_NE(said.find("Your projects cannot be read: "), std::string::npos) << said;
     EXPECT_NE(said.find(folder.string()), std::string::npos) << said;
     EXPECT_EQ(said.find("past projects"), std::string::npos) << said;
+    testing_support::saveScreenshot(*screen->window(), "home-projects-unreadable");
 
     std::filesystem::remove(folder);
     saveProject();
